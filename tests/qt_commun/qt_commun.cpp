@@ -1,0 +1,128 @@
+#include "qt_commun.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace tests_qt {
+
+namespace {
+
+QString g_dossier;
+
+// Waits, running the event loop, until `condition` holds or five seconds pass.
+template <class C>
+bool attendre(C condition) {
+    QDeadlineTimer limite(5000);
+    while (!condition()) {
+        if (limite.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QFileDialog* dialogue_fichier(QWidget* w) { return qobject_cast<QFileDialog*>(w); }
+
+}  // namespace
+
+QString dossier_temporaire() { return g_dossier; }
+
+void quand_modal(std::function<bool(QWidget*)> convient, std::function<void(QWidget*)> action) {
+    auto* minuterie = new QTimer(qApp);
+    minuterie->setInterval(10);
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, convient, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !convient(modal)) return;
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return;
+        }
+        minuterie->stop();
+        minuterie->deleteLater();
+        action(modal);
+    });
+    minuterie->start();
+}
+
+void repondre_fichier(const QString& nom) {
+    quand_modal([](QWidget* w) { return dialogue_fichier(w) != nullptr; },
+                [nom](QWidget* w) {
+                    auto* dialogue = dialogue_fichier(w);
+                    auto* champ = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(champ, nullptr);
+                    champ->clear();
+                    QTest::keyClicks(champ, nom);
+                    if (champ->completer() && champ->completer()->popup()) champ->completer()->popup()->hide();
+                    auto* boites = dialogue->findChild<QDialogButtonBox*>();
+                    ASSERT_NE(boites, nullptr);
+                    QPointer<QAbstractButton> accepter = boites->buttons().value(0);
+                    for (auto* b : boites->buttons())
+                        if (boites->buttonRole(b) == QDialogButtonBox::AcceptRole) accepter = b;
+                    ASSERT_TRUE(attendre([&] { return !accepter || accepter->isEnabled(); }))
+                        << "the accept button stays disabled";
+                    QTest::keyClick(champ, Qt::Key_Return);
+                });
+}
+
+void annuler_fichier() {
+    quand_modal([](QWidget* w) { return dialogue_fichier(w) != nullptr; },
+                [](QWidget* w) { dialogue_fichier(w)->reject(); });
+}
+
+void repondre_boite(BoiteVue* vue) {
+    quand_modal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                [vue](QWidget* w) {
+                    auto* boite = qobject_cast<QMessageBox*>(w);
+                    vue->titre = boite->windowTitle();
+                    vue->texte = boite->text();
+                    vue->icone = boite->icon();
+                    vue->boutons = static_cast<int>(boite->buttons().size());
+                    vue->vue = true;
+                    QAbstractButton* ok = boite->button(QMessageBox::Ok);
+                    ASSERT_NE(ok, nullptr);
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                });
+}
+
+}  // namespace tests_qt
+
+int main(int argc, char** argv) {
+    std::string modele = "/tmp/clip-tests-XXXXXX";
+    const char* dossier = mkdtemp(modele.data());
+    if (!dossier) return 1;
+    const std::string d = dossier;
+    for (const char* sous : {"/config", "/data", "/cache", "/run"}) mkdir((d + sous).c_str(), 0700);
+    setenv("HOME", dossier, 1);
+    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (d + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (d + "/run").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("QTEST_FUNCTION_TIMEOUT", "60000", 0);
+    tests_qt::g_dossier = QString::fromStdString(d);
+
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    int r = RUN_ALL_TESTS();
+    std::error_code ignore;
+    std::filesystem::remove_all(d, ignore);
+    return r;
+}

@@ -1,0 +1,37 @@
+// Test helpers for the windows: a gtest main that runs under offscreen Qt with
+// HOME and the XDG folders in a temporary folder, and answers for the real
+// modal dialogs, found from a timer while they run.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tests_qt {
+
+// Runs `action` once on the next modal widget that becomes the active window
+// and is accepted by `convient`, polling every 10 ms.
+void quand_modal(std::function<bool(QWidget*)> convient, std::function<void(QWidget*)> action);
+
+// The next file dialog: type `nom` into its name field and press Return.
+void repondre_fichier(const QString& nom);
+// The next file dialog: cancel it.
+void annuler_fichier();
+
+struct BoiteVue {
+    QString titre;
+    QString texte;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    int boutons = 0;
+    bool vue = false;
+};
+// The next message box: record what it shows into *vue, then click OK.
+void repondre_boite(BoiteVue* vue);
+
+// The temporary folder that HOME points at for this test run.
+QString dossier_temporaire();
+
+}  // namespace tests_qt
