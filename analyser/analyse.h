@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace ostrevy {
@@ -29,5 +30,8 @@ struct ResultatAnalyse {
 std::string legende_analyse(const std::string& chemin);
 
 ResultatAnalyse analyser_fichier(const std::string& chemin, Progression& progression);
+
+// The same analysis of bytes in memory, taken as the whole file.
+ResultatAnalyse analyser_octets(std::span<const std::uint8_t> fichier, Progression& progression);
 
 }  // namespace ostrevy

@@ -1,0 +1,86 @@
+#include "chargeur.h"
+
+#include "platform/erreur.h"
+#include "platform/fichiers.h"
+#include "platform/textes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace ostrevy {
+
+namespace textes = plateforme::textes;
+
+std::int32_t lire_freqech(const std::uint8_t (&entete)[taille_entete]) {
+    // ((b27 * 256 + b26) * 256 + b25) * 256 + b24 in checked signed 32 bits.
+    std::int32_t f = entete[27];
+    for (int k = 26; k >= 24; --k) {
+        if (__builtin_mul_overflow(f, 256, &f) || __builtin_add_overflow(f, std::int32_t{entete[k]}, &f))
+            throw plateforme::Erreur(textes::debordement_entier);
+    }
+    return f;
+}
+
+namespace {
+
+void fixer_taille(EtatAnalyse& a, std::int64_t taille) {
+    if (taille > std::numeric_limits<std::int32_t>::max()) throw plateforme::Erreur(textes::debordement_entier);
+    a.taille = static_cast<std::int32_t>(taille);
+    a.taille_lue = true;
+}
+
+void allouer(EtatAnalyse& a) {
+    if (a.taille == 0) return;
+    auto n = static_cast<std::size_t>(a.taille);
+    a.Bufferout.reset(new (std::nothrow) std::uint8_t[n]);
+    if (!a.Bufferout) throw plateforme::Erreur(textes::memoire_insuffisante);
+    a.bufferout_trans.reset(new (std::nothrow) std::uint8_t[n]);
+    if (!a.bufferout_trans) throw plateforme::Erreur(textes::memoire_insuffisante);
+}
+
+// Samples read: how many of the taille positions came from the file.
+std::size_t places_echantillons(const EtatAnalyse& a) {
+    return a.taille > taille_entete ? static_cast<std::size_t>(a.taille - taille_entete) : 0;
+}
+
+void terminer(EtatAnalyse& a, std::size_t lus) {
+    auto n = static_cast<std::size_t>(a.taille);
+    std::uint8_t* brut = a.Bufferout.get();
+    std::uint8_t* niveaux = a.bufferout_trans.get();
+    if (n > lus) std::memset(brut + lus, 0, n - lus);
+    for (std::size_t k = 0; k < n; ++k) niveaux[k] = brut[k] > 127 ? 255 : 0;
+    a.i = 100;
+    a.progression->fixer_maximum(a.taille);
+}
+
+}  // namespace
+
+void charger_echantillons(EtatAnalyse& a, const std::string& chemin) {
+    plateforme::FichierLecture fichier(chemin);
+    std::uint8_t Buf[taille_entete] = {};
+    fichier.lire(Buf, taille_entete);
+    a.freqech = lire_freqech(Buf);
+    a.freqech_lue = true;
+    fixer_taille(a, fichier.taille());
+    allouer(a);
+    std::size_t lus = 0;
+    if (std::size_t voulus = places_echantillons(a)) lus = fichier.lire(a.Bufferout.get(), voulus);
+    fichier.fermer();
+    terminer(a, lus);
+}
+
+void charger_echantillons(EtatAnalyse& a, std::span<const std::uint8_t> fichier) {
+    std::uint8_t Buf[taille_entete] = {};
+    std::copy_n(fichier.begin(), std::min<std::size_t>(fichier.size(), taille_entete), Buf);
+    a.freqech = lire_freqech(Buf);
+    a.freqech_lue = true;
+    fixer_taille(a, static_cast<std::int64_t>(fichier.size()));
+    allouer(a);
+    std::size_t lus = places_echantillons(a);
+    if (lus) std::memcpy(a.Bufferout.get(), fichier.data() + taille_entete, lus);
+    terminer(a, lus);
+}
+
+}  // namespace ostrevy
