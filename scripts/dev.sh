@@ -11,7 +11,7 @@ build=${CLIP_BUILD_DIR:-$racine/build}
 paquets=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-translations-l10n fonts-liberation2
-  libsdl2-dev
+  libsdl2-dev libasound2-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   minimodem sox
