@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Draws the logos and icons of Tavolin and Ostrevy as 4-bit (16-colour) BMP
+files, and the icons again as PNG for the desktop menus. Run it from any
+folder; it writes beside itself. Standard library only."""
+
+import math
+import os
+import struct
+import zlib
+
+# The 16-colour system palette.
+PALETTE = [
+    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
+    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
+    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
+    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
+]
+NOIR, BORDEAUX, VERT, OLIVE, MARINE, POURPRE, SARCELLE, ARGENT = range(8)
+GRIS, ROUGE, CITRON, JAUNE, BLEU, FUCHSIA, CYAN, BLANC = range(8, 16)
+
+
+class Toile:
+    def __init__(self, largeur, hauteur, fond):
+        self.l, self.h = largeur, hauteur
+        self.px = [[fond] * largeur for _ in range(hauteur)]
+
+    def point(self, x, y, c):
+        x, y = int(round(x)), int(round(y))
+        if 0 <= x < self.l and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def rectangle(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.point(x, y, c)
+
+    def cadre(self, x0, y0, x1, y1, c):
+        for x in range(x0, x1 + 1):
+            self.point(x, y0, c)
+            self.point(x, y1, c)
+        for y in range(y0, y1 + 1):
+            self.point(x0, y, c)
+            self.point(x1, y, c)
+
+    def trait(self, x0, y0, x1, y1, c, epaisseur=1):
+        n = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
+        r = (epaisseur - 1) / 2
+        for i in range(n + 1):
+            t = i / n
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            if epaisseur == 1:
+                self.point(x, y, c)
+            else:
+                self.disque(x, y, r, c)
+
+    def disque(self, cx, cy, r, c):
+        for y in range(int(cy - r - 1), int(cy + r + 2)):
+            for x in range(int(cx - r - 1), int(cx + r + 2)):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r + 0.25:
+                    self.point(x, y, c)
+
+    def ellipse(self, cx, cy, rx, ry, c):
+        for y in range(int(cy - ry - 1), int(cy + ry + 2)):
+            for x in range(int(cx - rx - 1), int(cx + rx + 2)):
+                if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
+                    self.point(x, y, c)
+
+    def polygone(self, sommets, c):
+        ys = [p[1] for p in sommets]
+        for y in range(int(min(ys)), int(max(ys)) + 1):
+            croisements = []
+            n = len(sommets)
+            for i in range(n):
+                (xa, ya), (xb, yb) = sommets[i], sommets[(i + 1) % n]
+                if (ya <= y + 0.5 < yb) or (yb <= y + 0.5 < ya):
+                    croisements.append(xa + (y + 0.5 - ya) * (xb - xa) / (yb - ya))
+            croisements.sort()
+            for a, b in zip(croisements[::2], croisements[1::2]):
+                for x in range(int(math.ceil(a - 0.5)), int(math.floor(b - 0.5)) + 1):
+                    self.point(x, y, c)
+
+    def arc(self, cx, cy, r, debut, fin, c, epaisseur=1):
+        n = int(r * abs(fin - debut) * 2) + 2
+        pts = [(cx + r * math.cos(debut + (fin - debut) * i / n),
+                cy - r * math.sin(debut + (fin - debut) * i / n)) for i in range(n + 1)]
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+            self.trait(xa, ya, xb, yb, c, epaisseur)
+
+    def onde(self, x0, x1, cy, amplitude, periode, c, epaisseur=1, phase=0.0):
+        prec = None
+        for i in range(int((x1 - x0) * 4) + 1):
+            x = x0 + i / 4
+            y = cy - amplitude * math.sin(2 * math.pi * (x - x0) / periode + phase)
+            if prec:
+                self.trait(prec[0], prec[1], x, y, c, epaisseur)
+            prec = (x, y)
+        return prec
+
+
+def ecrire_bmp(toile, chemin):
+    ligne = ((toile.l + 1) // 2 + 3) // 4 * 4
+    pixels = bytearray()
+    for y in range(toile.h - 1, -1, -1):  # rows bottom-up
+        rang = toile.px[y] + [0]
+        octets = bytearray((rang[x] << 4) | rang[x + 1] for x in range(0, toile.l, 2))
+        pixels += octets + bytes(ligne - len(octets))
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    debut = 14 + 40 + len(palette)
+    entete = struct.pack("<2sIHHI", b"BM", debut + len(pixels), 0, 0, debut)
+    info = struct.pack("<IiiHHIIiiII", 40, toile.l, toile.h, 1, 4, 0, len(pixels), 2835, 2835, 16, 16)
+    with open(chemin, "wb") as f:
+        f.write(entete + info + palette + pixels)
+
+
+def ecrire_png(toile, chemin):
+    brut = b"".join(b"\x00" + bytes(v for i in rang for v in PALETTE[i]) for rang in toile.px)
+
+    def morceau(type_, donnees):
+        return (struct.pack(">I", len(donnees)) + type_ + donnees +
+                struct.pack(">I", zlib.crc32(type_ + donnees) & 0xFFFFFFFF))
+
+    ihdr = struct.pack(">IIBBBBB", toile.l, toile.h, 8, 2, 0, 0, 0)
+    with open(chemin, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + morceau(b"IHDR", ihdr) +
+                morceau(b"IDAT", zlib.compress(brut, 9)) + morceau(b"IEND", b""))
+
+
+def combine(t, x, y, echelle, c):
+    """A telephone handset, its top-left corner at x, y, about 22 x 12 at scale 1."""
+    s = echelle
+    t.trait(x + 4 * s, y + 3 * s, x + 18 * s, y + 3 * s, c, max(1, round(3 * s)))
+    t.ellipse(x + 3.5 * s, y + 6 * s, 3.2 * s, 5 * s, c)
+    t.ellipse(x + 18.5 * s, y + 6 * s, 3.2 * s, 5 * s, c)
+
+
+def korba():
+    """Two-tone wave over a navy band, with a handset at its left end."""
+    t = Toile(133, 36, BLANC)
+    t.rectangle(0, 0, 132, 35, MARINE)
+    t.rectangle(2, 2, 130, 33, BLANC)
+    t.rectangle(4, 4, 34, 31, MARINE)
+    combine(t, 8, 12, 1.0, BLANC)
+    # A mark tone, then a space tone, as the signal changes bits.
+    # phase-continuous across the tone changes, like the signal itself.
+    x, phase = 40, 0.0
+    for periode, couleur, longueur in ((18, BLEU, 27), (12, ROUGE, 21), (18, BLEU, 18),
+                                       (12, ROUGE, 18), (18, BLEU, 4)):
+        t.onde(x, x + longueur, 18, 10, periode, couleur, 2, phase)
+        phase += 2 * math.pi * longueur / periode
+        x += longueur
+    t.trait(40, 31, 129, 31, ARGENT)
+    return t
+
+
+def melvir():
+    """A desk telephone sending waves."""
+    t = Toile(117, 74, BLANC)
+    t.cadre(0, 0, 116, 73, GRIS)
+    # Body.
+    t.polygone([(18, 66), (26, 36), (66, 36), (74, 66)], MARINE)
+    t.rectangle(16, 64, 76, 68, MARINE)
+    # Dial.
+    t.disque(46, 52, 10, BLANC)
+    t.disque(46, 52, 8, ARGENT)
+    for k in range(10):
+        a = math.pi * (0.35 + 1.6 * k / 9)
+        t.disque(46 + 5.5 * math.cos(a), 52 - 5.5 * math.sin(a), 1.0, MARINE)
+    t.disque(46, 52, 2, BLANC)
+    # Handset on its cradle.
+    t.rectangle(28, 31, 64, 35, MARINE)
+    combine(t, 19, 14, 2.5, NOIR)
+    # Waves leaving the handset.
+    for r, c in ((12, ROUGE), (19, ROUGE), (26, BLEU)):
+        t.arc(80, 30, r, -0.75, 0.75, c, 2)
+    return t
+
+
+def icone_tavolin():
+    t = Toile(32, 32, BLANC)
+    t.rectangle(0, 0, 31, 31, MARINE)
+    t.rectangle(2, 2, 29, 29, BLANC)
+    combine(t, 5, 4, 1.0, MARINE)
+    t.onde(4, 28, 22, 4, 8, ROUGE, 2)
+    return t
+
+
+def icone_ostrevy():
+    t = Toile(32, 32, BLANC)
+    t.rectangle(0, 0, 31, 31, SARCELLE)
+    t.rectangle(2, 2, 29, 29, NOIR)
+    for x in range(4, 29, 6):
+        for y in range(4, 29, 2):
+            t.point(x, y, VERT)
+    t.trait(3, 16, 28, 16, VERT)
+    t.onde(4, 16, 16, 7, 12, CITRON, 1)
+    t.onde(16, 28, 16, 7, 8, CITRON, 1, 2 * math.pi)
+    return t
+
+
+def main():
+    ici = os.path.dirname(os.path.abspath(__file__))
+    for nom, dessin in (("korba", korba), ("melvir", melvir),
+                        ("tavolin", icone_tavolin), ("ostrevy", icone_ostrevy)):
+        toile = dessin()
+        ecrire_bmp(toile, os.path.join(ici, nom + ".bmp"))
+        if toile.l == 32:
+            ecrire_png(toile, os.path.join(ici, nom + ".png"))
+
+
+if __name__ == "__main__":
+    main()
