@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <numeric>
 
 using namespace tavolin;
@@ -58,4 +60,170 @@ TEST(Synthetiseur, DeuxiemeGenerationDecaleeDe150Degres) {
     generer(g, valeurs_initiales);
     EXPECT_EQ(tranche(g.synthetiseur, 58, 20), (std::vector<int>{190, 123, 57, 12, 0, 26, 81, 150, 211, 248, 249, 214, 153,
                                                                   84, 28, 1, 10, 55, 120, 187}));
+}
+
+namespace {
+
+// The four inputs of the message table, reused below.
+const std::vector<Selecteurs> entrees = {valeurs_initiales, selecteurs_route, Selecteurs{}, valeurs_max};
+
+// Position of each selector's digit byte in the message.
+int position_chiffre(int selecteur) { return selecteur < 8 ? 4 + selecteur : 6 + selecteur; }
+
+}  // namespace
+
+TEST(MessageProprietes, ChaqueSelecteurSurToutesSaPlage) {
+    const auto defaut = construire_message(valeurs_initiales);
+    for (int k = 0; k < nombre_selecteurs; ++k) {
+        for (int v = 0; v <= valeurs_max[k]; ++v) {
+            SCOPED_TRACE(testing::Message() << "SpinEdit" << k + 1 << " = " << v);
+            Selecteurs valeurs = valeurs_initiales;
+            valeurs[k] = v;
+            auto m = construire_message(valeurs);
+            ASSERT_EQ(m.size(), 25u);
+            EXPECT_EQ(m[1], 25);
+            EXPECT_EQ(m[position_chiffre(k)], 48 + v);
+            for (int n = 0; n < 24; ++n) {
+                if (n != position_chiffre(k)) {
+                    EXPECT_EQ(m[n], defaut[n]) << "octet " << n;
+                }
+            }
+            EXPECT_EQ(std::accumulate(m.begin(), m.end(), 0) % 256, 0);
+        }
+    }
+}
+
+TEST(MessageProprietes, OrdreDesChiffresSansEffetSurLeControle) {
+    Selecteurs valeurs = selecteurs_route;
+    const auto controle = construire_message(valeurs)[24];
+    // Every arrangement of the number's digits, sampled every 997th.
+    int n = 0;
+    while (std::next_permutation(valeurs.begin() + 8, valeurs.end())) {
+        if (++n % 997 == 0) {
+            EXPECT_EQ(construire_message(valeurs)[24], controle);
+        }
+    }
+    // Swaps between date digits that stay within their ranges.
+    valeurs = selecteurs_route;
+    std::swap(valeurs[2], valeurs[4]);  // day tens 2, hour tens 1
+    std::swap(valeurs[3], valeurs[7]);  // day units 0, minute units 5
+    EXPECT_EQ(construire_message(valeurs)[24], controle);
+}
+
+namespace {
+
+// Tone of one bit from its 20 samples alone: 1 when they are stronger at
+// 1300 Hz than at 2100 Hz.
+int ton_du_bit(const Synthetiseur& s, int debut) {
+    auto force = [&](double f) {
+        double re = 0, im = 0;
+        for (int n = 0; n < 20; ++n) {
+            double x = s.echantillons[debut + n] - 127.0;
+            re += x * std::cos(2 * std::numbers::pi * f * n / 24000);
+            im += x * std::sin(2 * std::numbers::pi * f * n / 24000);
+        }
+        return re * re + im * im;
+    };
+    return force(1300) > force(2100) ? 1 : 0;
+}
+
+std::vector<int> bits_du_signal(const Synthetiseur& s) {
+    std::vector<int> bits;
+    for (int b = 0; b < 730; ++b) bits.push_back(ton_du_bit(s, 58 + 20 * b));
+    return bits;
+}
+
+}  // namespace
+
+TEST(Synthetiseur, BitsDecidesDesEchantillons) {
+    for (const auto& valeurs : entrees) {
+        Generateur g;
+        generer(g, valeurs);
+        generer(g, valeurs);  // phases carried from the first generation
+        auto bits = bits_du_signal(g.synthetiseur);
+        for (int b = 0; b < 300; ++b) EXPECT_EQ(bits[b], b % 2) << "préambule, bit " << b;
+        for (int b = 300; b < 480; ++b) EXPECT_EQ(bits[b], 1) << "marque, bit " << b;
+        for (int c = 0; c < 25; ++c) {
+            const int debut = 480 + 10 * c;
+            EXPECT_EQ(bits[debut], 0) << "départ du caractère " << c;
+            EXPECT_EQ(bits[debut + 9], 1) << "arrêt du caractère " << c;
+            int octet = 0;
+            for (int b = 0; b < 8; ++b) octet |= bits[debut + 1 + b] << b;
+            EXPECT_EQ(octet, g.message_cli[c]) << "caractère " << c;
+        }
+    }
+}
+
+TEST(Synthetiseur, PremiersBitsDuMessageParDefaut) {
+    Generateur g;
+    generer(g, valeurs_initiales);
+    auto bits = bits_du_signal(g.synthetiseur);
+    const std::vector<int> attendu = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1,
+                                      0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(std::vector<int>(bits.begin() + 480, bits.begin() + 510), attendu);
+}
+
+// After every generation, whatever the digits and the phases reached.
+TEST(Synthetiseur, InvariantsDeChaqueGeneration) {
+    Generateur g;
+    for (int tour = 0; tour < 3; ++tour) {
+        for (const auto& valeurs : entrees) {
+            generer(g, valeurs);
+            const auto& e = g.synthetiseur.echantillons;
+            EXPECT_EQ(g.synthetiseur.position_ech, 14658);
+            EXPECT_TRUE(std::all_of(e.begin(), e.begin() + 58, [](int x) { return x == 0; }));
+            EXPECT_TRUE(std::all_of(e.begin() + 14658, e.end(), [](int x) { return x == 0; }));
+            EXPECT_NE(std::find(e.begin() + 58, e.begin() + 14658, 0), e.begin() + 14658);
+            EXPECT_NE(std::find(e.begin() + 58, e.begin() + 14658, 254), e.begin() + 14658);
+            EXPECT_TRUE(std::all_of(e.begin(), e.end(), [](int x) { return x >= 0 && x <= 254; }));
+            // No phase jump, at tone changes included: a step between two
+            // samples never exceeds the space tone's steepest, about 69.
+            int pas_max = 0;
+            for (int n = 59; n < 14658; ++n) pas_max = std::max(pas_max, std::abs(e[n] - e[n - 1]));
+            EXPECT_LE(pas_max, 70);
+        }
+    }
+}
+
+TEST(Synthetiseur, MemeDebutPourDeuxFenetresNeuves) {
+    for (std::size_t a = 0; a < entrees.size(); ++a) {
+        for (std::size_t b = a + 1; b < entrees.size(); ++b) {
+            Generateur ga, gb;
+            generer(ga, entrees[a]);
+            generer(gb, entrees[b]);
+            const auto& ea = ga.synthetiseur.echantillons;
+            const auto& eb = gb.synthetiseur.echantillons;
+            auto ecart = std::mismatch(ea.begin() + 58, ea.begin() + 14658, eb.begin() + 58);
+            EXPECT_GE(ecart.first - ea.begin(), 10458) << "entrées " << a << " et " << b;
+            EXPECT_NE(ecart.first, ea.begin() + 14658) << "entrées " << a << " et " << b;
+        }
+    }
+}
+
+// Generation n with the default digits starts its first space bit at
+// 150° × (n - 1); reference values from the sine in double precision.
+TEST(Synthetiseur, PhaseDeDepartDesGenerationsSuccessives) {
+    Generateur g;
+    for (int n = 1; n <= 5; ++n) {
+        generer(g, valeurs_initiales);
+        const double depart = (150.0 * (n - 1)) * std::numbers::pi / 180;
+        std::vector<int> attendu;
+        for (int k = 0; k < 20; ++k)
+            attendu.push_back(static_cast<int>((std::sin(depart + 2 * std::numbers::pi * 2100 * k / 24000) + 1) * 127));
+        EXPECT_EQ(tranche(g.synthetiseur, 58, 20), attendu) << "génération " << n;
+    }
+}
+
+TEST(ImageWav, UneGenerationRemplaceToutLEchantillonnage) {
+    Generateur g;
+    generer(g, valeurs_max);
+    // Mark the whole sample region with a value the synthesizer never writes.
+    std::fill(g.image_wav.octets.begin() + 58, g.image_wav.octets.begin() + taille_fichier, 255);
+    generer(g, valeurs_initiales);
+    EXPECT_EQ(g.message_cli, construire_message(valeurs_initiales));
+    for (int n = 58; n < taille_fichier; ++n)
+        ASSERT_EQ(g.image_wav.octets[n], g.synthetiseur.echantillons[n]) << "octet " << n;
+    EXPECT_EQ(g.image_wav.octets[58], 190);  // second generation: 150°
+    EXPECT_TRUE(std::all_of(g.image_wav.octets.begin() + 14658, g.image_wav.octets.begin() + taille_fichier,
+                            [](int x) { return x == 0; }));
 }

@@ -1,0 +1,118 @@
+// tavolin-cli: the generator for scripts and test benches. Each MMJJhhmm
+// NUMERO pair is one generation in a freshly created generator, in order, as
+// if typed into the window and "générer et écouter CLI" clicked; the image as
+// the last generation left it is then saved as "enregistrer CLI" would.
+// Exit 0 silently on success, 1 when the save fails (the error's text on
+// standard error), 2 on a usage error (nothing generated, no file written).
+#include "generator/generateur.h"
+#include "platform/erreur.h"
+#include "platform/textes.h"
+#ifdef TAVOLIN_SON
+#include "platform/son.h"
+#endif
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace t = plateforme::textes::tavolin_cli;
+
+struct Commande {
+    std::optional<std::string> sortie;
+    std::vector<tavolin::Selecteurs> generations;
+    bool jouer = false;
+    bool aide = false;
+};
+
+struct ErreurUsage {
+    std::string texte;
+};
+
+// Sets the selectors from premier on, one digit each, within their ranges.
+bool lire_chiffres(std::string_view texte, int premier, tavolin::Selecteurs& valeurs) {
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        int k = premier + static_cast<int>(i);
+        char c = texte[i];
+        if (c < '0' || c > '9' || c - '0' > tavolin::valeurs_max[k]) return false;
+        valeurs[k] = c - '0';
+    }
+    return true;
+}
+
+Commande lire_arguments(int argc, char** argv) {
+    Commande cmd;
+    std::vector<std::string_view> paires;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help") {
+            cmd.aide = true;
+#ifdef TAVOLIN_SON
+        } else if (a == "--jouer") {
+            cmd.jouer = true;
+#endif
+        } else if (a == "-o") {
+            if (cmd.sortie) throw ErreurUsage{t::sortie_double};
+            if (i + 1 >= argc || *argv[i + 1] == '\0') throw ErreurUsage{t::sortie_sans_nom};
+            cmd.sortie = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw ErreurUsage{std::string(t::option_inconnue) + std::string(a)};
+        } else {
+            paires.push_back(a);
+        }
+    }
+    if (cmd.aide) return cmd;
+
+    for (std::size_t p = 0; p < paires.size(); p += 2) {
+        tavolin::Selecteurs valeurs{};
+        if (paires[p].size() != 8 || !lire_chiffres(paires[p], 0, valeurs))
+            throw ErreurUsage{std::string(t::date_incorrecte) + std::string(paires[p])};
+        if (p + 1 >= paires.size()) throw ErreurUsage{std::string(t::numero_manquant) + std::string(paires[p])};
+        if (paires[p + 1].size() != 10 || !lire_chiffres(paires[p + 1], 8, valeurs))
+            throw ErreurUsage{std::string(t::numero_incorrect) + std::string(paires[p + 1])};
+        cmd.generations.push_back(valeurs);
+    }
+    if (cmd.generations.empty()) throw ErreurUsage{t::aucune_paire};
+    if (!cmd.sortie && !cmd.jouer) throw ErreurUsage{t::sortie_manquante};
+    return cmd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Commande cmd;
+    try {
+        cmd = lire_arguments(argc, argv);
+    } catch (const ErreurUsage& e) {
+        std::fprintf(stderr, "%s%s\n%s%s", t::prefixe, e.texte.c_str(), t::usage, t::voir_aide);
+        return 2;
+    }
+    if (cmd.aide) {
+        std::fputs(t::usage, stdout);
+        std::fputs(t::aide, stdout);
+        return 0;
+    }
+
+    // A file-size limit must fail the write ("Disque plein"), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    tavolin::Generateur g;
+    for (const auto& valeurs : cmd.generations) {
+        tavolin::generer(g, valeurs);
+#ifdef TAVOLIN_SON
+        if (cmd.jouer) plateforme::jouer_wav(g.image_wav.octets.data());
+#endif
+    }
+    if (!cmd.sortie) return 0;
+    try {
+        tavolin::enregistrer(g, *cmd.sortie);
+    } catch (const plateforme::Erreur& e) {
+        std::fprintf(stderr, "%s\n", e.texte().c_str());
+        return 1;
+    }
+    return 0;
+}
