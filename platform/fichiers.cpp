@@ -110,7 +110,8 @@ void FichierLecture::fermer() {
 
 void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uint8_t> octets) {
     struct stat st {};
-    if (::stat(chemin.c_str(), &st) == 0) {
+    const bool existe = ::stat(chemin.c_str(), &st) == 0;
+    if (existe) {
         if (S_ISDIR(st.st_mode)) throw Erreur(textes::acces_refuse);
         // Read-only by its mode bits, also for root, who passes access().
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(chemin.c_str(), W_OK) != 0)
@@ -130,9 +131,10 @@ void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uin
         lever_erreur_fichier(err);
     };
 
+    // The replaced file keeps its permissions; a new one gets the usual 0666 less umask.
     mode_t masque = ::umask(0);
     ::umask(masque);
-    if (::fchmod(fd, 0666 & ~masque) != 0) echouer(errno);
+    if (::fchmod(fd, existe ? (st.st_mode & 0777) : (0666 & ~masque)) != 0) echouer(errno);
 
     std::size_t ecrits = 0;
     while (ecrits < octets.size()) {
