@@ -1,0 +1,132 @@
+// Playback of a WAV image: what SDL's disk driver receives is exactly the
+// samples that the data chunk declares, and nothing is played or printed
+// when the image or the driver is unusable.
+#include "platform/son.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void mettre32(std::vector<std::uint8_t>& v, std::size_t p, std::uint32_t x) {
+    for (int k = 0; k < 4; ++k) v[p + k] = static_cast<std::uint8_t>(x >> (8 * k));
+}
+
+// Our 58-byte header (18-byte format chunk, fact chunk), `declares` samples
+// declared, `presents` sample bytes after the header.
+std::vector<std::uint8_t> image(std::uint32_t declares, std::uint32_t presents) {
+    std::vector<std::uint8_t> v(58 + presents + 64, 0);
+    const char* ids[] = {"RIFF", "WAVE", "fmt ", "fact", "data"};
+    const std::size_t places[] = {0, 8, 12, 38, 50};
+    for (int k = 0; k < 5; ++k) std::copy(ids[k], ids[k] + 4, v.begin() + places[k]);
+    mettre32(v, 4, declares + 50);
+    mettre32(v, 16, 18);
+    v[20] = 1;  // PCM
+    v[22] = 1;  // mono
+    mettre32(v, 24, 24000);
+    mettre32(v, 28, 24000);
+    v[32] = 1;
+    v[34] = 8;
+    mettre32(v, 42, 4);
+    mettre32(v, 46, declares);
+    mettre32(v, 54, declares);
+    for (std::uint32_t n = 0; n < presents; ++n) v[58 + n] = static_cast<std::uint8_t>((n * 7 + 3) % 255);
+    // The bytes behind the declared samples must not be heard.
+    for (std::uint32_t n = declares; n < presents; ++n) v[58 + n] = 0x11;
+    return v;
+}
+
+std::vector<std::uint8_t> lire(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class Son : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string nom = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(nom.begin(), nom.end(), '/', '_');
+        dossier_ = fs::temp_directory_path() / ("son-" + std::to_string(::getpid()) + "-" + nom);
+        fs::remove_all(dossier_);
+        fs::create_directories(dossier_);
+        capture_ = dossier_ / "capture.raw";
+        ::setenv("SDL_DISKAUDIOFILE", capture_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("SDL_DISKAUDIOFILE");
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        fs::remove_all(dossier_);
+    }
+    fs::path dossier_;
+    fs::path capture_;
+};
+
+struct Taille {
+    std::uint32_t declares, presents;
+};
+
+class SonJoue : public Son, public testing::WithParamInterface<Taille> {};
+
+TEST_P(SonJoue, LeDisqueRecoitLesEchantillonsDeclares) {
+    const auto [declares, presents] = GetParam();
+    const auto wav = image(declares, presents);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    plateforme::jouer_wav(wav.data());
+
+    // Read once the call has returned: the playback is over by then.
+    const auto joue = lire(capture_);
+    ASSERT_GE(joue.size(), declares);
+    EXPECT_TRUE(std::equal(joue.begin(), joue.begin() + declares, wav.begin() + 58));
+    for (std::size_t n = declares; n < joue.size(); ++n) ASSERT_EQ(joue[n], 0x80) << "after the samples, at " << n;
+    // The device closes within a few 256-sample buffers of the end, not the
+    // 4096 SDL would pick.
+    EXPECT_LT(joue.size(), declares + 4 * 256u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tailles, SonJoue,
+                         testing::Values(Taille{14619, 14620},  // the generator's image
+                                         Taille{1000, 1000}, Taille{300, 4000}));
+
+TEST_F(Son, RienNEstJoueNiEcritSansImageOuSansPilote) {
+    auto casse = image(1000, 1000);
+    casse[20] = 0x55;  // no known format tag
+    std::vector<std::uint8_t> pas_riff(2000, 0x42);
+    struct Cas {
+        const char* nom;
+        const char* pilote;
+        const std::uint8_t* image;
+    };
+    const auto bonne = image(1000, 1000);
+    const Cas cas[] = {
+        {"no image", "disk", nullptr},
+        {"not RIFF", "disk", pas_riff.data()},
+        {"broken format", "disk", casse.data()},
+        {"unknown driver", "aucun", bonne.data()},
+        // No card on a headless machine: libasound must stay quiet.
+        {"alsa", "alsa", bonne.data()},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fs::remove(capture_);
+        ::setenv("SDL_AUDIODRIVER", c.pilote, 1);
+        testing::internal::CaptureStderr();
+        plateforme::jouer_wav(c.image);
+        const std::string sortie = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sortie, "");
+        EXPECT_FALSE(fs::exists(capture_));
+    }
+}
+
+}  // namespace
