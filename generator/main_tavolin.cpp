@@ -1,0 +1,18 @@
+// Tavolin: the application titled "Tavolin", its one window, the event loop.
+#include "Unit1.h"
+
+#include "platform/application.h"
+#include "platform/textes.h"
+#include "resources/ressources.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    plateforme::preparer_application(app, plateforme::textes::tavolin::titre);
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavolin"));
+    QApplication::setWindowIcon(ressources::charger_icone(ressources::icone_tavolin));
+    tavolin::TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}
