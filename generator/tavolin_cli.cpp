@@ -2,14 +2,13 @@
 // NUMERO pair is one generation in a freshly created generator, in order, as
 // if typed into the window and "générer et écouter CLI" clicked; the image as
 // the last generation left it is then saved as "enregistrer CLI" would.
+// --jouer plays each generation as the window does, before the next one.
 // Exit 0 silently on success, 1 when the save fails (the error's text on
 // standard error), 2 on a usage error (nothing generated, no file written).
 #include "generator/generateur.h"
 #include "platform/erreur.h"
 #include "platform/textes.h"
-#ifdef TAVOLIN_SON
 #include "platform/son.h"
-#endif
 
 #include <csignal>
 #include <cstdio>
@@ -51,10 +50,8 @@ Commande lire_arguments(int argc, char** argv) {
         std::string_view a = argv[i];
         if (a == "--help") {
             cmd.aide = true;
-#ifdef TAVOLIN_SON
         } else if (a == "--jouer") {
             cmd.jouer = true;
-#endif
         } else if (a == "-o") {
             if (cmd.sortie) throw ErreurUsage{t::sortie_double};
             if (i + 1 >= argc || *argv[i + 1] == '\0') throw ErreurUsage{t::sortie_sans_nom};
@@ -103,9 +100,7 @@ int main(int argc, char** argv) {
     tavolin::Generateur g;
     for (const auto& valeurs : cmd.generations) {
         tavolin::generer(g, valeurs);
-#ifdef TAVOLIN_SON
         if (cmd.jouer) plateforme::jouer_wav(g.image_wav.octets.data());
-#endif
     }
     if (!cmd.sortie) return 0;
     try {
