@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace ostrevy {
 
@@ -25,6 +26,27 @@ std::int32_t lire_freqech(const std::uint8_t (&entete)[taille_entete]) {
 
 namespace {
 
+constexpr std::size_t seuil_projection = std::size_t{1} << 21;
+
+}  // namespace
+
+void LibererBloc::operator()(std::uint8_t* p) const {
+    if (taille >= seuil_projection)
+        ::munmap(p, taille);
+    else
+        delete[] p;
+}
+
+Bloc allouer_bloc(std::size_t taille) {
+    if (taille < seuil_projection) return Bloc(new (std::nothrow) std::uint8_t[taille], LibererBloc{taille});
+    void* p = ::mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return Bloc(nullptr, LibererBloc{taille});
+    ::madvise(p, taille, MADV_HUGEPAGE);
+    return Bloc(static_cast<std::uint8_t*>(p), LibererBloc{taille});
+}
+
+namespace {
+
 void fixer_taille(EtatAnalyse& a, std::int64_t taille) {
     if (taille > std::numeric_limits<std::int32_t>::max()) throw plateforme::Erreur(textes::debordement_entier);
     a.taille = static_cast<std::int32_t>(taille);
@@ -34,9 +56,9 @@ void fixer_taille(EtatAnalyse& a, std::int64_t taille) {
 void allouer(EtatAnalyse& a) {
     if (a.taille == 0) return;
     auto n = static_cast<std::size_t>(a.taille);
-    a.Bufferout.reset(new (std::nothrow) std::uint8_t[n]);
+    a.Bufferout = allouer_bloc(n);
     if (!a.Bufferout) throw plateforme::Erreur(textes::memoire_insuffisante);
-    a.bufferout_trans.reset(new (std::nothrow) std::uint8_t[n]);
+    a.bufferout_trans = allouer_bloc(n);
     if (!a.bufferout_trans) throw plateforme::Erreur(textes::memoire_insuffisante);
 }
 
@@ -50,7 +72,15 @@ void terminer(EtatAnalyse& a, std::size_t lus) {
     std::uint8_t* brut = a.Bufferout.get();
     std::uint8_t* niveaux = a.bufferout_trans.get();
     if (n > lus) std::memset(brut + lus, 0, n - lus);
-    for (std::size_t k = 0; k < n; ++k) niveaux[k] = brut[k] > 127 ? 255 : 0;
+    // Eight at a time: the top bit of each byte, spread to 0 or 255.
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, brut + k, 8);
+        x = ((x >> 7) & 0x0101010101010101u) * 255u;
+        std::memcpy(niveaux + k, &x, 8);
+    }
+    for (; k < n; ++k) niveaux[k] = brut[k] > 127 ? 255 : 0;
     a.i = 100;
     a.progression->fixer_maximum(a.taille);
 }

@@ -12,6 +12,15 @@
 
 namespace ostrevy {
 
+// A block of samples or levels; large ones are mapped in huge pages, which
+// spares the thousands of page faults of a long recording.
+struct LibererBloc {
+    std::size_t taille = 0;
+    void operator()(std::uint8_t* p) const;
+};
+using Bloc = std::unique_ptr<std::uint8_t[], LibererBloc>;
+Bloc allouer_bloc(std::size_t taille);  // empty when memory runs out
+
 struct EtatAnalyse {
     explicit EtatAnalyse(Progression& p) : progression(&p) {}
 
@@ -22,8 +31,8 @@ struct EtatAnalyse {
     std::int32_t taille = 0;
     bool freqech_lue = false;
     bool taille_lue = false;
-    std::unique_ptr<std::uint8_t[]> Bufferout;        // taille raw samples
-    std::unique_ptr<std::uint8_t[]> bufferout_trans;  // taille levels, 0 or 255
+    Bloc Bufferout;        // taille raw samples
+    Bloc bufferout_trans;  // taille levels, 0 or 255
     std::int32_t i = 0;                               // the cursor into both arrays
 
     // Run tracker.

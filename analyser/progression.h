@@ -36,6 +36,20 @@ struct Progression {
         if (p < bande_min || p > bande_max) [[unlikely]]
             observateur->position_changee(*this);
     }
+    // fixer_position(p) for p = debut, debut + 1, ..., fin - 1 in turn. The
+    // stores that the band hides are left out: only the last one shows.
+    void avancer(std::int32_t debut, std::int32_t fin) {
+        for (std::int32_t p = debut; p < fin;) {
+            if (p >= bande_min && p <= bande_max) {
+                const std::int32_t dernier = fin - 1 < bande_max ? fin - 1 : bande_max;
+                position = dernier;
+                p = dernier + 1;
+            } else {
+                fixer_position(p);
+                ++p;
+            }
+        }
+    }
 };
 
 }  // namespace ostrevy
