@@ -4,6 +4,8 @@
 // (least significant first) and stop bit. The arithmetic is long double, one
 // rounding per operation in the written order, so the samples are bit-exact.
 // The phase accumulators are never reduced and carry over between generations.
+// Samples whose value the rounding cannot change come from a table of the 240
+// phases a sample can take; the others are computed (see synthetiseur.cpp).
 #pragma once
 
 #include <array>
@@ -25,6 +27,8 @@ struct Synthetiseur {
     std::int32_t dernier_bit = 0;
     std::int32_t freq_un = 1300;
     std::int32_t freq_zero = 2100;
+    // Every sample by the formula, no table: the reference the table is checked against.
+    bool formule_seule = false;
 };
 
 void ecrire_un(Synthetiseur& s);

@@ -227,3 +227,36 @@ TEST(ImageWav, UneGenerationRemplaceToutLEchantillonnage) {
     EXPECT_TRUE(std::all_of(g.image_wav.octets.begin() + 14658, g.image_wav.octets.begin() + taille_fichier,
                             [](int x) { return x == 0; }));
 }
+
+// Samples the rounding cannot change come from a table; checked here against
+// the formula alone, sample for sample, over many generations of varied
+// digits and from phases on, near and off the 240 points a sample can take.
+TEST(Synthetiseur, TableEtFormuleDonnentLesMemesEchantillons) {
+    const long double pas = 2 * std::numbers::pi_v<long double> / 240;
+    struct Depart {
+        long double un, zero;
+        int generations;
+    };
+    const Depart departs[] = {
+        {0, 0, 60},
+        {pas * 1e9L, pas * 7e8L, 3},                   // far along, on the points
+        {pas * 12345 + 5e-7L, pas * 777 - 5e-7L, 3},  // just off the points
+        {pas * 12345 + 3e-6L, 0.3L, 3},               // off the points
+        {0x1p41L, 0x1p39L + 0.1L, 3},                 // beyond 2^40
+        {-pas * 100, -1.0L, 3},
+    };
+    for (const auto& d : departs) {
+        Synthetiseur table, formule;
+        formule.formule_seule = true;
+        table.phase_un = formule.phase_un = d.un;
+        table.phase_zero = formule.phase_zero = d.zero;
+        for (int n = 0; n < d.generations; ++n) {
+            const auto message = construire_message(entrees[n % entrees.size()]);
+            generer_signal(table, message);
+            generer_signal(formule, message);
+            ASSERT_EQ(table.echantillons, formule.echantillons) << "départ " << d.un << ", génération " << n;
+            ASSERT_EQ(table.phase_un, formule.phase_un);
+            ASSERT_EQ(table.phase_zero, formule.phase_zero);
+        }
+    }
+}
