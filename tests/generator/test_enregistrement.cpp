@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
@@ -173,14 +173,14 @@ Scene dossier_en_lecture_seule(const fs::path& d) {
     fs::permissions(ancien, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
     fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
-    if (::geteuid() == 0) {
-        // Root ignores the folder's mode: become nobody.
-        fs::permissions(d.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                             fs::perms::others_read | fs::perms::others_exec);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return sauter("impossible de devenir nobody");
-    }
-    return scene(d / "ancien.wav", d, ancien);
+    if (::geteuid() != 0) return scene(d / "ancien.wav", d, ancien);
+    // Root ignores the folder's mode: save as nobody, observe as root again.
+    fs::permissions(d.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) return sauter("impossible de devenir nobody");
+    return scene(d / "ancien.wav", d, ancien, [] {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    });
 }
 
 Scene disque_plein(const fs::path& d) {
