@@ -35,7 +35,8 @@ private:
 // Writes the bytes to a new temporary file in the same folder, flushes and
 // closes it, then renames it over the chosen name. On any failure the
 // temporary file is removed and the chosen name is left as it was. A
-// read-only existing file, or a folder, is never replaced.
+// read-only existing file, or a folder, is never replaced; a replaced file
+// keeps its permission bits.
 void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uint8_t> octets);
 
 }  // namespace plateforme
