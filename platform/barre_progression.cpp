@@ -1,0 +1,69 @@
+#include "barre_progression.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace plateforme {
+
+namespace {
+constexpr std::int32_t tout_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t tout_max = std::numeric_limits<std::int32_t>::max();
+
+// Smallest position whose pixel is k: ceil(k * maximum / largeur).
+std::int64_t premiere_position(std::int64_t k, std::int64_t maximum, std::int64_t largeur) {
+    return (k * maximum + largeur - 1) / largeur;
+}
+}  // namespace
+
+BarreProgression::BarreProgression(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    dessiner();
+}
+
+std::int64_t BarreProgression::pixel(std::int32_t position) const {
+    if (etat_.maximum <= 0) return 0;
+    const std::int64_t largeur = std::max(width(), 1);
+    const std::int64_t p = std::clamp<std::int64_t>(position, 0, etat_.maximum);
+    return p * largeur / etat_.maximum;
+}
+
+void BarreProgression::dessiner() {
+    if (etat_.maximum <= 0) {
+        setRange(0, 1);
+        setValue(0);
+        return;
+    }
+    setRange(0, etat_.maximum);
+    setValue(std::clamp(etat_.position, 0, etat_.maximum));
+}
+
+void BarreProgression::fixer_bande(ostrevy::Progression& p) const {
+    if (etat_.maximum <= 0) {
+        p.bande_min = tout_min;
+        p.bande_max = tout_max;
+        return;
+    }
+    const std::int64_t largeur = std::max(width(), 1);
+    const std::int64_t k = pixel(etat_.position);
+    p.bande_min = k == 0 ? tout_min : static_cast<std::int32_t>(premiere_position(k, etat_.maximum, largeur));
+    p.bande_max = k >= largeur
+                      ? tout_max
+                      : static_cast<std::int32_t>(premiere_position(k + 1, etat_.maximum, largeur) - 1);
+}
+
+void BarreProgression::afficher(ostrevy::Progression& p) {
+    etat_.maximum = p.maximum;
+    etat_.position = p.position;
+    dessiner();
+    fixer_bande(p);
+}
+
+void BarreProgression::maximum_change(ostrevy::Progression& p) { afficher(p); }
+
+void BarreProgression::position_changee(ostrevy::Progression& p) {
+    etat_.position = p.position;
+    dessiner();
+    fixer_bande(p);
+}
+
+}  // namespace plateforme
