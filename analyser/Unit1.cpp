@@ -1,0 +1,164 @@
+#include "Unit1.h"
+
+#include "platform/barre_progression.h"
+#include "platform/boite_erreur.h"
+#include "platform/erreur.h"
+#include "platform/textes.h"
+#include "resources/ressources.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace ostrevy {
+
+namespace txt = plateforme::textes::ostrevy;
+
+namespace {
+
+constexpr int position_x = 247;
+constexpr int position_y = 126;
+
+QString q(const char* texte) { return QString::fromUtf8(texte); }
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
+
+enum class Style { titre, resultat, resultat_grand };
+
+QLabel* creer_label(QWidget* parent, int x, int y, const QString& texte, Style style) {
+    auto* l = new QLabel(texte, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont police = l->font();
+    police.setBold(true);
+    police.setPixelSize(style == Style::resultat ? 11 : 13);
+    l->setFont(police);
+    if (style != Style::titre) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        l->setPalette(p);
+    }
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// A label sized to its text, as the result labels are.
+void ecrire(QLabel* l, const std::string& texte) {
+    l->setText(q(texte));
+    l->adjustSize();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(q(txt::legende));
+
+    MainMenu1 = menuBar();
+    fichier1 = MainMenu1->addMenu(q(txt::fichier));
+    Analyse1 = fichier1->addAction(q(txt::analyse));
+    Quitter1 = fichier1->addAction(q(txt::quitter));
+    connect(Analyse1, &QAction::triggered, this, &TForm1::Analyse1Click);
+    connect(Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
+
+    auto* client = new QWidget(this);
+    etat_.client = client;
+    client->setFixedSize(largeur_client, hauteur_client);
+    client->setAutoFillBackground(true);
+    QPalette fond = client->palette();
+    fond.setColor(QPalette::Window, fond.color(QPalette::Button));
+    client->setPalette(fond);
+    setCentralWidget(client);
+
+    ProgressBar1 = new plateforme::BarreProgression(client);
+    ProgressBar1->setGeometry(16, 8, 609, 9);
+
+    Label1 = creer_label(client, 16, 48, q(txt::donnees), Style::titre);
+    Label1->resize(285, 16);
+    Label3 = creer_label(client, 72, 80, QString(), Style::resultat);
+    Label2 = creer_label(client, 16, 136, q(txt::interpretation), Style::titre);
+    Label2->resize(92, 16);
+    Label5 = creer_label(client, 72, 184, q(" "), Style::resultat);
+    Label6 = creer_label(client, 72, 208, q(" "), Style::resultat);
+    Label7 = creer_label(client, 72, 232, q(" "), Style::resultat);
+    Label8 = creer_label(client, 72, 264, q(" "), Style::resultat);
+    Label9 = creer_label(client, 72, 288, q(" "), Style::resultat_grand);
+    Label10 = creer_label(client, 480, 352, q(txt::credit), Style::titre);
+    Label10->resize(115, 16);
+
+    Image1 = new QLabel(client);
+    Image1->setGeometry(32, 344, 137, 33);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setScaledContents(false);
+
+    // No filter, and a typed name need not exist: the analysis reports it.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+
+    etat_.taille_fixe = QSize(largeur_client, MainMenu1->sizeHint().height() + hauteur_client);
+    setFixedSize(etat_.taille_fixe);
+    move(position_x, position_y);
+
+    etat_.progression.observateur = ProgressBar1;
+    ProgressBar1->afficher(etat_.progression);
+
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    Label3->setText(QString());
+    Label3->adjustSize();
+    Image1->setPixmap(ressources::charger_bitmap(ressources::korba));
+}
+
+void TForm1::FormResize() {
+    if (size() != etat_.taille_fixe) resize(etat_.taille_fixe);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TForm1::appliquer(const Libelles& l) {
+    const std::pair<const std::optional<std::string>*, QLabel*> paires[] = {
+        {&l.Label3, Label3}, {&l.Label5, Label5}, {&l.Label6, Label6},
+        {&l.Label7, Label7}, {&l.Label8, Label8}, {&l.Label9, Label9},
+    };
+    for (const auto& [texte, label] : paires)
+        if (*texte) ecrire(label, **texte);
+}
+
+void TForm1::Analyse1Click() {
+    plateforme::executer_commande(this, [this] {
+        if (OpenDialog1->exec() != QDialog::Accepted) return;
+        const QStringList choisis = OpenDialog1->selectedFiles();
+        if (choisis.isEmpty()) return;
+        const std::string chemin = QFile::encodeName(choisis.first()).toStdString();
+        setWindowTitle(QFile::decodeName(QByteArray::fromStdString(legende_analyse(chemin))));
+
+        ResultatAnalyse r;
+        try {
+            r = analyser_fichier(chemin, etat_.progression);
+        } catch (...) {
+            ProgressBar1->afficher(etat_.progression);
+            throw;
+        }
+        ProgressBar1->afficher(etat_.progression);
+        appliquer(r.libelles);
+        if (r.erreur) throw plateforme::Erreur(*r.erreur);
+    });
+}
+
+void TForm1::Quitter1Click() { close(); }
+
+}  // namespace ostrevy

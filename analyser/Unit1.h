@@ -1,0 +1,72 @@
+// The Ostrevy window: a menu (Fichier: Analyse, Quitter), a thin progress bar,
+// two headings, six red result labels, the logo and a credit line, laid out in
+// pixels in a fixed 632 x 394 area below the menu bar. Analyse asks for a file,
+// names it in the caption, runs the analysis with the bar as its progress
+// observer and shows the texts the analysis wrote; labels it did not write keep
+// their text. Errors end the command in the error box.
+#pragma once
+
+#include "analyse.h"
+#include "progression.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QResizeEvent;
+
+namespace plateforme {
+class BarreProgression;
+}
+
+namespace ostrevy {
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // Size of the area below the menu bar.
+    static constexpr int largeur_client = 632;
+    static constexpr int hauteur_client = 394;
+
+    QMenuBar* MainMenu1;
+    QMenu* fichier1;
+    QAction* Analyse1;
+    QAction* Quitter1;
+    plateforme::BarreProgression* ProgressBar1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Image1;
+    QFileDialog* OpenDialog1;
+
+    void FormCreate();
+    void FormResize();
+    void Analyse1Click();
+    void Quitter1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Etat {
+        QWidget* client = nullptr;  // the area below the menu bar
+        QSize taille_fixe;
+        Progression progression;    // observed by ProgressBar1
+    };
+    Etat etat_;
+
+    void appliquer(const Libelles& l);
+};
+
+}  // namespace ostrevy
