@@ -155,7 +155,7 @@ def korba():
 def melvir():
     """A desk telephone sending waves."""
     t = Toile(117, 74, BLANC)
-    t.cadre(0, 0, 116, 73, GRIS)
+    t.cadre(0, 0, 116, 72, GRIS)  # the window shows 73 of the 74 rows
     # Body.
     t.polygone([(18, 66), (26, 36), (66, 36), (74, 66)], MARINE)
     t.rectangle(16, 64, 76, 68, MARINE)
