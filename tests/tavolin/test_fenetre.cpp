@@ -341,13 +341,14 @@ TEST_F(Tavolin, SuffixeNomRetenuEtRemplacement) {
     EXPECT_EQ(lire(chemin("essai.wav")).size(), 14678u);
 
     generer();
-    QString offert, dossier_offert;
+    QString offert, dossier_offert, titre;
     tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                           [&](QWidget* w) {
                               auto* d = qobject_cast<QFileDialog*>(w);
                               auto* champ = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                               offert = champ->text();
                               dossier_offert = d->directory().absolutePath();
+                              titre = d->windowTitle();
                               if (offert.isEmpty()) {
                                   d->reject();
                                   return;
@@ -358,6 +359,7 @@ TEST_F(Tavolin, SuffixeNomRetenuEtRemplacement) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(offert, QStringLiteral("essai.wav"));
     EXPECT_EQ(dossier_offert, QDir(travail_).absolutePath());
+    EXPECT_EQ(titre, QStringLiteral("Enregistrer sous")) << "Qt's own title, in French";
     EXPECT_EQ(fichiers(), QStringList{QStringLiteral("essai.wav")});
     EXPECT_EQ(lire(chemin("essai.wav")), image());
 }
