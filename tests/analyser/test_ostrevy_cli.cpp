@@ -1,0 +1,143 @@
+// ostrevy-cli run as scripts run it: plain and JSON output, exit statuses.
+#include "outils.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace essais;
+
+namespace {
+
+struct Sortie {
+    int statut;
+    std::string texte;
+};
+
+Sortie lancer(const std::string& arguments) {
+    std::string commande = std::string(CHEMIN_OSTREVY_CLI) + " " + arguments + " 2>/dev/null";
+    FILE* tube = ::popen(commande.c_str(), "r");
+    Sortie s{-1, {}};
+    char tampon[4096];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, tube)) > 0;) s.texte.append(tampon, n);
+    int statut = ::pclose(tube);
+    s.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    return s;
+}
+
+std::vector<std::string> lignes(const std::string& texte) {
+    std::vector<std::string> l;
+    std::istringstream in(texte);
+    for (std::string ligne; std::getline(in, ligne);) l.push_back(ligne);
+    return l;
+}
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override {
+        route = dossier.chemin / "route.wav";
+        ecrire_fichier(route, fichier_generateur(selecteurs_route).octets);
+        auto vide = entete(24000);
+        vide.resize(200, 0);
+        silence = dossier.chemin / "silence.wav";
+        ecrire_fichier(silence, vide);
+    }
+    DossierTemporaire dossier;
+    fs::path route, silence;
+};
+
+}  // namespace
+
+TEST_F(Cli, TexteDuFichierDecode) {
+    auto s = lancer(route.string());
+    EXPECT_EQ(s.statut, 0);
+    auto l = lignes(s.texte);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0], "Ostrevy     route.wav");
+    EXPECT_EQ(l[2], "128 25: message d appel de longueur 25 octets");
+    EXPECT_EQ(l[6], "  48 49 50 51 52 53 54 55 56 57:     0  1  2  3  4  5  6  7  8  9");
+}
+
+TEST_F(Cli, TexteDesErreurs) {
+    auto s = lancer(silence.string() + " " + (dossier.chemin / "absent.wav").string());
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_EQ(lignes(s.texte), (std::vector<std::string>{"Ostrevy     silence.wav", "Tonalité de marque introuvable.",
+                                                          "Ostrevy     absent.wav", "Fichier introuvable."}));
+}
+
+TEST_F(Cli, JsonUnObjetParFichier) {
+    auto absent = dossier.chemin / "absent.wav";
+    auto s = lancer("--json " + route.string() + " " + absent.string() + " " + silence.string());
+    EXPECT_EQ(s.statut, 1);
+    auto l = lignes(s.texte);
+    ASSERT_EQ(l.size(), 3u);
+    std::vector<nlohmann::ordered_json> o;
+    for (const auto& ligne : l) o.push_back(nlohmann::ordered_json::parse(ligne));
+
+    for (const auto& j : o) {
+        std::vector<std::string> cles;
+        for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
+        EXPECT_EQ(cles, (std::vector<std::string>{"fichier", "freqech", "taille", "message", "labels", "progression",
+                                                  "erreur"}));
+        std::vector<std::string> libelles;
+        for (const auto& [cle, valeur] : j["labels"].items()) libelles.push_back(cle);
+        EXPECT_EQ(libelles, (std::vector<std::string>{"Label3", "Label5", "Label6", "Label7", "Label8", "Label9"}));
+        EXPECT_EQ(j["message"].size(), 100u);
+    }
+
+    EXPECT_EQ(o[0]["fichier"], route.string());
+    EXPECT_EQ(o[0]["freqech"], 24000);
+    EXPECT_EQ(o[0]["taille"], 14678);
+    EXPECT_EQ(o[0]["message"][0], 128);
+    EXPECT_EQ(o[0]["message"][24], 47);
+    EXPECT_EQ(o[0]["message"][25], 0);
+    EXPECT_EQ(o[0]["labels"]["Label6"], "1 8: parametre \"Date-heure\" (format MMJJhhmm) les 8 octets suivants");
+    EXPECT_EQ(o[0]["erreur"], nullptr);
+    // The last step reads position taille - 1 from taille - 2.
+    EXPECT_EQ(o[0]["progression"], (nlohmann::ordered_json{{"position", 14676}, {"maximum", 14678}}));
+
+    EXPECT_EQ(o[1]["freqech"], nullptr);
+    EXPECT_EQ(o[1]["taille"], nullptr);
+    EXPECT_EQ(o[1]["labels"]["Label3"], nullptr);
+    EXPECT_EQ(o[1]["progression"], (nlohmann::ordered_json{{"position", 0}, {"maximum", 100}}));
+    EXPECT_EQ(o[1]["erreur"], "Fichier introuvable.");
+
+    EXPECT_EQ(o[2]["taille"], 200);
+    EXPECT_EQ(o[2]["erreur"], "Tonalité de marque introuvable.");
+    EXPECT_EQ(o[2]["progression"], (nlohmann::ordered_json{{"position", 197}, {"maximum", 200}}));
+}
+
+TEST_F(Cli, PositionAuDelaDuMaximumMontreeAuMaximum) {
+    // The mark ends at 211, the start bit's short run is 211 to 215, data
+    // bit 4 begins at 291 and the file has 303 positions: its correlation
+    // sets the bar up to 310.
+    std::vector<int> runs(11, 10);
+    runs.insert(runs.end(), {4, 30});
+    auto f = wav_niveaux(24000, runs, 0);
+    auto chemin = dossier.chemin / "bord.wav";
+    ecrire_fichier(chemin, f);
+    ostrevy::Progression barre;
+    auto r = ostrevy::analyser_fichier(chemin.string(), barre);
+    ASSERT_EQ(barre.maximum, 303);
+    ASSERT_EQ(barre.position, 310);
+    auto s = lancer("--json " + chemin.string());
+    auto j = nlohmann::json::parse(s.texte);
+    EXPECT_EQ(j["progression"]["position"], barre.maximum);
+    EXPECT_EQ(j["progression"]["maximum"], barre.maximum);
+    EXPECT_EQ(s.statut, r.erreur ? 1 : 0);
+}
+
+TEST_F(Cli, ErreursDUsage) {
+    for (const char* arguments : {"", "--json", "-x " , "--aide"}) {
+        auto s = lancer(std::string(arguments) + (std::string(arguments) == "-x " ? route.string() : ""));
+        EXPECT_EQ(s.statut, 2) << arguments;
+        EXPECT_EQ(s.texte, "") << arguments;
+    }
+    // After "--" a name that begins with a dash is a file.
+    auto s = lancer("-- -absent.wav");
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_EQ(lignes(s.texte)[1], "Fichier introuvable.");
+}
