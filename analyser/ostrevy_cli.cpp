@@ -5,6 +5,7 @@
 #include "analyse.h"
 
 #include "platform/erreur.h"
+#include "platform/textes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]";
+namespace t = plateforme::textes::ostrevy_cli;
 
 // What a fresh bar (0 to 100 at start) shows: a position above the maximum
 // draws as the maximum.
@@ -65,14 +66,14 @@ int main(int argc, char** argv) {
         } else if (options && arg == "--json") {
             json = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
-            std::cerr << "ostrevy-cli : option inconnue " << arg << '\n' << usage << '\n';
+            std::cerr << t::prefixe << t::option_inconnue << arg << '\n' << t::usage;
             return 2;
         } else {
             fichiers.push_back(arg);
         }
     }
     if (fichiers.empty()) {
-        std::cerr << "ostrevy-cli : aucun fichier\n" << usage << '\n';
+        std::cerr << t::prefixe << t::aucun_fichier << '\n' << t::usage;
         return 2;
     }
 

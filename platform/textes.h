@@ -62,6 +62,14 @@ inline constexpr const char* numero_incorrect = "numéro incorrect (10 chiffres)
 inline constexpr const char* numero_manquant = "NUMERO manquant après ";
 }  // namespace tavolin_cli
 
+// ostrevy-cli.
+namespace ostrevy_cli {
+inline constexpr const char* usage = "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]\n";
+inline constexpr const char* prefixe = "ostrevy-cli : ";
+inline constexpr const char* option_inconnue = "option inconnue : ";
+inline constexpr const char* aucun_fichier = "aucun fichier";
+}  // namespace ostrevy_cli
+
 // Ostrevy window and interpretation.
 namespace ostrevy {
 inline constexpr const char* titre = "Ostrevy";

@@ -17,8 +17,10 @@ struct Sortie {
     std::string texte;
 };
 
-Sortie lancer(const std::string& arguments) {
-    std::string commande = std::string(CHEMIN_OSTREVY_CLI) + " " + arguments + " 2>/dev/null";
+// Standard output, or standard error when `erreurs` is set.
+Sortie lancer(const std::string& arguments, bool erreurs = false) {
+    std::string commande =
+        std::string(CHEMIN_OSTREVY_CLI) + " " + arguments + (erreurs ? " 2>&1 >/dev/null" : " 2>/dev/null");
     FILE* tube = ::popen(commande.c_str(), "r");
     Sortie s{-1, {}};
     char tampon[4096];
@@ -131,10 +133,19 @@ TEST_F(Cli, PositionAuDelaDuMaximumMontreeAuMaximum) {
 }
 
 TEST_F(Cli, ErreursDUsage) {
-    for (const char* arguments : {"", "--json", "-x " , "--aide"}) {
-        auto s = lancer(std::string(arguments) + (std::string(arguments) == "-x " ? route.string() : ""));
+    const std::pair<std::string, std::string> cas[] = {
+        {"", "ostrevy-cli : aucun fichier"},
+        {"--json", "ostrevy-cli : aucun fichier"},
+        {"-x " + route.string(), "ostrevy-cli : option inconnue : -x"},
+        {"--aide " + route.string(), "ostrevy-cli : option inconnue : --aide"},
+    };
+    for (const auto& [arguments, message] : cas) {
+        EXPECT_EQ(lancer(arguments).texte, "") << arguments;
+        auto s = lancer(arguments, true);
         EXPECT_EQ(s.statut, 2) << arguments;
-        EXPECT_EQ(s.texte, "") << arguments;
+        EXPECT_EQ(lignes(s.texte),
+                  (std::vector<std::string>{message, "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]"}))
+            << arguments;
     }
     // After "--" a name that begins with a dash is a file.
     auto s = lancer("-- -absent.wav");
