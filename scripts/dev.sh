@@ -46,7 +46,7 @@ case "$cmd" in
     exec "$build/bin/$cmd" ;;
   test)
     installer; construire
-    cd "$build" && exec ctest --output-on-failure -j "$(nproc)" ;;
+    cd "$build" && exec ctest --output-on-failure --timeout 300 -j "$(nproc)" ;;
   build)
     installer; construire ;;
   *)

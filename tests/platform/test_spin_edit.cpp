@@ -9,12 +9,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include "qt_commun.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

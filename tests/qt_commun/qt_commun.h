@@ -7,8 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 
 class QWidget;
+
+// gtest prints QStrings as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tests_qt {
 
