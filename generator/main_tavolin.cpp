@@ -7,7 +7,11 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A file-size limit fails the write ("Disque plein") instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     plateforme::preparer_application(app, plateforme::textes::tavolin::titre);
     QGuiApplication::setDesktopFileName(QStringLiteral("tavolin"));
