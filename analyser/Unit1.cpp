@@ -142,21 +142,24 @@ void TForm1::Analyse1Click() {
     plateforme::executer_commande(this, [this] {
         if (OpenDialog1->exec() != QDialog::Accepted) return;
         const QStringList choisis = OpenDialog1->selectedFiles();
-        if (choisis.isEmpty()) return;
-        const std::string chemin = QFile::encodeName(choisis.first()).toStdString();
-        setWindowTitle(QFile::decodeName(QByteArray::fromStdString(legende_analyse(chemin))));
-
-        ResultatAnalyse r;
-        try {
-            r = analyser_fichier(chemin, etat_.progression);
-        } catch (...) {
-            ProgressBar1->afficher(etat_.progression);
-            throw;
-        }
-        ProgressBar1->afficher(etat_.progression);
-        appliquer(r.libelles);
-        if (r.erreur) throw plateforme::Erreur(*r.erreur);
+        if (!choisis.isEmpty()) analyser_chemin(choisis.first());
     });
+}
+
+void TForm1::analyser_chemin(const QString& choisi) {
+    const std::string chemin = QFile::encodeName(choisi).toStdString();
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(legende_analyse(chemin))));
+
+    ResultatAnalyse r;
+    try {
+        r = analyser_fichier(chemin, etat_.progression);
+    } catch (...) {
+        ProgressBar1->afficher(etat_.progression);
+        throw;
+    }
+    ProgressBar1->afficher(etat_.progression);
+    appliquer(r.libelles);
+    if (r.erreur) throw plateforme::Erreur(*r.erreur);
 }
 
 void TForm1::Quitter1Click() { close(); }

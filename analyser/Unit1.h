@@ -55,6 +55,10 @@ public:
     void Analyse1Click();
     void Quitter1Click();
 
+    // Analyse once the file is chosen: caption, analysis, bar, labels.
+    // Errors end it with plateforme::Erreur, labels applied first.
+    void analyser_chemin(const QString& chemin);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 

@@ -1,5 +1,7 @@
 #include "barre_progression.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,6 +19,7 @@ std::int64_t premiere_position(std::int64_t k, std::int64_t maximum, std::int64_
 
 BarreProgression::BarreProgression(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel
     dessiner();
 }
 
@@ -49,6 +52,20 @@ void BarreProgression::fixer_bande(ostrevy::Progression& p) const {
     p.bande_max = k >= largeur
                       ? tout_max
                       : static_cast<std::int32_t>(premiere_position(k + 1, etat_.maximum, largeur) - 1);
+}
+
+void BarreProgression::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect cadre = rect();
+    p.fillRect(cadre, palette().color(QPalette::Base));
+    p.fillRect(QRect(0, 0, static_cast<int>(pixel(etat_.position)), height()), palette().color(QPalette::Highlight));
+    // The border as four fills: a stroked rectangle takes the slow path.
+    const QColor bord = palette().color(QPalette::Mid);
+    const int l = width(), h = height();
+    p.fillRect(0, 0, l, 1, bord);
+    p.fillRect(0, h - 1, l, 1, bord);
+    p.fillRect(0, 0, 1, h, bord);
+    p.fillRect(l - 1, 0, 1, h, bord);
 }
 
 void BarreProgression::afficher(ostrevy::Progression& p) {

@@ -3,7 +3,9 @@
 // drawn bar only when the position leaves the band of positions that draw the
 // same pixel, so a scan of millions of samples costs a few hundred updates.
 // A position above the maximum draws as the maximum, and a maximum of 0 draws
-// an empty bar (a QProgressBar whose range is empty would turn busy).
+// an empty bar (a QProgressBar whose range is empty would turn busy). The bar
+// paints itself flat: the style's bar costs some 70 microseconds a repaint,
+// more than the whole analysis spends per pixel of a long file.
 #pragma once
 
 #include "analyser/progression.h"
@@ -28,6 +30,9 @@ public:
 
     void maximum_change(ostrevy::Progression& p) override;
     void position_changee(ostrevy::Progression& p) override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     struct Etat {

@@ -3,6 +3,8 @@
 // empty bar, and only pixel changes reach QProgressBar.
 #include "platform/barre_progression.h"
 
+#include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,17 @@ TEST_F(Barre, LaFinAfficheLaPositionExacte) {
     EXPECT_NE(barre.value(), 9733);  // inside a pixel's band: not forwarded yet
     barre.afficher(p);
     EXPECT_EQ(barre.value(), 9733);
+
+    // Drawn: filled up to the pixel of 9733, empty after it.
+    const QImage image = barre.grab().toImage();
+    EXPECT_TRUE(image.save(QDir::currentPath() + QStringLiteral("/barre_progression.png")));
+    const int fin = static_cast<int>(std::int64_t{9733} * barre.width() / 14678);
+    const QColor plein = barre.palette().color(QPalette::Highlight);
+    const QColor vide = barre.palette().color(QPalette::Base);
+    EXPECT_EQ(image.pixelColor(fin - 1, 4), plein);
+    EXPECT_EQ(image.pixelColor(fin, 4), vide);
+    EXPECT_EQ(image.pixelColor(1, 4), plein);
+    EXPECT_EQ(image.pixelColor(barre.width() - 2, 4), vide);
 }
 
 TEST_F(Barre, MaximumNulDessineUneBarreVide) {
