@@ -26,13 +26,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
+
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
 
 namespace {
 
@@ -259,6 +264,11 @@ TEST_F(FenetreOstrevy, GardeSaTaille) {
     form->resize(300, 200);
     QTest::qWait(20);
     EXPECT_EQ(form->size(), taille);
+    // A size change coming from the system, as a dragged border gives.
+    form->windowHandle()->resize(900, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(form->size(), taille);
+    EXPECT_EQ(form->windowHandle()->size(), taille);
     EXPECT_EQ(form->centralWidget()->size(), QSize(632, 394));
 }
 
@@ -400,6 +410,28 @@ TEST_F(FenetreOstrevy, FichierVide) {
     EXPECT_GT(form->ProgressBar1->maximum(), form->ProgressBar1->minimum());
     EXPECT_EQ(form->ProgressBar1->value(), form->ProgressBar1->minimum());
     EXPECT_EQ(vue().labels, avant.labels);
+}
+
+// A length byte above 100: the listing stops at 100 entries and the range
+// error ends the command; Label3 shows the entries, the others stay.
+TEST_F(FenetreOstrevy, LongueurAuDelaDeCent) {
+    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    analyser(chemin_test(QStringLiteral("bon.wav")));
+    const Vue avant = vue();
+
+    std::vector<std::uint8_t> m = message_de(autre);
+    m[1] = 120;
+    fichier_message(QStringLiteral("long.wav"), avec_controle(m));
+    tests_qt::BoiteVue boite;
+    analyser_avec_erreur(chemin_test(QStringLiteral("long.wav")), &boite);
+    EXPECT_EQ(boite.texte, QStringLiteral("Erreur de vérification d'étendue."));
+    EXPECT_EQ(boite.titre, QStringLiteral("Ostrevy"));
+    const Vue apres = vue();
+    EXPECT_EQ(apres.titre, QStringLiteral("Ostrevy     long.wav"));
+    EXPECT_EQ(apres.labels[0].split(QStringLiteral("  "), Qt::SkipEmptyParts).size(), 100);
+    EXPECT_TRUE(apres.labels[0].startsWith(QStringLiteral("128  120  1  8  48  55  ")));
+    EXPECT_EQ(apres.labels.mid(1), avant.labels.mid(1));
+    EXPECT_EQ(apres.maximum, 14678);
 }
 
 // Quitter closes the window and ends the event loop, also right after an analysis.
