@@ -32,8 +32,9 @@ QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 enum class Style { titre, resultat, resultat_grand };
 
-QLabel* creer_label(QWidget* parent, int x, int y, const QString& texte, Style style) {
+QLabel* creer_label(QWidget* parent, const char* nom, int x, int y, const QString& texte, Style style) {
     auto* l = new QLabel(texte, parent);
+    l->setObjectName(q(nom));
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont police = l->font();
@@ -59,12 +60,18 @@ void ecrire(QLabel* l, const std::string& texte) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(q(txt::legende));
 
     MainMenu1 = menuBar();
+    MainMenu1->setNativeMenuBar(false);  // the layout counts on the bar inside the window
     fichier1 = MainMenu1->addMenu(q(txt::fichier));
     Analyse1 = fichier1->addAction(q(txt::analyse));
     Quitter1 = fichier1->addAction(q(txt::quitter));
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    fichier1->setObjectName(QStringLiteral("fichier1"));
+    Analyse1->setObjectName(QStringLiteral("Analyse1"));
+    Quitter1->setObjectName(QStringLiteral("Quitter1"));
     connect(Analyse1, &QAction::triggered, this, &TForm1::Analyse1Click);
     connect(Quitter1, &QAction::triggered, this, &TForm1::Quitter1Click);
 
@@ -78,28 +85,31 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(client);
 
     ProgressBar1 = new plateforme::BarreProgression(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(16, 8, 609, 9);
 
-    Label1 = creer_label(client, 16, 48, q(txt::donnees), Style::titre);
+    Label1 = creer_label(client, "Label1", 16, 48, q(txt::donnees), Style::titre);
     Label1->resize(285, 16);
-    Label3 = creer_label(client, 72, 80, QString(), Style::resultat);
-    Label2 = creer_label(client, 16, 136, q(txt::interpretation), Style::titre);
+    Label3 = creer_label(client, "Label3", 72, 80, QString(), Style::resultat);
+    Label2 = creer_label(client, "Label2", 16, 136, q(txt::interpretation), Style::titre);
     Label2->resize(92, 16);
-    Label5 = creer_label(client, 72, 184, q(" "), Style::resultat);
-    Label6 = creer_label(client, 72, 208, q(" "), Style::resultat);
-    Label7 = creer_label(client, 72, 232, q(" "), Style::resultat);
-    Label8 = creer_label(client, 72, 264, q(" "), Style::resultat);
-    Label9 = creer_label(client, 72, 288, q(" "), Style::resultat_grand);
-    Label10 = creer_label(client, 480, 352, q(txt::credit), Style::titre);
+    Label5 = creer_label(client, "Label5", 72, 184, q(" "), Style::resultat);
+    Label6 = creer_label(client, "Label6", 72, 208, q(" "), Style::resultat);
+    Label7 = creer_label(client, "Label7", 72, 232, q(" "), Style::resultat);
+    Label8 = creer_label(client, "Label8", 72, 264, q(" "), Style::resultat);
+    Label9 = creer_label(client, "Label9", 72, 288, q(" "), Style::resultat_grand);
+    Label10 = creer_label(client, "Label10", 480, 352, q(txt::credit), Style::titre);
     Label10->resize(115, 16);
 
     Image1 = new QLabel(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(32, 344, 137, 33);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setScaledContents(false);
 
     // No filter, and a typed name need not exist: the analysis reports it.
     OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);

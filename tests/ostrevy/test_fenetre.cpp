@@ -192,7 +192,7 @@ TEST_F(FenetreOstrevy, AuDepart) {
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Ostrevy"));
     EXPECT_EQ(form->Label3->text(), QString());
     for (auto* l : {form->Label5, form->Label6, form->Label7, form->Label8, form->Label9})
-        EXPECT_EQ(l->text(), QStringLiteral(" ")) << l->y();
+        EXPECT_EQ(l->text(), QStringLiteral(" ")) << l->objectName().toStdString();
     EXPECT_EQ(form->Label1->text(), QStringLiteral("Données récupérées dans le fichier WAV"));
     EXPECT_EQ(form->Label2->text(), QStringLiteral("Interprétation"));
     EXPECT_FALSE(form->Label10->text().isEmpty());
@@ -233,7 +233,7 @@ TEST_F(FenetreOstrevy, Disposition) {
         {form->Label10, {480, 352, 115, 16}, 13, false},
     };
     for (const auto& p : places) {
-        SCOPED_TRACE(p.w->metaObject()->className() + std::string(" at ") + std::to_string(p.attendu.y()));
+        SCOPED_TRACE(p.w->objectName().toStdString());
         EXPECT_EQ(p.w->parentWidget(), client);
         EXPECT_EQ(p.w->pos(), p.attendu.topLeft());
         if (p.attendu.width() > 0) {
@@ -281,7 +281,7 @@ TEST_F(FenetreOstrevy, FichierDeTavolinDeuxFois) {
     EXPECT_EQ(premiere.titre, QStringLiteral("Ostrevy     essai.wav"));
     ASSERT_EQ(premiere.labels.size(), 6);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(premiere.labels[k], QString::fromUtf8(attendus_noel[k])) << k;
-    for (auto* l : resultats()) EXPECT_EQ(l->size(), l->sizeHint()) << "sized to its text: " << l->y();
+    for (auto* l : resultats()) EXPECT_EQ(l->size(), l->sizeHint()) << "sized to its text: " << l->objectName().toStdString();
 
     ostrevy::Progression seule;  // the core alone, no window
     const auto r = ostrevy::analyser_fichier(chemin_test(QStringLiteral("essai.wav")).toStdString(), seule);
