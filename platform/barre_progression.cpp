@@ -30,14 +30,19 @@ std::int64_t BarreProgression::pixel(std::int32_t position) const {
     return p * largeur / etat_.maximum;
 }
 
+// QProgressBar repaints by itself only past a style-dependent step; this bar
+// repaints once, at once, for every pixel it is told of.
 void BarreProgression::dessiner() {
+    setUpdatesEnabled(false);
     if (etat_.maximum <= 0) {
         setRange(0, 1);
         setValue(0);
-        return;
+    } else {
+        setRange(0, etat_.maximum);
+        setValue(std::clamp(etat_.position, 0, etat_.maximum));
     }
-    setRange(0, etat_.maximum);
-    setValue(std::clamp(etat_.position, 0, etat_.maximum));
+    setUpdatesEnabled(true);
+    repaint();
 }
 
 void BarreProgression::fixer_bande(ostrevy::Progression& p) const {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,26 @@ TEST_F(Barre, LaFinAfficheLaPositionExacte) {
     EXPECT_EQ(image.pixelColor(fin, 4), vide);
     EXPECT_EQ(image.pixelColor(1, 4), plein);
     EXPECT_EQ(image.pixelColor(barre.width() - 2, 4), vide);
+}
+
+// On screen, every pixel change is painted at once, inside the analysis,
+// as the handler never returns to the event loop before its end.
+TEST_F(Barre, ChaqueChangementSePeintAussitot) {
+    struct Compteur : QObject {
+        int peintures = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++peintures;
+            return false;
+        }
+    } compteur;
+    barre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&barre));
+    p.fixer_maximum(14678);
+    barre.installEventFilter(&compteur);
+    QSignalSpy valeurs(&barre, &QProgressBar::valueChanged);
+    for (std::int32_t pos = 100; pos <= 14677; ++pos) p.fixer_position(pos);
+    EXPECT_GT(valeurs.count(), 500);
+    EXPECT_EQ(compteur.peintures, valeurs.count());
 }
 
 TEST_F(Barre, MaximumNulDessineUneBarreVide) {
