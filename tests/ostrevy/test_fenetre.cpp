@@ -53,30 +53,6 @@ bool attendre(C condition, int ms = 5000) {
     return true;
 }
 
-// The next file dialog: type `nom` and click the accept button once it allows
-// it. Offscreen, the completer's popup takes the activation while the path is
-// typed, so the line edit cannot drop the folders that the partial path
-// selected in the file list on the way; a focused line edit would have
-// dropped them, so the test clears that selection before clicking.
-void repondre_fichier(const QString& nom) {
-    tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-                          [nom](QWidget* w) {
-                              auto* champ = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                              auto* liste = w->findChild<QListView*>(QStringLiteral("listView"));
-                              auto* boites = w->findChild<QDialogButtonBox*>();
-                              ASSERT_TRUE(champ && liste && boites);
-                              champ->clear();
-                              QTest::keyClicks(champ, nom);
-                              QPointer<QPushButton> accepter = boites->button(QDialogButtonBox::Open);
-                              ASSERT_TRUE(accepter);
-                              ASSERT_TRUE(attendre([&] { return accepter->isEnabled(); }));
-                              if (champ->completer() && champ->completer()->popup())
-                                  champ->completer()->popup()->hide();
-                              liste->clearSelection();
-                              QTest::mouseClick(accepter, Qt::LeftButton);
-                          });
-}
-
 QString chemin_test(const QString& nom) { return tests_qt::dossier_temporaire() + QStringLiteral("/") + nom; }
 
 // The generator's signal for `message`, saved as the generator saves it.
@@ -173,7 +149,7 @@ protected:
     }
 
     void analyser(const QString& nom_tape) {
-        repondre_fichier(nom_tape);
+        tests_qt::repondre_fichier(nom_tape);
         cliquer_menu(form->Analyse1);
         ASSERT_FALSE(QApplication::activeModalWidget()) << "a dialog is still open";
     }

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -66,18 +67,23 @@ void repondre_fichier(const QString& nom) {
                 [nom](QWidget* w) {
                     auto* dialogue = dialogue_fichier(w);
                     auto* champ = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    ASSERT_NE(champ, nullptr);
+                    auto* liste = dialogue->findChild<QListView*>(QStringLiteral("listView"));
+                    auto* boites = dialogue->findChild<QDialogButtonBox*>();
+                    ASSERT_TRUE(champ && liste && boites);
                     champ->clear();
                     QTest::keyClicks(champ, nom);
-                    if (champ->completer() && champ->completer()->popup()) champ->completer()->popup()->hide();
-                    auto* boites = dialogue->findChild<QDialogButtonBox*>();
-                    ASSERT_NE(boites, nullptr);
-                    QPointer<QAbstractButton> accepter = boites->buttons().value(0);
+                    QPointer<QAbstractButton> accepter;
                     for (auto* b : boites->buttons())
                         if (boites->buttonRole(b) == QDialogButtonBox::AcceptRole) accepter = b;
+                    ASSERT_TRUE(accepter);
                     ASSERT_TRUE(attendre([&] { return !accepter || accepter->isEnabled(); }))
                         << "the accept button stays disabled";
-                    QTest::keyClick(champ, Qt::Key_Return);
+                    // Offscreen the completer's popup takes the activation while the
+                    // path is typed, so the folders that the partial path selected in
+                    // the list stay selected; a focused line edit would drop them.
+                    if (champ->completer() && champ->completer()->popup()) champ->completer()->popup()->hide();
+                    liste->clearSelection();
+                    QTest::mouseClick(accepter, Qt::LeftButton);
                 });
 }
 
