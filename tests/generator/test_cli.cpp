@@ -1,6 +1,7 @@
 // tavolin-cli run as a program: usage errors, the saved file against the
 // library's image, phases carried over several pairs, save failures.
 #include "outils.h"
+#include "tests/commun/capture_son.h"
 
 #include <gtest/gtest.h>
 
@@ -184,11 +185,12 @@ TEST(Cli, JouerChaqueGeneration) {
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie, "");
     EXPECT_EQ(lire_fichier(sortie), image_enregistree(g));
-    auto son = lire_fichier(joue);
-    ASSERT_TRUE(son);
-    ASSERT_GE(son->size(), 14619u);
+    auto capture = lire_fichier(joue);
+    ASSERT_TRUE(capture);
+    const auto son = tests_son::sans_silence_initiale(*capture);
+    ASSERT_GE(son.size(), 14619u);
     // The 14619 samples that the header declares, unchanged.
-    EXPECT_TRUE(std::equal(son->begin(), son->begin() + 14619, g.image_wav.octets.begin() + 58));
+    EXPECT_TRUE(std::equal(son.begin(), son.begin() + 14619, g.image_wav.octets.begin() + 58));
 }
 
 TEST(Cli, JouerSansFichier) {

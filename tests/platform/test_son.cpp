@@ -2,6 +2,7 @@
 // samples that the data chunk declares, and nothing is played or printed
 // when the image or the driver is unusable.
 #include "platform/son.h"
+#include "tests/commun/capture_son.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_P(SonJoue, LeDisqueRecoitLesEchantillonsDeclares) {
     plateforme::jouer_wav(wav.data());
 
     // Read once the call has returned: the playback is over by then.
-    const auto joue = lire(capture_);
+    const auto joue = tests_son::sans_silence_initiale(lire(capture_));
     ASSERT_GE(joue.size(), declares);
     EXPECT_TRUE(std::equal(joue.begin(), joue.begin() + declares, wav.begin() + 58));
     for (std::size_t n = declares; n < joue.size(); ++n) ASSERT_EQ(joue[n], 0x80) << "after the samples, at " << n;

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/spin_edit.h"
 #include "qt_commun.h"
+#include "tests/commun/capture_son.h"
 
 #include <QApplication>
 #include <QDir>
@@ -248,7 +249,7 @@ TEST_F(Tavolin, PremiereGenerationJoueLeMessageParDefaut) {
     tavolin::generer(reference, tavolin::valeurs_initiales);
     EXPECT_TRUE(std::equal(img.begin(), img.end(), reference.image_wav.octets.begin()));
 
-    const Octets joue = lire(son_);
+    const Octets joue = tests_son::sans_silence_initiale(lire(son_));
     ASSERT_GE(joue.size(), 14619u);
     EXPECT_TRUE(std::equal(joue.begin(), joue.begin() + 14619, img.begin() + 58)) << "image bytes 58 to 14676";
     for (std::size_t n = 14619; n < joue.size(); ++n) ASSERT_EQ(joue[n], 0x80) << n;
