@@ -66,20 +66,6 @@ Octets wav_niveaux(std::int32_t freqech, const std::vector<int>& runs, int fin_b
 
 Etat::Etat(const Octets& fichier) { ostrevy::charger_echantillons(a, fichier); }
 
-DossierTemporaire::DossierTemporaire() {
-    std::string modele = (fs::temp_directory_path() / "essai_ostrevy_XXXXXX").string();
-    if (!::mkdtemp(modele.data())) throw std::runtime_error("mkdtemp");
-    chemin = modele;
-}
-
-DossierTemporaire::~DossierTemporaire() {
-    std::error_code e;
-    fs::permissions(chemin, fs::perms::owner_all, fs::perm_options::add, e);
-    for (auto& f : fs::recursive_directory_iterator(chemin, e))
-        fs::permissions(f.path(), fs::perms::owner_all, fs::perm_options::add, e);
-    fs::remove_all(chemin, e);
-}
-
 void ecrire_fichier(const fs::path& chemin, const Octets& octets) {
     std::ofstream f(chemin, std::ios::binary);
     f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));

@@ -9,6 +9,7 @@
 #include "generator/generateur.h"
 #include "platform/erreur.h"
 #include "platform/textes.h"
+#include "dossier_temporaire.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,14 +51,6 @@ struct Etat {
     ostrevy::Progression barre;
     ostrevy::EtatAnalyse a{barre};
     explicit Etat(const Octets& fichier);
-};
-
-struct DossierTemporaire {
-    fs::path chemin;
-    DossierTemporaire();
-    ~DossierTemporaire();
-    DossierTemporaire(const DossierTemporaire&) = delete;
-    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
 };
 
 void ecrire_fichier(const fs::path& chemin, const Octets& octets);

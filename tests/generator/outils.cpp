@@ -12,21 +12,6 @@
 
 namespace essais {
 
-DossierTemporaire::DossierTemporaire() {
-    std::string modele = (fs::temp_directory_path() / "tavolin-essai.XXXXXX").string();
-    if (!::mkdtemp(modele.data())) throw std::runtime_error("mkdtemp");
-    chemin = modele;
-}
-
-DossierTemporaire::~DossierTemporaire() {
-    std::error_code ec;
-    // Folders a test made read-only must be writable again to be emptied.
-    for (auto it = fs::recursive_directory_iterator(chemin, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(chemin, ec);
-}
-
 std::optional<std::vector<std::uint8_t>> lire_fichier(const fs::path& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     if (!f) return std::nullopt;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "generator/generateur.h"
+#include "dossier_temporaire.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,15 +17,6 @@
 namespace essais {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with all it holds.
-struct DossierTemporaire {
-    fs::path chemin;
-    DossierTemporaire();
-    ~DossierTemporaire();
-    DossierTemporaire(const DossierTemporaire&) = delete;
-    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
-};
 
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> lire_fichier(const fs::path& chemin);
