@@ -28,8 +28,7 @@ installer() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installation : ${manquants[*]}"
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-    --no-install-recommends "${manquants[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${manquants[@]}"
 }
 
 construire() {
