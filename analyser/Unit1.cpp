@@ -3,6 +3,7 @@
 #include "platform/barre_progression.h"
 #include "platform/boite_erreur.h"
 #include "platform/erreur.h"
+#include "platform/etiquette.h"
 #include "platform/textes.h"
 #include "resources/ressources.h"
 
@@ -29,27 +30,6 @@ constexpr int position_y = 126;
 
 QString q(const char* texte) { return QString::fromUtf8(texte); }
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
-
-enum class Style { titre, resultat, resultat_grand };
-
-QLabel* creer_label(QWidget* parent, const char* nom, int x, int y, const QString& texte, Style style) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(q(nom));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont police = l->font();
-    police.setBold(true);
-    police.setPixelSize(style == Style::resultat ? 11 : 13);
-    l->setFont(police);
-    if (style != Style::titre) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        l->setPalette(p);
-    }
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
 
 // A label sized to its text, as the result labels are.
 void ecrire(QLabel* l, const std::string& texte) {
@@ -88,17 +68,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(16, 8, 609, 9);
 
-    Label1 = creer_label(client, "Label1", 16, 48, q(txt::donnees), Style::titre);
+    Label1 = plateforme::creer_etiquette(client, "Label1", q(txt::donnees), 16, 48, 13, plateforme::Couleur::texte);
     Label1->resize(285, 16);
-    Label3 = creer_label(client, "Label3", 72, 80, QString(), Style::resultat);
-    Label2 = creer_label(client, "Label2", 16, 136, q(txt::interpretation), Style::titre);
+    Label3 = plateforme::creer_etiquette(client, "Label3", QString(), 72, 80, 11, plateforme::Couleur::rouge);
+    Label2 = plateforme::creer_etiquette(client, "Label2", q(txt::interpretation), 16, 136, 13, plateforme::Couleur::texte);
     Label2->resize(92, 16);
-    Label5 = creer_label(client, "Label5", 72, 184, q(" "), Style::resultat);
-    Label6 = creer_label(client, "Label6", 72, 208, q(" "), Style::resultat);
-    Label7 = creer_label(client, "Label7", 72, 232, q(" "), Style::resultat);
-    Label8 = creer_label(client, "Label8", 72, 264, q(" "), Style::resultat);
-    Label9 = creer_label(client, "Label9", 72, 288, q(" "), Style::resultat_grand);
-    Label10 = creer_label(client, "Label10", 480, 352, q(txt::credit), Style::titre);
+    Label5 = plateforme::creer_etiquette(client, "Label5", q(" "), 72, 184, 11, plateforme::Couleur::rouge);
+    Label6 = plateforme::creer_etiquette(client, "Label6", q(" "), 72, 208, 11, plateforme::Couleur::rouge);
+    Label7 = plateforme::creer_etiquette(client, "Label7", q(" "), 72, 232, 11, plateforme::Couleur::rouge);
+    Label8 = plateforme::creer_etiquette(client, "Label8", q(" "), 72, 264, 11, plateforme::Couleur::rouge);
+    Label9 = plateforme::creer_etiquette(client, "Label9", q(" "), 72, 288, 13, plateforme::Couleur::rouge);
+    Label10 = plateforme::creer_etiquette(client, "Label10", q(txt::credit), 480, 352, 13, plateforme::Couleur::texte);
     Label10->resize(115, 16);
 
     Image1 = new QLabel(client);

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "platform/boite_erreur.h"
+#include "platform/etiquette.h"
 #include "platform/son.h"
 #include "platform/spin_edit.h"
 #include "platform/textes.h"
@@ -17,28 +18,6 @@ namespace tavolin {
 namespace textes = plateforme::textes::tavolin;
 
 namespace {
-
-QFont police_ms(int pixels, bool gras) {
-    QFont police(QStringLiteral("MS Sans Serif"));
-    police.setPixelSize(pixels);
-    police.setBold(gras);
-    return police;
-}
-
-// A bold 13-pixel label that sizes itself to its text.
-QLabel* etiquette(QWidget* parent, const char* nom, const char* texte, int gauche, int haut, bool rouge) {
-    auto* l = new QLabel(QString::fromUtf8(texte), parent);
-    l->setObjectName(QString::fromLatin1(nom));
-    l->setFont(police_ms(13, true));
-    if (rouge) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        l->setPalette(p);
-    }
-    l->move(gauche, haut);
-    l->adjustSize();
-    return l;
-}
 
 struct Place {
     int gauche, haut;
@@ -57,20 +36,24 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(textes::titre));
     setWindowIcon(ressources::charger_icone(ressources::icone_tavolin));
-    setFont(police_ms(11, false));
+    setFont(plateforme::police_ms(11, false));
     QPalette fond = palette();
     fond.setColor(QPalette::Window, fond.color(QPalette::Button));
     setPalette(fond);
     setAutoFillBackground(true);
 
-    Label2 = etiquette(this, "Label2", textes::date_heure, 16, 32, true);
-    Label1 = etiquette(this, "Label1", textes::mois, 72, 56, false);
-    Label3 = etiquette(this, "Label3", textes::jour, 152, 56, false);
-    Label4 = etiquette(this, "Label4", textes::heure, 224, 56, false);
-    Label5 = etiquette(this, "Label5", textes::minute, 304, 56, false);
-    Label15 = etiquette(this, "Label15", textes::identite, 16, 128, true);
-    Label18 = etiquette(this, "Label18", textes::numero, 96, 152, false);
-    Label23 = etiquette(this, "Label23", textes::credit, 16, 352, false);
+    // The labels: bold, 13 pixels.
+    auto etiquette = [this](const char* nom, const char* texte, int gauche, int haut, plateforme::Couleur c) {
+        return plateforme::creer_etiquette(this, nom, QString::fromUtf8(texte), gauche, haut, 13, c);
+    };
+    Label2 = etiquette("Label2", textes::date_heure, 16, 32, plateforme::Couleur::rouge);
+    Label1 = etiquette("Label1", textes::mois, 72, 56, plateforme::Couleur::texte);
+    Label3 = etiquette("Label3", textes::jour, 152, 56, plateforme::Couleur::texte);
+    Label4 = etiquette("Label4", textes::heure, 224, 56, plateforme::Couleur::texte);
+    Label5 = etiquette("Label5", textes::minute, 304, 56, plateforme::Couleur::texte);
+    Label15 = etiquette("Label15", textes::identite, 16, 128, plateforme::Couleur::rouge);
+    Label18 = etiquette("Label18", textes::numero, 96, 152, plateforme::Couleur::texte);
+    Label23 = etiquette("Label23", textes::credit, 16, 352, plateforme::Couleur::texte);
 
     plateforme::SpinEdit** champs[nombre_selecteurs] = {
         &SpinEdit1,  &SpinEdit2,  &SpinEdit3,  &SpinEdit4,  &SpinEdit5,  &SpinEdit6,
