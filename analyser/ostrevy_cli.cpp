@@ -22,8 +22,6 @@ namespace t = plateforme::textes::ostrevy_cli;
 // draws as the maximum.
 int position_affichee(const ostrevy::Progression& p) { return std::min(p.position, p.maximum); }
 
-nlohmann::json texte_ou_null(const std::optional<std::string>& t) { return t ? nlohmann::json(*t) : nlohmann::json(); }
-
 template <typename T>
 nlohmann::json ou_null(const std::optional<T>& v) {
     return v ? nlohmann::json(*v) : nlohmann::json();
@@ -36,13 +34,14 @@ void ecrire_json(const std::string& chemin, const ostrevy::ResultatAnalyse& r, c
     o["freqech"] = ou_null(r.freqech);
     o["taille"] = ou_null(r.taille);
     o["message"] = std::vector<std::int32_t>(r.message_clip.begin() + 1, r.message_clip.end());
-    o["labels"] = {{"Label3", texte_ou_null(l.Label3)}, {"Label5", texte_ou_null(l.Label5)},
-                   {"Label6", texte_ou_null(l.Label6)}, {"Label7", texte_ou_null(l.Label7)},
-                   {"Label8", texte_ou_null(l.Label8)}, {"Label9", texte_ou_null(l.Label9)}};
+    o["labels"] = {{"Label3", ou_null(l.Label3)}, {"Label5", ou_null(l.Label5)},
+                   {"Label6", ou_null(l.Label6)}, {"Label7", ou_null(l.Label7)},
+                   {"Label8", ou_null(l.Label8)}, {"Label9", ou_null(l.Label9)}};
     o["progression"] = {{"position", position_affichee(p)}, {"maximum", p.maximum}};
     o["erreur"] = r.erreur ? nlohmann::json(plateforme::texte_boite(*r.erreur)) : nlohmann::json();
-    // Texts come from the file's bytes only as numbers, so they are valid UTF-8.
-    std::cout << o.dump() << '\n';
+    // The path is the caller's bytes: one that is no UTF-8 shows U+FFFD
+    // where its bad bytes stand rather than ending the program.
+    std::cout << o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 void ecrire_texte(const std::string& chemin, const ostrevy::ResultatAnalyse& r) {

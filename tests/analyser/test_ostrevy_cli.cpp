@@ -132,6 +132,18 @@ TEST_F(Cli, PositionAuDelaDuMaximumMontreeAuMaximum) {
     EXPECT_EQ(s.statut, r.erreur ? 1 : 0);
 }
 
+// A file name that is no UTF-8 is still analysed and reported.
+TEST_F(Cli, JsonNomQuiNEstPasUtf8) {
+    const auto chemin = dossier.chemin / "\xe9t\xe9.wav";
+    ecrire_fichier(chemin, fichier_generateur(selecteurs_route).octets);
+    auto s = lancer("--json '" + chemin.string() + "'");
+    EXPECT_EQ(s.statut, 0);
+    auto j = nlohmann::json::parse(s.texte);
+    EXPECT_EQ(j["fichier"], (dossier.chemin / "\xef\xbf\xbdt\xef\xbf\xbd.wav").string());
+    EXPECT_EQ(j["message"][0], 128);
+    EXPECT_TRUE(j["erreur"].is_null());
+}
+
 TEST_F(Cli, ErreursDUsage) {
     const std::pair<std::string, std::string> cas[] = {
         {"", "ostrevy-cli : aucun fichier"},
