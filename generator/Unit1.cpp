@@ -30,6 +30,14 @@ constexpr std::array<Place, nombre_selecteurs> places_selecteurs = {{
     {216, 176}, {256, 176}, {288, 176}, {328, 176}, {360, 176},
 }};
 
+// SpinEdit1 to SpinEdit18, in message order.
+constexpr std::array<plateforme::SpinEdit* TForm1::*, nombre_selecteurs> champs_selecteurs = {
+    &TForm1::SpinEdit1,  &TForm1::SpinEdit2,  &TForm1::SpinEdit3,  &TForm1::SpinEdit4,  &TForm1::SpinEdit5,
+    &TForm1::SpinEdit6,  &TForm1::SpinEdit7,  &TForm1::SpinEdit8,  &TForm1::SpinEdit9,  &TForm1::SpinEdit10,
+    &TForm1::SpinEdit11, &TForm1::SpinEdit12, &TForm1::SpinEdit13, &TForm1::SpinEdit14, &TForm1::SpinEdit15,
+    &TForm1::SpinEdit16, &TForm1::SpinEdit17, &TForm1::SpinEdit18,
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -55,11 +63,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Label18 = etiquette("Label18", textes::numero, 96, 152, plateforme::Couleur::texte);
     Label23 = etiquette("Label23", textes::credit, 16, 352, plateforme::Couleur::texte);
 
-    plateforme::SpinEdit** champs[nombre_selecteurs] = {
-        &SpinEdit1,  &SpinEdit2,  &SpinEdit3,  &SpinEdit4,  &SpinEdit5,  &SpinEdit6,
-        &SpinEdit7,  &SpinEdit8,  &SpinEdit9,  &SpinEdit10, &SpinEdit11, &SpinEdit12,
-        &SpinEdit13, &SpinEdit14, &SpinEdit15, &SpinEdit16, &SpinEdit17, &SpinEdit18,
-    };
     for (int k = 0; k < nombre_selecteurs; ++k) {
         auto* s = new plateforme::SpinEdit(this);
         s->setObjectName(QStringLiteral("SpinEdit%1").arg(k + 1));
@@ -67,7 +70,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         s->setMaxValue(valeurs_max[k]);
         s->setValue(valeurs_initiales[k]);
         s->setGeometry(places_selecteurs[k].gauche, places_selecteurs[k].haut, 33, 22);
-        *champs[k] = s;
+        this->*champs_selecteurs[k] = s;
     }
 
     Button1 = new QPushButton(QString::fromUtf8(textes::generer), this);
@@ -110,9 +113,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 std::array<plateforme::SpinEdit*, nombre_selecteurs> TForm1::selecteurs() const {
-    return {SpinEdit1,  SpinEdit2,  SpinEdit3,  SpinEdit4,  SpinEdit5,  SpinEdit6,
-            SpinEdit7,  SpinEdit8,  SpinEdit9,  SpinEdit10, SpinEdit11, SpinEdit12,
-            SpinEdit13, SpinEdit14, SpinEdit15, SpinEdit16, SpinEdit17, SpinEdit18};
+    std::array<plateforme::SpinEdit*, nombre_selecteurs> champs{};
+    for (int k = 0; k < nombre_selecteurs; ++k) champs[k] = this->*champs_selecteurs[k];
+    return champs;
 }
 
 void TForm1::FormCreate() {
