@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace plateforme {
+namespace ostrevy {
 
 namespace {
 constexpr std::int32_t tout_min = std::numeric_limits<std::int32_t>::min();
@@ -45,7 +45,7 @@ void BarreProgression::dessiner() {
     repaint();
 }
 
-void BarreProgression::fixer_bande(ostrevy::Progression& p) const {
+void BarreProgression::fixer_bande(Progression& p) const {
     if (etat_.maximum <= 0) {
         p.bande_min = tout_min;
         p.bande_max = tout_max;
@@ -73,19 +73,19 @@ void BarreProgression::paintEvent(QPaintEvent*) {
     p.fillRect(l - 1, 0, 1, h, bord);
 }
 
-void BarreProgression::afficher(ostrevy::Progression& p) {
+void BarreProgression::afficher(Progression& p) {
     etat_.maximum = p.maximum;
     etat_.position = p.position;
     dessiner();
     fixer_bande(p);
 }
 
-void BarreProgression::maximum_change(ostrevy::Progression& p) { afficher(p); }
+void BarreProgression::maximum_change(Progression& p) { afficher(p); }
 
-void BarreProgression::position_changee(ostrevy::Progression& p) {
+void BarreProgression::position_changee(Progression& p) {
     etat_.position = p.position;
     dessiner();
     fixer_bande(p);
 }
 
-}  // namespace plateforme
+}  // namespace ostrevy

@@ -8,15 +8,15 @@
 // more than the whole analysis spends per pixel of a long file.
 #pragma once
 
-#include "analyser/progression.h"
+#include "progression.h"
 
 #include <QProgressBar>
 
 #include <cstdint>
 
-namespace plateforme {
+namespace ostrevy {
 
-class BarreProgression : public QProgressBar, public ostrevy::ObservateurProgression {
+class BarreProgression : public QProgressBar, public ObservateurProgression {
     Q_OBJECT
 public:
     explicit BarreProgression(QWidget* parent = nullptr);
@@ -26,10 +26,10 @@ public:
     std::int32_t position_barre() const { return etat_.position; }
 
     // Draws p's position exactly; the end of every analysis calls it.
-    void afficher(ostrevy::Progression& p);
+    void afficher(Progression& p);
 
-    void maximum_change(ostrevy::Progression& p) override;
-    void position_changee(ostrevy::Progression& p) override;
+    void maximum_change(Progression& p) override;
+    void position_changee(Progression& p) override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -44,7 +44,7 @@ private:
     // Filled width in pixels of a position, as the style draws it.
     std::int64_t pixel(std::int32_t position) const;
     void dessiner();
-    void fixer_bande(ostrevy::Progression& p) const;
+    void fixer_bande(Progression& p) const;
 };
 
-}  // namespace plateforme
+}  // namespace ostrevy

@@ -1,6 +1,6 @@
-#include "Unit1.h"
+#include "fenetre_ostrevy.h"
 
-#include "platform/barre_progression.h"
+#include "barre_progression.h"
 #include "platform/boite_erreur.h"
 #include "platform/erreur.h"
 #include "platform/etiquette.h"
@@ -64,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     client->setPalette(fond);
     setCentralWidget(client);
 
-    ProgressBar1 = new plateforme::BarreProgression(client);
+    ProgressBar1 = new BarreProgression(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(16, 8, 609, 9);
 

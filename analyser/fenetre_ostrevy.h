@@ -18,11 +18,9 @@ class QMenu;
 class QMenuBar;
 class QResizeEvent;
 
-namespace plateforme {
-class BarreProgression;
-}
-
 namespace ostrevy {
+
+class BarreProgression;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -37,7 +35,7 @@ public:
     QMenu* fichier1;
     QAction* Analyse1;
     QAction* Quitter1;
-    plateforme::BarreProgression* ProgressBar1;
+    BarreProgression* ProgressBar1;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

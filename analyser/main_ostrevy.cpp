@@ -1,6 +1,6 @@
 // Ostrevy: the application titled "Ostrevy", its one window, the event loop
 // until the window is closed.
-#include "Unit1.h"
+#include "fenetre_ostrevy.h"
 
 #include "platform/application.h"
 #include "platform/textes.h"

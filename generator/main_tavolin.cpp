@@ -1,5 +1,5 @@
 // Tavolin: the application titled "Tavolin", its one window, the event loop.
-#include "Unit1.h"
+#include "fenetre_tavolin.h"
 
 #include "platform/application.h"
 #include "platform/textes.h"

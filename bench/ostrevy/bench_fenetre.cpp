@@ -2,11 +2,11 @@
 // repaint, with the real progress bar, against the analysis alone, on a
 // 10-minute recording: 14.4 million samples of noise at 24000 Hz, then one
 // signal of the generator. The window may cost at most twice the analysis.
-#include "Unit1.h"
+#include "analyser/fenetre_ostrevy.h"
 
-#include "analyse.h"
+#include "analyser/analyse.h"
+#include "analyser/barre_progression.h"
 #include "generator/generateur.h"
-#include "platform/barre_progression.h"
 
 #include <QApplication>
 #include <QLabel>

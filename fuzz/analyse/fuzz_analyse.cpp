@@ -1,6 +1,6 @@
 // Any byte string, taken as the whole file: the analysis must end with a
 // result or with one of its error texts, and read nothing outside its arrays.
-#include "analyse.h"
+#include "analyser/analyse.h"
 
 #include "platform/textes.h"
 

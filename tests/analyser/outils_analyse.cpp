@@ -1,4 +1,4 @@
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "analyser/chargeur.h"
 

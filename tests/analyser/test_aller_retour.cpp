@@ -1,5 +1,5 @@
 // Files that the generator saves, decoded step by step and whole.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "analyser/chargeur.h"
 #include "analyser/decodeur.h"

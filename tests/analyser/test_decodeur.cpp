@@ -1,6 +1,6 @@
 // Character framing and bit decision, on synthesised signals whose message
 // bytes the test chooses, and on the generator's files cut short.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "analyser/chargeur.h"
 #include "analyser/decodeur.h"

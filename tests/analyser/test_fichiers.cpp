@@ -1,7 +1,7 @@
 // Files that cannot be read, or only read: the texts of the error box, and a
 // read-only file analysed like any other. Cases that depend on access rights
 // run in a child without root's privileges.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "platform/textes.h"
 

@@ -1,6 +1,6 @@
 // The labels from message_clip: which ones an analysis rewrites, and what
 // they say at the edges (length 0, short identity, type 4, codes below 48).
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "analyser/interpretation.h"
 

@@ -1,5 +1,5 @@
 // ostrevy-cli run as scripts run it: plain and JSON output, exit statuses.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // Inputs kept from fuzzing (fuzz/regressions/), replayed as whole files: each
 // must end with a result or with one of the analysis's error texts.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "platform/textes.h"
 

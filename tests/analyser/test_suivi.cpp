@@ -1,5 +1,5 @@
 // The run tracker and its three searches, on level runs chosen by the test.
-#include "outils.h"
+#include "outils_analyse.h"
 
 #include "analyser/suivi_niveau.h"
 

@@ -1,4 +1,4 @@
-#include "outils.h"
+#include "outils_generateur.h"
 
 #include <algorithm>
 #include <cerrno>

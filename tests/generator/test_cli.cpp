@@ -1,6 +1,6 @@
 // tavolin-cli run as a program: usage errors, the saved file against the
 // library's image, phases carried over several pairs, save failures.
-#include "outils.h"
+#include "outils_generateur.h"
 #include "tests/commun/capture_son.h"
 
 #include <gtest/gtest.h>

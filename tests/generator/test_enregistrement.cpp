@@ -1,6 +1,6 @@
 // The saved file, and saves that fail for real: each failure must give its
 // text, leave the earlier file byte for byte and leave no temporary file.
-#include "outils.h"
+#include "outils_generateur.h"
 
 #include "platform/erreur.h"
 

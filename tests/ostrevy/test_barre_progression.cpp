@@ -1,7 +1,7 @@
 // The progress bar as the analysis drives it: the drawn pixel follows every
 // position, a position past the maximum draws full, a maximum of 0 draws an
 // empty bar, and only pixel changes reach QProgressBar.
-#include "platform/barre_progression.h"
+#include "analyser/barre_progression.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,7 +23,7 @@ std::int64_t pixel_dessine(const QProgressBar& b) {
 }
 
 struct Barre : testing::Test {
-    plateforme::BarreProgression barre;
+    ostrevy::BarreProgression barre;
     ostrevy::Progression p;
     void SetUp() override {
         barre.setGeometry(16, 8, 609, 9);

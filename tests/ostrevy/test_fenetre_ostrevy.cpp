@@ -2,11 +2,11 @@
 // file dialog and error box answered from the test, the labels, caption and
 // bar read back. The files are those the generator saves, or the generator's
 // signal for a message of the test's choosing.
-#include "Unit1.h"
+#include "analyser/fenetre_ostrevy.h"
 
+#include "analyser/barre_progression.h"
 #include "generator/generateur.h"
 #include "platform/application.h"
-#include "platform/barre_progression.h"
 #include "qt_commun.h"
 
 #include <QAction>

@@ -1,5 +1,7 @@
 #include "qt_commun.h"
 
+#include "environnement.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,11 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace tests_qt {
 
@@ -110,25 +108,11 @@ void repondre_boite(BoiteVue* vue) {
 }  // namespace tests_qt
 
 int main(int argc, char** argv) {
-    std::string modele = "/tmp/clip-tests-XXXXXX";
-    const char* dossier = mkdtemp(modele.data());
-    if (!dossier) return 1;
-    const std::string d = dossier;
-    for (const char* sous : {"/config", "/data", "/cache", "/run"}) mkdir((d + sous).c_str(), 0700);
-    setenv("HOME", dossier, 1);
-    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (d + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (d + "/run").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    essais::EnvironnementEssai environnement;
     setenv("QTEST_FUNCTION_TIMEOUT", "60000", 0);
-    tests_qt::g_dossier = QString::fromStdString(d);
+    tests_qt::g_dossier = QString::fromStdString(environnement.maison.chemin.string());
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    int r = RUN_ALL_TESTS();
-    std::error_code ignore;
-    std::filesystem::remove_all(d, ignore);
-    return r;
+    return RUN_ALL_TESTS();
 }
