@@ -23,9 +23,9 @@ std::string chiffre(const EtatAnalyse& a, std::int32_t k) { return std::to_strin
 // " " then each code after " ", ":   ", then each digit after "  ".
 std::string codes_et_chiffres(EtatAnalyse& a, std::int32_t debut, std::int32_t fin) {
     std::string texte = " ";
-    for (a.i = debut; a.i <= fin; ++a.i) texte += " " + valeur(a, a.i);
+    for (a.i = debut; a.i <= fin; ++a.i) texte.append(" ").append(valeur(a, a.i));
     texte += ":   ";
-    for (a.i = debut; a.i <= fin; ++a.i) texte += "  " + chiffre(a, a.i);
+    for (a.i = debut; a.i <= fin; ++a.i) texte.append("  ").append(chiffre(a, a.i));
     return texte;
 }
 

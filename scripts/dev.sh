@@ -38,13 +38,22 @@ construire() {
   cmake --build "$build" -j "$(nproc)"
 }
 
+# CI also builds the Release type, the packagers' build, warnings as errors;
+# its tests are those of the RelWithDebInfo tree.
+construire_release() {
+  [ "${CI:-}" = true ] || return 0
+  local release=${CLIP_BUILD_RELEASE_DIR:-$racine/build-release}
+  cmake -S "$racine" -B "$release" -DCMAKE_BUILD_TYPE=Release -DCLIP_WERROR=ON >/dev/null
+  cmake --build "$release" -j "$(nproc)"
+}
+
 cmd=${1:-tavolin}
 case "$cmd" in
   tavolin|ostrevy)
     installer; construire
     exec "$build/bin/$cmd" ;;
   test)
-    installer; construire
+    installer; construire; construire_release
     cd "$build" && exec ctest --output-on-failure --timeout 300 -j "$(nproc)" ;;
   build)
     installer; construire ;;

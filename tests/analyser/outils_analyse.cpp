@@ -100,7 +100,7 @@ std::string dans_un_enfant(const std::function<std::string()>& f) {
 std::string resume(const ostrevy::ResultatAnalyse& r) {
     std::string t = r.erreur ? "erreur " + *r.erreur : "message";
     if (!r.erreur)
-        for (int k = 1; k <= 25; ++k) t += " " + std::to_string(r.message_clip[static_cast<std::size_t>(k)]);
+        for (int k = 1; k <= 25; ++k) t.append(" ").append(std::to_string(r.message_clip[static_cast<std::size_t>(k)]));
     return t;
 }
 
