@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <sys/mman.h>
 
 namespace ostrevy {
 
@@ -22,27 +20,6 @@ std::int32_t lire_freqech(const std::uint8_t (&entete)[taille_entete]) {
             throw plateforme::Erreur(textes::debordement_entier);
     }
     return f;
-}
-
-namespace {
-
-constexpr std::size_t seuil_projection = std::size_t{1} << 21;
-
-}  // namespace
-
-void LibererBloc::operator()(std::uint8_t* p) const {
-    if (taille >= seuil_projection)
-        ::munmap(p, taille);
-    else
-        delete[] p;
-}
-
-Bloc allouer_bloc(std::size_t taille) {
-    if (taille < seuil_projection) return Bloc(new (std::nothrow) std::uint8_t[taille], LibererBloc{taille});
-    void* p = ::mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return Bloc(nullptr, LibererBloc{taille});
-    ::madvise(p, taille, MADV_HUGEPAGE);
-    return Bloc(static_cast<std::uint8_t*>(p), LibererBloc{taille});
 }
 
 namespace {

@@ -4,22 +4,13 @@
 #pragma once
 
 #include "analyse.h"
+#include "bloc.h"
 #include "progression.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace ostrevy {
-
-// A block of samples or levels; large ones are mapped in huge pages, which
-// spares the thousands of page faults of a long recording.
-struct LibererBloc {
-    std::size_t taille = 0;
-    void operator()(std::uint8_t* p) const;
-};
-using Bloc = std::unique_ptr<std::uint8_t[], LibererBloc>;
-Bloc allouer_bloc(std::size_t taille);  // empty when memory runs out
 
 struct EtatAnalyse {
     explicit EtatAnalyse(Progression& p) : progression(&p) {}
