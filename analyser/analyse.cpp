@@ -5,6 +5,7 @@
 #include "etat_analyse.h"
 #include "interpretation.h"
 #include "suivi_niveau.h"
+#include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
 #include "platform/textes.h"
@@ -17,7 +18,7 @@ namespace textes = plateforme::textes;
 
 std::string legende_analyse(const std::string& chemin) {
     auto barre = chemin.find_last_of('/');
-    return textes::ostrevy::legende_fichier + (barre == std::string::npos ? chemin : chemin.substr(barre + 1));
+    return textes_ostrevy::legende_fichier + (barre == std::string::npos ? chemin : chemin.substr(barre + 1));
 }
 
 namespace {
@@ -26,9 +27,9 @@ namespace {
 void analyser_echantillons(EtatAnalyse& a) {
     preparer_suivi(a);
     chercher_marque(a);
-    if (a.fin_donnees()) throw plateforme::Erreur(textes::marque_introuvable);
+    if (a.fin_donnees()) throw plateforme::Erreur(textes_ostrevy::marque_introuvable);
     chercher_depart(a);
-    if (a.fin_donnees()) throw plateforme::Erreur(textes::depart_introuvable);
+    if (a.fin_donnees()) throw plateforme::Erreur(textes_ostrevy::depart_introuvable);
     decoder_caracteres(a);
     afficher_resultat(a);
 }

@@ -1,10 +1,10 @@
 #include "fenetre_ostrevy.h"
 
 #include "barre_progression.h"
+#include "textes_ostrevy.h"
 #include "platform/boite_erreur.h"
 #include "platform/erreur.h"
 #include "platform/etiquette.h"
-#include "platform/textes.h"
 #include "resources/ressources.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@
 
 namespace ostrevy {
 
-namespace txt = plateforme::textes::ostrevy;
+namespace txt = textes_ostrevy;
 
 namespace {
 

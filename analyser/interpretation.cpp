@@ -1,5 +1,7 @@
 #include "interpretation.h"
 
+#include "textes_ostrevy.h"
+
 #include "platform/erreur.h"
 #include "platform/textes.h"
 
@@ -30,8 +32,8 @@ std::string codes_et_chiffres(EtatAnalyse& a, std::int32_t debut, std::int32_t f
 }
 
 std::string parametre(const EtatAnalyse& a, std::int32_t type, const char* nom) {
-    return valeur(a, type) + " " + valeur(a, type + 1) + ": " + nom + textes::ostrevy::les + valeur(a, type + 1) +
-           textes::ostrevy::octets_suivants;
+    return valeur(a, type) + " " + valeur(a, type + 1) + ": " + nom + textes_ostrevy::les + valeur(a, type + 1) +
+           textes_ostrevy::octets_suivants;
 }
 
 }  // namespace
@@ -45,20 +47,20 @@ void afficher_resultat(EtatAnalyse& a) {
 
     a.good = false;
     if (lire(a, 1) == 128) {
-        l.Label5 = valeur(a, 1) + " " + valeur(a, 2) + ": " + textes::ostrevy::message_appel + valeur(a, 2) +
-                   textes::ostrevy::octets;
+        l.Label5 = valeur(a, 1) + " " + valeur(a, 2) + ": " + textes_ostrevy::message_appel + valeur(a, 2) +
+                   textes_ostrevy::octets;
         a.good = true;
     } else {
-        l.Label5 = valeur(a, 1) + ": " + textes::ostrevy::type_inconnu;
+        l.Label5 = valeur(a, 1) + ": " + textes_ostrevy::type_inconnu;
     }
     if (!a.good) return;
 
     if (lire(a, 3) == 1) {
-        l.Label6 = parametre(a, 3, textes::ostrevy::param_date_heure);
+        l.Label6 = parametre(a, 3, textes_ostrevy::param_date_heure);
         l.Label7 = codes_et_chiffres(a, 5, 12);
     }
     if (lire(a, 13) == 2) {
-        l.Label8 = parametre(a, 13, textes::ostrevy::param_identite);
+        l.Label8 = parametre(a, 13, textes_ostrevy::param_identite);
         l.Label9 = codes_et_chiffres(a, 15, longueur - 1);
     }
 }

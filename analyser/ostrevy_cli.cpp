@@ -3,9 +3,9 @@
 // would, and prints its caption and label texts (or the error box's text), or
 // one JSON object per file. Exit status: 0 all decoded, 1 any error, 2 usage.
 #include "analyse.h"
+#include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
-#include "platform/textes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace t = plateforme::textes::ostrevy_cli;
+namespace t = ostrevy::textes_cli;
 
 // What a fresh bar (0 to 100 at start) shows: a position above the maximum
 // draws as the maximum.

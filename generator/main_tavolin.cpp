@@ -1,8 +1,8 @@
 // Tavolin: the application titled "Tavolin", its one window, the event loop.
 #include "fenetre_tavolin.h"
+#include "textes_tavolin.h"
 
 #include "platform/application.h"
-#include "platform/textes.h"
 #include "resources/ressources.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     // A file-size limit fails the write ("Disque plein") instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    plateforme::preparer_application(app, plateforme::textes::tavolin::titre);
+    plateforme::preparer_application(app, tavolin::textes_tavolin::titre);
     QGuiApplication::setDesktopFileName(QStringLiteral("tavolin"));
     QApplication::setWindowIcon(ressources::charger_icone(ressources::icone_tavolin));
     tavolin::TForm1 Form1;

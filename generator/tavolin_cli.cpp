@@ -6,8 +6,8 @@
 // Exit 0 silently on success, 1 when the save fails (the error's text on
 // standard error), 2 on a usage error (nothing generated, no file written).
 #include "generator/generateur.h"
+#include "generator/textes_tavolin.h"
 #include "platform/erreur.h"
-#include "platform/textes.h"
 #include "platform/son.h"
 
 #include <csignal>
@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace t = plateforme::textes::tavolin_cli;
+namespace t = tavolin::textes_cli;
 
 struct Commande {
     std::optional<std::string> sortie;

@@ -2,6 +2,7 @@
 // result or with one of its error texts, and read nothing outside its arrays.
 #include "analyser/analyse.h"
 
+#include "analyser/textes_ostrevy.h"
 #include "platform/textes.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 namespace {
 
 namespace textes = plateforme::textes;
+namespace textes_ostrevy = ostrevy::textes_ostrevy;
 
 // Redraws when the position leaves the band of one two-hundredth of the range,
 // as the window's bar does.
@@ -29,8 +31,8 @@ public:
 
 bool texte_connu(const std::string& t) {
     for (const char* connu : {textes::debordement_entier, textes::memoire_insuffisante, textes::verification_etendue,
-                              textes::virgule_flottante_incorrecte, textes::marque_introuvable,
-                              textes::depart_introuvable})
+                              textes::virgule_flottante_incorrecte, textes_ostrevy::marque_introuvable,
+                              textes_ostrevy::depart_introuvable})
         if (t == connu) return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include "analyser/chargeur.h"
 #include "analyser/decodeur.h"
 #include "analyser/suivi_niveau.h"
+#include "analyser/textes_ostrevy.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using namespace essais;
 namespace textes = plateforme::textes;
+namespace textes_ostrevy = ostrevy::textes_ostrevy;
 
 namespace {
 
@@ -93,7 +95,7 @@ TEST(Decision, FenetreAuDelaDesTableaux) {
 TEST(Depart, IntrouvableApresLaMarque) {
     // Eleven long runs, then one level to the data end.
     auto r = analyser(wav_niveaux(24000, std::vector<int>(12, 10), 300));
-    EXPECT_EQ(r.erreur, textes::depart_introuvable);
+    EXPECT_EQ(r.erreur, textes_ostrevy::depart_introuvable);
     EXPECT_EQ(r.message_clip[2], 0);
 }
 
@@ -188,7 +190,7 @@ TEST(Messages, DebitAuxBornesDuChampDEntete) {
     f[27] = 0x7F;
     r = analyser(f);
     EXPECT_EQ(r.freqech, 0x7F005DC0);
-    EXPECT_EQ(r.erreur, textes::marque_introuvable);
+    EXPECT_EQ(r.erreur, textes_ostrevy::marque_introuvable);
 }
 
 // Cut short. Character k's start bit is at position 9600 + 200 (k - 1); a
@@ -227,14 +229,14 @@ TEST_P(Coupes, FinDesDonnees) {
 constexpr int coupe(int k, int d) { return 58 + 9600 + 200 * (k - 1) + d; }
 
 INSTANTIATE_TEST_SUITE_P(Longueurs, Coupes,
-                         testing::Values(CasCoupe{0, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{1, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{2, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{57, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{58, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{101, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{102, 0, std::string(textes::marque_introuvable)},
-                                         CasCoupe{6000, 0, std::string(textes::marque_introuvable)},
+                         testing::Values(CasCoupe{0, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{1, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{2, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{57, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{58, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{101, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{102, 0, std::string(textes_ostrevy::marque_introuvable)},
+                                         CasCoupe{6000, 0, std::string(textes_ostrevy::marque_introuvable)},
                                          CasCoupe{coupe(1, 40), 1, std::nullopt},
                                          CasCoupe{coupe(3, 70), 3, std::nullopt},
                                          CasCoupe{coupe(12, 100), 12, std::nullopt},
@@ -270,7 +272,7 @@ TEST(Entete, FichierQuiNEstPasUnWav) {
     auto r = analyser(f);
     EXPECT_EQ(r.taille, static_cast<std::int32_t>(f.size()));
     EXPECT_GT(e.a.freqech, 100000000);
-    EXPECT_EQ(r.erreur, textes::marque_introuvable);
+    EXPECT_EQ(r.erreur, textes_ostrevy::marque_introuvable);
 }
 
 TEST(Chargement, QuantificationA128) {
@@ -286,5 +288,5 @@ TEST(Chargement, FichierVide) {
     auto r = analyser({});
     EXPECT_EQ(r.freqech, 0);
     EXPECT_EQ(r.taille, 0);
-    EXPECT_EQ(r.erreur, textes::marque_introuvable);
+    EXPECT_EQ(r.erreur, textes_ostrevy::marque_introuvable);
 }

@@ -2,6 +2,7 @@
 // must end with a result or with one of the analysis's error texts.
 #include "outils_analyse.h"
 
+#include "analyser/textes_ostrevy.h"
 #include "platform/textes.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,12 @@
 
 using namespace essais;
 namespace textes = plateforme::textes;
+namespace textes_ostrevy = ostrevy::textes_ostrevy;
 
 TEST(Regressions, EntreesDuFuzzing) {
     const std::set<std::string> connus = {textes::debordement_entier,         textes::memoire_insuffisante,
                                           textes::verification_etendue,       textes::virgule_flottante_incorrecte,
-                                          textes::marque_introuvable,         textes::depart_introuvable};
+                                          textes_ostrevy::marque_introuvable,         textes_ostrevy::depart_introuvable};
     std::vector<fs::path> entrees;
     for (const auto& f : fs::directory_iterator(DOSSIER_REGRESSIONS))
         if (f.is_regular_file() && f.path().filename() != "LISEZMOI") entrees.push_back(f.path());

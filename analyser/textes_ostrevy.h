@@ -1,0 +1,44 @@
+// Ostrevy's own French texts, exactly as shown: the window's, the results'
+// and the analysis's errors, and those of ostrevy-cli. The run-time error
+// texts are shared (platform/textes.h).
+#pragma once
+
+namespace ostrevy {
+
+namespace textes_ostrevy {
+
+// The window and its caption.
+inline constexpr const char* titre = "Ostrevy";
+inline constexpr const char* legende = "Ostrevy ";
+inline constexpr const char* legende_fichier = "Ostrevy     ";
+inline constexpr const char* donnees = "Données récupérées dans le fichier WAV";
+inline constexpr const char* interpretation = "Interprétation";
+inline constexpr const char* fichier = "Fichier";
+inline constexpr const char* analyse = "Analyse";
+inline constexpr const char* quitter = "Quitter";
+inline constexpr const char* credit = "Analyseur CLIP";  // fits the 115-pixel credit line
+
+// The interpretation of a message.
+inline constexpr const char* message_appel = "message d appel de longueur ";
+inline constexpr const char* octets = " octets";
+inline constexpr const char* type_inconnu = "?";
+inline constexpr const char* param_date_heure = "parametre \"Date-heure\" (format MMJJhhmm)";
+inline constexpr const char* param_identite = "parametre \"Identité du demandeur\"";
+inline constexpr const char* les = " les ";
+inline constexpr const char* octets_suivants = " octets suivants";
+
+// The analysis's own errors.
+inline constexpr const char* marque_introuvable = "Tonalité de marque introuvable";
+inline constexpr const char* depart_introuvable = "Bit de départ introuvable";
+
+}  // namespace textes_ostrevy
+
+// ostrevy-cli.
+namespace textes_cli {
+inline constexpr const char* usage = "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]\n";
+inline constexpr const char* prefixe = "ostrevy-cli : ";
+inline constexpr const char* option_inconnue = "option inconnue : ";
+inline constexpr const char* aucun_fichier = "aucun fichier";
+}  // namespace textes_cli
+
+}  // namespace ostrevy
