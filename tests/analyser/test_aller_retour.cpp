@@ -62,9 +62,11 @@ TEST(AllerRetour, ChargementDuFichierGenere) {
 }
 
 struct CasGeneration {
+    const char* nom;
     tavolin::Selecteurs valeurs;
     int generations;
 };
+void PrintTo(const CasGeneration& cas, std::ostream* os) { *os << cas.nom; }
 
 class Generations : public testing::TestWithParam<CasGeneration> {};
 
@@ -91,9 +93,12 @@ TEST_P(Generations, DecodeLeMessageEnvoye) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chiffres, Generations,
-    testing::Values(CasGeneration{selecteurs_route, 1}, CasGeneration{selecteurs_route, 2},
-                    CasGeneration{selecteurs_route, 5}, CasGeneration{tavolin::valeurs_initiales, 1},
-                    CasGeneration{tavolin::valeurs_max, 1}, CasGeneration{tavolin::valeurs_max, 3},
-                    CasGeneration{tavolin::Selecteurs{}, 2},
-                    CasGeneration{{0, 9, 2, 8, 2, 3, 5, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 4},
-                    CasGeneration{{1, 0, 0, 1, 0, 0, 0, 1, 0, 6, 1, 2, 0, 0, 9, 9, 1, 7}, 7}));
+    testing::Values(CasGeneration{"exemple_1", selecteurs_route, 1}, CasGeneration{"exemple_2", selecteurs_route, 2},
+                    CasGeneration{"exemple_5", selecteurs_route, 5},
+                    CasGeneration{"initiales_1", tavolin::valeurs_initiales, 1},
+                    CasGeneration{"maximums_1", tavolin::valeurs_max, 1},
+                    CasGeneration{"maximums_3", tavolin::valeurs_max, 3},
+                    CasGeneration{"zeros_2", tavolin::Selecteurs{}, 2},
+                    CasGeneration{"chiffres_4", {0, 9, 2, 8, 2, 3, 5, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 4},
+                    CasGeneration{"chiffres_7", {1, 0, 0, 1, 0, 0, 0, 1, 0, 6, 1, 2, 0, 0, 9, 9, 1, 7}, 7}),
+    [](const auto& info) { return std::string(info.param.nom); });

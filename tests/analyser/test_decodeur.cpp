@@ -53,6 +53,7 @@ struct CasFenetre {
     double frequence;  // 0: a window of zeros
     std::int32_t bit_attendu;
 };
+void PrintTo(const CasFenetre& c, std::ostream* os) { *os << c.nom; }
 
 class Decision : public testing::TestWithParam<CasFenetre> {};
 
@@ -105,6 +106,7 @@ struct CasMessage {
     std::vector<std::int32_t> attendu;  // message_clip from position 1
     std::optional<std::string> erreur;
 };
+void PrintTo(const CasMessage& c, std::ostream* os) { *os << c.nom; }
 
 class Messages : public testing::TestWithParam<CasMessage> {};
 
@@ -201,6 +203,7 @@ struct CasCoupe {
     int caractere;  // 0: no character; the error then says why
     std::optional<std::string> erreur;
 };
+void PrintTo(const CasCoupe& c, std::ostream* os) { *os << c.taille << " octets"; }
 
 class Coupes : public testing::TestWithParam<CasCoupe> {};
 
@@ -240,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Longueurs, Coupes,
                                          CasCoupe{coupe(1, 40), 1, std::nullopt},
                                          CasCoupe{coupe(3, 70), 3, std::nullopt},
                                          CasCoupe{coupe(12, 100), 12, std::nullopt},
-                                         CasCoupe{coupe(25, 60), 25, std::nullopt}));
+                                         CasCoupe{coupe(25, 60), 25, std::nullopt}),
+                         [](const auto& info) { return "octets_" + std::to_string(info.param.taille); });
 
 TEST(Entete, DeQuaranteQuatreOctets) {
     // A canonical header: the rate is still at 24 to 27, and the first 14

@@ -20,6 +20,7 @@ struct CasLibelles {
     std::optional<std::string> Label5, Label6, Label7, Label8, Label9;
     std::optional<std::string> erreur;
 };
+void PrintTo(const CasLibelles& c, std::ostream* os) { *os << c.nom; }
 
 const std::array<std::int32_t, 26> exemple = {0,  128, 25, 1,  8,  49, 50, 50, 53, 49, 56, 51, 48,
                                               2,  10,  48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 47};

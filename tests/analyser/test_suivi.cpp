@@ -13,6 +13,7 @@ using namespace essais;
 struct CasSeuils {
     std::int32_t freqech, nbech_1, nbech_0, nbech_bit;
 };
+void PrintTo(const CasSeuils& c, std::ostream* os) { *os << c.freqech << " Hz"; }
 
 class Seuils : public testing::TestWithParam<CasSeuils> {};
 
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Debits, Seuils,
                                          CasSeuils{11025, 3, 6, 9}, CasSeuils{22050, 7, 9, 18},
                                          CasSeuils{44100, 15, 14, 36}, CasSeuils{48000, 17, 15, 40},
                                          CasSeuils{5199, 0, 5, 4}, CasSeuils{2599, -1, 4, 2},
-                                         CasSeuils{1199, -1, 4, 0}, CasSeuils{0, -1, 4, 0}));
+                                         CasSeuils{1199, -1, 4, 0}, CasSeuils{0, -1, 4, 0}),
+                         [](const auto& info) { return "hz_" + std::to_string(info.param.freqech); });
 
 // Position of the first sample of run number k (from 0) of wav_niveaux.
 std::int32_t debut_run(const std::vector<int>& runs, std::size_t k) {
@@ -111,6 +113,7 @@ struct CasSuivant {
     std::int32_t compte_initial;
     std::size_t run_final;  // the short run whose last sample stops the search
 };
+void PrintTo(const CasSuivant& c, std::ostream* os) { *os << "compte " << c.compte_initial; }
 
 class DepartSuivant : public testing::TestWithParam<CasSuivant> {};
 
@@ -128,7 +131,8 @@ TEST_P(DepartSuivant, PartDuCompteLaisse) {
     EXPECT_EQ(e.a.i, debut_run(runs, GetParam().run_final + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Comptes, DepartSuivant, testing::Values(CasSuivant{0, 4}, CasSuivant{5, 1}));
+INSTANTIATE_TEST_SUITE_P(Comptes, DepartSuivant, testing::Values(CasSuivant{0, 4}, CasSuivant{5, 1}),
+                         [](const auto& info) { return "compte_" + std::to_string(info.param.compte_initial); });
 
 // The mark search reads block by block; it must end exactly where runs of
 // compter_niveau would, and tell the bar the same positions.

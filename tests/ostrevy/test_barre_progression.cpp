@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_P(BarreMaximum, LePixelSuitChaquePosition) {
     EXPECT_EQ(barre.position_barre(), maximum + 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tailles, BarreMaximum, testing::Values(101, 608, 609, 610, 14678, 2'000'003));
+INSTANTIATE_TEST_SUITE_P(Tailles, BarreMaximum, testing::Values(101, 608, 609, 610, 14678, 2'000'003),
+                         [](const auto& info) { return "maximum_" + std::to_string(info.param); });
 
 TEST_F(Barre, LaFinAfficheLaPositionExacte) {
     p.fixer_maximum(14678);

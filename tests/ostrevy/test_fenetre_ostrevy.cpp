@@ -320,6 +320,7 @@ struct CasSuite {
     const char* label5;
     bool date_reecrite, identite_reecrite;
 };
+void PrintTo(const CasSuite& c, std::ostream* os) { *os << c.nom; }
 
 const CasSuite cas_suite[] = {
     {"type4", [](std::vector<std::uint8_t>& m) { m[0] = 4; }, "4: ?", false, false},

@@ -14,6 +14,7 @@ struct Image {
     const char* nom;
     int largeur, hauteur;
 };
+void PrintTo(const Image& c, std::ostream* os) { *os << c.nom; }
 
 class Ressource : public testing::TestWithParam<Image> {};
 

@@ -77,6 +77,7 @@ protected:
 struct Taille {
     std::uint32_t declares, presents;
 };
+void PrintTo(const Taille& t, std::ostream* os) { *os << t.declares << " déclarés, " << t.presents << " présents"; }
 
 class SonJoue : public Son, public testing::WithParamInterface<Taille> {};
 
@@ -98,35 +99,49 @@ TEST_P(SonJoue, LeDisqueRecoitLesEchantillonsDeclares) {
 
 INSTANTIATE_TEST_SUITE_P(Tailles, SonJoue,
                          testing::Values(Taille{14619, 14620},  // the generator's image
-                                         Taille{1000, 1000}, Taille{300, 4000}));
+                                         Taille{1000, 1000}, Taille{300, 4000}),
+                         [](const auto& info) {
+                             return "declares_" + std::to_string(info.param.declares) + "_presents_" +
+                                    std::to_string(info.param.presents);
+                         });
 
-TEST_F(Son, RienNEstJoueNiEcritSansImageOuSansPilote) {
+TEST_F(Son, RienNEstJoueNiEcritSansImageValide) {
     auto casse = image(1000, 1000);
     casse[20] = 0x55;  // no known format tag
     std::vector<std::uint8_t> pas_riff(2000, 0x42);
     struct Cas {
         const char* nom;
-        const char* pilote;
         const std::uint8_t* image;
     };
-    const auto bonne = image(1000, 1000);
     const Cas cas[] = {
-        {"no image", "disk", nullptr},
-        {"not RIFF", "disk", pas_riff.data()},
-        {"broken format", "disk", casse.data()},
-        {"unknown driver", "aucun", bonne.data()},
-        // No card on a headless machine: libasound must stay quiet.
-        {"alsa", "alsa", bonne.data()},
+        {"sans image", nullptr},
+        {"pas RIFF", pas_riff.data()},
+        {"format inconnu", casse.data()},
     };
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         fs::remove(capture_);
-        ::setenv("SDL_AUDIODRIVER", c.pilote, 1);
         testing::internal::CaptureStderr();
         plateforme::jouer_wav(c.image);
-        const std::string sortie = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(sortie, "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(fs::exists(capture_));
+    }
+}
+
+// A driver that cannot open returns at once and prints nothing, neither SDL
+// nor libasound. ALSA is tried only where there is no sound card, so that
+// nothing is heard.
+TEST_F(Son, PiloteInutilisableMuet) {
+    const auto bonne = image(1000, 1000);
+    std::vector<const char*> pilotes = {"aucun"};
+    if (!fs::exists("/dev/snd")) pilotes.push_back("alsa");
+    for (const char* pilote : pilotes) {
+        SCOPED_TRACE(pilote);
+        ::setenv("SDL_AUDIODRIVER", pilote, 1);
+        testing::internal::CaptureStderr();
+        plateforme::jouer_wav(bonne.data());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 

@@ -54,12 +54,14 @@ protected:
 };
 
 struct Saisie {
+    const char* nom;
     const char* tape;
     const char* pendant;  // text while the field keeps the focus
     int valeur_pendant;
     const char* apres;  // text once the focus has left
     int valeur_apres;
 };
+void PrintTo(const Saisie& s, std::ostream* os) { *os << s.nom; }
 
 class SpinEditSaisie : public SpinEditFenetre, public testing::WithParamInterface<Saisie> {};
 
@@ -76,16 +78,17 @@ TEST_P(SpinEditSaisie, LeTexteResteJusquALaPerteDuFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Textes, SpinEditSaisie,
-                         testing::Values(Saisie{"7", "7", 7, "1", 1},       //
-                                         Saisie{"1", "1", 1, "1", 1},       //
-                                         Saisie{"", "", 0, "0", 0},         // emptied
-                                         Saisie{"-", "-", 0, "0", 0},       // a lone sign
-                                         Saisie{"-5", "-5", -5, "0", 0},    //
-                                         Saisie{"+1", "+1", 1, "1", 1},     //
-                                         Saisie{"a", "0", 0, "0", 0},       // refused keystroke
-                                         Saisie{"4a2", "42", 42, "1", 1},   // only the digits stay
-                                         Saisie{"99999999999", "99999999999", 0, "1", 1},
-                                         Saisie{"-99999999999", "-99999999999", 0, "0", 0}));
+                         testing::Values(Saisie{"TropHaut", "7", "7", 7, "1", 1},
+                                         Saisie{"DansLIntervalle", "1", "1", 1, "1", 1},
+                                         Saisie{"Vide", "", "", 0, "0", 0},
+                                         Saisie{"SigneSeul", "-", "-", 0, "0", 0},
+                                         Saisie{"Negatif", "-5", "-5", -5, "0", 0},
+                                         Saisie{"SignePlus", "+1", "+1", 1, "1", 1},
+                                         Saisie{"LettreRefusee", "a", "0", 0, "0", 0},  // refused keystroke
+                                         Saisie{"SeulsLesChiffresRestent", "4a2", "42", 42, "1", 1},
+                                         Saisie{"HorsEntierHaut", "99999999999", "99999999999", 0, "1", 1},
+                                         Saisie{"HorsEntierBas", "-99999999999", "-99999999999", 0, "0", 0}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 // What else brings the text into range: Enter and the arrows, which correct
 // an out-of-range text without stepping.
@@ -95,6 +98,7 @@ struct Correction {
     Qt::Key touche;
     const char* apres;
 };
+void PrintTo(const Correction& c, std::ostream* os) { *os << c.nom; }
 
 class SpinEditCorrection : public SpinEditFenetre, public testing::WithParamInterface<Correction> {};
 
@@ -108,15 +112,15 @@ TEST_P(SpinEditCorrection, ToucheRameneDansLIntervalle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Touches, SpinEditCorrection,
-                         testing::Values(Correction{"EnterHigh", "7", Qt::Key_Return, "1"},
-                                         Correction{"EnterEmpty", "", Qt::Key_Return, "0"},
-                                         Correction{"UpHigh", "7", Qt::Key_Up, "1"},
-                                         Correction{"DownHigh", "7", Qt::Key_Down, "1"},
-                                         Correction{"UpLow", "-3", Qt::Key_Up, "0"},
-                                         Correction{"UpInRange", "0", Qt::Key_Up, "1"},
-                                         Correction{"UpAtMax", "1", Qt::Key_Up, "1"},
-                                         Correction{"DownInRange", "1", Qt::Key_Down, "0"},
-                                         Correction{"DownAtMin", "0", Qt::Key_Down, "0"}),
+                         testing::Values(Correction{"EntreeTropHaut", "7", Qt::Key_Return, "1"},
+                                         Correction{"EntreeVide", "", Qt::Key_Return, "0"},
+                                         Correction{"HautTropHaut", "7", Qt::Key_Up, "1"},
+                                         Correction{"BasTropHaut", "7", Qt::Key_Down, "1"},
+                                         Correction{"HautTropBas", "-3", Qt::Key_Up, "0"},
+                                         Correction{"HautDansLIntervalle", "0", Qt::Key_Up, "1"},
+                                         Correction{"HautAuMaximum", "1", Qt::Key_Up, "1"},
+                                         Correction{"BasDansLIntervalle", "1", Qt::Key_Down, "0"},
+                                         Correction{"BasAuMinimum", "0", Qt::Key_Down, "0"}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(SpinEditFenetre, LesFlechesCliqueesCorrigentPuisAvancent) {
