@@ -2,6 +2,7 @@
 // followed by one generated signal, analysed from the file. Reports samples
 // per second and the process's peak resident memory.
 #include "analyser/analyse.h"
+#include "exemple.h"
 #include "generator/generateur.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,7 @@ struct FichierLong {
         chemin = dossier / "long.wav";
 
         auto g = std::make_unique<tavolin::Generateur>();
-        tavolin::generer(*g, {1, 2, 2, 5, 1, 8, 3, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        tavolin::generer(*g, essais::selecteurs_exemple);
         const auto& image = g->image_wav.octets;
 
         std::vector<std::uint8_t> octets(image.begin(), image.begin() + tavolin::taille_entete);

@@ -1,11 +1,13 @@
 // The Analyse command of the window, from the chosen file to the labels and a
 // repaint, with the real progress bar, against the analysis alone, on a
 // 10-minute recording: 14.4 million samples of noise at 24000 Hz, then one
-// signal of the generator. The window may cost at most twice the analysis.
+// signal of the generator. The window may cost at most twice the analysis:
+// the ratio of the two is printed after the table.
 #include "analyser/fenetre_ostrevy.h"
 
 #include "analyser/analyse.h"
 #include "analyser/barre_progression.h"
+#include "exemple.h"
 #include "generator/generateur.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -30,7 +34,7 @@ std::string g_fichier;
 // Header and signal as the generator saves them, the noise in between.
 std::string ecrire_fichier_long() {
     tavolin::Generateur g;
-    tavolin::generer(g, tavolin::Selecteurs{1, 2, 2, 5, 1, 8, 3, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    tavolin::generer(g, essais::selecteurs_exemple);
     const auto& image = g.image_wav.octets;
 
     std::vector<std::uint8_t> bruit(echantillons_bruit);
@@ -69,7 +73,7 @@ void BM_CommandeAnalyseFenetre(benchmark::State& etat) {
         form.analyser_chemin(chemin);
         QCoreApplication::processEvents();  // the repaint after the handler
     }
-    if (form.Label5->text() != QStringLiteral("128 25: message d appel de longueur 25 octets"))
+    if (form.Label5->text() != QString::fromUtf8(essais::labels_exemple[1]))
         etat.SkipWithError("the window did not show the message");
     etat.counters["position_barre"] = form.ProgressBar1->value();
     etat.SetItemsProcessed(etat.iterations() * (echantillons_bruit + tavolin::taille_fichier));
@@ -78,6 +82,28 @@ void BM_CommandeAnalyseFenetre(benchmark::State& etat) {
 BENCHMARK(BM_AnalyseSeule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CommandeAnalyseFenetre)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The console table, and each benchmark's real time per iteration (the mean
+// when there are repetitions) kept for the ratio.
+class Rapporteur : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const std::string nom = r.run_name.function_name;
+            const bool moyenne = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+            if (moyenne || (r.run_type == Run::RT_Iteration && !moyennes_.contains(nom))) {
+                temps[nom] = r.GetAdjustedRealTime();
+                if (moyenne) moyennes_.insert(nom);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> temps;
+
+private:
+    std::set<std::string> moyennes_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +111,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     g_fichier = ecrire_fichier_long();
-    benchmark::RunSpecifiedBenchmarks();
+    Rapporteur rapporteur;
+    benchmark::RunSpecifiedBenchmarks(&rapporteur);
     benchmark::Shutdown();
     std::remove(g_fichier.c_str());
+    const auto seule = rapporteur.temps.find("BM_AnalyseSeule");
+    const auto fenetre = rapporteur.temps.find("BM_CommandeAnalyseFenetre");
+    if (seule != rapporteur.temps.end() && fenetre != rapporteur.temps.end() && seule->second > 0) {
+        const double rapport = fenetre->second / seule->second;
+        std::printf("fenêtre / analyse seule : %.2f (au plus 2) %s\n", rapport, rapport <= 2 ? "tenu" : "DÉPASSÉ");
+    }
     return 0;
 }

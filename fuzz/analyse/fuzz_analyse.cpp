@@ -1,9 +1,7 @@
 // Any byte string, taken as the whole file: the analysis must end with a
 // result or with one of its error texts, and read nothing outside its arrays.
 #include "analyser/analyse.h"
-
-#include "analyser/textes_ostrevy.h"
-#include "platform/textes.h"
+#include "tests/commun/erreurs_analyse.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +9,6 @@
 #include <span>
 
 namespace {
-
-namespace textes = plateforme::textes;
-namespace textes_ostrevy = ostrevy::textes_ostrevy;
 
 // Redraws when the position leaves the band of one two-hundredth of the range,
 // as the window's bar does.
@@ -29,14 +24,6 @@ public:
     long appels = 0;
 };
 
-bool texte_connu(const std::string& t) {
-    for (const char* connu : {textes::debordement_entier, textes::memoire_insuffisante, textes::verification_etendue,
-                              textes::virgule_flottante_incorrecte, textes_ostrevy::marque_introuvable,
-                              textes_ostrevy::depart_introuvable})
-        if (t == connu) return true;
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.observateur = &barre;
     auto r = ostrevy::analyser_octets(std::span<const std::uint8_t>(data, size), p);
 
-    if (r.erreur && !texte_connu(*r.erreur)) std::abort();
+    if (r.erreur && !essais::erreur_d_analyse(*r.erreur)) std::abort();
     if (!r.erreur && (!r.libelles.Label3 || !r.libelles.Label5)) std::abort();
     for (std::size_t k = 1; k < r.message_clip.size(); ++k)
         if (r.message_clip[k] < 0 || r.message_clip[k] > 255) std::abort();

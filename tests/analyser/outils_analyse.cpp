@@ -1,26 +1,9 @@
 #include "outils_analyse.h"
 
-#include "analyser/chargeur.h"
-
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace essais {
-
-FichierGenere fichier_generateur(const tavolin::Selecteurs& valeurs, int generations) {
-    auto g = std::make_unique<tavolin::Generateur>();
-    for (int k = 1; k < generations; ++k) tavolin::generer(*g, tavolin::valeurs_initiales);
-    tavolin::generer(*g, valeurs);
-    const auto& image = g->image_wav.octets;
-    return {Octets(image.begin(), image.begin() + tavolin::taille_fichier), g->message_cli};
-}
 
 Octets entete(std::int32_t freqech) {
     Octets h(58, 0);
@@ -65,37 +48,6 @@ Octets wav_niveaux(std::int32_t freqech, const std::vector<int>& runs, int fin_b
 }
 
 Etat::Etat(const Octets& fichier) { ostrevy::charger_echantillons(a, fichier); }
-
-void ecrire_fichier(const fs::path& chemin, const Octets& octets) {
-    std::ofstream f(chemin, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
-}
-
-Octets lire_fichier(const fs::path& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    return Octets(std::istreambuf_iterator<char>(f), {});
-}
-
-std::string dans_un_enfant(const std::function<std::string()>& f) {
-    int tube[2];
-    if (::pipe(tube) != 0) throw std::runtime_error("pipe");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(tube[0]);
-        std::string texte = f();
-        ssize_t r = ::write(tube[1], texte.data(), texte.size());
-        ::_exit(r == static_cast<ssize_t>(texte.size()) ? 0 : 1);
-    }
-    ::close(tube[1]);
-    std::string texte;
-    char tampon[4096];
-    for (ssize_t r; (r = ::read(tube[0], tampon, sizeof tampon)) > 0;) texte.append(tampon, static_cast<std::size_t>(r));
-    ::close(tube[0]);
-    int statut = 0;
-    ::waitpid(pid, &statut, 0);
-    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "enfant : " << statut;
-    return texte;
-}
 
 std::string resume(const ostrevy::ResultatAnalyse& r) {
     std::string t = r.erreur ? "erreur " + *r.erreur : "message";

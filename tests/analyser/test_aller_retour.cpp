@@ -11,7 +11,7 @@
 using namespace essais;
 
 TEST(AllerRetour, ValeursDeLExempleEtapeParEtape) {
-    auto f = fichier_generateur(selecteurs_route);
+    auto f = fichier_generateur(selecteurs_exemple);
     Etat e(f.octets);
     auto& a = e.a;
     ASSERT_EQ(a.freqech, 24000);
@@ -45,16 +45,16 @@ TEST(AllerRetour, ValeursDeLExempleEtapeParEtape) {
 
     ostrevy::afficher_resultat(a);
     const auto& l = a.libelles;
-    EXPECT_EQ(l.Label3, "128  25  1  8  49  50  50  53  49  56  51  48  2  10  48  49  50  51  52  53  54  55  56  57  47  ");
-    EXPECT_EQ(l.Label5, "128 25: message d appel de longueur 25 octets");
-    EXPECT_EQ(l.Label6, "1 8: parametre \"Date-heure\" (format MMJJhhmm) les 8 octets suivants");
-    EXPECT_EQ(l.Label7, "  49 50 50 53 49 56 51 48:     1  2  2  5  1  8  3  0");
-    EXPECT_EQ(l.Label8, "2 10: parametre \"Identité du demandeur\" les 10 octets suivants");
-    EXPECT_EQ(l.Label9, "  48 49 50 51 52 53 54 55 56 57:     0  1  2  3  4  5  6  7  8  9");
+    EXPECT_EQ(l.Label3, labels_exemple[0]);
+    EXPECT_EQ(l.Label5, labels_exemple[1]);
+    EXPECT_EQ(l.Label6, labels_exemple[2]);
+    EXPECT_EQ(l.Label7, labels_exemple[3]);
+    EXPECT_EQ(l.Label8, labels_exemple[4]);
+    EXPECT_EQ(l.Label9, labels_exemple[5]);
 }
 
 TEST(AllerRetour, ChargementDuFichierGenere) {
-    auto f = fichier_generateur(selecteurs_route);
+    auto f = fichier_generateur(selecteurs_exemple);
     Etat e(f.octets);
     for (int k = 0; k < 14620; ++k) ASSERT_EQ(e.a.Bufferout[k], f.octets[58 + static_cast<std::size_t>(k)]) << k;
     for (int k = 14620; k < 14678; ++k) EXPECT_EQ(e.a.Bufferout[k], 0) << k;
@@ -93,8 +93,8 @@ TEST_P(Generations, DecodeLeMessageEnvoye) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chiffres, Generations,
-    testing::Values(CasGeneration{"exemple_1", selecteurs_route, 1}, CasGeneration{"exemple_2", selecteurs_route, 2},
-                    CasGeneration{"exemple_5", selecteurs_route, 5},
+    testing::Values(CasGeneration{"exemple_1", selecteurs_exemple, 1}, CasGeneration{"exemple_2", selecteurs_exemple, 2},
+                    CasGeneration{"exemple_5", selecteurs_exemple, 5},
                     CasGeneration{"initiales_1", tavolin::valeurs_initiales, 1},
                     CasGeneration{"maximums_1", tavolin::valeurs_max, 1},
                     CasGeneration{"maximums_3", tavolin::valeurs_max, 3},

@@ -31,7 +31,7 @@ Octets message(std::uint8_t type, std::uint8_t longueur) {
 
 TEST(Passe, DepartEnNbechBitPasDonneeEnUnDePlus) {
     for (std::int32_t freqech : {24000, 22050, 11025}) {
-        auto f = fichier_generateur(selecteurs_route);
+        auto f = fichier_generateur(selecteurs_exemple);
         f.octets[24] = static_cast<std::uint8_t>(freqech);
         f.octets[25] = static_cast<std::uint8_t>(freqech >> 8);
         Etat e(f.octets);
@@ -208,7 +208,7 @@ void PrintTo(const CasCoupe& c, std::ostream* os) { *os << c.taille << " octets"
 class Coupes : public testing::TestWithParam<CasCoupe> {};
 
 TEST_P(Coupes, FinDesDonnees) {
-    auto complet = fichier_generateur(selecteurs_route);
+    auto complet = fichier_generateur(selecteurs_exemple);
     auto entier = analyser(complet.octets);
     Octets f(complet.octets.begin(), complet.octets.begin() + GetParam().taille);
     auto r = analyser(f);
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Longueurs, Coupes,
 TEST(Entete, DeQuaranteQuatreOctets) {
     // A canonical header: the rate is still at 24 to 27, and the first 14
     // samples go into the 58-byte header.
-    auto g = fichier_generateur(selecteurs_route);
+    auto g = fichier_generateur(selecteurs_exemple);
     Octets f = g.octets;
     f.erase(f.begin() + 44, f.begin() + 58);
     f[16] = 16;

@@ -23,7 +23,7 @@ std::string analyser_chemin(const fs::path& chemin) {
 
 // Runs the analysis as an ordinary user: root reads and writes every file.
 std::string analyser_sans_privileges(const fs::path& chemin) {
-    return dans_un_enfant([&] {
+    return dans_enfant([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("setuid");
         return analyser_chemin(chemin);
     });
@@ -35,7 +35,7 @@ class Erreurs : public testing::Test {
 protected:
     void SetUp() override {
         fs::permissions(dossier.chemin, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        fichier = fichier_generateur(selecteurs_route);
+        fichier = fichier_generateur(selecteurs_exemple);
         ecrire_fichier(dossier.chemin / "route.wav", fichier.octets);
         attendu = resume([&] {
             ostrevy::Progression b;
@@ -78,7 +78,7 @@ TEST_F(Erreurs, MemoireInsuffisante) {
     auto chemin = dossier.chemin / "enorme.wav";
     ecrire_fichier(chemin, fichier.octets);
     fs::resize_file(chemin, 1536u << 20);
-    auto texte = dans_un_enfant([&] {
+    auto texte = dans_enfant([&] {
         rlimit limite{512u << 20, 512u << 20};
         ::setrlimit(RLIMIT_AS, &limite);
         return analyser_chemin(chemin);

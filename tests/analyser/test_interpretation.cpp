@@ -25,10 +25,11 @@ void PrintTo(const CasLibelles& c, std::ostream* os) { *os << c.nom; }
 const std::array<std::int32_t, 26> exemple = {0,  128, 25, 1,  8,  49, 50, 50, 53, 49, 56, 51, 48,
                                               2,  10,  48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 47};
 
-const std::string l6 = "1 8: parametre \"Date-heure\" (format MMJJhhmm) les 8 octets suivants";
-const std::string l7 = "  49 50 50 53 49 56 51 48:     1  2  2  5  1  8  3  0";
-const std::string l8 = "2 10: parametre \"Identité du demandeur\" les 10 octets suivants";
-const std::string l9 = "  48 49 50 51 52 53 54 55 56 57:     0  1  2  3  4  5  6  7  8  9";
+const std::string l5 = labels_exemple[1];
+const std::string l6 = labels_exemple[2];
+const std::string l7 = labels_exemple[3];
+const std::string l8 = labels_exemple[4];
+const std::string l9 = labels_exemple[5];
 
 // Values 1 to n, each followed by two blanks.
 std::string liste(const std::array<std::int32_t, 101>& m, int n) {
@@ -61,8 +62,6 @@ TEST_P(Libelles, Reecrits) {
     EXPECT_EQ(l.Label8, GetParam().Label8);
     EXPECT_EQ(l.Label9, GetParam().Label9);
 }
-
-const std::string l5 = "128 25: message d appel de longueur 25 octets";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Libelles,

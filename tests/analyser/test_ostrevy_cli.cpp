@@ -4,30 +4,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace essais;
 
 namespace {
 
-struct Sortie {
-    int statut;
-    std::string texte;
-};
-
-// Standard output, or standard error when `erreurs` is set.
-Sortie lancer(const std::string& arguments, bool erreurs = false) {
-    std::string commande =
-        std::string(CHEMIN_OSTREVY_CLI) + " " + arguments + (erreurs ? " 2>&1 >/dev/null" : " 2>/dev/null");
-    FILE* tube = ::popen(commande.c_str(), "r");
-    Sortie s{-1, {}};
-    char tampon[4096];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, tube)) > 0;) s.texte.append(tampon, n);
-    int statut = ::pclose(tube);
-    s.statut = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
-    return s;
+Sortie ostrevy_cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), CHEMIN_OSTREVY_CLI);
+    return lancer(arguments);
 }
 
 std::vector<std::string> lignes(const std::string& texte) {
@@ -41,7 +26,7 @@ class Cli : public testing::Test {
 protected:
     void SetUp() override {
         route = dossier.chemin / "route.wav";
-        ecrire_fichier(route, fichier_generateur(selecteurs_route).octets);
+        ecrire_fichier(route, fichier_generateur(selecteurs_exemple).octets);
         auto vide = entete(24000);
         vide.resize(200, 0);
         silence = dossier.chemin / "silence.wav";
@@ -54,27 +39,27 @@ protected:
 }  // namespace
 
 TEST_F(Cli, TexteDuFichierDecode) {
-    auto s = lancer(route.string());
+    auto s = ostrevy_cli({route.string()});
     EXPECT_EQ(s.statut, 0);
-    auto l = lignes(s.texte);
+    auto l = lignes(s.sortie);
     ASSERT_EQ(l.size(), 7u);
     EXPECT_EQ(l[0], "Ostrevy     route.wav");
-    EXPECT_EQ(l[2], "128 25: message d appel de longueur 25 octets");
-    EXPECT_EQ(l[6], "  48 49 50 51 52 53 54 55 56 57:     0  1  2  3  4  5  6  7  8  9");
+    EXPECT_EQ(l[2], labels_exemple[1]);
+    EXPECT_EQ(l[6], labels_exemple[5]);
 }
 
 TEST_F(Cli, TexteDesErreurs) {
-    auto s = lancer(silence.string() + " " + (dossier.chemin / "absent.wav").string());
+    auto s = ostrevy_cli({silence.string(), (dossier.chemin / "absent.wav").string()});
     EXPECT_EQ(s.statut, 1);
-    EXPECT_EQ(lignes(s.texte), (std::vector<std::string>{"Ostrevy     silence.wav", "Tonalité de marque introuvable.",
+    EXPECT_EQ(lignes(s.sortie), (std::vector<std::string>{"Ostrevy     silence.wav", "Tonalité de marque introuvable.",
                                                           "Ostrevy     absent.wav", "Fichier introuvable."}));
 }
 
 TEST_F(Cli, JsonUnObjetParFichier) {
     auto absent = dossier.chemin / "absent.wav";
-    auto s = lancer("--json " + route.string() + " " + absent.string() + " " + silence.string());
+    auto s = ostrevy_cli({"--json", route.string(), absent.string(), silence.string()});
     EXPECT_EQ(s.statut, 1);
-    auto l = lignes(s.texte);
+    auto l = lignes(s.sortie);
     ASSERT_EQ(l.size(), 3u);
     std::vector<nlohmann::ordered_json> o;
     for (const auto& ligne : l) o.push_back(nlohmann::ordered_json::parse(ligne));
@@ -96,7 +81,7 @@ TEST_F(Cli, JsonUnObjetParFichier) {
     EXPECT_EQ(o[0]["message"][0], 128);
     EXPECT_EQ(o[0]["message"][24], 47);
     EXPECT_EQ(o[0]["message"][25], 0);
-    EXPECT_EQ(o[0]["labels"]["Label6"], "1 8: parametre \"Date-heure\" (format MMJJhhmm) les 8 octets suivants");
+    EXPECT_EQ(o[0]["labels"]["Label6"], labels_exemple[2]);
     EXPECT_EQ(o[0]["erreur"], nullptr);
     // The last step reads position taille - 1 from taille - 2.
     EXPECT_EQ(o[0]["progression"], (nlohmann::ordered_json{{"position", 14676}, {"maximum", 14678}}));
@@ -125,8 +110,8 @@ TEST_F(Cli, PositionAuDelaDuMaximumMontreeAuMaximum) {
     auto r = ostrevy::analyser_fichier(chemin.string(), barre);
     ASSERT_EQ(barre.maximum, 303);
     ASSERT_EQ(barre.position, 310);
-    auto s = lancer("--json " + chemin.string());
-    auto j = nlohmann::json::parse(s.texte);
+    auto s = ostrevy_cli({"--json", chemin.string()});
+    auto j = nlohmann::json::parse(s.sortie);
     EXPECT_EQ(j["progression"]["position"], barre.maximum);
     EXPECT_EQ(j["progression"]["maximum"], barre.maximum);
     EXPECT_EQ(s.statut, r.erreur ? 1 : 0);
@@ -135,32 +120,33 @@ TEST_F(Cli, PositionAuDelaDuMaximumMontreeAuMaximum) {
 // A file name that is no UTF-8 is still analysed and reported.
 TEST_F(Cli, JsonNomQuiNEstPasUtf8) {
     const auto chemin = dossier.chemin / "\xe9t\xe9.wav";
-    ecrire_fichier(chemin, fichier_generateur(selecteurs_route).octets);
-    auto s = lancer("--json '" + chemin.string() + "'");
+    ecrire_fichier(chemin, fichier_generateur(selecteurs_exemple).octets);
+    auto s = ostrevy_cli({"--json", chemin.string()});
     EXPECT_EQ(s.statut, 0);
-    auto j = nlohmann::json::parse(s.texte);
+    auto j = nlohmann::json::parse(s.sortie);
     EXPECT_EQ(j["fichier"], (dossier.chemin / "\xef\xbf\xbdt\xef\xbf\xbd.wav").string());
     EXPECT_EQ(j["message"][0], 128);
     EXPECT_TRUE(j["erreur"].is_null());
 }
 
 TEST_F(Cli, ErreursDUsage) {
-    const std::pair<std::string, std::string> cas[] = {
-        {"", "ostrevy-cli : aucun fichier"},
-        {"--json", "ostrevy-cli : aucun fichier"},
-        {"-x " + route.string(), "ostrevy-cli : option inconnue : -x"},
-        {"--aide " + route.string(), "ostrevy-cli : option inconnue : --aide"},
+    const std::pair<std::vector<std::string>, std::string> cas[] = {
+        {{}, "ostrevy-cli : aucun fichier"},
+        {{"--json"}, "ostrevy-cli : aucun fichier"},
+        {{"-x", route.string()}, "ostrevy-cli : option inconnue : -x"},
+        {{"--aide", route.string()}, "ostrevy-cli : option inconnue : --aide"},
     };
     for (const auto& [arguments, message] : cas) {
-        EXPECT_EQ(lancer(arguments).texte, "") << arguments;
-        auto s = lancer(arguments, true);
-        EXPECT_EQ(s.statut, 2) << arguments;
-        EXPECT_EQ(lignes(s.texte),
-                  (std::vector<std::string>{message, "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]"}))
-            << arguments;
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        auto s = ostrevy_cli(arguments);
+        EXPECT_EQ(s.sortie, "");
+        EXPECT_EQ(s.statut, 2);
+        EXPECT_EQ(lignes(s.erreurs),
+                  (std::vector<std::string>{message, "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]"}));
     }
     // After "--" a name that begins with a dash is a file.
-    auto s = lancer("-- -absent.wav");
+    auto s = ostrevy_cli({"--", "-absent.wav"});
     EXPECT_EQ(s.statut, 1);
-    EXPECT_EQ(lignes(s.texte)[1], "Fichier introuvable.");
+    ASSERT_GE(lignes(s.sortie).size(), 2u);
+    EXPECT_EQ(lignes(s.sortie)[1], "Fichier introuvable.");
 }

@@ -1,6 +1,9 @@
 // tavolin-cli run as a program: usage errors, the saved file against the
 // library's image, phases carried over several pairs, save failures.
-#include "outils_generateur.h"
+#include "dossier_temporaire.h"
+#include "exemple.h"
+#include "fichiers_essai.h"
+#include "processus.h"
 #include "tests/commun/capture_son.h"
 
 #include <gtest/gtest.h>

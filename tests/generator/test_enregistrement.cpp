@@ -1,6 +1,9 @@
 // The saved file, and saves that fail for real: each failure must give its
 // text, leave the earlier file byte for byte and leave no temporary file.
-#include "outils_generateur.h"
+#include "dossier_temporaire.h"
+#include "exemple.h"
+#include "fichiers_essai.h"
+#include "processus.h"
 
 #include "platform/erreur.h"
 

@@ -1,4 +1,5 @@
 #include "generator/generateur.h"
+#include "exemple.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ std::vector<int> tranche(const Synthetiseur& s, int debut, int n) {
     return {s.echantillons.begin() + debut, s.echantillons.begin() + debut + n};
 }
 
-constexpr Selecteurs selecteurs_route = {1, 2, 2, 5, 1, 8, 3, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+using essais::selecteurs_exemple;
 
 }  // namespace
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasMessage{"initiales", valeurs_initiales,
                    {0x80, 0x19, 0x01, 0x08, 0x30, 0x31, 0x30, 0x31, 0x30, 0x30, 0x30, 0x30, 0x02,
                     0x0A, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0xF0}},
-        CasMessage{"exemple", selecteurs_route,
+        CasMessage{"exemple", selecteurs_exemple,
                    {0x80, 0x19, 0x01, 0x08, 0x31, 0x32, 0x32, 0x35, 0x31, 0x38, 0x33, 0x30, 0x02,
                     0x0A, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xAF}},
         CasMessage{"zeros", Selecteurs{},
@@ -72,7 +73,7 @@ TEST(Synthetiseur, DeuxiemeGenerationDecaleeDe150Degres) {
 namespace {
 
 // The four inputs of the message table, reused below.
-const std::vector<Selecteurs> entrees = {valeurs_initiales, selecteurs_route, Selecteurs{}, valeurs_max};
+const std::vector<Selecteurs> entrees = {valeurs_initiales, selecteurs_exemple, Selecteurs{}, valeurs_max};
 
 // Position of each selector's digit byte in the message.
 int position_chiffre(int selecteur) { return selecteur < 8 ? 4 + selecteur : 6 + selecteur; }

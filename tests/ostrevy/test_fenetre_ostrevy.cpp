@@ -8,12 +8,13 @@
 #include "generator/generateur.h"
 #include "platform/application.h"
 #include "qt_commun.h"
+#include "exemple.h"
+#include "fichiers_essai.h"
 
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -43,60 +44,29 @@ namespace {
 
 using ostrevy::TForm1;
 
-template <class C>
-bool attendre(C condition, int ms = 5000) {
-    QDeadlineTimer limite(ms);
-    while (!condition()) {
-        if (limite.hasExpired()) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using tests_qt::attendre;
 
 QString chemin_test(const QString& nom) { return tests_qt::dossier_temporaire() + QStringLiteral("/") + nom; }
 
 // The generator's signal for `message`, saved as the generator saves it.
 QString fichier_message(const QString& nom, const std::vector<std::uint8_t>& message) {
-    tavolin::Generateur g;
-    g.message_cli = message;
-    tavolin::generer_signal(g.synthetiseur, g.message_cli);
-    tavolin::copier_echantillons(g.image_wav, g.synthetiseur);
     const QString chemin = chemin_test(nom);
-    tavolin::enregistrer(g, chemin.toStdString());
+    essais::ecrire_fichier(QFile::encodeName(chemin).toStdString(), essais::fichier_du_message(message));
     return chemin;
 }
 
 std::vector<std::uint8_t> message_de(const tavolin::Selecteurs& s) { return tavolin::construire_message(s); }
 
-// The check byte made right again after an edit.
-std::vector<std::uint8_t> avec_controle(std::vector<std::uint8_t> m) {
-    unsigned somme = 0;
-    for (std::size_t k = 0; k + 1 < m.size(); ++k) somme += m[k];
-    m.back() = static_cast<std::uint8_t>(-somme);
-    return m;
-}
-
-// 12 25 18 30 and 0123456789.
-const tavolin::Selecteurs noel = {1, 2, 2, 5, 1, 8, 3, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+using essais::avec_controle;
+using essais::selecteurs_exemple;
 // 07 04 09 15 and 9876543210.
 const tavolin::Selecteurs autre = {0, 7, 0, 4, 0, 9, 1, 5, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
 QString fichier_tavolin(const QString& nom, const tavolin::Selecteurs& s) {
-    tavolin::Generateur g;
-    tavolin::generer(g, s);
     const QString chemin = chemin_test(nom);
-    tavolin::enregistrer(g, chemin.toStdString());
+    essais::ecrire_fichier(QFile::encodeName(chemin).toStdString(), essais::fichier_generateur(s).octets);
     return chemin;
 }
-
-const char* const attendus_noel[] = {
-    "128  25  1  8  49  50  50  53  49  56  51  48  2  10  48  49  50  51  52  53  54  55  56  57  47  ",
-    "128 25: message d appel de longueur 25 octets",
-    "1 8: parametre \"Date-heure\" (format MMJJhhmm) les 8 octets suivants",
-    "  49 50 50 53 49 56 51 48:     1  2  2  5  1  8  3  0",
-    "2 10: parametre \"Identité du demandeur\" les 10 octets suivants",
-    "  48 49 50 51 52 53 54 55 56 57:     0  1  2  3  4  5  6  7  8  9",
-};
 
 struct Vue {
     QString titre;
@@ -251,12 +221,12 @@ TEST_F(FenetreOstrevy, GardeSaTaille) {
 // The file Tavolin saves, analysed twice: the six texts, the same both times,
 // and the bar ends both times where the analysis set it last.
 TEST_F(FenetreOstrevy, FichierDeTavolinDeuxFois) {
-    fichier_tavolin(QStringLiteral("essai.wav"), noel);
+    fichier_tavolin(QStringLiteral("essai.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("essai.wav")));
     const Vue premiere = vue();
     EXPECT_EQ(premiere.titre, QStringLiteral("Ostrevy     essai.wav"));
     ASSERT_EQ(premiere.labels.size(), 6);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(premiere.labels[k], QString::fromUtf8(attendus_noel[k])) << k;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(premiere.labels[k], QString::fromUtf8(essais::labels_exemple[k])) << k;
     for (auto* l : resultats()) EXPECT_EQ(l->size(), l->sizeHint()) << "sized to its text: " << l->objectName().toStdString();
 
     ostrevy::Progression seule;  // the core alone, no window
@@ -277,7 +247,7 @@ TEST_F(FenetreOstrevy, FichierDeTavolinDeuxFois) {
 // A name typed for a file that does not exist: the caption names it, the
 // box says so, labels and bar stay.
 TEST_F(FenetreOstrevy, FichierAbsent) {
-    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("bon.wav")));
     const Vue avant = vue();
 
@@ -304,7 +274,7 @@ TEST_F(FenetreOstrevy, AnnulerNeChangeRien) {
     cliquer_menu(form->Analyse1);
     EXPECT_EQ(vue(), depart);
 
-    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("bon.wav")));
     const Vue apres = vue();
     tests_qt::annuler_fichier();
@@ -324,18 +294,18 @@ void PrintTo(const CasSuite& c, std::ostream* os) { *os << c.nom; }
 
 const CasSuite cas_suite[] = {
     {"type4", [](std::vector<std::uint8_t>& m) { m[0] = 4; }, "4: ?", false, false},
-    {"sans_date", [](std::vector<std::uint8_t>& m) { m[2] = 3; }, "128 25: message d appel de longueur 25 octets",
+    {"sans_date", [](std::vector<std::uint8_t>& m) { m[2] = 3; }, essais::labels_exemple[1],
      false, true},
     {"sans_identite", [](std::vector<std::uint8_t>& m) { m[12] = 5; },
-     "128 25: message d appel de longueur 25 octets", true, false},
-    {"complet", [](std::vector<std::uint8_t>&) {}, "128 25: message d appel de longueur 25 octets", true, true},
+     essais::labels_exemple[1], true, false},
+    {"complet", [](std::vector<std::uint8_t>&) {}, essais::labels_exemple[1], true, true},
 };
 
 class SuiteOstrevy : public FenetreOstrevy, public testing::WithParamInterface<CasSuite> {};
 
 TEST_P(SuiteOstrevy, GardeLesLabelsNonEcrits) {
     const CasSuite& c = GetParam();
-    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("bon.wav")));
     const Vue premiere = vue();
 
@@ -374,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, SuiteOstrevy, testing::ValuesIn(cas_suite),
 // An empty file: the bar's maximum goes to 0 and it draws empty, not busy;
 // the labels stay and the box tells why.
 TEST_F(FenetreOstrevy, FichierVide) {
-    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("bon.wav")));
     const Vue avant = vue();
     { std::ofstream(chemin_test(QStringLiteral("vide.wav")).toStdString()); }
@@ -392,7 +362,7 @@ TEST_F(FenetreOstrevy, FichierVide) {
 // A length byte above 100: the listing stops at 100 entries and the range
 // error ends the command; Label3 shows the entries, the others stay.
 TEST_F(FenetreOstrevy, LongueurAuDelaDeCent) {
-    fichier_tavolin(QStringLiteral("bon.wav"), noel);
+    fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
     analyser(chemin_test(QStringLiteral("bon.wav")));
     const Vue avant = vue();
 
@@ -417,7 +387,7 @@ TEST_F(FenetreOstrevy, QuitterTermineLeProgramme) {
         SCOPED_TRACE(apres_analyse);
         if (!form) SetUp();
         if (apres_analyse) {
-            fichier_tavolin(QStringLiteral("bon.wav"), noel);
+            fichier_tavolin(QStringLiteral("bon.wav"), selecteurs_exemple);
             analyser(chemin_test(QStringLiteral("bon.wav")));
         }
         QTimer::singleShot(0, form.get(), [this] { cliquer_menu(form->Quitter1); });

@@ -2,7 +2,8 @@
 // samples that the data chunk declares, and nothing is played or printed
 // when the image or the driver is unusable.
 #include "platform/son.h"
-#include "tests/commun/capture_son.h"
+#include "capture_son.h"
+#include "fichiers_essai.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,11 +48,6 @@ std::vector<std::uint8_t> image(std::uint32_t declares, std::uint32_t presents) 
     return v;
 }
 
-std::vector<std::uint8_t> lire(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 class Son : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,7 +82,7 @@ TEST_P(SonJoue, LeDisqueRecoitLesEchantillonsDeclares) {
     plateforme::jouer_wav(wav.data());
 
     // Read once the call has returned: the playback is over by then.
-    const auto joue = tests_son::sans_silence_initiale(lire(capture_));
+    const auto joue = tests_son::sans_silence_initiale(essais::lire_fichier(capture_).value_or(essais::Octets{}));
     ASSERT_GE(joue.size(), declares);
     EXPECT_TRUE(std::equal(joue.begin(), joue.begin() + declares, wav.begin() + 58));
     for (std::size_t n = declares; n < joue.size(); ++n) ASSERT_EQ(joue[n], 0x80) << "after the samples, at " << n;

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,18 +23,6 @@ namespace tests_qt {
 namespace {
 
 QString g_dossier;
-
-// Waits, running the event loop, until `condition` holds or five seconds pass.
-template <class C>
-bool attendre(C condition) {
-    QDeadlineTimer limite(5000);
-    while (!condition()) {
-        if (limite.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 QFileDialog* dialogue_fichier(QWidget* w) { return qobject_cast<QFileDialog*>(w); }
 

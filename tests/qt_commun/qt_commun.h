@@ -3,8 +3,11 @@
 // modal dialogs, found from a timer while they run.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <ostream>
@@ -15,6 +18,19 @@ class QWidget;
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tests_qt {
+
+// Waits, running the event loop, until `condition` holds or `ms` pass; false
+// when it never held.
+template <class C>
+bool attendre(C condition, int ms = 5000) {
+    QDeadlineTimer limite(ms);
+    while (!condition()) {
+        if (limite.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 // Runs `action` once on the next modal widget that becomes the active window
 // and is accepted by `convient`, polling every 10 ms.

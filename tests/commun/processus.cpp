@@ -1,10 +1,9 @@
-#include "outils_generateur.h"
+#include "processus.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -12,45 +11,36 @@
 
 namespace essais {
 
-std::optional<std::vector<std::uint8_t>> lire_fichier(const fs::path& chemin) {
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-void ecrire_fichier(const fs::path& chemin, const std::vector<std::uint8_t>& octets) {
-    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
-    if (!f.flush()) throw std::runtime_error("écriture de " + chemin.string());
-}
-
-std::vector<std::string> noms_dans(const fs::path& dossier) {
-    std::vector<std::string> noms;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dossier, ec)) noms.push_back(e.path().filename().string());
-    std::sort(noms.begin(), noms.end());
-    return noms;
-}
-
-std::vector<std::uint8_t> image_enregistree(const tavolin::Generateur& g) {
-    return {g.image_wav.octets.begin(), g.image_wav.octets.begin() + tavolin::taille_fichier};
-}
-
 namespace {
 
-std::string lire_tout(int fd) {
-    std::string texte;
+// Reads both pipes to their ends, whichever fills first (-1: no such pipe).
+void lire_tout(int fd_sortie, int fd_erreurs, std::string& sortie, std::string& erreurs) {
+    pollfd fds[2] = {{fd_sortie, POLLIN, 0}, {fd_erreurs, POLLIN, 0}};
+    std::string* cibles[2] = {&sortie, &erreurs};
+    int ouverts = (fd_sortie >= 0) + (fd_erreurs >= 0);
     char tampon[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        texte.append(tampon, static_cast<std::size_t>(n));
+    while (ouverts > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll");
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            const ssize_t n = ::read(fds[k].fd, tampon, sizeof tampon);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                fds[k].fd = -1;
+                --ouverts;
+            } else {
+                cibles[k]->append(tampon, static_cast<std::size_t>(n));
+            }
+        }
     }
-    return texte;
 }
 
-int attendre(pid_t pid) {
+}  // namespace
+
+int attendre_fin(pid_t pid) {
     int etat = 0;
     while (::waitpid(pid, &etat, 0) < 0 && errno == EINTR) {
     }
@@ -58,8 +48,6 @@ int attendre(pid_t pid) {
     if (WIFSIGNALED(etat)) return 128 + WTERMSIG(etat);
     return -1;
 }
-
-}  // namespace
 
 Sortie lancer(const std::vector<std::string>& arguments, const std::function<void()>& avant) {
     int sortie[2], erreurs[2];
@@ -80,12 +68,10 @@ Sortie lancer(const std::vector<std::string>& arguments, const std::function<voi
     ::close(sortie[1]);
     ::close(erreurs[1]);
     Sortie s;
-    // Our programs write little; stdout first, then stderr, cannot block.
-    s.sortie = lire_tout(sortie[0]);
-    s.erreurs = lire_tout(erreurs[0]);
+    lire_tout(sortie[0], erreurs[0], s.sortie, s.erreurs);
     ::close(sortie[0]);
     ::close(erreurs[0]);
-    s.statut = attendre(pid);
+    s.statut = attendre_fin(pid);
     return s;
 }
 
@@ -110,9 +96,10 @@ std::string dans_enfant(const std::function<std::string()>& f) {
         ::_exit(0);
     }
     ::close(tube[1]);
-    std::string r = lire_tout(tube[0]);
+    std::string r, rien;
+    lire_tout(tube[0], -1, r, rien);
     ::close(tube[0]);
-    int statut = attendre(pid);
+    const int statut = attendre_fin(pid);
     if (statut != 0) return "enfant terminé avec le statut " + std::to_string(statut);
     return r;
 }
@@ -122,7 +109,7 @@ std::optional<std::string> trouver_programme(const std::string& nom) {
     std::stringstream dossiers(path ? path : "/usr/bin:/bin");
     std::string d;
     while (std::getline(dossiers, d, ':')) {
-        auto p = fs::path(d.empty() ? "." : d) / nom;
+        auto p = std::filesystem::path(d.empty() ? "." : d) / nom;
         if (::access(p.c_str(), X_OK) == 0) return p.string();
     }
     return std::nullopt;

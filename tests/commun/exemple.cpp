@@ -1,0 +1,33 @@
+#include "exemple.h"
+
+#include <memory>
+
+namespace essais {
+
+Octets avec_controle(Octets message) {
+    unsigned somme = 0;
+    for (std::size_t k = 0; k + 1 < message.size(); ++k) somme += message[k];
+    message.back() = static_cast<std::uint8_t>(-somme);
+    return message;
+}
+
+Octets image_enregistree(const tavolin::Generateur& g) {
+    return {g.image_wav.octets.begin(), g.image_wav.octets.begin() + tavolin::taille_fichier};
+}
+
+FichierGenere fichier_generateur(const tavolin::Selecteurs& valeurs, int generations) {
+    auto g = std::make_unique<tavolin::Generateur>();
+    for (int k = 1; k < generations; ++k) tavolin::generer(*g, tavolin::valeurs_initiales);
+    tavolin::generer(*g, valeurs);
+    return {image_enregistree(*g), g->message_cli};
+}
+
+Octets fichier_du_message(const Octets& message) {
+    auto g = std::make_unique<tavolin::Generateur>();
+    g->message_cli = message;
+    tavolin::generer_signal(g->synthetiseur, g->message_cli);
+    tavolin::copier_echantillons(g->image_wav, g->synthetiseur);
+    return image_enregistree(*g);
+}
+
+}  // namespace essais
