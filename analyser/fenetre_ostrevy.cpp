@@ -25,9 +25,6 @@ namespace txt = textes_ostrevy;
 
 namespace {
 
-constexpr int position_x = 247;
-constexpr int position_y = 126;
-
 QString q(const char* texte) { return QString::fromUtf8(texte); }
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
@@ -96,7 +93,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     etat_.taille_fixe = QSize(largeur_client, MainMenu1->sizeHint().height() + hauteur_client);
     setFixedSize(etat_.taille_fixe);
-    move(position_x, position_y);
+    move(gauche_fenetre, haut_fenetre);
 
     etat_.progression.observateur = ProgressBar1;
     ProgressBar1->afficher(etat_.progression);

@@ -3,7 +3,8 @@
 // pixels in a fixed 632 x 394 area below the menu bar. Analyse asks for a file,
 // names it in the caption, runs the analysis with the bar as its progress
 // observer and shows the texts the analysis wrote; labels it did not write keep
-// their text. Errors end the command in the error box.
+// their text. Errors end the command in the error box. The design's unit
+// Unit1, form TForm1.
 #pragma once
 
 #include "analyse.h"
@@ -25,11 +26,13 @@ class BarreProgression;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-
-    // Size of the area below the menu bar.
+    // The area below the menu bar and the window's place.
     static constexpr int largeur_client = 632;
     static constexpr int hauteur_client = 394;
+    static constexpr int gauche_fenetre = 247;
+    static constexpr int haut_fenetre = 126;
+
+    explicit TForm1(QWidget* parent = nullptr);
 
     QMenuBar* MainMenu1;
     QMenu* fichier1;
@@ -48,27 +51,28 @@ public:
     QLabel* Image1;
     QFileDialog* OpenDialog1;
 
-    void FormCreate();
-    void FormResize();
-    void Analyse1Click();
-    void Quitter1Click();
-
     // Analyse once the file is chosen: caption, analysis, bar, labels.
     // Errors end it with plateforme::Erreur, labels applied first.
     void analyser_chemin(const QString& chemin);
+
+public slots:
+    void Analyse1Click();
+    void Quitter1Click();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void FormCreate();
+    void FormResize();
+    void appliquer(const Libelles& l);
+
     struct Etat {
         QWidget* client = nullptr;  // the area below the menu bar
         QSize taille_fixe;
         Progression progression;    // observed by ProgressBar1
     };
     Etat etat_;
-
-    void appliquer(const Libelles& l);
 };
 
 }  // namespace ostrevy
