@@ -3,7 +3,7 @@
 #   clip_ajouter_test(<cible>
 #       SOURCES <fichier>...        sources of the test program
 #       [LIENS <cible>...]          libraries it links (the test-support ones included)
-#       [FENETRE]                   a window test: QApplication main of tests_qt_commun
+#       [FENETRE]                   a window test: QApplication main of tests_qt_commun, moc
 #       [PREFIXE <texte>]           put before every CTest name of the program
 #       [DEFINITIONS <def>...]      compile definitions (paths of programs, folders)
 #       [DEPEND <cible>...]         programs the tests run, built before them
@@ -26,6 +26,7 @@ function(clip_ajouter_test cible)
   add_executable(${cible} ${arg_SOURCES})
   if(arg_FENETRE)
     target_link_libraries(${cible} PRIVATE ${arg_LIENS} tests_qt_commun)
+    set_target_properties(${cible} PROPERTIES AUTOMOC ON)
   else()
     target_link_libraries(${cible} PRIVATE ${arg_LIENS} tests_principal)
   endif()
