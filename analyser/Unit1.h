@@ -55,6 +55,10 @@ public:
     void Analyse1Click();
     void Quitter1Click();
 
+    // The Analyse command on a file named elsewhere (the command line), as if
+    // chosen in the dialog: caption, analysis, bar, labels, error box.
+    void ouvrir(const QString& chemin);
+
     // Analyse once the file is chosen: caption, analysis, bar, labels.
     // Errors end it with plateforme::Erreur, labels applied first.
     void analyser_chemin(const QString& chemin);

@@ -5,6 +5,6 @@ if(TARGET ostrevy_core AND TARGET resources_clip)
   target_link_libraries(ostrevy_fenetre PUBLIC ostrevy_core platform_barre platform_qt resources_clip Qt6::Widgets)
 
   add_executable(ostrevy main_ostrevy.cpp)
-  target_link_libraries(ostrevy PRIVATE ostrevy_fenetre)
+  target_link_libraries(ostrevy PRIVATE ostrevy_fenetre platform_version)
   install(TARGETS ostrevy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

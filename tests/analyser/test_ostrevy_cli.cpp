@@ -164,3 +164,16 @@ TEST_F(Cli, ErreursDUsage) {
     EXPECT_EQ(s.statut, 1);
     EXPECT_EQ(lignes(s.texte)[1], "Fichier introuvable.");
 }
+
+// --version prints the project's version, analyses nothing; after "--" it is a file name.
+TEST_F(Cli, VersionDuProjet) {
+    for (const std::string& arguments : {std::string("--version"), "--version " + route.string()}) {
+        auto s = lancer(arguments);
+        EXPECT_EQ(s.statut, 0) << arguments;
+        EXPECT_EQ(s.texte, std::string("ostrevy-cli ") + VERSION_PROJET + "\n") << arguments;
+        EXPECT_EQ(lancer(arguments, true).texte, "") << arguments;
+    }
+    auto s = lancer("-- --version");
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_EQ(lignes(s.texte), (std::vector<std::string>{"Ostrevy     --version", "Fichier introuvable."}));
+}
