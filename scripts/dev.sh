@@ -18,7 +18,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   minimodem sox
   clang libclang-rt-14-dev
-  dpkg-dev file man-db bash-completion
+  dpkg-dev file man-db bash-completion desktop-file-utils
 )
 
 # Installs the list above, and the packages named as arguments.

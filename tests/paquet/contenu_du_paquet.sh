@@ -74,6 +74,7 @@ for programme in tavolin ostrevy; do
     [ "$taille" = "${n}x${n}" ] || echec "icône $programme $n : $taille"
   done
 done
+desktop-file-validate "$racine"/usr/share/applications/*.desktop >&2 || echec "entrées de bureau non valides"
 grep -qx 'Exec=ostrevy %f' "$racine/usr/share/applications/ostrevy.desktop" || echec "Exec d'Ostrevy"
 grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$racine/usr/share/applications/ostrevy.desktop" ||
   echec "MimeType d'Ostrevy"
