@@ -207,6 +207,21 @@ def icone_ostrevy(n=32):
         for y in range(4, 29, 4 if n < 32 else 2):
             carre(x, y, x, y)
     carre(3, 16, 28, 16)
+    if n < 32:
+        # Too few pixels for a drawn line: one sample a column, joined as a scope joins them.
+        prec = None
+        for x in range(round(4 * e), round(28 * e) + 1):
+            u = x / e  # the 32-pixel abscissa
+            y = 16 - 7 * (math.sin(2 * math.pi * (u - 4) / 12) if u <= 16 else math.sin(2 * math.pi * (u - 16) / 8))
+            y = round(y * e)
+            if prec is None or abs(y - prec) <= 1:
+                t.point(x, y, CITRON)
+            else:  # the vertical run from next to the previous sample to this one
+                pas = 1 if y > prec else -1
+                for z in range(prec + pas, y + pas, pas):
+                    t.point(x, z, CITRON)
+            prec = y
+        return t
     epaisseur = max(1, round(e))
     t.onde(4 * e, 16 * e, 16 * e, 7 * e, 12 * e, CITRON, epaisseur)
     t.onde(16 * e, 28 * e, 16 * e, 7 * e, 8 * e, CITRON, epaisseur, 2 * math.pi)
