@@ -62,7 +62,7 @@ case "$cmd" in
     rm -f "$build"/*.deb
     (cd "$build" && cpack -G DEB)
     deb=$(ls "$build"/*.deb)
-    lintian --info "$deb" || true
+    lintian --info --fail-on error "$deb"
     echo "Paquet : $deb" ;;
   *)
     echo "usage : $0 {tavolin|ostrevy|test|build|paquet}" >&2; exit 2 ;;
