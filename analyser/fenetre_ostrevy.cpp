@@ -126,11 +126,13 @@ void TForm1::appliquer(const Libelles& l) {
 }
 
 void TForm1::Analyse1Click() {
-    plateforme::executer_commande(this, [this] {
-        if (OpenDialog1->exec() != QDialog::Accepted) return;
-        const QStringList choisis = OpenDialog1->selectedFiles();
-        if (!choisis.isEmpty()) analyser_chemin(choisis.first());
-    });
+    if (OpenDialog1->exec() != QDialog::Accepted) return;
+    const QStringList choisis = OpenDialog1->selectedFiles();
+    if (!choisis.isEmpty()) ouvrir(choisis.first());
+}
+
+void TForm1::ouvrir(const QString& chemin) {
+    plateforme::executer_commande(this, [&] { analyser_chemin(chemin); });
 }
 
 void TForm1::analyser_chemin(const QString& choisi) {

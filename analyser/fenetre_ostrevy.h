@@ -51,6 +51,10 @@ public:
     QLabel* Image1;
     QFileDialog* OpenDialog1;
 
+    // The Analyse command on a file named elsewhere (the command line), as if
+    // chosen in the dialog: caption, analysis, bar, labels, error box.
+    void ouvrir(const QString& chemin);
+
     // Analyse once the file is chosen: caption, analysis, bar, labels.
     // Errors end it with plateforme::Erreur, labels applied first.
     void analyser_chemin(const QString& chemin);

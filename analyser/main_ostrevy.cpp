@@ -1,18 +1,68 @@
 // Ostrevy: the application titled "Ostrevy", its one window, the event loop
-// until the window is closed.
+// until the window is closed. A file named on the command line is analysed
+// once the window is shown, as if chosen in the dialog; --help and --version
+// answer without a display. Exit 2 on a usage error.
 #include "fenetre_ostrevy.h"
 #include "textes_ostrevy.h"
 
 #include "platform/application.h"
+#include "platform/version.h"
 #include "resources/ressources.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+namespace t = ostrevy::textes_lancement;
+
+int erreur_usage(const char* texte, const char* arg) {
+    std::fprintf(stderr, "%s%s%s\n%s", t::prefixe, texte, arg, t::usage);
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Before Qt, which needs a display: the options that only print.
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k) {
+        if (std::strcmp(argv[k], "--help") == 0) {
+            std::fputs(t::usage, stdout);
+            std::fputs(t::aide, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[k], "--version") == 0) {
+            std::printf("ostrevy %s\n", plateforme::version);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);  // takes out Qt's own options (-platform, -display...)
+    std::optional<QString> fichier;
+    bool options = true;
+    for (int k = 1; k < argc; ++k) {
+        const char* arg = argv[k];
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            return erreur_usage(t::option_inconnue, arg);
+        } else if (fichier) {
+            return erreur_usage(t::trop_de_fichiers, "");
+        } else {
+            fichier = QFile::decodeName(arg);
+        }
+    }
+
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
+    QGuiApplication::setDesktopFileName(QStringLiteral("ostrevy"));
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy));
     ostrevy::TForm1 Form1;
     Form1.show();
+    if (fichier) QTimer::singleShot(0, &Form1, [&Form1, &fichier] { Form1.ouvrir(*fichier); });
     return app.exec();
 }

@@ -1,11 +1,13 @@
 // ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]
 // Runs the window's Analyse command on each file, as a freshly opened window
 // would, and prints its caption and label texts (or the error box's text), or
-// one JSON object per file. Exit status: 0 all decoded, 1 any error, 2 usage.
+// one JSON object per file; --version prints the version. Exit status: 0 all
+// decoded, 1 any error, 2 usage.
 #include "analyse.h"
 #include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
+#include "platform/version.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
             options = false;
         } else if (options && arg == "--json") {
             json = true;
+        } else if (options && arg == "--version") {
+            std::cout << "ostrevy-cli " << plateforme::version << '\n';
+            return 0;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             std::cerr << t::prefixe << t::option_inconnue << arg << '\n' << t::usage;
             return 2;

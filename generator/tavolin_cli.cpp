@@ -3,12 +3,14 @@
 // if typed into the window and "générer et écouter CLI" clicked; the image as
 // the last generation left it is then saved as "enregistrer CLI" would.
 // --jouer plays each generation as the window does, before the next one.
-// Exit 0 silently on success, 1 when the save fails (the error's text on
-// standard error), 2 on a usage error (nothing generated, no file written).
+// --version prints the version. Exit 0 silently on success, 1 when the save
+// fails (the error's text on standard error), 2 on a usage error (nothing
+// generated, no file written).
 #include "generator/generateur.h"
 #include "generator/textes_tavolin.h"
 #include "platform/erreur.h"
 #include "platform/son.h"
+#include "platform/version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +28,7 @@ struct Commande {
     std::vector<tavolin::Selecteurs> generations;
     bool jouer = false;
     bool aide = false;
+    bool version = false;
 };
 
 struct ErreurUsage {
@@ -50,6 +53,8 @@ Commande lire_arguments(int argc, char** argv) {
         std::string_view a = argv[i];
         if (a == "--help") {
             cmd.aide = true;
+        } else if (a == "--version") {
+            cmd.version = true;
         } else if (a == "--jouer") {
             cmd.jouer = true;
         } else if (a == "-o") {
@@ -62,7 +67,7 @@ Commande lire_arguments(int argc, char** argv) {
             paires.push_back(a);
         }
     }
-    if (cmd.aide) return cmd;
+    if (cmd.aide || cmd.version) return cmd;
 
     for (std::size_t p = 0; p < paires.size(); p += 2) {
         tavolin::Selecteurs valeurs{};
@@ -91,6 +96,10 @@ int main(int argc, char** argv) {
     if (cmd.aide) {
         std::fputs(t::usage, stdout);
         std::fputs(t::aide, stdout);
+        return 0;
+    }
+    if (cmd.version) {
+        std::printf("tavolin-cli %s\n", plateforme::version);
         return 0;
     }
 

@@ -32,7 +32,8 @@ inline constexpr const char* aide =
     "            de l'heure 0 à 2, de la minute 0 à 5 ; les unités 0 à 9)\n"
     "  NUMERO    numéro de l'appelant : 10 chiffres\n"
     "  --jouer   joue chaque génération ; -o devient facultatif\n"
-    "  --help    affiche cette aide\n";
+    "  --help    affiche cette aide\n"
+    "  --version affiche la version\n";
 inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* voir_aide = "tavolin-cli --help pour l'aide\n";
 inline constexpr const char* aucune_paire = "aucune paire MMJJhhmm NUMERO";

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the logos and icons of Tavolin and Ostrevy as 4-bit (16-colour) BMP
-files, and the icons again as PNG for the desktop menus. Run it from any
-folder; it writes beside itself. Standard library only."""
+files, and the icons again for the desktop menus: PNG at 32 pixels as the
+bitmap is and at 16, PNG at 48, 64 and 128 pixels drawn larger and averaged down,
+and an SVG of the same shapes. Run it from any folder; it writes beside
+itself (the icons in icones/). Standard library only."""
 
 import math
 import os
@@ -113,13 +115,17 @@ def ecrire_bmp(toile, chemin):
 
 
 def ecrire_png(toile, chemin):
-    brut = b"".join(b"\x00" + bytes(v for i in rang for v in PALETTE[i]) for rang in toile.px)
+    ecrire_png_rvb([[PALETTE[i] for i in rang] for rang in toile.px], chemin)
+
+
+def ecrire_png_rvb(rangs, chemin):
+    brut = b"".join(b"\x00" + bytes(v for p in rang for v in p) for rang in rangs)
 
     def morceau(type_, donnees):
         return (struct.pack(">I", len(donnees)) + type_ + donnees +
                 struct.pack(">I", zlib.crc32(type_ + donnees) & 0xFFFFFFFF))
 
-    ihdr = struct.pack(">IIBBBBB", toile.l, toile.h, 8, 2, 0, 0, 0)
+    ihdr = struct.pack(">IIBBBBB", len(rangs[0]), len(rangs), 8, 2, 0, 0, 0)
     with open(chemin, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + morceau(b"IHDR", ihdr) +
                 morceau(b"IDAT", zlib.compress(brut, 9)) + morceau(b"IEND", b""))
@@ -175,36 +181,135 @@ def melvir():
     return t
 
 
-def icone_tavolin():
-    t = Toile(32, 32, BLANC)
-    t.rectangle(0, 0, 31, 31, MARINE)
-    t.rectangle(2, 2, 29, 29, BLANC)
-    combine(t, 5, 4, 1.0, MARINE)
-    t.onde(4, 28, 22, 4, 8, ROUGE, 2)
+def icone_tavolin(n=32):
+    """A handset over a red wave in a navy frame; n pixels square."""
+    e = n / 32
+    t = Toile(n, n, BLANC)
+    t.rectangle(0, 0, n - 1, n - 1, MARINE)
+    b = round(2 * e)
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
+    combine(t, 5 * e, 4 * e, e, MARINE)
+    t.onde(4 * e, 28 * e, 22 * e, 4 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     return t
 
 
-def icone_ostrevy():
-    t = Toile(32, 32, BLANC)
-    t.rectangle(0, 0, 31, 31, SARCELLE)
-    t.rectangle(2, 2, 29, 29, NOIR)
+def icone_ostrevy(n=32):
+    """A green scope trace, a slow then a fast tone, on a black screen in a teal frame."""
+    e = n / 32
+    t = Toile(n, n, BLANC)
+    t.rectangle(0, 0, n - 1, n - 1, SARCELLE)
+    b = round(2 * e)
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, NOIR)
+    def carre(x0, y0, x1, y1):  # the 32-pixel grid's cells x0..x1, y0..y1, at least one pixel
+        t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
+                    max(round(y0 * e), round((y1 + 1) * e) - 1), VERT)
     for x in range(4, 29, 6):
-        for y in range(4, 29, 2):
-            t.point(x, y, VERT)
-    t.trait(3, 16, 28, 16, VERT)
-    t.onde(4, 16, 16, 7, 12, CITRON, 1)
-    t.onde(16, 28, 16, 7, 8, CITRON, 1, 2 * math.pi)
+        for y in range(4, 29, 4 if n < 32 else 2):
+            carre(x, y, x, y)
+    carre(3, 16, 28, 16)
+    if n < 32:
+        # Too few pixels for a drawn line: one sample a column, joined as a scope joins them.
+        prec = None
+        for x in range(round(4 * e), round(28 * e) + 1):
+            u = x / e  # the 32-pixel abscissa
+            y = 16 - 7 * (math.sin(2 * math.pi * (u - 4) / 12) if u <= 16 else math.sin(2 * math.pi * (u - 16) / 8))
+            y = round(y * e)
+            if prec is None or abs(y - prec) <= 1:
+                t.point(x, y, CITRON)
+            else:  # the vertical run from next to the previous sample to this one
+                pas = 1 if y > prec else -1
+                for z in range(prec + pas, y + pas, pas):
+                    t.point(x, z, CITRON)
+            prec = y
+        return t
+    epaisseur = max(1, round(e))
+    t.onde(4 * e, 16 * e, 16 * e, 7 * e, 12 * e, CITRON, epaisseur)
+    t.onde(16 * e, 28 * e, 16 * e, 7 * e, 8 * e, CITRON, epaisseur, 2 * math.pi)
     return t
+
+
+def reduire(dessin, n):
+    """The icon drawn at a few times n pixels and averaged down to n: smooth edges."""
+    k = max(1, 256 // n)
+    grand = dessin(n * k)
+    rangs = []
+    for y in range(n):
+        rang = []
+        for x in range(n):
+            somme = [0, 0, 0]
+            for dy in range(k):
+                for dx in range(k):
+                    for c, v in enumerate(PALETTE[grand.px[y * k + dy][x * k + dx]]):
+                        somme[c] += v
+            rang.append(tuple((v + k * k // 2) // (k * k) for v in somme))
+        rangs.append(rang)
+    return rangs
+
+
+def couleur(i):
+    return "#%02x%02x%02x" % PALETTE[i]
+
+
+def sinus(x0, x1, cy, amplitude, periode, phase=0.0):
+    """Points of the wave that Toile.onde draws, in pixel-centre coordinates."""
+    pts = []
+    for i in range(int((x1 - x0) * 4) + 1):
+        x = x0 + i / 4
+        pts.append("%.2f,%.2f" % (x + 0.5, cy + 0.5 - amplitude * math.sin(2 * math.pi * (x - x0) / periode + phase)))
+    return " ".join(pts)
+
+
+def svg(corps):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+            + "".join("  " + ligne + "\n" for ligne in corps) + "</svg>\n")
+
+
+def svg_tavolin():
+    """The shapes of icone_tavolin as vectors."""
+    return svg([
+        '<rect width="32" height="32" fill="%s"/>' % couleur(MARINE),
+        '<rect x="2" y="2" width="28" height="28" fill="%s"/>' % couleur(BLANC),
+        '<path d="M9.5 7.5H23.5" stroke="%s" stroke-width="3" stroke-linecap="round"/>' % couleur(MARINE),
+        '<ellipse cx="9" cy="10.5" rx="3.2" ry="5" fill="%s"/>' % couleur(MARINE),
+        '<ellipse cx="24" cy="10.5" rx="3.2" ry="5" fill="%s"/>' % couleur(MARINE),
+        '<polyline points="%s" fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" '
+        'stroke-linejoin="round"/>' % (sinus(4, 28, 22, 4, 8), couleur(ROUGE)),
+    ])
+
+
+def svg_ostrevy():
+    """The shapes of icone_ostrevy as vectors."""
+    points = "".join("M%d %dh1v1h-1z" % (x, y) for x in range(4, 29, 6) for y in range(4, 29, 2))
+    return svg([
+        '<rect width="32" height="32" fill="%s"/>' % couleur(SARCELLE),
+        '<rect x="2" y="2" width="28" height="28" fill="%s"/>' % couleur(NOIR),
+        '<path d="%s" fill="%s"/>' % (points, couleur(VERT)),
+        '<rect x="3" y="16" width="26" height="1" fill="%s"/>' % couleur(VERT),
+        '<polyline points="%s %s" fill="none" stroke="%s" stroke-width="1" stroke-linejoin="round"/>'
+        % (sinus(4, 16, 16, 7, 12), sinus(16, 28, 16, 7, 8, 2 * math.pi), couleur(CITRON)),
+    ])
+
+
+TAILLES_ICONES = (16, 32, 48, 64, 128)
 
 
 def main():
     ici = os.path.dirname(os.path.abspath(__file__))
     for nom, dessin in (("korba", korba), ("melvir", melvir),
                         ("tavolin", icone_tavolin), ("ostrevy", icone_ostrevy)):
-        toile = dessin()
-        ecrire_bmp(toile, os.path.join(ici, nom + ".bmp"))
-        if toile.l == 32:
-            ecrire_png(toile, os.path.join(ici, nom + ".png"))
+        ecrire_bmp(dessin(), os.path.join(ici, nom + ".bmp"))
+    icones = os.path.join(ici, "icones")
+    os.makedirs(icones, exist_ok=True)
+    for nom, dessin, vecteurs in (("tavolin", icone_tavolin, svg_tavolin), ("ostrevy", icone_ostrevy, svg_ostrevy)):
+        for n in TAILLES_ICONES:
+            chemin = os.path.join(icones, "%s-%d.png" % (nom, n))
+            if n <= 32:
+                ecrire_png(dessin(n), chemin)  # sharp pixels; at 32 those of the bitmap
+            else:
+                ecrire_png_rvb(reduire(dessin, n), chemin)
+        with open(os.path.join(icones, nom + ".svg"), "w", encoding="utf-8") as f:
+            f.write(vecteurs())
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #   scripts/dev.sh tavolin | ostrevy   install what is missing, build, start the program
 #   scripts/dev.sh test                install what is missing, build, run the whole test suite
 #   scripts/dev.sh build               install what is missing, build
+#   scripts/dev.sh paquet              install what is missing, build with Debian's flags in
+#                                      build-paquet/, make the .deb there and check it with lintian
 set -euo pipefail
 
 racine=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,11 +18,13 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   minimodem sox
   clang libclang-rt-14-dev
+  dpkg-dev file man-db bash-completion desktop-file-utils
 )
 
+# Installs the list above, and the packages named as arguments.
 installer() {
   local manquants=()
-  for p in "${paquets[@]}"; do
+  for p in "${paquets[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
   done
   [ ${#manquants[@]} -eq 0 ] && return 0
@@ -57,6 +61,18 @@ case "$cmd" in
     cd "$build" && exec ctest --output-on-failure --timeout 300 -j "$(nproc)" ;;
   build)
     installer; construire ;;
+  paquet)
+    installer lintian
+    # Debian's hardening flags (dpkg-buildflags), in a build folder of their own.
+    build=${CLIP_BUILD_DIR:-$racine/build-paquet}
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" construire
+    rm -f "$build"/*.deb
+    (cd "$build" && cpack -G DEB)
+    deb=$(ls "$build"/*.deb)
+    lintian --info --fail-on error "$deb"
+    echo "Paquet : $deb" ;;
   *)
-    echo "usage : $0 {tavolin|ostrevy|test|build}" >&2; exit 2 ;;
+    echo "usage : $0 {tavolin|ostrevy|test|build|paquet}" >&2; exit 2 ;;
 esac

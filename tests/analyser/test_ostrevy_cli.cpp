@@ -150,3 +150,16 @@ TEST_F(Cli, ErreursDUsage) {
     ASSERT_GE(lignes(s.sortie).size(), 2u);
     EXPECT_EQ(lignes(s.sortie)[1], "Fichier introuvable.");
 }
+
+// --version prints the project's version, analyses nothing; after "--" it is a file name.
+TEST_F(Cli, VersionDuProjet) {
+    for (const auto& arguments : {std::vector<std::string>{"--version"}, {"--version", route.string()}}) {
+        auto s = ostrevy_cli(arguments);
+        EXPECT_EQ(s.statut, 0) << arguments.size();
+        EXPECT_EQ(s.sortie, std::string("ostrevy-cli ") + VERSION_PROJET + "\n") << arguments.size();
+        EXPECT_EQ(s.erreurs, "") << arguments.size();
+    }
+    auto s = ostrevy_cli({"--", "--version"});
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_EQ(lignes(s.sortie), (std::vector<std::string>{"Ostrevy     --version", "Fichier introuvable."}));
+}

@@ -92,6 +92,20 @@ TEST(Cli, AidePourLUsage) {
     EXPECT_EQ(r.erreurs, "");
 }
 
+// --version prints the project's version and nothing else, generates nothing.
+TEST(Cli, VersionDuProjet) {
+    DossierTemporaire dossier;
+    const auto sortie = dossier.chemin / "x.wav";
+    for (const auto& args : {std::vector<std::string>{cli, "--version"},
+                             std::vector<std::string>{cli, "-o", sortie.string(), "--version", "12251830", "0123456789"}}) {
+        auto r = lancer(args);
+        EXPECT_EQ(r.statut, 0);
+        EXPECT_EQ(r.sortie, std::string("tavolin-cli ") + VERSION_PROJET + "\n");
+        EXPECT_EQ(r.erreurs, "");
+    }
+    EXPECT_TRUE(noms_dans(dossier.chemin).empty());
+}
+
 namespace {
 
 struct CasGenerations {

@@ -268,6 +268,31 @@ TEST_F(FenetreOstrevy, FichierAbsent) {
     EXPECT_NE(form->Label9->text(), avant.labels[5]);
 }
 
+// A file named on the command line runs what the dialog's choice runs: the
+// same caption, labels and bar, and the same error box.
+TEST_F(FenetreOstrevy, FichierDonneCommeChoisi) {
+    fichier_tavolin(QStringLiteral("essai.wav"), selecteurs_exemple);
+    analyser(chemin_test(QStringLiteral("essai.wav")));
+    const Vue choisie = vue();
+
+    form = std::make_unique<TForm1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->ouvrir(chemin_test(QStringLiteral("essai.wav")));
+    EXPECT_EQ(vue(), choisie);
+    for (auto* l : resultats()) EXPECT_EQ(l->size(), l->sizeHint()) << l->objectName().toStdString();
+
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
+    form->ouvrir(chemin_test(QStringLiteral("absent.wav")));
+    ASSERT_TRUE(boite.vue) << "no error box";
+    EXPECT_EQ(boite.texte, QStringLiteral("Fichier introuvable."));
+    EXPECT_EQ(boite.titre, QStringLiteral("Ostrevy"));
+    Vue attendu = choisie;
+    attendu.titre = QStringLiteral("Ostrevy     absent.wav");
+    EXPECT_EQ(vue(), attendu);
+}
+
 TEST_F(FenetreOstrevy, AnnulerNeChangeRien) {
     const Vue depart = vue();
     tests_qt::annuler_fichier();

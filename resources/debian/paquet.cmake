@@ -1,0 +1,31 @@
+# The Debian package of both programs and both command-line tools, made by
+# CPack from the install rules: cpack -G DEB in the build folder (or
+# scripts/dev.sh paquet). Its dependencies come from the binaries
+# (dpkg-shlibdeps), its version from the project.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${CLIP_PAQUET})
+set(CPACK_PACKAGE_VERSION ${CMAKE_PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller-ID (CLIP) signal generator and analyser")
+set(CPACK_PACKAGE_DESCRIPTION
+"Tools for the caller-identification signal (CLIP) that a telephone
+exchange sends before a call is answered: 1200 bit/s FSK on the V.23
+tones (1300 Hz for 1, 2100 Hz for 0).
+ - Tavolin builds the 25-byte call set-up message from a date-time and a
+   calling number, synthesises the signal, plays it and saves it as a WAV
+   file; tavolin-cli does the same from the command line.
+ - Ostrevy opens a WAV file, synchronises on the mark tone and the start
+   bits, decodes the characters and shows them with their interpretation;
+   ostrevy-cli prints the same as text or JSON.
+The user interface and the manual pages are in French.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLIP_REVISION_DEBIAN})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CLIP_MAINTENEUR}")
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font the windows are laid out with, and Qt's dialogs in French.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

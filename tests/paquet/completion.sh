@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The bash completion of both command-line tools, run as bash runs it on Tab:
+# options after a dash, .wav files (and folders) where a file is expected,
+# nothing but files after "--".
+#   completion.sh DOSSIER_COMPLETION
+set -uo pipefail
+completion_dir=$1
+source /usr/share/bash-completion/bash_completion || exit 1
+source "$completion_dir/tavolin-cli" || exit 1
+source "$completion_dir/ostrevy-cli" || exit 1
+
+dossier=$(mktemp -d)
+trap 'rm -rf "$dossier"' EXIT
+cd "$dossier" || exit 1
+touch a.wav b.WAV c.txt ./-x.wav
+mkdir sous
+
+# The words completed for the command line as typed up to the cursor (the end).
+completer() {
+  local fonction=$1 ligne=$2
+  COMP_LINE=$ligne
+  COMP_POINT=${#ligne}
+  read -ra COMP_WORDS <<<"$ligne"
+  [[ $ligne == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  "$fonction"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+echecs=0
+while IFS='|' read -r fonction ligne attendu; do
+  [ -z "$fonction" ] && continue
+  obtenu=$(completer "$fonction" "$ligne")
+  if [ "$obtenu" != "$attendu" ]; then
+    echo "ÉCHEC : [$ligne] donne [$obtenu], attendu [$attendu]" >&2
+    echecs=$((echecs + 1))
+  fi
+done <<'CAS'
+_tavolin_cli|tavolin-cli -|-- --help --jouer --version -o
+_tavolin_cli|tavolin-cli --j|--jouer
+_tavolin_cli|tavolin-cli -o |-x.wav a.wav b.WAV sous
+_tavolin_cli|tavolin-cli -o a|a.wav
+_tavolin_cli|tavolin-cli -o a.wav 12251830 |
+_tavolin_cli|tavolin-cli -- -|
+_ostrevy_cli|ostrevy-cli |-x.wav a.wav b.WAV sous
+_ostrevy_cli|ostrevy-cli -|-- --help --json --version
+_ostrevy_cli|ostrevy-cli --json b|b.WAV
+_ostrevy_cli|ostrevy-cli -- -|-x.wav
+_ostrevy_cli|ostrevy-cli c|
+CAS
+[ "$echecs" -eq 0 ] && echo "complétion : correcte"
+exit $((echecs > 0))
