@@ -9,6 +9,7 @@
 #include "platform/erreur.h"
 #include "platform/textes.h"
 #include "platform/son.h"
+#include "standards/cli_normes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -81,6 +82,7 @@ Commande lire_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (normes::mode_normes(argc, argv)) return normes::executer_cli_normes(argc, argv);
     Commande cmd;
     try {
         cmd = lire_arguments(argc, argv);
