@@ -11,7 +11,7 @@
 namespace normes {
 
 struct Alterations {
-    std::optional<double> rsb_db;   // noise: signal-to-noise ratio in dB
+    std::optional<double> rsb_db{};   // noise: signal-to-noise ratio in dB
     std::uint64_t graine = 1;       // noise seed
     double puissance_signal = 0;    // mean power of the signal's tones, for the ratio
     double gain_db = 0;

@@ -96,6 +96,12 @@ char caractere(std::string_view option, const std::string& v) {
 }
 
 Commande lire_arguments(int argc, char** argv) {
+    Commande cmd;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            cmd.aide = true;
+            return cmd;
+        }
     // First pass: option name → values, in order, with checks of the shape.
     std::vector<std::pair<std::string, std::string>> lues;
     std::map<std::string, int> vues;
@@ -124,11 +130,6 @@ Commande lire_arguments(int argc, char** argv) {
         lues.emplace_back(a, valeur.value_or(""));
     }
 
-    Commande cmd;
-    if (vues.count("--help")) {
-        cmd.aide = true;
-        return cmd;
-    }
     auto& c = cmd.champs;
     auto& p = cmd.signal;
     // The standard first: others depend on it.
@@ -305,9 +306,8 @@ int executer_cli_normes(int argc, char** argv) {
             }
         }
         if (cmd.jouer) {
-            // SDL's WAV loader takes every encoding here but 24-bit on some versions: play 16 bits then.
-            const Format f = cmd.format == Format::s24 ? Format::s16 : cmd.format;
-            const auto image = image_fichier(signal, fe, f, false);
+            // SDL's WAV loader takes all six encodings (24-bit as 32-bit samples).
+            const auto image = image_fichier(signal, fe, cmd.format, false);
             plateforme::jouer_wav(image.data());
         }
     } catch (const plateforme::Erreur& e) {

@@ -156,14 +156,9 @@ std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
 
 std::string construire_chiffres(const ChampsMessage& c) {
     verifier_champs(c);
-    std::string s(1, c.chiffre_debut);
-    if (c.numero) {
-        s += *c.numero;
-    } else {
-        // Absence codes after the information digit B: 00 unavailable, 10 private.
-        s += 'B';
-        s += *c.absence_numero == 'P' ? "10" : "00";
-    }
+    // No number: the information digit B opens the string instead of the
+    // start digit, with the code 00 (unavailable) or 10 (private).
+    std::string s = c.numero ? c.chiffre_debut + *c.numero : std::string(*c.absence_numero == 'P' ? "B10" : "B00");
     s += c.chiffre_fin;
     return s;
 }

@@ -24,17 +24,17 @@ struct ChampsMessage {
     Norme norme = Norme::etsi;
     Trame trame = Trame::mdmf;
     bool attente = false;                 // message waiting instead of call set-up
-    std::optional<int> type_message;      // raw type byte, replaces the standard's
-    std::optional<std::string> date;      // MMJJhhmm; nothing: no date-time
-    std::optional<std::string> numero;    // digits
-    std::optional<char> absence_numero;   // 'O' unavailable, 'P' private
-    std::optional<std::string> nom;
-    std::optional<char> absence_nom;
-    std::optional<int> type_appel;        // ETSI call type parameter
+    std::optional<int> type_message{};      // raw type byte, replaces the standard's
+    std::optional<std::string> date{};      // MMJJhhmm; nothing: no date-time
+    std::optional<std::string> numero{};    // digits
+    std::optional<char> absence_numero{};   // 'O' unavailable, 'P' private
+    std::optional<std::string> nom{};
+    std::optional<char> absence_nom{};
+    std::optional<int> type_appel{};        // ETSI call type parameter
     bool indicateur_actif = true;         // message waiting: on or off
-    std::optional<int> nombre_messages;   // ETSI number of messages
-    std::vector<std::uint8_t> params_bruts;  // appended as given
-    std::optional<int> longueur_forcee;   // length byte sent instead of the true one
+    std::optional<int> nombre_messages{};   // ETSI number of messages
+    std::vector<std::uint8_t> params_bruts{};  // appended as given
+    std::optional<int> longueur_forcee{};   // length byte sent instead of the true one
     bool somme_fausse = false;            // check byte off by one
     char chiffre_debut = 'A';             // DTMF
     char chiffre_fin = 'C';

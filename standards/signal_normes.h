@@ -28,7 +28,7 @@ struct ParametresSignal {
     double intervalle_ms = 500;
     double duree_tonalite_ms = 70;  // DTMF
     double duree_pause_ms = 70;
-    std::optional<double> rsb_db;
+    std::optional<double> rsb_db{};
     std::uint64_t graine = 1;
     double ecart_freq_pct = 0;
     double ecart_debit_pct = 0;
@@ -47,7 +47,7 @@ TonsFsk tons_de(Norme n);
 
 // The bytes that the burst carries after seizure and mark (FSK) or the digits (DTMF).
 struct Contenu {
-    std::vector<std::uint8_t> trame;
+    std::vector<std::uint8_t> trame{};
     std::string chiffres;
 };
 Contenu construire_contenu(const ChampsMessage& c);
