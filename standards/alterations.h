@@ -18,14 +18,20 @@ struct Alterations {
     double continu = 0;             // DC offset, fraction of full scale
 };
 
-// Fast reproducible normal deviates: xoshiro256+ and Marsaglia's polar method.
+// Fast reproducible normal deviates: xoshiro256+ and the ziggurat method of
+// Marsaglia and Tsang (128 layers; the layer from the low bits, the abscissa
+// from the high bits of one 64-bit draw).
 struct BruitBlanc {
     std::uint64_t s[4];
-    double reserve = 0;
-    bool a_reserve = false;
     explicit BruitBlanc(std::uint64_t graine);
-    double uniforme();  // in [-1, 1)
+    std::uint64_t suivant();
+    double uniforme();  // in (0, 1)
     double normal();    // mean 0, variance 1
+    // Adds sigma times a normal deviate to every sample.
+    void ajouter(std::span<float> x, float sigma);
+
+private:
+    double hors_couche(std::int32_t hz, int iz);
 };
 
 void appliquer_alterations(const Alterations& a, std::span<float> signal);

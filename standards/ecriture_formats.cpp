@@ -92,7 +92,6 @@ std::vector<std::uint8_t> image_fichier(std::span<const float> signal, int frequ
     if (fichier == nullptr) throw plateforme::Erreur(std::string(textes::sndfile_refuse) + sf_strerror(nullptr));
     // The PEAK chunk of float files carries the time of writing: leave it out.
     sf_command(fichier, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    sf_command(fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto n = static_cast<sf_count_t>(signal.size());
     const sf_count_t ecrits = sf_write_float(fichier, signal.data(), n);
     std::string erreur = ecrits == n ? std::string() : sf_strerror(fichier);

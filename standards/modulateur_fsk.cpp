@@ -13,20 +13,18 @@ void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet) {
 
 namespace {
 
-// Start of bit n, in samples after the first bit's start.
-long double debut_bit(const ModulateurFsk& m, std::size_t n) {
-    return static_cast<long double>(n) * m.frequence_ech / m.debit;
-}
+// Start of bit n, in samples after the first bit's start. A sample that
+// lands on an edge within rounding has the same value from either bit, the
+// phase being continuous there.
+double debut_bit(double pas, std::size_t n) { return static_cast<double>(n) * pas; }
 
 // First sample at or after a position.
-std::size_t premier_a_partir(long double position) {
-    return static_cast<std::size_t>(std::ceil(position - 1e-9L));
-}
+std::size_t premier_a_partir(double position) { return static_cast<std::size_t>(std::ceil(position - 1e-9)); }
 
 }  // namespace
 
 std::size_t echantillons_pour(const ModulateurFsk& m, std::size_t nombre_bits) {
-    return premier_a_partir(debut_bit(m, nombre_bits));
+    return premier_a_partir(debut_bit(m.frequence_ech / m.debit, nombre_bits));
 }
 
 void moduler(const ModulateurFsk& m, std::span<const std::uint8_t> bits, std::vector<float>& sortie) {
@@ -35,33 +33,41 @@ void moduler(const ModulateurFsk& m, std::span<const std::uint8_t> bits, std::ve
     sortie.resize(origine + total);
     float* const s = sortie.data() + origine;
 
+    // sin(p0 + w j) = sin p0 cos(w j) + cos p0 sin(w j): one table per tone of
+    // the longest bit's samples, so that every sample stands on its own.
     constexpr double tour = 2 * std::numbers::pi;
-    const double w_un = tour * m.f_un / m.frequence_ech, w_zero = tour * m.f_zero / m.frequence_ech;
-    const double rot_un_re = std::cos(w_un), rot_un_im = std::sin(w_un);
-    const double rot_zero_re = std::cos(w_zero), rot_zero_im = std::sin(w_zero);
-    const double amplitude = m.amplitude;
+    const std::size_t longueur_max = static_cast<std::size_t>(std::ceil(m.frequence_ech / m.debit)) + 1;
+    const double w[2] = {tour * m.f_zero / m.frequence_ech, tour * m.f_un / m.frequence_ech};
+    std::vector<float> tables[2][2];  // [tone][cos, sin], amplitude included
+    for (int b = 0; b < 2; ++b) {
+        tables[b][0].resize(longueur_max);
+        tables[b][1].resize(longueur_max);
+        for (std::size_t j = 0; j < longueur_max; ++j) {
+            tables[b][0][j] = static_cast<float>(m.amplitude * std::cos(w[b] * static_cast<double>(j)));
+            tables[b][1][j] = static_cast<float>(m.amplitude * std::sin(w[b] * static_cast<double>(j)));
+        }
+    }
+    const double avance[2] = {tour * m.f_zero / m.debit, tour * m.f_un / m.debit};
+    const double pas = m.frequence_ech / m.debit;
 
     double phase = 0;  // at the start of the current bit, within one turn
     std::size_t k = 0;
     for (std::size_t n = 0; n < bits.size(); ++n) {
-        const bool un = bits[n] != 0;
-        const double w = un ? w_un : w_zero;
-        const long double debut = debut_bit(m, n);
-        const std::size_t fin = std::min(premier_a_partir(debut_bit(m, n + 1)), total);
-        // Exact phase at the bit's first sample, then one rotation per sample.
-        double z_re, z_im;
-        const double p0 = phase + w * static_cast<double>(static_cast<long double>(k) - debut);
-        z_re = std::cos(p0);
-        z_im = std::sin(p0);
-        const double r_re = un ? rot_un_re : rot_zero_re, r_im = un ? rot_un_im : rot_zero_im;
-        for (; k < fin; ++k) {
-            s[k] = static_cast<float>(amplitude * z_im);
-            const double re = z_re * r_re - z_im * r_im;
-            z_im = z_re * r_im + z_im * r_re;
-            z_re = re;
-        }
+        const int b = bits[n] != 0;
+        const double debut = debut_bit(pas, n);
+        const std::size_t fin = std::min(premier_a_partir(debut_bit(pas, n + 1)), total);
+        // Exact phase at the bit's first sample.
+        const double p0 = phase + w[b] * (static_cast<double>(k) - debut);
+        const float sp = static_cast<float>(std::sin(p0)), cp = static_cast<float>(std::cos(p0));
+        const float* c = tables[b][0].data();
+        const float* si = tables[b][1].data();
+        float* d = s + k;
+        const std::size_t nb = fin - k;
+        for (std::size_t j = 0; j < nb; ++j) d[j] = sp * c[j] + cp * si[j];
+        k = fin;
         // Phase at the next bit's start: this bit's whole length at its tone.
-        phase = std::fmod(phase + tour * (un ? m.f_un : m.f_zero) / m.debit, tour);
+        phase += avance[b];
+        phase -= tour * std::floor(phase / tour);
     }
 }
 

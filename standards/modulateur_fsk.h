@@ -2,8 +2,8 @@
 // time n / debit after the first bit, computed from n itself, so that edges
 // never drift however long the burst; a sample is the exact continuous-phase
 // waveform at its own time, also when a bit edge falls between two samples.
-// Within a bit the tone is advanced by a complex rotation, reseeded with the
-// exact phase at every bit.
+// Within a bit each sample comes from the exact phase at the bit's first
+// sample and tables of the tone over one bit.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,13 @@ std::size_t duree(double ms, int frequence_ech) {
     return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
 }
 
+// Room for the whole signal once the first message's length is known.
+void reserver(std::vector<float>& s, std::size_t message, const ParametresSignal& p) {
+    const auto reste = static_cast<std::size_t>(p.nombre - 1);
+    s.reserve(s.size() + reste * (message + duree(p.intervalle_ms, p.frequence_ech)) +
+              duree(p.silence_apres_ms, p.frequence_ech));
+}
+
 }  // namespace
 
 void verifier_signal(const ParametresSignal& p) {
@@ -80,7 +87,9 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
                          facteur_freq};
         for (int i = 0; i < p.nombre; ++i) {
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
+            const std::size_t avant = s.size();
             generer_dtmf(g, contenu.chiffres, s);
+            if (i == 0) reserver(s, s.size() - avant, p);
         }
         puissance = amplitude * amplitude;  // two tones
     } else {
@@ -94,7 +103,9 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
         for (auto o : contenu.trame) ajouter_octet(bits, o);
         for (int i = 0; i < p.nombre; ++i) {
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
+            const std::size_t avant = s.size();
             moduler(m, bits, s);
+            if (i == 0) reserver(s, s.size() - avant, p);
         }
         puissance = amplitude * amplitude / 2;
     }
