@@ -271,6 +271,7 @@ bool mode_normes(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--") return false;
+        if (a == "-o") ++i;  // a file may be named --norme
         if (a == "--norme" || a.rfind("--norme=", 0) == 0) return true;
     }
     return false;

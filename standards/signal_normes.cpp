@@ -101,7 +101,13 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
         for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
         bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
         for (auto o : contenu.trame) ajouter_octet(bits, o);
-        for (int i = 0; i < p.nombre; ++i) {
+        // Messages with no gap are one burst, phase-continuous from one to the next.
+        const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
+        if (nombre == 1) {
+            const std::size_t un = bits.size();
+            for (int i = 1; i < p.nombre; ++i) bits.insert(bits.end(), bits.begin(), bits.begin() + static_cast<long>(un));
+        }
+        for (int i = 0; i < nombre; ++i) {
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
             const std::size_t avant = s.size();
             moduler(m, bits, s);

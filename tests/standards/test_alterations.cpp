@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace normes;
 
@@ -173,4 +174,17 @@ TEST(Signal, NiveauDeCrete) {
     for (float v : synthetiser(c, p)) max = std::max(max, std::abs(v));
     EXPECT_NEAR(max, 0.5, 0.001);
     EXPECT_NEAR(std::pow(10.0, dbm0_en_dbfs / 20), 0.6966, 0.0001);
+}
+
+// Messages with no gap: one phase-continuous burst, three times the bits.
+TEST(Signal, SansIntervalleUneSeuleSalve) {
+    const ChampsMessage c{.date = "12251830", .numero = "0123456789"};
+    ParametresSignal p{.frequence_ech = 44100};
+    const std::size_t bits = 300 + 180 + 10 * construire_contenu(c).trame.size();
+    p.nombre = 3;
+    p.intervalle_ms = 0;
+    const auto s = synthetiser(c, p);
+    EXPECT_EQ(s.size(), static_cast<std::size_t>(std::ceil(3 * bits * 44100.0 / 1200 - 1e-9)));
+    const double pas_max = 2 * std::sin(std::numbers::pi * 2100 / 44100) * std::pow(10.0, -10.0 / 20);
+    for (std::size_t k = 1; k < s.size(); ++k) ASSERT_LE(std::abs(s[k] - s[k - 1]), pas_max + 1e-6) << k;
 }

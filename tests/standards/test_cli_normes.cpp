@@ -141,7 +141,24 @@ TEST_P(FormatsCli, FichierLuEtRecu) {
     // The image is the library's, byte for byte.
     normes::ChampsMessage c{.norme = normes::Norme::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
     normes::ParametresSignal p{.frequence_ech = 22050};
-    EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(normes::synthetiser(c, p), 22050, GetParam(), false));
+    const auto signal = normes::synthetiser(c, p);
+    EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(signal, 22050, GetParam(), false));
+
+    // The same samples bare on standard output, whole bytes per sample, no header.
+    std::vector<std::string> args = {cli, "--norme", "bellcore", "--date", "12251830", "--numero", "5551234567",
+                                     "--nom", "SMITH JOHN", "--freq", "22050", "--format", format, "-o", "-"};
+    const auto brut = lancer(args);
+    ASSERT_EQ(brut.statut, 0) << brut.erreurs;
+    const std::size_t octets_par_echantillon[] = {1, 2, 3, 4, 1, 1};
+    EXPECT_EQ(brut.sortie.size(), signal.size() * octets_par_echantillon[static_cast<int>(GetParam())]);
+    const auto attendu = normes::image_fichier(signal, 22050, GetParam(), true);
+    EXPECT_EQ(brut.sortie, std::string(attendu.begin(), attendu.end()));
+    // The WAV file's data chunk holds the same bytes.
+    const auto image = *lire_fichier(sortie);
+    const std::string texte(image.begin(), image.end());
+    const auto donnees = texte.find("data");
+    ASSERT_NE(donnees, std::string::npos);
+    EXPECT_EQ(texte.substr(donnees + 8, brut.sortie.size()), brut.sortie);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, FormatsCli,
