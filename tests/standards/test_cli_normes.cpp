@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -269,3 +271,120 @@ TEST(CliNormes, ModeDOrigineInchange) {
     // "--norme" after "--" is no option of the new mode.
     EXPECT_EQ(lancer({cli, "-o", sortie.string(), "--", "--norme"}).erreurs.find("--norme etsi --help"), std::string::npos);
 }
+
+namespace {
+
+// Each option of the command line against the library with the field set:
+// the file must be the same, byte for byte.
+struct CasOption {
+    const char* nom;
+    std::vector<std::string> arguments;
+    std::function<void(normes::ChampsMessage&, normes::ParametresSignal&, normes::Format&)> reglage;
+};
+
+void PrintTo(const CasOption& c, std::ostream* os) { *os << c.nom; }
+
+using normes::ChampsMessage;
+using normes::Format;
+using normes::ParametresSignal;
+
+const CasOption cas_options[] = {
+    {"Nom", {"--nom", "DUPONT"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.nom = "DUPONT"; }},
+    {"AbsenceNumero", {"--absence-numero", "O"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) { c.numero.reset(); c.absence_numero = 'O'; }},
+    {"AbsenceNom", {"--absence-nom", "P"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.absence_nom = 'P'; }},
+    {"MessageAttente", {"--message", "attente", "--indicateur", "inactif", "--nb-messages", "0x02"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.attente = true;
+         c.indicateur_actif = false;
+         c.nombre_messages = 2;
+     }},
+    {"MessageBrut", {"--message", "0x89"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.type_message = 0x89; }},
+    {"TypeAppel", {"--type-appel", "0x81"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.type_appel = 0x81; }},
+    {"SansDate", {"--sans-date"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.date.reset(); }},
+    {"ParamRepete", {"--param", "0D0131", "--param=1001 32"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) { c.params_bruts = {0x0D, 0x01, 0x31, 0x10, 0x01, 0x32}; }},
+    {"Longueur", {"--longueur", "7"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.longueur_forcee = 7; }},
+    {"SommeFausse", {"--somme-fausse"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.somme_fausse = true; }},
+    {"Frequence", {"--freq", "11025"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.frequence_ech = 11025; }},
+    {"Niveau", {"--niveau", "-3,5"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -3.5; }},
+    {"NiveauDbm0", {"--niveau-dbm0", "-13.5"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -13.5 + normes::dbm0_en_dbfs; }},
+    {"PriseEtMarque", {"--prise", "250", "--marque", "150"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.bits_prise = 250;
+         p.bits_marque = 150;
+     }},
+    {"Silences", {"--silence-avant", "12.5", "--silence-apres", "40"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.silence_avant_ms = 12.5;
+         p.silence_apres_ms = 40;
+     }},
+    {"NombreEtIntervalle", {"--nombre", "2", "--intervalle", "250"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.nombre = 2;
+         p.intervalle_ms = 250;
+     }},
+    {"BruitEtGraine", {"--bruit", "18", "--graine", "77"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.rsb_db = 18;
+         p.graine = 77;
+     }},
+    {"Ecarts", {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.ecart_freq_pct = 1.5;
+         p.ecart_debit_pct = -0.5;
+     }},
+    {"ContinuEtGain", {"--continu", "-0.1", "--gain", "-6"},
+     [](ChampsMessage&, ParametresSignal& p, Format&) {
+         p.continu = -0.1;
+         p.gain_db = -6;
+     }},
+    {"Format", {"--format", "ulaw"}, [](ChampsMessage&, ParametresSignal&, Format& f) { f = Format::ulaw; }},
+    {"Bellcore", {"--norme=bellcore", "--trame", "sdmf"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.norme = normes::Norme::bellcore;
+         c.trame = normes::Trame::sdmf;
+     }},
+    {"DtmfDebutFinDurees",
+     {"--norme=dtmf", "--sans-date", "--debut", "D", "--fin", "#", "--duree-tonalite", "55", "--duree-pause", "65"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::Norme::dtmf;
+         c.date.reset();
+         c.chiffre_debut = 'D';
+         c.chiffre_fin = '#';
+         p.duree_tonalite_ms = 55;
+         p.duree_pause_ms = 65;
+     }},
+};
+
+class OptionsCli : public testing::TestWithParam<CasOption> {};
+
+}  // namespace
+
+TEST_P(OptionsCli, MemeFichierQueLaBibliotheque) {
+    DossierTemporaire dossier;
+    const auto sortie = dossier.chemin / "x.wav";
+    std::vector<std::string> args = {cli, "--norme", "etsi", "--date", "12251830", "--numero", "0123456789"};
+    const auto& propres = GetParam().arguments;
+    // A later --norme=... replaces the first one; --sans-date drops the date.
+    if (!propres.empty() && propres[0].rfind("--norme=", 0) == 0) args.erase(args.begin() + 1, args.begin() + 3);
+    for (const auto& a : propres)
+        if (a == "--sans-date" || a == "--absence-numero") {
+            auto i = std::find(args.begin(), args.end(), a == "--sans-date" ? "--date" : "--numero");
+            if (i != args.end()) args.erase(i, i + 2);
+        }
+    args.insert(args.end(), propres.begin(), propres.end());
+    args.insert(args.end(), {"-o", sortie.string()});
+    const auto r = lancer(args);
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+
+    ChampsMessage c{.date = "12251830", .numero = "0123456789"};
+    ParametresSignal p;
+    Format f = Format::s16;
+    GetParam().reglage(c, p, f);
+    EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(normes::synthetiser(c, p), p.frequence_ech, f, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, OptionsCli, testing::ValuesIn(cas_options),
+                         [](const testing::TestParamInfo<CasOption>& i) { return std::string(i.param.nom); });
