@@ -38,9 +38,14 @@ sf_count_t lire(void* destination, sf_count_t n, void* u) {
 
 sf_count_t ecrire(const void* source, sf_count_t n, void* u) {
     auto* t = static_cast<Tampon*>(u);
-    const auto fin = static_cast<std::size_t>(t->position + n);
-    if (fin > t->octets.size()) t->octets.resize(fin);
-    std::memcpy(t->octets.data() + t->position, source, static_cast<std::size_t>(n));
+    const auto* octets = static_cast<const std::uint8_t*>(source);
+    const auto position = static_cast<std::size_t>(t->position), taille = static_cast<std::size_t>(n);
+    if (position == t->octets.size()) {
+        t->octets.insert(t->octets.end(), octets, octets + taille);  // the usual case: appending
+    } else {
+        if (position + taille > t->octets.size()) t->octets.resize(position + taille);
+        std::memcpy(t->octets.data() + position, octets, taille);
+    }
     t->position += n;
     return n;
 }

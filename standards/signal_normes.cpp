@@ -31,13 +31,6 @@ std::size_t duree(double ms, int frequence_ech) {
     return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
 }
 
-// Room for the whole signal once the first message's length is known.
-void reserver(std::vector<float>& s, std::size_t message, const ParametresSignal& p) {
-    const auto reste = static_cast<std::size_t>(p.nombre - 1);
-    s.reserve(s.size() + reste * (message + duree(p.intervalle_ms, p.frequence_ech)) +
-              duree(p.silence_apres_ms, p.frequence_ech));
-}
-
 }  // namespace
 
 void verifier_signal(const ParametresSignal& p) {
@@ -78,7 +71,23 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
     const double amplitude = std::pow(10.0, p.niveau_dbfs / 20);
     const double facteur_freq = 1 + p.ecart_freq_pct / 100;
 
+    // The whole length, known before anything is made.
+    std::size_t salve;
+    if (c.norme == Norme::dtmf)
+        salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
+                      p.frequence_ech);
+    else
+        salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
+                                   tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
+                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) + 10 * contenu.trame.size());
+    const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
+                                             duree(p.silence_apres_ms, p.frequence_ech)) +
+                         p.nombre * static_cast<double>(salve) +
+                         (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
+    if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
+
     std::vector<float> s;
+    s.reserve(static_cast<std::size_t>(total) + 1);
     s.resize(duree(p.silence_avant_ms, p.frequence_ech), 0.0f);
 
     double puissance;
@@ -87,9 +96,7 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
                          facteur_freq};
         for (int i = 0; i < p.nombre; ++i) {
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
-            const std::size_t avant = s.size();
             generer_dtmf(g, contenu.chiffres, s);
-            if (i == 0) reserver(s, s.size() - avant, p);
         }
         puissance = amplitude * amplitude;  // two tones
     } else {
@@ -109,9 +116,7 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
         }
         for (int i = 0; i < nombre; ++i) {
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
-            const std::size_t avant = s.size();
             moduler(m, bits, s);
-            if (i == 0) reserver(s, s.size() - avant, p);
         }
         puissance = amplitude * amplitude / 2;
     }

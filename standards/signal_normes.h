@@ -14,6 +14,7 @@
 namespace normes {
 
 inline constexpr int frequence_min = 8000, frequence_max = 96000;
+inline constexpr double duree_max_s = 600;  // a whole file, ten minutes
 // G.711: a sine at full scale is +3.14 dBm0, so 0 dBm0 is -3.14 dBFS.
 inline constexpr double dbm0_en_dbfs = -3.14;
 

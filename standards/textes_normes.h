@@ -91,6 +91,7 @@ inline constexpr const char* aide =
     "  --jouer               joue le signal sur la sortie son ; -o devient facultatif\n"
     "  --help                affiche cette aide\n"
     "\n"
+    "Le fichier dure 10 minutes au plus.\n"
     "Sorties : 0 réussite, 1 échec de l'écriture, 2 option ou champ refusé (rien n'est écrit).\n"
     "\n"
     "Exemples\n"
@@ -149,6 +150,7 @@ inline constexpr const char* sdmf_numero = "un message sdmf demande --numero ou 
 inline constexpr const char* dtmf_sans_numero = "la norme dtmf demande --numero ou --absence-numero";
 inline constexpr const char* chiffre_dtmf = "chiffre DTMF incorrect (0-9, A-D, * ou #)";
 inline constexpr const char* message_trop_long = "message trop long (255 octets de paramètres au plus)";
+inline constexpr const char* signal_trop_long = "signal trop long (10 minutes au plus)";
 inline constexpr const char* hors_plage = "valeur hors plage : ";
 inline constexpr const char* a = " à ";
 

@@ -64,6 +64,8 @@ const CasRefus cas_refus[] = {
     {"OptionDeuxFois", {"--norme", "etsi", "--numero", "1", "--numero", "2", "-o", "@"}, "--numero"},
     {"ValeurManquante", {"--norme", "etsi", "-o", "@", "--numero"}, "--numero"},
     {"SansSortie", {"--norme", "etsi", "--numero", "1"}, "-o"},
+    {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
+     "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
 };
 

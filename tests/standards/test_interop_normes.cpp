@@ -228,3 +228,25 @@ TEST(Minimodem, LitLesOctets) {
         }
     }
 }
+
+namespace {
+
+class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<int, int>> {};
+
+}  // namespace
+
+// The other common rates, up to the highest.
+TEST_P(SpandspAutresFrequences, MessageRecu) {
+    const auto& [iv, fe] = GetParam();
+    const Variante& v = variantes[iv];
+    ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
+    verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SpandspAutresFrequences,
+                         testing::Combine(testing::ValuesIn(variantes_alterees),
+                                          testing::Values(11025, 16000, 32000, 44100, 88200, 96000)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return std::string(variantes[std::get<0>(i.param)].nom) + "_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
