@@ -241,7 +241,9 @@ Commande lire_arguments(int argc, char** argv) {
     }
     if (indicateur && !c.attente) refuser("--indicateur", t::attente_seulement);
     if (sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
-    if (!sans_date && !c.date && c.norme != Norme::dtmf) c.date = date_maintenant();
+    const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
+    if (sdmf_attente && c.date) refuser("--date", t::pas_de_date_sdmf_attente);
+    if (!sans_date && !c.date && c.norme != Norme::dtmf && !sdmf_attente) c.date = date_maintenant();
     if (c.norme == Norme::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.

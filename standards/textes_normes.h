@@ -145,6 +145,7 @@ inline constexpr const char* pas_en_dtmf = "sans objet avec la norme dtmf";
 inline constexpr const char* etsi_seulement = "seulement avec la norme etsi";
 inline constexpr const char* attente_seulement = "seulement avec --message attente";
 inline constexpr const char* pas_de_nom_sdmf = "pas de nom dans un message sdmf";
+inline constexpr const char* pas_de_date_sdmf_attente = "pas de date-heure dans un message sdmf d'attente";
 inline constexpr const char* sdmf_date = "un message sdmf porte toujours la date-heure";
 inline constexpr const char* sdmf_numero = "un message sdmf demande --numero ou --absence-numero";
 inline constexpr const char* dtmf_sans_numero = "la norme dtmf demande --numero ou --absence-numero";

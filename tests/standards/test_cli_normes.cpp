@@ -45,6 +45,8 @@ const CasRefus cas_refus[] = {
     {"FrequenceNonNumerique", {"--norme", "etsi", "--numero", "1", "--freq", "8k", "-o", "@"}, "--freq"},
     {"DateIncorrecte", {"--norme", "etsi", "--date", "13011200", "-o", "@"}, "--date"},
     {"DateEtSansDate", {"--norme", "etsi", "--date", "12011200", "--sans-date", "-o", "@"}, "--sans-date"},
+    {"DateEnSdmfAttente", {"--norme", "bellcore", "--trame", "sdmf", "--message", "attente", "--date", "12011200", "-o", "@"},
+     "--date"},
     {"DateEnDtmf", {"--norme", "dtmf", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
     {"FormatInconnu", {"--norme", "etsi", "--numero", "1", "--format", "mp3", "-o", "@"}, "--format"},
     {"NiveauPositif", {"--norme", "etsi", "--numero", "1", "--niveau", "3", "-o", "@"}, "--niveau"},
