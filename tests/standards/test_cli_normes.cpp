@@ -392,3 +392,36 @@ TEST_P(OptionsCli, MemeFichierQueLaBibliotheque) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, OptionsCli, testing::ValuesIn(cas_options),
                          [](const testing::TestParamInfo<CasOption>& i) { return std::string(i.param.nom); });
+
+namespace {
+
+class JouerFormats : public testing::TestWithParam<normes::Format> {};
+
+}  // namespace
+
+// SDL takes every encoding: what its disk driver writes holds at least all
+// the samples, decoded to its own format (24-bit to 32, G.711 to 16 bits).
+TEST_P(JouerFormats, ToutLeSignalJoue) {
+    DossierTemporaire dossier;
+    const auto joue = dossier.chemin / "joue.raw";
+    const std::string format(normes::nom_format(GetParam()));
+    const auto r = lancer({cli, "--norme", "dtmf", "--numero", "0123", "--format", format, "--jouer"}, [&] {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    });
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    normes::ChampsMessage c{.norme = normes::Norme::dtmf, .numero = "0123"};
+    const std::size_t echantillons = normes::synthetiser(c, {}).size();
+    const std::size_t octets_sdl[] = {1, 2, 4, 4, 2, 2};
+    const auto capture = lire_fichier(joue);
+    ASSERT_TRUE(capture);
+    EXPECT_GE(capture->size(), echantillons * octets_sdl[static_cast<int>(GetParam())]);
+    EXPECT_TRUE(std::any_of(capture->begin(), capture->end(), [](std::uint8_t o) { return o != 0 && o != 0x80; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, JouerFormats,
+                         testing::Values(normes::Format::u8, normes::Format::s16, normes::Format::s24,
+                                         normes::Format::f32, normes::Format::alaw, normes::Format::ulaw),
+                         [](const testing::TestParamInfo<normes::Format>& i) {
+                             return std::string(normes::nom_format(i.param));
+                         });
