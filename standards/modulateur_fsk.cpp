@@ -1,5 +1,6 @@
 #include "modulateur_fsk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
