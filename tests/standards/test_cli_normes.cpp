@@ -1,7 +1,7 @@
 // tavolin-cli --norme run as a program: refused options and fields (exit 2,
 // a French message naming the option, nothing written), the help, each
 // format written and read back, standard output piped into sox, the save
-// failure, playback, and the spec mode left as it was.
+// failure, playback, and the MMJJhhmm NUMERO mode left as it was.
 #include "tests/generator/outils.h"
 #include "outils_normes.h"
 
