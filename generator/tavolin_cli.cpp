@@ -11,6 +11,7 @@
 #include "platform/erreur.h"
 #include "platform/son.h"
 #include "platform/version.h"
+#include "standards/cli_normes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -86,6 +87,7 @@ Commande lire_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (normes::mode_normes(argc, argv)) return normes::executer_cli_normes(argc, argv);
     Commande cmd;
     try {
         cmd = lire_arguments(argc, argv);

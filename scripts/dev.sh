@@ -16,6 +16,7 @@ paquets=(
   libsdl2-dev libasound2-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsndfile1-dev libspandsp-dev libsamplerate0-dev
   minimodem sox
   clang libclang-rt-14-dev
   dpkg-dev file man-db bash-completion desktop-file-utils

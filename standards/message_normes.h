@@ -1,0 +1,64 @@
+// The caller-identification messages of the three common standards, built
+// from the fields a test bench sets: the ETSI layout (type, length, parameters,
+// check byte), Bellcore's SDMF and MDMF, and the digit string of caller ID by
+// DTMF. A field that the standard cannot carry raises ErreurChamp, which names
+// the command-line option it came from; nothing is built then.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace normes {
+
+enum class Norme { etsi, bellcore, dtmf };
+enum class Trame { sdmf, mdmf };  // Bellcore only
+
+struct ErreurChamp {
+    std::string option;  // "--nom", "--freq", ...
+    std::string texte;   // French, without the option
+};
+
+struct ChampsMessage {
+    Norme norme = Norme::etsi;
+    Trame trame = Trame::mdmf;
+    bool attente = false;                 // message waiting instead of call set-up
+    std::optional<int> type_message{};      // raw type byte, replaces the standard's
+    std::optional<std::string> date{};      // MMJJhhmm; nothing: no date-time
+    std::optional<std::string> numero{};    // digits
+    std::optional<char> absence_numero{};   // 'O' unavailable, 'P' private
+    std::optional<std::string> nom{};
+    std::optional<char> absence_nom{};
+    std::optional<int> type_appel{};        // ETSI call type parameter
+    bool indicateur_actif = true;         // message waiting: on or off
+    std::optional<int> nombre_messages{};   // ETSI number of messages
+    std::vector<std::uint8_t> params_bruts{};  // appended as given
+    std::optional<int> longueur_forcee{};   // length byte sent instead of the true one
+    bool somme_fausse = false;            // check byte off by one
+    char chiffre_debut = 'A';             // DTMF
+    char chiffre_fin = 'C';
+};
+
+inline constexpr int numero_max = 20;
+inline constexpr int numero_max_sdmf = 10;
+inline constexpr int nom_max_etsi = 50;   // ETSI and Bellcore MDMF's own limit below
+inline constexpr int nom_max_bellcore = 15;
+
+// The message type, length, parameters and check byte of an FSK standard.
+std::vector<std::uint8_t> construire_trame(const ChampsMessage& c);
+
+// The DTMF digits: start digit, number (or absence code), end digit.
+std::string construire_chiffres(const ChampsMessage& c);
+
+// Checks every field against the standard; throws ErreurChamp.
+void verifier_champs(const ChampsMessage& c);
+
+// Now, local time, as MMJJhhmm.
+std::string date_maintenant();
+
+// Bytes from hexadecimal text ("0B01FF", blanks and a leading 0x allowed);
+// nothing when the text is no whole number of hex bytes.
+std::optional<std::vector<std::uint8_t>> lire_hexa(const std::string& texte);
+
+}  // namespace normes

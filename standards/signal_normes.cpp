@@ -1,0 +1,130 @@
+#include "signal_normes.h"
+
+#include "alterations.h"
+#include "dtmf.h"
+#include "modulateur_fsk.h"
+#include "textes_normes.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace normes {
+
+namespace t = textes;
+
+namespace {
+
+[[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
+
+std::string nombre(double v) {
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%g", v);
+    return texte;
+}
+
+void verifier_plage(double v, double min, double max, const char* option) {
+    if (!std::isfinite(v) || v < min || v > max)
+        refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
+}
+
+std::size_t duree(double ms, int frequence_ech) {
+    return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
+}
+
+}  // namespace
+
+void verifier_signal(const ParametresSignal& p) {
+    verifier_plage(p.frequence_ech, frequence_min, frequence_max, "--freq");
+    verifier_plage(p.niveau_dbfs, -60, 0, "--niveau");
+    verifier_plage(p.bits_prise, 0, 10000, "--prise");
+    verifier_plage(p.bits_marque, 0, 10000, "--marque");
+    verifier_plage(p.silence_avant_ms, 0, 60000, "--silence-avant");
+    verifier_plage(p.silence_apres_ms, 0, 60000, "--silence-apres");
+    verifier_plage(p.nombre, 1, 100, "--nombre");
+    verifier_plage(p.intervalle_ms, 0, 60000, "--intervalle");
+    verifier_plage(p.duree_tonalite_ms, 10, 1000, "--duree-tonalite");
+    verifier_plage(p.duree_pause_ms, 0, 1000, "--duree-pause");
+    if (p.rsb_db) verifier_plage(*p.rsb_db, -20, 100, "--bruit");
+    verifier_plage(p.ecart_freq_pct, -20, 20, "--ecart-freq");
+    verifier_plage(p.ecart_debit_pct, -20, 20, "--ecart-debit");
+    verifier_plage(p.continu, -1, 1, "--continu");
+    verifier_plage(p.gain_db, -60, 40, "--gain");
+}
+
+TonsFsk tons_de(Norme n) {
+    if (n == Norme::bellcore) return {1200, 2200, 1200};  // Bell 202
+    return {1300, 2100, 1200};                            // V.23
+}
+
+Contenu construire_contenu(const ChampsMessage& c) {
+    Contenu r;
+    if (c.norme == Norme::dtmf)
+        r.chiffres = construire_chiffres(c);
+    else
+        r.trame = construire_trame(c);
+    return r;
+}
+
+std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p) {
+    verifier_signal(p);
+    const Contenu contenu = construire_contenu(c);
+    const double amplitude = std::pow(10.0, p.niveau_dbfs / 20);
+    const double facteur_freq = 1 + p.ecart_freq_pct / 100;
+
+    // The whole length, known before anything is made.
+    std::size_t salve;
+    if (c.norme == Norme::dtmf)
+        salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
+                      p.frequence_ech);
+    else
+        salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
+                                   tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
+                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) + 10 * contenu.trame.size());
+    const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
+                                             duree(p.silence_apres_ms, p.frequence_ech)) +
+                         p.nombre * static_cast<double>(salve) +
+                         (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
+    if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
+
+    std::vector<float> s;
+    s.reserve(static_cast<std::size_t>(total) + 1);
+    s.resize(duree(p.silence_avant_ms, p.frequence_ech), 0.0f);
+
+    double puissance;
+    if (c.norme == Norme::dtmf) {
+        GenerateurDtmf g{static_cast<double>(p.frequence_ech), p.duree_tonalite_ms, p.duree_pause_ms, amplitude,
+                         facteur_freq};
+        for (int i = 0; i < p.nombre; ++i) {
+            if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
+            generer_dtmf(g, contenu.chiffres, s);
+        }
+        puissance = amplitude * amplitude;  // two tones
+    } else {
+        const TonsFsk tons = tons_de(c.norme);
+        ModulateurFsk m{static_cast<double>(p.frequence_ech), tons.un * facteur_freq, tons.zero * facteur_freq,
+                        tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
+        std::vector<std::uint8_t> bits;
+        bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) + contenu.trame.size() * 10);
+        for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
+        bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
+        for (auto o : contenu.trame) ajouter_octet(bits, o);
+        // Messages with no gap are one burst, phase-continuous from one to the next.
+        const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
+        if (nombre == 1) {
+            const std::size_t un = bits.size();
+            for (int i = 1; i < p.nombre; ++i) bits.insert(bits.end(), bits.begin(), bits.begin() + static_cast<long>(un));
+        }
+        for (int i = 0; i < nombre; ++i) {
+            if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
+            moduler(m, bits, s);
+        }
+        puissance = amplitude * amplitude / 2;
+    }
+    s.resize(s.size() + duree(p.silence_apres_ms, p.frequence_ech), 0.0f);
+
+    Alterations a{p.rsb_db, p.graine, puissance, p.gain_db, p.continu};
+    appliquer_alterations(a, s);
+    return s;
+}
+
+}  // namespace normes
