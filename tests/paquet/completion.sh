@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of both command-line tools, run as bash runs it on Tab:
 # options after a dash, .wav files (and folders) where a file is expected,
-# nothing but files after "--".
+# nothing but files after "--"; in the standards mode (--norme) its own
+# options and the words that its options take.
 #   completion.sh DOSSIER_COMPLETION
 set -uo pipefail
 completion_dir=$1
@@ -37,8 +38,27 @@ while IFS='|' read -r fonction ligne attendu; do
     echecs=$((echecs + 1))
   fi
 done <<'CAS'
-_tavolin_cli|tavolin-cli -|-- --help --jouer --version -o
+_tavolin_cli|tavolin-cli -|-- --help --jouer --norme --version -o
 _tavolin_cli|tavolin-cli --j|--jouer
+_tavolin_cli|tavolin-cli --norme |bellcore dtmf etsi
+_tavolin_cli|tavolin-cli --norme=b|bellcore
+_tavolin_cli|tavolin-cli --norme etsi --f|--fin --format --freq
+_tavolin_cli|tavolin-cli --norme=dtmf --duree-|--duree-pause --duree-tonalite
+_tavolin_cli|tavolin-cli --freq 8000 --norme etsi --so|--somme-fausse
+_tavolin_cli|tavolin-cli --norme etsi --format |alaw f32 s16 s24 u8 ulaw
+_tavolin_cli|tavolin-cli --norme etsi --format=s|s16 s24
+_tavolin_cli|tavolin-cli --norme etsi --message a|appel attente
+_tavolin_cli|tavolin-cli --norme bellcore --trame |mdmf sdmf
+_tavolin_cli|tavolin-cli --norme etsi --absence-nom |O P
+_tavolin_cli|tavolin-cli --norme etsi --absence-numero=|O P
+_tavolin_cli|tavolin-cli --norme etsi --message attente --indicateur i|inactif
+_tavolin_cli|tavolin-cli --norme etsi --numero |
+_tavolin_cli|tavolin-cli --norme etsi --nom -|
+_tavolin_cli|tavolin-cli --norme etsi |
+_tavolin_cli|tavolin-cli --norme etsi --jouer=|
+_tavolin_cli|tavolin-cli --norme etsi -o |-x.wav a.wav b.WAV sous
+_tavolin_cli|tavolin-cli -o --norme --no|--norme
+_tavolin_cli|tavolin-cli -- --norme etsi -|
 _tavolin_cli|tavolin-cli -o |-x.wav a.wav b.WAV sous
 _tavolin_cli|tavolin-cli -o a|a.wav
 _tavolin_cli|tavolin-cli -o a.wav 12251830 |

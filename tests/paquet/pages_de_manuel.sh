@@ -18,11 +18,16 @@ for page in tavolin ostrevy tavolin-cli ostrevy-cli; do
     grep -qx "$section" <<<"$texte" || echec "$page.1 : pas de section $section"
   done
   if [ -f "$completion_dir/$page" ]; then
-    # The words of the option list in the completion: compgen -W '...'.
-    options=$(sed -n "s/.*compgen -W '\([^']*\)'.*/\1/p" "$completion_dir/$page")
-    [ -n "$options" ] || echec "$page : aucune option dans la complétion"
-    for o in $options; do
-      grep -qE -- "^ {7}$o( |\$)" <<<"$texte" || echec "$page.1 : pas d'entrée pour l'option $o"
+    # The words of every list in the completion, compgen -W '...', even one
+    # written over several lines: options have an entry, values show in the page.
+    mots=$(tr '\n' ' ' <"$completion_dir/$page" | grep -o "compgen -W '[^']*'" | sed "s/^compgen -W '//; s/'\$//")
+    [ -n "$mots" ] || echec "$page : aucune option dans la complétion"
+    for o in $mots; do
+      if [[ $o == -* ]]; then
+        grep -qE -- "^ {7}$o( |\$)" <<<"$texte" || echec "$page.1 : pas d'entrée pour l'option $o"
+      else
+        grep -qw -- "$o" <<<"$texte" || echec "$page.1 : la valeur $o n'y figure pas"
+      fi
     done
   fi
 done
