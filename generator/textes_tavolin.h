@@ -33,7 +33,8 @@ inline constexpr const char* aide =
     "  NUMERO    numéro de l'appelant : 10 chiffres\n"
     "  --jouer   joue chaque génération ; -o devient facultatif\n"
     "  --help    affiche cette aide\n"
-    "  --version affiche la version\n";
+    "  --version affiche la version\n"
+    "  --norme N autre mode : signal ETSI, Bellcore ou DTMF (tavolin-cli --norme etsi --help)\n";
 inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* voir_aide = "tavolin-cli --help pour l'aide\n";
 inline constexpr const char* aucune_paire = "aucune paire MMJJhhmm NUMERO";

@@ -89,6 +89,10 @@ TEST(Cli, AidePourLUsage) {
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie.rfind("usage : tavolin-cli", 0), 0u) << r.sortie;
     EXPECT_NE(r.sortie.find("MMJJhhmm NUMERO"), std::string::npos);
+    // The other mode is named, with the command that shows its own help.
+    EXPECT_NE(r.sortie.find("\n  --norme N autre mode : signal ETSI, Bellcore ou DTMF (tavolin-cli --norme etsi --help)\n"),
+              std::string::npos)
+        << r.sortie;
     EXPECT_EQ(r.erreurs, "");
 }
 
