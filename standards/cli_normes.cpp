@@ -68,10 +68,12 @@ double reel(std::string_view option, const std::string& v) {
     return x;
 }
 
+// Decimal, or hexadecimal after 0x; a leading 0 is no octal prefix.
 long long entier(std::string_view option, const std::string& v) {
+    const bool hexa = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
     char* fin = nullptr;
     errno = 0;
-    const long long x = std::strtoll(v.c_str(), &fin, 0);
+    const long long x = std::strtoll(v.c_str(), &fin, hexa ? 16 : 10);
     if (v.empty() || *fin != '\0' || errno == ERANGE || v.find_first_of(" \t") != std::string::npos)
         refuser(option, t::entier_incorrect + v);
     return x;

@@ -314,6 +314,11 @@ const CasOption cas_options[] = {
     {"Longueur", {"--longueur", "7"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.longueur_forcee = 7; }},
     {"SommeFausse", {"--somme-fausse"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.somme_fausse = true; }},
     {"Frequence", {"--freq", "11025"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.frequence_ech = 11025; }},
+    {"ZeroEnTeteDecimal", {"--freq", "08000", "--type-appel", "010"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         p.frequence_ech = 8000;
+         c.type_appel = 10;
+     }},
     {"Niveau", {"--niveau", "-3,5"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -3.5; }},
     {"NiveauDbm0", {"--niveau-dbm0", "-13.5"},
      [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -13.5 + normes::dbm0_en_dbfs; }},
