@@ -139,6 +139,7 @@ void chercher_depart(EtatAnalyse& a) {
     do {
         a.nombre_niveau = 0;
         compter_niveau(a);
+        if (a.fin_donnees()) return;  // the data end: no start bit
     } while (!(a.nombre_niveau < a.nbech_0));
     a.i -= a.nombre_niveau;
 }
