@@ -49,6 +49,8 @@ inline constexpr const char* aide =
     "            de l'heure 0 à 2, de la minute 0 à 5 ; les unités 0 à 9)\n"
     "  NUMERO    numéro de l'appelant : 10 chiffres\n"
     "  --jouer   joue chaque génération ; -o devient facultatif\n"
+    "  -o -      écrit l'image WAV sur la sortie standard (jamais sur un terminal)\n"
+    "  --        termine les options\n"
     "  --help    affiche cette aide\n";
 inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* voir_aide = "tavolin-cli --help pour l'aide\n";
@@ -60,6 +62,8 @@ inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* date_incorrecte = "date-heure incorrecte (8 chiffres MMJJhhmm dans leurs plages) : ";
 inline constexpr const char* numero_incorrect = "numéro incorrect (10 chiffres) : ";
 inline constexpr const char* numero_manquant = "NUMERO manquant après ";
+inline constexpr const char* sortie_standard = "sortie standard : ";
+inline constexpr const char* sortie_terminal = "l'image WAV n'est pas écrite sur un terminal (rediriger -o -)";
 }  // namespace tavolin_cli
 
 // ostrevy-cli.
@@ -68,6 +72,15 @@ inline constexpr const char* usage = "usage : ostrevy-cli [--json] FICHIER.wav [
 inline constexpr const char* prefixe = "ostrevy-cli : ";
 inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* aucun_fichier = "aucun fichier";
+inline constexpr const char* aide =
+    "Analyse chaque fichier comme la commande Analyse d'une fenêtre d'Ostrevy qui vient de s'ouvrir,\n"
+    "et affiche la légende de la fenêtre puis les textes des résultats, ou le texte de l'erreur.\n"
+    "  -         lit le fichier sur l'entrée standard\n"
+    "  --json    un objet JSON par fichier, sur une ligne\n"
+    "  --        termine les options\n"
+    "  --help    affiche cette aide\n"
+    "Statut : 0 tout est décodé, 1 une erreur, 2 une erreur d'usage.\n";
+inline constexpr const char* sortie_standard = "sortie standard : ";
 }  // namespace ostrevy_cli
 
 // Ostrevy window and interpretation.
