@@ -99,6 +99,9 @@ void charger_flux(EtatAnalyse& a, plateforme::FichierLecture& fichier, std::size
         const std::size_t deja = suite.size();
         if (lus_entete + deja > limite) throw plateforme::Erreur(textes::debordement_entier);
         const std::size_t morceau = std::min<std::size_t>(std::max<std::size_t>(deja, 1 << 16), 1 << 26);
+        // Doubling, but never much past the largest size that fits.
+        if (deja + morceau > suite.capacity())
+            suite.reserve(std::min(std::max(2 * suite.capacity(), deja + morceau), limite + (1 << 26)));
         suite.resize(deja + morceau);
         const std::size_t n = fichier.lire(suite.data() + deja, morceau);
         suite.resize(deja + n);
