@@ -88,11 +88,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Image1->setScaledContents(false);
 
     // No filter, and a typed name need not exist: the analysis reports it.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1.nom_objet = QStringLiteral("OpenDialog1");
+    OpenDialog1.fichiers = QFileDialog::AnyFile;
+    OpenDialog1.mode = QFileDialog::AcceptOpen;
+    OpenDialog1.options = QFileDialog::DontUseNativeDialog;
 
     etat_.taille_fixe = QSize(largeur_client, MainMenu1->sizeHint().height() + hauteur_client);
     setFixedSize(etat_.taille_fixe);
@@ -130,9 +129,7 @@ void TForm1::appliquer(const Libelles& l) {
 
 void TForm1::Analyse1Click() {
     plateforme::executer_commande(this, [this] {
-        if (OpenDialog1->exec() != QDialog::Accepted) return;
-        const QStringList choisis = OpenDialog1->selectedFiles();
-        if (!choisis.isEmpty()) analyser_chemin(choisis.first());
+        if (const auto choisi = OpenDialog1.executer(this)) analyser_chemin(*choisi);
     });
 }
 

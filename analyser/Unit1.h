@@ -9,10 +9,11 @@
 #include "analyse.h"
 #include "progression.h"
 
+#include "platform/dialogue_fichier.h"
+
 #include <QMainWindow>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -48,7 +49,7 @@ public:
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Image1;
-    QFileDialog* OpenDialog1;
+    plateforme::DialogueFichier OpenDialog1;  // created for each Analyse
 
     void FormCreate();
     void FormResize();
