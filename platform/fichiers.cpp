@@ -3,6 +3,7 @@
 #include "erreur.h"
 #include "textes.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -232,16 +233,22 @@ std::string modele_temporaire(const std::string& cible) {
     return cible.substr(0, debut) + "." + nom + ".XXXXXX";
 }
 
-// The temporary file's name, for the signal handler: written before the file
-// exists, cleared once it is renamed or removed.
+// The temporary file's name, for the signal handler, and where its creation
+// stands: none, being created (the handler waits for the open to return), or
+// created and not yet renamed or removed.
 char nom_temporaire[PATH_MAX + 1];
-volatile sig_atomic_t temporaire_present = 0;
+enum : int { aucun_temporaire, temporaire_en_creation, temporaire_cree };
+std::atomic<int> etat_temporaire{aucun_temporaire};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int signaux_de_fin[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 extern "C" void nettoyer_et_relancer(int sig) {
     int err = errno;
-    if (temporaire_present) ::unlink(nom_temporaire);
+    int etat;
+    while ((etat = etat_temporaire.load()) == temporaire_en_creation) {
+    }
+    if (etat == temporaire_cree) ::unlink(nom_temporaire);
     struct sigaction defaut {};
     defaut.sa_handler = SIG_DFL;
     ::sigemptyset(&defaut.sa_mask);
@@ -273,7 +280,7 @@ public:
         }
     }
     ~GardeSignaux() {
-        temporaire_present = 0;
+        etat_temporaire = aucun_temporaire;
         struct sigaction defaut {};
         defaut.sa_handler = SIG_DFL;
         ::sigemptyset(&defaut.sa_mask);
@@ -298,11 +305,12 @@ int creer_temporaire(std::string& modele, mode_t mode) {
         if (::getrandom(hasard, sizeof hasard, 0) != static_cast<ssize_t>(sizeof hasard)) lever_enregistrement(errno);
         for (std::size_t k = 0; k < 6; ++k) modele[modele.size() - 6 + k] = lettres[hasard[k] % 62];
         std::memcpy(nom_temporaire, modele.c_str(), modele.size() + 1);
-        temporaire_present = 1;
+        etat_temporaire = temporaire_en_creation;
         int fd = ::open(modele.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int err = errno;
+        etat_temporaire = fd >= 0 ? temporaire_cree : aucun_temporaire;
         if (fd >= 0) return fd;
-        temporaire_present = 0;
-        if (errno != EEXIST) lever_enregistrement(errno);
+        if (err != EEXIST) lever_enregistrement(err);
     }
     lever_enregistrement(EEXIST);
 }

@@ -645,7 +645,13 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
             std::thread([] {
                 for (;;) ::pause();
             }).detach();
-            for (;;) enregistrer(g, fichier);
+            // A save that the other thread's handler cut short fails: the
+            // signal ends the process a moment later, nothing else may run.
+            for (;;) try {
+                    enregistrer(g, fichier);
+                } catch (...) {
+                    for (;;) ::pause();
+                }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(hasard() % fenetre));
         ::kill(pid, c.signal);
