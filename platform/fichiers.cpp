@@ -234,10 +234,11 @@ std::string modele_temporaire(const std::string& cible) {
 }
 
 // The temporary file's name, for the signal handler, and where its creation
-// stands: none, being created (the handler waits for the open to return), or
-// created and not yet renamed or removed.
+// stands: none, being created (the handler waits for the open to return),
+// created and not yet renamed or removed, or the process ending (no more is
+// created: the handler has run and the signal is on its way).
 char nom_temporaire[PATH_MAX + 1];
-enum : int { aucun_temporaire, temporaire_en_creation, temporaire_cree };
+enum : int { aucun_temporaire, temporaire_en_creation, temporaire_cree, fin_du_processus };
 std::atomic<int> etat_temporaire{aucun_temporaire};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -245,9 +246,9 @@ constexpr int signaux_de_fin[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 extern "C" void nettoyer_et_relancer(int sig) {
     int err = errno;
-    int etat;
-    while ((etat = etat_temporaire.load()) == temporaire_en_creation) {
-    }
+    int etat = etat_temporaire.load();
+    while (etat == temporaire_en_creation || !etat_temporaire.compare_exchange_weak(etat, fin_du_processus))
+        if (etat == temporaire_en_creation) etat = etat_temporaire.load();
     if (etat == temporaire_cree) ::unlink(nom_temporaire);
     struct sigaction defaut {};
     defaut.sa_handler = SIG_DFL;
@@ -280,7 +281,9 @@ public:
         }
     }
     ~GardeSignaux() {
-        etat_temporaire = aucun_temporaire;
+        int etat = etat_temporaire.load();
+        while (etat != fin_du_processus && !etat_temporaire.compare_exchange_weak(etat, aucun_temporaire)) {
+        }
         struct sigaction defaut {};
         defaut.sa_handler = SIG_DFL;
         ::sigemptyset(&defaut.sa_mask);
@@ -305,7 +308,9 @@ int creer_temporaire(std::string& modele, mode_t mode) {
         if (::getrandom(hasard, sizeof hasard, 0) != static_cast<ssize_t>(sizeof hasard)) lever_enregistrement(errno);
         for (std::size_t k = 0; k < 6; ++k) modele[modele.size() - 6 + k] = lettres[hasard[k] % 62];
         std::memcpy(nom_temporaire, modele.c_str(), modele.size() + 1);
-        etat_temporaire = temporaire_en_creation;
+        int attendu = aucun_temporaire;
+        if (!etat_temporaire.compare_exchange_strong(attendu, temporaire_en_creation))
+            for (;;) ::pause();  // the process is ending on a signal
         int fd = ::open(modele.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         int err = errno;
         etat_temporaire = fd >= 0 ? temporaire_cree : aucun_temporaire;

@@ -635,6 +635,7 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            std::signal(c.signal, SIG_DFL);  // a background shell may have left SIGINT ignored
             if (c.cible == Cible::programme) {
                 std::vector<char*> argv = {const_cast<char*>(CHEMIN_TAVOLIN_CLI), const_cast<char*>("-o"),
                                            const_cast<char*>(fichier.c_str()), const_cast<char*>("01010000"),
