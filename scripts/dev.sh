@@ -15,6 +15,7 @@ paquets=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   minimodem sox
+  xvfb openbox xdotool x11-utils
   clang libclang-rt-14-dev
 )
 

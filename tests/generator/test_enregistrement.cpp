@@ -636,6 +636,7 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::signal(c.signal, SIG_DFL);  // a background shell may have left SIGINT ignored
+            ::alarm(30);                      // never outlives a test that failed
             if (c.cible == Cible::programme) {
                 std::vector<char*> argv = {const_cast<char*>(CHEMIN_TAVOLIN_CLI), const_cast<char*>("-o"),
                                            const_cast<char*>(fichier.c_str()), const_cast<char*>("01010000"),
