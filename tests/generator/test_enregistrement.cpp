@@ -509,7 +509,8 @@ struct CasNom {
     std::string fichier;
 };
 
-void PrintTo(const CasNom& c, std::ostream* os) { *os << c.nom; }
+std::string nom_du_cas(const CasNom& c) { return c.nom ? c.nom : "Octets" + std::to_string(c.fichier.size()); }
+void PrintTo(const CasNom& c, std::ostream* os) { *os << nom_du_cas(c); }
 
 std::vector<CasNom> cas_noms() {
     std::vector<CasNom> v;
@@ -537,9 +538,8 @@ TEST_P(NomLong, SEnregistreEtSeRemplace) {
     EXPECT_EQ(noms_dans(dossier.chemin), std::vector<std::string>{f});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, NomLong, testing::ValuesIn(cas_noms()), [](const auto& info) {
-    return info.param.nom ? std::string(info.param.nom) : "Octets" + std::to_string(info.param.fichier.size());
-});
+INSTANTIATE_TEST_SUITE_P(Cas, NomLong, testing::ValuesIn(cas_noms()),
+                         [](const auto& info) { return nom_du_cas(info.param); });
 
 // Root replaces a file of another owner: owner, group and mode stay.
 TEST_F(Special, GardeProprietaireEtGroupe) {
