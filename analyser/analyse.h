@@ -31,6 +31,9 @@ std::string legende_analyse(const std::string& chemin);
 
 ResultatAnalyse analyser_fichier(const std::string& chemin, Progression& progression);
 
+// The same analysis of what standard input gives up to its end.
+ResultatAnalyse analyser_entree_standard(Progression& progression);
+
 // The same analysis of bytes in memory, taken as the whole file.
 ResultatAnalyse analyser_octets(std::span<const std::uint8_t> fichier, Progression& progression);
 

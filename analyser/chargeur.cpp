@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ostrevy {
 
@@ -64,18 +65,64 @@ void terminer(EtatAnalyse& a, std::size_t lus) {
 
 }  // namespace
 
-void charger_echantillons(EtatAnalyse& a, const std::string& chemin) {
-    plateforme::FichierLecture fichier(chemin);
+namespace {
+
+// A FIFO, a pipe or a device: its size is what it gives up to its end, and
+// no more than the 32-bit size holds.
+void charger_flux(EtatAnalyse& a, plateforme::FichierLecture& fichier, std::size_t lus_entete) {
+    std::vector<std::uint8_t> suite;
+    constexpr std::size_t limite = std::numeric_limits<std::int32_t>::max();
+    for (;;) {
+        const std::size_t deja = suite.size();
+        if (lus_entete + deja > limite) throw plateforme::Erreur(textes::debordement_entier);
+        const std::size_t morceau = std::min<std::size_t>(std::max<std::size_t>(deja, 1 << 16), 1 << 26);
+        // Doubling, but never much past the largest size that fits.
+        if (deja + morceau > suite.capacity())
+            suite.reserve(std::min(std::max(2 * suite.capacity(), deja + morceau), limite + (1 << 26)));
+        suite.resize(deja + morceau);
+        const std::size_t n = fichier.lire(suite.data() + deja, morceau);
+        suite.resize(deja + n);
+        if (n < morceau) break;
+    }
+    if (lus_entete + suite.size() > limite) throw plateforme::Erreur(textes::debordement_entier);
+    fichier.fermer();
+    fixer_taille(a, static_cast<std::int64_t>(lus_entete + suite.size()));
+    if (a.taille == 0) return terminer(a, 0);
+    const auto n = static_cast<std::size_t>(a.taille);
+    a.Bufferout = allouer_bloc(n);
+    if (!a.Bufferout) throw plateforme::Erreur(textes::memoire_insuffisante);
+    std::memcpy(a.Bufferout.get(), suite.data(), suite.size());
+    const std::size_t lus = suite.size();
+    std::vector<std::uint8_t>().swap(suite);  // given back before the second array
+    a.bufferout_trans = allouer_bloc(n);
+    if (!a.bufferout_trans) throw plateforme::Erreur(textes::memoire_insuffisante);
+    terminer(a, lus);
+}
+
+void charger_fichier(EtatAnalyse& a, plateforme::FichierLecture& fichier) {
     std::uint8_t Buf[taille_entete] = {};
-    fichier.lire(Buf, taille_entete);
+    const std::size_t lus_entete = fichier.lire(Buf, taille_entete);
     a.freqech = lire_freqech(Buf);
     a.freqech_lue = true;
+    if (!fichier.ordinaire()) return charger_flux(a, fichier, lus_entete);
     fixer_taille(a, fichier.taille());
     allouer(a);
     std::size_t lus = 0;
     if (std::size_t voulus = places_echantillons(a)) lus = fichier.lire(a.Bufferout.get(), voulus);
     fichier.fermer();
     terminer(a, lus);
+}
+
+}  // namespace
+
+void charger_echantillons(EtatAnalyse& a, const std::string& chemin) {
+    plateforme::FichierLecture fichier(chemin);
+    charger_fichier(a, fichier);
+}
+
+void charger_echantillons(EtatAnalyse& a, EntreeStandard) {
+    plateforme::FichierLecture fichier{plateforme::FichierLecture::EntreeStandard{}};
+    charger_fichier(a, fichier);
 }
 
 void charger_echantillons(EtatAnalyse& a, std::span<const std::uint8_t> fichier) {

@@ -16,7 +16,13 @@ namespace ostrevy {
 inline constexpr std::int32_t taille_entete = 58;
 
 // Reads the file for reading only. Errors end the command (plateforme::Erreur).
+// A file that is not regular (FIFO, device) is read to its end, and taille is
+// the number of bytes it gave.
 void charger_echantillons(EtatAnalyse& a, const std::string& chemin);
+
+// The same from standard input.
+struct EntreeStandard {};
+void charger_echantillons(EtatAnalyse& a, EntreeStandard);
 
 // The same from bytes already in memory, as if they were the file.
 void charger_echantillons(EtatAnalyse& a, std::span<const std::uint8_t> fichier);

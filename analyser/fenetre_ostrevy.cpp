@@ -85,11 +85,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Image1->setScaledContents(false);
 
     // No filter, and a typed name need not exist: the analysis reports it.
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1.nom_objet = QStringLiteral("OpenDialog1");
+    OpenDialog1.fichiers = QFileDialog::AnyFile;
+    OpenDialog1.mode = QFileDialog::AcceptOpen;
+    OpenDialog1.options = QFileDialog::DontUseNativeDialog;
 
     etat_.taille_fixe = QSize(largeur_client, MainMenu1->sizeHint().height() + hauteur_client);
     setFixedSize(etat_.taille_fixe);
@@ -126,9 +125,7 @@ void TForm1::appliquer(const Libelles& l) {
 }
 
 void TForm1::Analyse1Click() {
-    if (OpenDialog1->exec() != QDialog::Accepted) return;
-    const QStringList choisis = OpenDialog1->selectedFiles();
-    if (!choisis.isEmpty()) ouvrir(choisis.first());
+    if (const auto choisi = OpenDialog1.executer(this)) ouvrir(*choisi);
 }
 
 void TForm1::ouvrir(const QString& chemin) {

@@ -10,10 +10,11 @@
 #include "analyse.h"
 #include "progression.h"
 
+#include "platform/dialogue_fichier.h"
+
 #include <QMainWindow>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -49,7 +50,7 @@ public:
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Image1;
-    QFileDialog* OpenDialog1;
+    plateforme::DialogueFichier OpenDialog1;  // created for each Analyse
 
     // The Analyse command on a file named elsewhere (the command line), as if
     // chosen in the dialog: caption, analysis, bar, labels, error box.

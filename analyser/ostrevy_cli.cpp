@@ -1,18 +1,23 @@
 // ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]
 // Runs the window's Analyse command on each file, as a freshly opened window
 // would, and prints its caption and label texts (or the error box's text), or
-// one JSON object per file; --version prints the version. Exit status: 0 all
-// decoded, 1 any error, 2 usage.
+// one JSON object per file; "-" is standard input; --version prints the
+// version. Exit status: 0 all decoded, 1 any error (a failed write to
+// standard output included), 2 usage.
 #include "analyse.h"
 #include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
 #include "platform/version.h"
+#include "platform/fichiers.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +34,8 @@ nlohmann::json ou_null(const std::optional<T>& v) {
     return v ? nlohmann::json(*v) : nlohmann::json();
 }
 
-void ecrire_json(const std::string& chemin, const ostrevy::ResultatAnalyse& r, const ostrevy::Progression& p) {
+void ecrire_json(std::ostream& sortie, const std::string& chemin, const ostrevy::ResultatAnalyse& r,
+                 const ostrevy::Progression& p) {
     const auto& l = r.libelles;
     nlohmann::ordered_json o;
     o["fichier"] = chemin;
@@ -43,38 +49,59 @@ void ecrire_json(const std::string& chemin, const ostrevy::ResultatAnalyse& r, c
     o["erreur"] = r.erreur ? nlohmann::json(plateforme::texte_boite(*r.erreur)) : nlohmann::json();
     // The path is the caller's bytes: one that is no UTF-8 shows U+FFFD
     // where its bad bytes stand rather than ending the program.
-    std::cout << o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    sortie << o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-void ecrire_texte(const std::string& chemin, const ostrevy::ResultatAnalyse& r) {
+void ecrire_texte(std::ostream& sortie, const std::string& chemin, const ostrevy::ResultatAnalyse& r) {
     const auto& l = r.libelles;
-    std::cout << ostrevy::legende_analyse(chemin) << '\n';
+    sortie << ostrevy::legende_analyse(chemin) << '\n';
     for (const auto* t : {&l.Label3, &l.Label5, &l.Label6, &l.Label7, &l.Label8, &l.Label9})
-        if (*t) std::cout << **t << '\n';
-    if (r.erreur) std::cout << plateforme::texte_boite(*r.erreur) << '\n';
+        if (*t) sortie << **t << '\n';
+    if (r.erreur) sortie << plateforme::texte_boite(*r.erreur) << '\n';
+}
+
+// Standard output written for real: a failed write ends the program.
+bool publier(const std::string& texte) {
+    try {
+        plateforme::ecrire_tout(1, std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
+        return true;
+    } catch (const plateforme::Erreur& e) {
+        std::cerr << t::prefixe << t::sortie_standard << e.texte() << '\n';
+        return false;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool json = false;
+    bool aide = false;
+    bool version = false;
     bool options = true;
+    std::optional<std::string> inconnue;
     std::vector<std::string> fichiers;
     for (int k = 1; k < argc; ++k) {
         std::string arg = argv[k];
         if (options && arg == "--") {
             options = false;
+        } else if (options && arg == "--help") {
+            aide = true;
         } else if (options && arg == "--json") {
             json = true;
         } else if (options && arg == "--version") {
-            std::cout << "ostrevy-cli " << plateforme::version << '\n';
-            return 0;
+            version = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
-            std::cerr << t::prefixe << t::option_inconnue << arg << '\n' << t::usage;
-            return 2;
+            if (!inconnue) inconnue = arg;
         } else {
             fichiers.push_back(arg);
         }
+    }
+    // --help wins over every other argument.
+    if (aide) return publier(std::string(t::usage) + t::aide) ? 0 : 1;
+    if (version) return publier(std::string("ostrevy-cli ") + plateforme::version + "\n") ? 0 : 1;
+    if (inconnue) {
+        std::cerr << t::prefixe << t::option_inconnue << *inconnue << '\n' << t::usage;
+        return 2;
     }
     if (fichiers.empty()) {
         std::cerr << t::prefixe << t::aucun_fichier << '\n' << t::usage;
@@ -84,12 +111,14 @@ int main(int argc, char** argv) {
     int statut = 0;
     for (const auto& chemin : fichiers) {
         ostrevy::Progression barre;
-        auto r = ostrevy::analyser_fichier(chemin, barre);
+        auto r = chemin == "-" ? ostrevy::analyser_entree_standard(barre) : ostrevy::analyser_fichier(chemin, barre);
         if (r.erreur) statut = 1;
+        std::ostringstream sortie;
         if (json)
-            ecrire_json(chemin, r, barre);
+            ecrire_json(sortie, chemin, r, barre);
         else
-            ecrire_texte(chemin, r);
+            ecrire_texte(sortie, chemin, r);
+        if (!publier(sortie.str())) return 1;
     }
     return statut;
 }

@@ -5,6 +5,8 @@
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace ostrevy {
 
@@ -17,11 +19,41 @@ void preparer_suivi(EtatAnalyse& a) {
     a.nb_eta_m_ni = 0;
 }
 
+namespace {
+
+// The first position from debut to fin (included) whose level differs from
+// `niveau`, else fin + 1 (debut when debut is past it): eight levels at a time.
+std::int32_t premier_autre_niveau(const std::uint8_t* niveaux, std::int32_t debut, std::int32_t fin,
+                                  std::uint8_t niveau) {
+    const std::uint64_t motif = 0x0101010101010101u * niveau;
+    std::int32_t q = debut;
+    for (; q + 8 <= fin + 1; q += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, niveaux + q, 8);
+        if (const std::uint64_t diff = x ^ motif) {
+            if constexpr (std::endian::native == std::endian::little)
+                return q + __builtin_ctzll(diff) / 8;
+            else
+                return q + __builtin_clzll(diff) / 8;
+        }
+    }
+    for (; q <= fin; ++q)
+        if (niveaux[q] != niveau) return q;
+    return std::max(fin + 1, debut);
+}
+
+}  // namespace
+
 void compter_niveau(EtatAnalyse& a) {
     if (a.sans_pas()) return;
-    do {
-        a.pas();
-    } while (a.ch == a.etat && !a.fin_donnees());
+    // The steps up to the one that reads another level, or that leaves the
+    // cursor past taille - 3, taken at once: the bar hears of each position.
+    const std::int32_t q = premier_autre_niveau(a.bufferout_trans.get(), a.i + 1, a.taille - 3,
+                                                static_cast<std::uint8_t>(a.etat));
+    a.progression->avancer(a.i, q);
+    a.nombre_niveau += q - a.i;
+    a.i = q;
+    a.ch = a.bufferout_trans[q];
     if (a.ch != a.etat) a.etat ^= 255;
 }
 
@@ -139,6 +171,7 @@ void chercher_depart(EtatAnalyse& a) {
     do {
         a.nombre_niveau = 0;
         compter_niveau(a);
+        if (a.fin_donnees()) return;  // the data end: no start bit
     } while (!(a.nombre_niveau < a.nbech_0));
     a.i -= a.nombre_niveau;
 }

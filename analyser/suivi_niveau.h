@@ -22,7 +22,7 @@ void compter_niveau(EtatAnalyse& a);
 void chercher_marque(EtatAnalyse& a);
 
 // Returns with the cursor on the sample that began the first run shorter
-// than nbech_0.
+// than nbech_0, or past taille - 3 when a run reached the data end first.
 void chercher_depart(EtatAnalyse& a);
 
 // Leaves the character (the count goes on from what the decoder left until it

@@ -39,6 +39,16 @@ inline constexpr const char* usage = "usage : ostrevy-cli [--json] FICHIER.wav [
 inline constexpr const char* prefixe = "ostrevy-cli : ";
 inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* aucun_fichier = "aucun fichier";
+inline constexpr const char* aide =
+    "Analyse chaque fichier comme la commande Analyse d'une fenêtre d'Ostrevy qui vient de s'ouvrir,\n"
+    "et affiche la légende de la fenêtre puis les textes des résultats, ou le texte de l'erreur.\n"
+    "  -         lit le fichier sur l'entrée standard\n"
+    "  --json    un objet JSON par fichier, sur une ligne\n"
+    "  --        termine les options\n"
+    "  --help    affiche cette aide\n"
+    "  --version affiche la version\n"
+    "Statut : 0 tout est décodé, 1 une erreur, 2 une erreur d'usage.\n";
+inline constexpr const char* sortie_standard = "sortie standard : ";
 }  // namespace textes_cli
 
 // The ostrevy command line: ostrevy [FICHIER.wav].

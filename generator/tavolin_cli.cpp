@@ -3,12 +3,14 @@
 // if typed into the window and "générer et écouter CLI" clicked; the image as
 // the last generation left it is then saved as "enregistrer CLI" would.
 // --jouer plays each generation as the window does, before the next one.
-// --version prints the version. Exit 0 silently on success, 1 when the save
-// fails (the error's text on standard error), 2 on a usage error (nothing
-// generated, no file written).
+// "-o -" writes the image to standard output, never to a terminal; "--" ends
+// the options; --version prints the version. Exit 0 silently on success, 1
+// when the save or a write to standard output fails (the error's text on
+// standard error), 2 on a usage error (nothing generated, no file written).
 #include "generator/generateur.h"
 #include "generator/textes_tavolin.h"
 #include "platform/erreur.h"
+#include "platform/fichiers.h"
 #include "platform/son.h"
 #include "platform/version.h"
 #include "standards/cli_normes.h"
@@ -16,8 +18,10 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,9 +54,14 @@ bool lire_chiffres(std::string_view texte, int premier, tavolin::Selecteurs& val
 Commande lire_arguments(int argc, char** argv) {
     Commande cmd;
     std::vector<std::string_view> paires;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a == "--help") {
+        if (!options) {
+            paires.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "--help") {
             cmd.aide = true;
         } else if (a == "--version") {
             cmd.version = true;
@@ -84,6 +93,21 @@ Commande lire_arguments(int argc, char** argv) {
     return cmd;
 }
 
+// Bytes to standard output; a failed write is told on standard error.
+bool publier(std::span<const std::uint8_t> octets) {
+    try {
+        plateforme::ecrire_tout(1, octets);
+        return true;
+    } catch (const plateforme::Erreur& e) {
+        std::fprintf(stderr, "%s%s%s\n", t::prefixe, t::sortie_standard, e.texte().c_str());
+        return false;
+    }
+}
+
+bool publier(std::string_view texte) {
+    return publier(std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,14 +119,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s%s\n%s%s", t::prefixe, e.texte.c_str(), t::usage, t::voir_aide);
         return 2;
     }
-    if (cmd.aide) {
-        std::fputs(t::usage, stdout);
-        std::fputs(t::aide, stdout);
-        return 0;
-    }
-    if (cmd.version) {
-        std::printf("tavolin-cli %s\n", plateforme::version);
-        return 0;
+    if (cmd.aide) return publier(std::string(t::usage) + t::aide) ? 0 : 1;
+    if (cmd.version) return publier(std::string("tavolin-cli ") + plateforme::version + "\n") ? 0 : 1;
+    const bool vers_sortie = cmd.sortie == "-";
+    if (vers_sortie && ::isatty(1)) {
+        std::fprintf(stderr, "%s%s\n", t::prefixe, t::sortie_terminal);
+        return 1;
     }
 
     // A file-size limit must fail the write ("Disque plein"), not end the program.
@@ -114,6 +136,7 @@ int main(int argc, char** argv) {
         if (cmd.jouer) plateforme::jouer_wav(g.image_wav.octets.data());
     }
     if (!cmd.sortie) return 0;
+    if (vers_sortie) return publier(std::span(g.image_wav.octets.data(), tavolin::taille_fichier)) ? 0 : 1;
     try {
         tavolin::enregistrer(g, *cmd.sortie);
     } catch (const plateforme::Erreur& e) {

@@ -32,6 +32,8 @@ inline constexpr const char* aide =
     "            de l'heure 0 à 2, de la minute 0 à 5 ; les unités 0 à 9)\n"
     "  NUMERO    numéro de l'appelant : 10 chiffres\n"
     "  --jouer   joue chaque génération ; -o devient facultatif\n"
+    "  -o -      écrit l'image WAV sur la sortie standard (jamais sur un terminal)\n"
+    "  --        termine les options\n"
     "  --help    affiche cette aide\n"
     "  --version affiche la version\n"
     "  --norme N autre mode : signal ETSI, Bellcore ou DTMF (tavolin-cli --norme etsi --help)\n";
@@ -45,6 +47,8 @@ inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* date_incorrecte = "date-heure incorrecte (8 chiffres MMJJhhmm dans leurs plages) : ";
 inline constexpr const char* numero_incorrect = "numéro incorrect (10 chiffres) : ";
 inline constexpr const char* numero_manquant = "NUMERO manquant après ";
+inline constexpr const char* sortie_standard = "sortie standard : ";
+inline constexpr const char* sortie_terminal = "l'image WAV n'est pas écrite sur un terminal (rediriger -o -)";
 }  // namespace textes_cli
 
 }  // namespace tavolin

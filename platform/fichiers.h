@@ -13,16 +13,27 @@ namespace plateforme {
 std::string texte_erreur_fichier(int err);
 [[noreturn]] void lever_erreur_fichier(int err);
 
-// An existing file opened for reading only.
+// The text of a failed save: also a name too long or a loop of links reads
+// "Nom de fichier incorrect", a busy file "Accès au fichier refusé".
+std::string texte_erreur_enregistrement(int err);
+
+// An existing file opened for reading only. The open never waits (a FIFO
+// with no writer opens at once and reads as empty); reads then wait for data.
 class FichierLecture {
 public:
     // ENOENT reads "Fichier introuvable" when the folder exists, else
     // "Nom de fichier incorrect"; a folder given as the file is refused.
     explicit FichierLecture(const std::string& chemin);
+    // Standard input, read through a descriptor of its own.
+    struct EntreeStandard {};
+    explicit FichierLecture(EntreeStandard);
     ~FichierLecture();
     FichierLecture(const FichierLecture&) = delete;
     FichierLecture& operator=(const FichierLecture&) = delete;
 
+    // A regular file has a size; anything else (FIFO, pipe, device) is read
+    // to its end to know how many bytes it holds.
+    bool ordinaire() const;
     std::int64_t taille() const;
     // Reads up to n bytes at the current position; a short count is no error.
     std::size_t lire(void* destination, std::size_t n);
@@ -33,10 +44,18 @@ private:
 };
 
 // Writes the bytes to a new temporary file in the same folder, flushes and
-// closes it, then renames it over the chosen name. On any failure the
-// temporary file is removed and the chosen name is left as it was. A
-// read-only existing file, or a folder, is never replaced; a replaced file
-// keeps its permission bits.
+// closes it, renames it over the chosen name and flushes the folder. On any
+// failure, and on SIGHUP, SIGINT, SIGQUIT or SIGTERM, the temporary file is
+// removed and the chosen name is left as it was. A read-only existing file,
+// or a folder, is never replaced; a replaced file keeps its permission bits,
+// and its owner and group when the process may give them. A symbolic link is
+// followed to its final target, which is replaced (a dangling link creates
+// it). An existing file that is neither regular nor a folder (FIFO, device)
+// is opened and written into, never replaced.
 void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uint8_t> octets);
+
+// All the bytes to an open descriptor (standard output): the first failure
+// raises Erreur with the save's text.
+void ecrire_tout(int fd, std::span<const std::uint8_t> octets);
 
 }  // namespace plateforme

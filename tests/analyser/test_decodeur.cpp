@@ -100,6 +100,30 @@ TEST(Depart, IntrouvableApresLaMarque) {
     EXPECT_EQ(r.message_clip[2], 0);
 }
 
+// The search stops with the run that reaches the data end: its last step
+// shows taille - 3, and no run of one more step follows.
+TEST(Depart, IntrouvableLaBarreFinitATailleMoinsTrois) {
+    const Octets niveaux = wav_niveaux(24000, std::vector<int>(12, 10), 300);
+    ostrevy::Progression barre;
+    auto r = ostrevy::analyser_octets(niveaux, barre);
+    ASSERT_EQ(r.erreur, ostrevy::textes_ostrevy::depart_introuvable);
+    EXPECT_EQ(barre.position, static_cast<std::int32_t>(niveaux.size()) - 3);
+
+    // Every cut of the generator's file that ends so: those that end between
+    // the end of the mark search (6084) and the first start bit (9601).
+    const auto f = fichier_generateur(selecteurs_exemple);
+    int vus = 0;
+    for (std::size_t taille = 6000; taille <= 9800; ++taille) {
+        const Octets coupe(f.octets.begin(), f.octets.begin() + static_cast<std::ptrdiff_t>(taille));
+        ostrevy::Progression b;
+        auto rc = ostrevy::analyser_octets(coupe, b);
+        if (rc.erreur != ostrevy::textes_ostrevy::depart_introuvable) continue;
+        ++vus;
+        ASSERT_EQ(b.position, static_cast<std::int32_t>(taille) - 3) << "taille " << taille;
+    }
+    EXPECT_GT(vus, 0) << "no cut ends without a start bit";
+}
+
 struct CasMessage {
     const char* nom;
     Octets octets;

@@ -163,3 +163,83 @@ TEST_F(Cli, VersionDuProjet) {
     EXPECT_EQ(s.statut, 1);
     EXPECT_EQ(lignes(s.sortie), (std::vector<std::string>{"Ostrevy     --version", "Fichier introuvable."}));
 }
+
+namespace {
+
+// A shell command's standard output and status; its standard error too when
+// `erreurs` is set.
+Sortie shell(const std::string& commande, bool erreurs = false) {
+    return lancer({"/bin/sh", "-c", commande + (erreurs ? " 2>&1" : " 2>/dev/null")});
+}
+
+const std::string cli = CHEMIN_OSTREVY_CLI;
+
+}  // namespace
+
+// Standard input, a pipe: the WAV it carries, taille the bytes read.
+TEST_F(Cli, TireteLitLEntreeStandard) {
+    auto fichier = lignes(ostrevy_cli({route.string()}).sortie);
+    auto s = shell("cat " + route.string() + " | " + cli + " -");
+    EXPECT_EQ(s.statut, 0);
+    auto l = lignes(s.sortie);
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[0], "Ostrevy     -");
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.end()), std::vector<std::string>(fichier.begin() + 1, fichier.end()));
+
+    auto j = nlohmann::json::parse(shell("cat " + route.string() + " | " + cli + " --json -").sortie);
+    EXPECT_EQ(j["fichier"], "-");
+    EXPECT_EQ(j["taille"], 14678);
+    EXPECT_EQ(j["progression"], (nlohmann::ordered_json{{"position", 14676}, {"maximum", 14678}}));
+    // Redirected from the file itself, standard input is a regular file.
+    EXPECT_EQ(nlohmann::json::parse(shell(cli + " --json - < " + route.string()).sortie)["taille"], 14678);
+}
+
+// A FIFO with a writer gives what is written into it; without one it reads
+// as empty at once instead of waiting; a character device is read to its end.
+TEST_F(Cli, FifoEtPeripherique) {
+    const auto tube = dossier.chemin / "tube.wav";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0644), 0);
+    auto s = shell("(cat " + route.string() + " > " + tube.string() + " &) ; " + cli + " --json " + tube.string());
+    EXPECT_EQ(s.statut, 0);
+    auto j = nlohmann::json::parse(s.sortie);
+    EXPECT_EQ(j["taille"], 14678);
+    EXPECT_EQ(j["message"][24], 47);
+
+    s = shell("timeout 20 " + cli + " " + tube.string());
+    EXPECT_EQ(s.statut, 1) << "124: it waited for a writer";
+    EXPECT_EQ(lignes(s.sortie), (std::vector<std::string>{"Ostrevy     tube.wav", "Tonalité de marque introuvable."}));
+
+    j = nlohmann::json::parse(shell("timeout 20 " + cli + " --json /dev/null").sortie);
+    EXPECT_EQ(j["taille"], 0);
+    EXPECT_EQ(j["freqech"], 0);
+}
+
+// A failed write to standard output is an error, told on standard error.
+TEST_F(Cli, SortiePleineStatut1) {
+    for (const std::string& arguments : {"--json " + route.string(), route.string(), std::string("--help")}) {
+        auto s = shell("{ " + cli + " " + arguments + " > /dev/full; }", true);
+        EXPECT_EQ(s.statut, 1) << arguments;
+        EXPECT_EQ(s.sortie, "ostrevy-cli : sortie standard : Disque plein\n") << arguments;
+    }
+}
+
+TEST_F(Cli, AideEtFinDesOptions) {
+    for (const std::string& arguments : {std::string("--help"), std::string("--help -x"), "--json --help " + route.string()}) {
+        auto s = shell(cli + " " + arguments, true);
+        EXPECT_EQ(s.statut, 0) << arguments;
+        auto l = lignes(s.sortie);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l[0], "usage : ostrevy-cli [--json] FICHIER.wav [FICHIER.wav ...]");
+        EXPECT_NE(s.sortie.find("  -         lit le fichier sur l'entrée standard"), std::string::npos);
+    }
+    // After "--", --help and names that begin with a dash are files.
+    fs::copy_file(route, dossier.chemin / "-r.wav");
+    auto s = shell("cd " + dossier.chemin.string() + " && " + cli + " -- -r.wav --help");
+    EXPECT_EQ(s.statut, 1);
+    auto l = lignes(s.sortie);
+    ASSERT_EQ(l.size(), 9u);
+    EXPECT_EQ(l[0], "Ostrevy     -r.wav");
+    EXPECT_EQ(l[2], "128 25: message d appel de longueur 25 octets");
+    EXPECT_EQ(l[7], "Ostrevy     --help");
+    EXPECT_EQ(l[8], "Fichier introuvable.");
+}

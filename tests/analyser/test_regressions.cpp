@@ -36,7 +36,7 @@ const Entree entrees[] = {
      "1 0: parametre \"Date-heure\" (format MMJJhhmm) les 0 octets suivants",
      "  0 0 0 0 0 0 0 0:     -48  -48  -48  -48  -48  -48  -48  -48", 785, 863},
     {"debordement_entier.bin", e(textes::debordement_entier), {}, {}, 0, 0, 0, -1, {}, {}, {}, 0, 100},
-    {"depart_introuvable.bin", e(textes_ostrevy::depart_introuvable), 0, 214, 0, 0, 0, -1, {}, {}, {}, 212, 214},
+    {"depart_introuvable.bin", e(textes_ostrevy::depart_introuvable), 0, 214, 0, 0, 0, -1, {}, {}, {}, 211, 214},
     {"longueur_au_dela_de_100.bin", e(textes::verification_etendue), 24000, 543, 223, 121, 0, 100, {}, {}, {},
      550, 543},
     {"nbech_bit_nul.bin", e(textes::virgule_flottante_incorrecte), 0, 200, 0, 25, 0, -1, {}, {}, {}, 198, 200},

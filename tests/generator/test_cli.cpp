@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tavolin;
 using namespace essais;
@@ -219,4 +223,104 @@ TEST(Cli, JouerSansFichier) {
     auto r = lancer({cli, "--jouer", "12251830", "0123456789"}, [] { ::setenv("SDL_AUDIODRIVER", "dummy", 1); });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreurs, "");
+}
+
+namespace {
+
+std::vector<std::uint8_t> image_route() {
+    Generateur g;
+    generer(g, selecteurs("12251830", "0123456789"));
+    return image_enregistree(g);
+}
+
+// Standard output sent to this file for the child.
+std::function<void()> sortie_vers(const char* chemin) {
+    return [chemin] {
+        int fd = ::open(chemin, O_WRONLY);
+        if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    };
+}
+
+}  // namespace
+
+// "-o -": the image on standard output, no file named "-".
+TEST(Cli, SortieStandardRecoitLImage) {
+    DossierTemporaire dossier;
+    auto r = lancer({cli, "-o", "-", "12251830", "0123456789"}, [&] {
+        if (::chdir(dossier.chemin.c_str()) != 0) ::_exit(126);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.erreurs, "");
+    EXPECT_EQ(std::vector<std::uint8_t>(r.sortie.begin(), r.sortie.end()), image_route());
+    EXPECT_TRUE(noms_dans(dossier.chemin).empty());
+}
+
+// Never onto a terminal: a pseudo-terminal stands for it.
+TEST(Cli, SortieStandardRefuseUnTerminal) {
+    int maitre = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(maitre, 0);
+    ASSERT_EQ(::grantpt(maitre), 0);
+    ASSERT_EQ(::unlockpt(maitre), 0);
+    const std::string esclave = ::ptsname(maitre);
+    auto r = lancer({cli, "-o", "-", "12251830", "0123456789"}, sortie_vers(esclave.c_str()));
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreurs, "tavolin-cli : l'image WAV n'est pas écrite sur un terminal (rediriger -o -)\n");
+    ::fcntl(maitre, F_SETFL, O_NONBLOCK);
+    char octet;
+    EXPECT_LT(::read(maitre, &octet, 1), 1) << "something reached the terminal";
+    ::close(maitre);
+}
+
+// A failed write to standard output: a message and status 1.
+TEST(Cli, SortieStandardPleine) {
+    const std::vector<std::string> appels[] = {{cli, "--help"}, {cli, "-o", "-", "12251830", "0123456789"}};
+    for (const auto& appel : appels) {
+        auto r = lancer(appel, sortie_vers("/dev/full"));
+        EXPECT_EQ(r.statut, 1) << appel[1];
+        EXPECT_EQ(r.erreurs, "tavolin-cli : sortie standard : Disque plein\n") << appel[1];
+    }
+}
+
+// "--" ends the options: what follows is pairs only.
+TEST(Cli, FinDesOptions) {
+    DossierTemporaire dossier;
+    const auto sortie = dossier.chemin / "x.wav";
+    auto r = lancer({cli, "-o", sortie.string(), "--", "12251830", "0123456789"});
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(lire_fichier(sortie), image_route());
+    r = lancer({cli, "--", "-o", sortie.string(), "12251830", "0123456789"});
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_NE(r.erreurs.find("date-heure incorrecte (8 chiffres MMJJhhmm dans leurs plages) : -o"), std::string::npos)
+        << r.erreurs;
+    r = lancer({cli, "--", "--help"});
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_EQ(r.sortie, "");
+}
+
+// As the fault was met: -o onto a FIFO with a reader, and onto a device node
+// with the numbers of /dev/full (made here, never the system's).
+TEST(Cli, SortieVersFifoEtPeripherique) {
+    DossierTemporaire dossier;
+    const auto tube = dossier.chemin / "tube";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0644), 0);
+    int lecteur = ::open(tube.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(lecteur, 0);
+    auto r = lancer({cli, "-o", tube.string(), "12251830", "0123456789"});
+    EXPECT_EQ(r.statut, 0);
+    std::vector<std::uint8_t> recu;
+    std::uint8_t tampon[4096];
+    for (ssize_t n; (n = ::read(lecteur, tampon, sizeof tampon)) > 0;) recu.insert(recu.end(), tampon, tampon + n);
+    ::close(lecteur);
+    EXPECT_EQ(recu, image_route());
+
+    if (::geteuid() != 0) GTEST_SKIP() << "mknod demande root";
+    const auto plein = dossier.chemin / "plein";
+    ASSERT_EQ(::mknod(plein.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    r = lancer({cli, "-o", plein.string(), "12251830", "0123456789"});
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreurs, "Disque plein\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(plein.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(noms_dans(dossier.chemin), (std::vector<std::string>{"plein", "tube"}));
 }

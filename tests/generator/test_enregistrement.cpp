@@ -10,16 +10,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tavolin;
@@ -230,6 +237,16 @@ Scene trop_de_fichiers(const fs::path& d) {
     return scene(ancien, d, ancien, [avant] { ::setrlimit(RLIMIT_NOFILE, &avant); });
 }
 
+// A file mounted over the name: the rename over it is refused (EBUSY).
+Scene fichier_monte(const fs::path& d) {
+    auto ancien = poser_ancien(d);
+    auto source = d.parent_path() / "source.wav";
+    ecrire_fichier(source, contenu_ancien());
+    if (!espace_de_montage_prive()) return sauter("pas d'espace de montage privé");
+    if (::mount(source.c_str(), ancien.c_str(), nullptr, MS_BIND, nullptr) != 0) return sauter("montage refusé");
+    return scene(ancien, d, ancien);
+}
+
 const CasEchec cas_echecs[] = {
     {"DossierEnLectureSeule", "Accès au fichier refusé", {"ancien.wav"}, dossier_en_lecture_seule},
     {"DossierAbsent", "Nom de fichier incorrect", {},
@@ -255,6 +272,34 @@ const CasEchec cas_echecs[] = {
     {"SupportEnLectureSeule", "Accès au fichier refusé", {"ancien.wav"}, support_en_lecture_seule},
     {"LimiteDeTailleDeFichier", "Disque plein", {"ancien.wav"}, limite_de_taille},
     {"TropDeFichiersOuverts", "Trop de fichiers ouverts", {"ancien.wav"}, trop_de_fichiers},
+    {"FichierMonteSurLeNom", "Accès au fichier refusé", {"ancien.wav"}, fichier_monte},
+    {"NomDe256Octets", "Nom de fichier incorrect", {}, [](const fs::path& d) { return scene(d / std::string(256, 'n'), d); }},
+    {"BoucleDeLiens", "Nom de fichier incorrect", {"a.wav", "b.wav"},
+     [](const fs::path& d) {
+         fs::create_symlink("b.wav", d / "a.wav");
+         fs::create_symlink("a.wav", d / "b.wav");
+         return scene(d / "a.wav", d);
+     }},
+    {"LienVersUnFichierEnLectureSeule", "Accès au fichier refusé", {"ancien.wav", "lien.wav"},
+     [](const fs::path& d) {
+         auto ancien = poser_ancien(d);
+         fs::permissions(ancien, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::create_symlink("ancien.wav", d / "lien.wav");
+         return scene(d / "lien.wav", d, ancien);
+     }},
+    {"LienVersUnDossier", "Accès au fichier refusé", {"ancien.wav", "lien.wav", "sous"},
+     [](const fs::path& d) {
+         auto ancien = poser_ancien(d);
+         fs::create_directory(d / "sous");
+         fs::create_symlink("sous", d / "lien.wav");
+         return scene(d / "lien.wav", d, ancien);
+     }},
+    {"FifoSansLecteur", "Erreur E/S 6", {"ancien.wav", "tube.wav"},
+     [](const fs::path& d) {
+         auto ancien = poser_ancien(d);
+         ::mkfifo((d / "tube.wav").c_str(), 0644);
+         return scene(d / "tube.wav", d, ancien);
+     }},
 };
 
 // What the child saw, one item a line: the error text, whether the earlier
@@ -310,4 +355,327 @@ TEST_P(EchecEnregistrement, TexteAncienFichierIntactPasDeTemporaire) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EchecEnregistrement, testing::ValuesIn(cas_echecs),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// ---- Names that are not plain files ----
+
+namespace {
+
+// Whatever is waiting in a FIFO opened without blocking.
+std::vector<std::uint8_t> vider(int fd) {
+    std::vector<std::uint8_t> lus;
+    std::uint8_t tampon[4096];
+    for (ssize_t n; (n = ::read(fd, tampon, sizeof tampon)) > 0;) lus.insert(lus.end(), tampon, tampon + n);
+    return lus;
+}
+
+class Special : public Enregistrement {
+protected:
+    void SetUp() override { generer(g, valeurs_initiales); }
+};
+
+}  // namespace
+
+// The FIFO's reader receives the file; the FIFO stays a FIFO.
+TEST_F(Special, FifoAvecLecteurRecoitLeFichier) {
+    ASSERT_EQ(::mkfifo(chemin("tube.wav").c_str(), 0644), 0);
+    int lecteur = ::open(chemin("tube.wav").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(lecteur, 0);
+    enregistrer(g, chemin("tube.wav"));
+    EXPECT_EQ(vider(lecteur), image_enregistree(g));
+    ::close(lecteur);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(chemin("tube.wav"))));
+    EXPECT_EQ(noms_dans(dossier.chemin), (std::vector<std::string>{"tube.wav"}));
+}
+
+namespace {
+
+struct CasPeripherique {
+    const char* nom;
+    unsigned majeur, mineur;
+    const char* texte;  // "" for a save that works
+};
+
+void PrintTo(const CasPeripherique& c, std::ostream* os) { *os << c.nom; }
+
+class Peripherique : public Special, public testing::WithParamInterface<CasPeripherique> {};
+
+}  // namespace
+
+// A device node made here with the numbers of the system's /dev/full and
+// /dev/null: written into, its errors shown, never replaced by a file.
+TEST_P(Peripherique, EcritDedansJamaisRemplace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mknod demande root";
+    const auto& c = GetParam();
+    const auto noeud = chemin("noeud.wav");
+    ASSERT_EQ(::mknod(noeud.c_str(), S_IFCHR | 0666, makedev(c.majeur, c.mineur)), 0) << std::strerror(errno);
+    std::string texte;
+    try {
+        enregistrer(g, noeud);
+    } catch (const plateforme::Erreur& e) {
+        texte = e.texte();
+    }
+    EXPECT_EQ(texte, c.texte);
+    struct stat st {};
+    ASSERT_EQ(::lstat(noeud.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(c.majeur, c.mineur));
+    EXPECT_EQ(noms_dans(dossier.chemin), (std::vector<std::string>{"noeud.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Peripherique,
+                         testing::Values(CasPeripherique{"Plein", 1, 7, "Disque plein"},
+                                         CasPeripherique{"Nul", 1, 3, ""}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+namespace {
+
+struct CasLien {
+    const char* nom;
+    std::vector<std::pair<const char*, const char*>> liens;  // name, what it points to
+    const char* donne;                                       // the name given to the save
+    const char* cible;                                       // the file that receives the image
+    bool cible_existe;
+};
+
+void PrintTo(const CasLien& c, std::ostream* os) { *os << c.nom; }
+
+class Lien : public Special, public testing::WithParamInterface<CasLien> {};
+
+// Every file and link under the folder, with a link's text.
+std::vector<std::string> arbre(const fs::path& racine) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::recursive_directory_iterator(racine)) {
+        std::string nom = e.path().lexically_relative(racine).string();
+        if (e.is_symlink()) nom += " -> " + fs::read_symlink(e.path()).string();
+        v.push_back(nom);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// The link is followed to its final target, which is replaced; the links
+// stay as they were and nothing else is left in any folder.
+TEST_P(Lien, LaCibleEstRemplaceeLesLiensRestent) {
+    const auto& c = GetParam();
+    fs::create_directories(chemin("liens"));
+    fs::create_directories(chemin("cibles"));
+    const auto cible = dossier.chemin / c.cible;
+    if (c.cible_existe) {
+        ecrire_fichier(cible, std::vector<std::uint8_t>(100, 0x5A));
+        fs::permissions(cible, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    for (const auto& [nom, vers] : c.liens) fs::create_symlink(vers, dossier.chemin / nom);
+    auto avant = arbre(dossier.chemin);
+    if (!c.cible_existe) avant.push_back(c.cible);
+    std::sort(avant.begin(), avant.end());
+
+    enregistrer(g, (dossier.chemin / c.donne).string());
+    EXPECT_EQ(lire_fichier(cible), image_enregistree(g));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cible)));
+    EXPECT_EQ(arbre(dossier.chemin), avant);
+    if (c.cible_existe) {
+        EXPECT_EQ(fs::status(cible).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Lien,
+    testing::Values(
+        CasLien{"Relatif", {{"lien.wav", "cibles/x.wav"}}, "lien.wav", "cibles/x.wav", true},
+        CasLien{"RelatifDepuisSonDossier", {{"liens/l.wav", "../cibles/x.wav"}}, "liens/l.wav", "cibles/x.wav", true},
+        CasLien{"Chaine",
+                {{"liens/a.wav", "b.wav"}, {"liens/b.wav", "../c.wav"}, {"c.wav", "cibles/x.wav"}},
+                "liens/a.wav", "cibles/x.wav", true},
+        CasLien{"Pendant", {{"liens/l.wav", "../cibles/nouveau.wav"}}, "liens/l.wav", "cibles/nouveau.wav", false},
+        CasLien{"ParUnDossierLie", {{"dossier_lie", "cibles"}}, "dossier_lie/x.wav", "cibles/x.wav", true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// An absolute link, whose text is only known here.
+TEST_F(Special, LienAbsolu) {
+    fs::create_directories(chemin("cibles"));
+    ecrire_fichier(chemin("cibles") / "x.wav", std::vector<std::uint8_t>(10, 1));
+    fs::create_symlink(chemin("cibles") / "x.wav", chemin("l.wav"));
+    enregistrer(g, chemin("l.wav"));
+    EXPECT_EQ(lire_fichier(chemin("cibles") / "x.wav"), image_enregistree(g));
+    EXPECT_EQ(fs::read_symlink(chemin("l.wav")), chemin("cibles") / "x.wav");
+    EXPECT_EQ(noms_dans(chemin("cibles")), (std::vector<std::string>{"x.wav"}));
+}
+
+namespace {
+
+struct CasNom {
+    const char* nom;
+    std::string fichier;
+};
+
+std::string nom_du_cas(const CasNom& c) { return c.nom ? c.nom : "Octets" + std::to_string(c.fichier.size()); }
+void PrintTo(const CasNom& c, std::ostream* os) { *os << nom_du_cas(c); }
+
+std::vector<CasNom> cas_noms() {
+    std::vector<CasNom> v;
+    for (std::size_t n = 248; n <= 255; ++n)
+        v.push_back({nullptr, std::string(n - 4, 'a') + ".wav"});
+    // Two-byte letters: the temporary name is cut between two of them.
+    std::string accents;
+    while (accents.size() + 2 <= 251) accents += "é";
+    v.push_back({"Accents", "x" + accents + ".wav"});
+    return v;
+}
+
+class NomLong : public Special, public testing::WithParamInterface<CasNom> {};
+
+}  // namespace
+
+// Names up to the longest a folder holds save, and replace, like any other.
+TEST_P(NomLong, SEnregistreEtSeRemplace) {
+    const auto& f = GetParam().fichier;
+    ASSERT_LE(f.size(), 255u);
+    enregistrer(g, chemin(f.c_str()));
+    generer(g, valeurs_max);
+    enregistrer(g, chemin(f.c_str()));
+    EXPECT_EQ(lire_fichier(chemin(f.c_str())), image_enregistree(g));
+    EXPECT_EQ(noms_dans(dossier.chemin), std::vector<std::string>{f});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, NomLong, testing::ValuesIn(cas_noms()),
+                         [](const auto& info) { return nom_du_cas(info.param); });
+
+// Root replaces a file of another owner: owner, group and mode stay.
+TEST_F(Special, GardeProprietaireEtGroupe) {
+    if (::geteuid() != 0) GTEST_SKIP() << "changer de propriétaire demande root";
+    ecrire_fichier(chemin("x.wav"), std::vector<std::uint8_t>(10, 1));
+    ASSERT_EQ(::chown(chemin("x.wav").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(chemin("x.wav").c_str(), 0640), 0);
+    enregistrer(g, chemin("x.wav"));
+    struct stat st {};
+    ASSERT_EQ(::stat(chemin("x.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(lire_fichier(chemin("x.wav")), image_enregistree(g));
+}
+
+namespace {
+
+// The umask as /proc shows it, read without changing it.
+std::string umask_vu() {
+    std::ifstream f("/proc/self/status");
+    for (std::string ligne; std::getline(f, ligne);)
+        if (ligne.rfind("Umask:", 0) == 0) return ligne;
+    return "?";
+}
+
+}  // namespace
+
+// A new file gets 0666 less the umask, and the umask is never changed on the
+// way, not even for a moment that another thread could see.
+TEST_F(Special, NouveauFichierSelonLUmaskSansLeChanger) {
+    const std::string constat = dans_enfant([&] {
+        ::umask(027);
+        const std::string attendu = umask_vu();
+        std::atomic<bool> fin = false;
+        std::atomic<int> changes = 0, lectures = 0;
+        std::thread guet([&] {
+            while (!fin) {
+                if (umask_vu() != attendu) ++changes;
+                ++lectures;
+            }
+        });
+        for (int k = 0; k < 200; ++k) {
+            fs::remove(chemin("n.wav"));
+            enregistrer(g, chemin("n.wav"));
+        }
+        fin = true;
+        guet.join();
+        std::ostringstream o;
+        o << std::oct << static_cast<unsigned>(fs::status(chemin("n.wav")).permissions() & fs::perms::all) << ' '
+          << (lectures > 0 ? "lu" : "non lu") << ' ' << std::dec << changes;
+        return o.str();
+    });
+    EXPECT_EQ(constat, "640 lu 0");
+}
+
+// ---- Signals during a save ----
+
+namespace {
+
+enum class Cible { programme, bibliotheque };
+
+struct CasSignal {
+    const char* nom;
+    int signal;
+    Cible cible;
+};
+
+void PrintTo(const CasSignal& c, std::ostream* os) { *os << c.nom; }
+
+class Signal : public Enregistrement, public testing::WithParamInterface<CasSignal> {};
+
+}  // namespace
+
+// Killed at any moment of a save: the old file is whole (old or new), and no
+// temporary file is ever left. The library case has a second thread that does
+// not block the signal, as a window's threads do.
+TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
+    const auto& c = GetParam();
+    const auto ancien = contenu_ancien();
+    generer(g, valeurs_initiales);
+    const auto nouveau = image_enregistree(g);
+    const auto fichier = chemin("x.wav");
+    std::mt19937 hasard(12345);
+    // The program is killed at a moment drawn over the length of a whole run.
+    auto debut = std::chrono::steady_clock::now();
+    ASSERT_EQ(lancer({CHEMIN_TAVOLIN_CLI, "-o", fichier.string(), "01010000", "0000000000"}).statut, 0);
+    const auto duree = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - debut);
+    const auto fenetre = c.cible == Cible::programme ? duree.count() + 1 : 2000;
+    int tues = 0;
+    for (int essai = 0; essai < 200; ++essai) {
+        ecrire_fichier(fichier, ancien);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(c.signal, SIG_DFL);  // a background shell may have left SIGINT ignored
+            ::alarm(30);                      // never outlives a test that failed
+            if (c.cible == Cible::programme) {
+                std::vector<char*> argv = {const_cast<char*>(CHEMIN_TAVOLIN_CLI), const_cast<char*>("-o"),
+                                           const_cast<char*>(fichier.c_str()), const_cast<char*>("01010000"),
+                                           const_cast<char*>("0000000000"), nullptr};
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            }
+            std::thread([] {
+                for (;;) ::pause();
+            }).detach();
+            // A save that the other thread's handler cut short fails: the
+            // signal ends the process a moment later, nothing else may run.
+            for (;;) try {
+                    enregistrer(g, fichier);
+                } catch (...) {
+                    for (;;) ::pause();
+                }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(hasard() % fenetre));
+        ::kill(pid, c.signal);
+        int etat = 0;
+        ::waitpid(pid, &etat, 0);
+        if (WIFSIGNALED(etat)) {
+            ++tues;
+            EXPECT_EQ(WTERMSIG(etat), c.signal);
+        }
+        const auto reste = lire_fichier(fichier);
+        ASSERT_TRUE(reste == ancien || reste == nouveau) << "essai " << essai;
+        ASSERT_EQ(noms_dans(dossier.chemin), std::vector<std::string>{"x.wav"}) << "essai " << essai;
+    }
+    EXPECT_GT(tues, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Signal,
+                         testing::Values(CasSignal{"ProgrammeSIGINT", SIGINT, Cible::programme},
+                                         CasSignal{"ProgrammeSIGTERM", SIGTERM, Cible::programme},
+                                         CasSignal{"BibliothequeSIGINT", SIGINT, Cible::bibliotheque},
+                                         CasSignal{"BibliothequeSIGTERM", SIGTERM, Cible::bibliotheque}),
                          [](const auto& info) { return std::string(info.param.nom); });

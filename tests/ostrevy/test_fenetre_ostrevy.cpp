@@ -17,6 +17,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/stat.h>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -404,6 +406,41 @@ TEST_F(FenetreOstrevy, LongueurAuDelaDeCent) {
     EXPECT_TRUE(apres.labels[0].startsWith(QStringLiteral("128  120  1  8  48  55  ")));
     EXPECT_EQ(apres.labels.mid(1), avant.labels.mid(1));
     EXPECT_EQ(apres.maximum, 14678);
+}
+
+// The name typed key by key through the completer, then Return: the
+// analysis runs, no list is left on the screen, and the next click on the
+// menu bar opens Fichier.
+TEST_F(FenetreOstrevy, NomTapeAuClavierPuisFichierSOuvre) {
+    const QString chemin = fichier_tavolin(QStringLiteral("tape.wav"), selecteurs_exemple);
+    for (int tour = 0; tour < 3; ++tour) {
+        SCOPED_TRACE(tour);
+        tests_qt::taper_fichier(chemin);
+        cliquer_menu(form->Analyse1);
+        ASSERT_TRUE(attendre([] { return !QApplication::activeModalWidget(); })) << "the dialog is still open";
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Ostrevy     tape.wav"));
+        EXPECT_EQ(form->Label9->text(), QString::fromUtf8(essais::labels_exemple[5]));
+        QTest::qWait(50);
+        EXPECT_EQ(tests_qt::popups_visibles(), QStringList());
+
+        QMenuBar* barre = form->MainMenu1;
+        QTest::mouseClick(barre, Qt::LeftButton, {}, barre->actionGeometry(form->fichier1->menuAction()).center());
+        ASSERT_TRUE(attendre([&] { return form->fichier1->isVisible(); })) << "the Fichier menu did not open";
+        form->fichier1->hide();
+        ASSERT_TRUE(attendre([&] { return !form->fichier1->isVisible(); }));
+    }
+}
+
+// A FIFO with no writer is read as empty at once: the window does not wait.
+TEST_F(FenetreOstrevy, FifoSansEcrivainNeBloquePas) {
+    const QString tube = chemin_test(QStringLiteral("tube.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0644), 0);
+    tests_qt::BoiteVue boite;
+    analyser_avec_erreur(tube, &boite);
+    EXPECT_EQ(boite.texte, QStringLiteral("Tonalité de marque introuvable."));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Ostrevy     tube.wav"));
+    EXPECT_EQ(form->ProgressBar1->maximum_barre(), 0);
+    QFile::remove(tube);
 }
 
 // Quitter closes the window and ends the event loop, also right after an analysis.

@@ -26,6 +26,14 @@ QString g_dossier;
 
 QFileDialog* dialogue_fichier(QWidget* w) { return qobject_cast<QFileDialog*>(w); }
 
+// A new dialog lists its folder in the background; a person sees the list
+// before typing.
+void attendre_liste(QFileDialog* dialogue) {
+    auto* liste = dialogue->findChild<QListView*>(QStringLiteral("listView"));
+    if (!liste) return;
+    attendre([&] { return liste->model()->rowCount(liste->rootIndex()) > 0; });
+}
+
 }  // namespace
 
 QString dossier_temporaire() { return g_dossier; }
@@ -55,19 +63,20 @@ void repondre_fichier(const QString& nom) {
                     auto* liste = dialogue->findChild<QListView*>(QStringLiteral("listView"));
                     auto* boites = dialogue->findChild<QDialogButtonBox*>();
                     ASSERT_TRUE(champ && liste && boites);
+                    attendre_liste(dialogue);
                     champ->clear();
                     QTest::keyClicks(champ, nom);
-                    QPointer<QAbstractButton> accepter;
-                    for (auto* b : boites->buttons())
-                        if (boites->buttonRole(b) == QDialogButtonBox::AcceptRole) accepter = b;
-                    ASSERT_TRUE(accepter);
-                    ASSERT_TRUE(attendre([&] { return !accepter || accepter->isEnabled(); }))
-                        << "the accept button stays disabled";
                     // Offscreen the completer's popup takes the activation while the
                     // path is typed, so the folders that the partial path selected in
                     // the list stay selected; a focused line edit would drop them.
                     if (champ->completer() && champ->completer()->popup()) champ->completer()->popup()->hide();
                     liste->clearSelection();
+                    QPointer<QAbstractButton> accepter;
+                    for (auto* b : boites->buttons())
+                        if (boites->buttonRole(b) == QDialogButtonBox::AcceptRole) accepter = b;
+                    ASSERT_TRUE(accepter);
+                    ASSERT_TRUE(attendre([&] { return !accepter || accepter->isEnabled(); }))
+                        << "the accept button stays disabled: " << dialogue->selectedFiles().join(' ').toStdString();
                     QTest::mouseClick(accepter, Qt::LeftButton);
                 });
 }
@@ -75,6 +84,40 @@ void repondre_fichier(const QString& nom) {
 void annuler_fichier() {
     quand_modal([](QWidget* w) { return dialogue_fichier(w) != nullptr; },
                 [](QWidget* w) { dialogue_fichier(w)->reject(); });
+}
+
+void taper_fichier(const QString& nom) {
+    quand_modal([](QWidget* w) { return dialogue_fichier(w) != nullptr; },
+                [nom](QWidget* w) {
+                    auto* dialogue = dialogue_fichier(w);
+                    auto* champ = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_TRUE(champ);
+                    attendre_liste(dialogue);
+                    champ->clear();
+                    for (const QChar c : nom) {
+                        QWidget* clavier = QApplication::activePopupWidget();
+                        QTest::keyClicks(clavier ? clavier : champ, QString(c));
+                        QTest::qWait(2);
+                    }
+                    // The background file list learns of the file: the completer shows it.
+                    QPointer<QFileDialog> garde(dialogue);
+                    attendre([&] {
+                        return !garde || (champ->completer() && champ->completer()->popup() &&
+                                          champ->completer()->popup()->isVisible());
+                    });
+                    if (!garde) return;
+                    QWidget* clavier = QApplication::activePopupWidget();
+                    QTest::keyClick(clavier ? clavier : QApplication::focusWidget(), Qt::Key_Return);
+                });
+}
+
+QStringList popups_visibles() {
+    QStringList vus;
+    if (QWidget* p = QApplication::activePopupWidget()) vus << QStringLiteral("active: ") + p->metaObject()->className();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup)
+            vus << QString::fromLatin1(w->metaObject()->className());
+    return vus;
 }
 
 void repondre_boite(BoiteVue* vue) {

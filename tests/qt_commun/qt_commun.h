@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
+#include <QStringList>
 
 #include <functional>
 #include <ostream>
@@ -40,6 +41,14 @@ void quand_modal(std::function<bool(QWidget*)> convient, std::function<void(QWid
 void repondre_fichier(const QString& nom);
 // The next file dialog: cancel it.
 void annuler_fichier();
+// The next file dialog answered as a person does: `nom` typed key by key into
+// the name field, the completer's list left to come and go, then Return to
+// whatever has the keyboard (the list, when it is open).
+void taper_fichier(const QString& nom);
+
+// The popups left on the screen: the active popup and any visible popup
+// window (a completer's list), by class name.
+QStringList popups_visibles();
 
 struct BoiteVue {
     QString titre;

@@ -1,0 +1,209 @@
+// Both windows on a real X server of their own (Xvfb on a free display) with
+// a window manager (openbox), driven by xdotool with the mouse and keyboard:
+// a name typed into the file dialog through its completion list, then Return,
+// must leave no list on the screen, and the next click must work.
+#include "dossier_temporaire.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool present(const char* programme) {
+    return std::system((std::string("command -v ") + programme + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A program started in the background, ended with the test.
+struct Processus {
+    pid_t pid = -1;
+    Processus() = default;
+    Processus(const std::vector<std::string>& arguments, const std::function<void()>& avant = {}) {
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            if (avant) avant();
+            std::vector<char*> argv;
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Processus() {
+        if (pid <= 0) return;
+        ::kill(-pid, SIGTERM);
+        int etat = 0;
+        for (int k = 0; k < 200 && ::waitpid(pid, &etat, WNOHANG) == 0; ++k) std::this_thread::sleep_for(10ms);
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &etat, 0);
+    }
+    Processus(Processus&& p) noexcept : pid(p.pid) { p.pid = -1; }
+    Processus& operator=(Processus&& p) noexcept {
+        std::swap(pid, p.pid);
+        return *this;
+    }
+};
+
+template <class C>
+bool attendre(C condition, std::chrono::milliseconds limite = 10s) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class Bureau : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo"})
+            if (!present(p)) GTEST_SKIP() << p << " manque";
+        // Xvfb picks a free display and writes its number on the pipe.
+        int tube[2];
+        ASSERT_EQ(::pipe(tube), 0);
+        serveur_ = Processus({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", "-noreset"},
+                             [&] { ::close(tube[0]); });
+        ::close(tube[1]);
+        std::string numero;
+        char c;
+        while (::read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
+        ::close(tube[0]);
+        ASSERT_FALSE(numero.empty()) << "Xvfb did not start";
+        affichage_ = ":" + numero;
+        ::setenv("DISPLAY", affichage_.c_str(), 1);
+        const std::string maison = dossier_.chemin.string();
+        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            ::setenv(v, maison.c_str(), 1);
+        ::chmod(maison.c_str(), 0700);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        gestionnaire_ = Processus({"openbox"});
+        ASSERT_TRUE(attendre([] { return std::system("xwininfo -root -children 2>/dev/null | grep -qi openbox") == 0; }))
+            << "openbox did not start";
+    }
+
+    // Standard output of a shell command.
+    static std::string sortie(const std::string& commande) {
+        std::string texte;
+        FILE* f = ::popen(commande.c_str(), "r");
+        if (!f) return texte;
+        char tampon[4096];
+        for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) texte.append(tampon, n);
+        ::pclose(f);
+        while (!texte.empty() && (texte.back() == '\n' || texte.back() == ' ')) texte.pop_back();
+        return texte;
+    }
+    static void xdotool(const std::string& arguments) { (void)sortie("xdotool " + arguments + " 2>/dev/null"); }
+
+    // The visible window whose name begins so, or "".
+    static std::string fenetre(const std::string& nom) {
+        return sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | head -1");
+    }
+    static std::string nom_de(const std::string& id) { return sortie("xdotool getwindowname " + id + " 2>/dev/null"); }
+
+    // Popups on the screen: mapped override-redirect windows (menus,
+    // completion lists), the window manager's own excepted.
+    static int popups() {
+        const std::string ids = sortie("xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]*'");
+        std::istringstream in(ids);
+        int n = 0;
+        for (std::string id; in >> id;) {
+            const std::string info = sortie("xwininfo -id " + id + " 2>/dev/null");
+            if (info.find("Map State: IsViewable") != std::string::npos &&
+                info.find("Override Redirect State: yes") != std::string::npos &&
+                info.find("Width: 1\n") == std::string::npos)
+                ++n;
+        }
+        return n;
+    }
+
+    // Types the name into the open dialog as a person does, key by key, and
+    // waits for the completion list that shows the file, then Return.
+    void taper_et_valider(const std::string& dialogue, const std::string& nom) {
+        ASSERT_TRUE(attendre([&] { return !fenetre(dialogue).empty(); })) << "no dialog " << dialogue;
+        std::this_thread::sleep_for(300ms);
+        xdotool("type --delay 20 '" + nom + "'");
+        EXPECT_TRUE(attendre([] { return popups() >= 1; }, 5s)) << "no completion list";
+        std::this_thread::sleep_for(200ms);
+        xdotool("key Return");
+        ASSERT_TRUE(attendre([&] { return fenetre(dialogue).empty(); })) << "the dialog stays open";
+    }
+
+    essais::DossierTemporaire dossier_;
+    std::string affichage_;
+    Processus serveur_, gestionnaire_, programme_;
+};
+
+fs::path fichier_route(const fs::path& dossier) {
+    const auto chemin = dossier / "route.wav";
+    std::system((std::string(CHEMIN_TAVOLIN_CLI) + " -o " + chemin.string() + " 12251830 0123456789").c_str());
+    return chemin;
+}
+
+}  // namespace
+
+// Fichier > Analyse, the name typed, Return: the analysis runs, no list is
+// left, and the next click on Fichier opens the menu. Three times in a row.
+TEST_F(Bureau, OstrevyNomTapePuisFichierSOuvre) {
+    const auto route = fichier_route(dossier_.chemin);
+    ASSERT_TRUE(fs::exists(route));
+    programme_ = Processus({CHEMIN_OSTREVY});
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Ostrevy")).empty(); })) << "no window";
+    std::this_thread::sleep_for(300ms);
+    for (int tour = 0; tour < 3; ++tour) {
+        SCOPED_TRACE(tour);
+        xdotool("mousemove --window " + w + " 20 10 click 1");
+        ASSERT_TRUE(attendre([] { return popups() == 1; })) << "the Fichier menu did not open";
+        xdotool("mousemove --window " + w + " 30 33 click 1");
+        taper_et_valider("Ouvrir", route.string());
+        ASSERT_TRUE(attendre([&] { return nom_de(w) == "Ostrevy     route.wav"; })) << nom_de(w);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(popups(), 0) << "a list is left on the screen";
+        xdotool("mousemove --window " + w + " 20 10 click 1");
+        EXPECT_TRUE(attendre([] { return popups() == 1; }, 3s)) << "the click on Fichier was swallowed";
+        xdotool("key Escape");
+        ASSERT_TRUE(attendre([] { return popups() == 0; }));
+    }
+}
+
+// "enregistrer CLI" three times onto the name of an existing file, typed:
+// each click brings the dialog, each save replaces the file.
+TEST_F(Bureau, TavolinTroisEnregistrementsSurUnNomExistant) {
+    const auto cible = fichier_route(dossier_.chemin);
+    programme_ = Processus({CHEMIN_TAVOLIN});
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Tavolin")).empty(); })) << "no window";
+    std::this_thread::sleep_for(300ms);
+    for (int tour = 0; tour < 3; ++tour) {
+        SCOPED_TRACE(tour);
+        struct stat avant {};
+        ASSERT_EQ(::stat(cible.c_str(), &avant), 0);
+        xdotool("mousemove --window " + w + " 84 320 click 1");  // Button2
+        taper_et_valider("Enregistrer", cible.string());
+        struct stat apres {};
+        ASSERT_TRUE(attendre([&] { return ::stat(cible.c_str(), &apres) == 0 && apres.st_ino != avant.st_ino; }))
+            << "the file was not replaced";
+        EXPECT_EQ(apres.st_size, 14678);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(popups(), 0) << "a list is left on the screen";
+    }
+}
