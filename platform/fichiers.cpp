@@ -83,16 +83,7 @@ FichierLecture::FichierLecture(const std::string& chemin) {
         if (err == ENOENT && est_dossier(dossier_de(chemin))) throw Erreur(textes::fichier_introuvable);
         lever_erreur_fichier(err);
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        int err = errno;
-        fermer();
-        lever_erreur_fichier(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        fermer();
-        throw Erreur(textes::acces_refuse);
-    }
+    refuser_dossier();
     // Reads wait for a writer's data; with no writer they see the end.
     int drapeaux = ::fcntl(fd_, F_GETFL);
     if (drapeaux < 0 || ::fcntl(fd_, F_SETFL, drapeaux & ~O_NONBLOCK) != 0) {
@@ -102,9 +93,7 @@ FichierLecture::FichierLecture(const std::string& chemin) {
     }
 }
 
-FichierLecture::FichierLecture(EntreeStandard) {
-    fd_ = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
-    if (fd_ < 0) lever_erreur_fichier(errno);
+void FichierLecture::refuser_dossier() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         int err = errno;
@@ -115,6 +104,12 @@ FichierLecture::FichierLecture(EntreeStandard) {
         fermer();
         throw Erreur(textes::acces_refuse);
     }
+}
+
+FichierLecture::FichierLecture(EntreeStandard) {
+    fd_ = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) lever_erreur_fichier(errno);
+    refuser_dossier();
 }
 
 bool FichierLecture::ordinaire() const {

@@ -40,6 +40,8 @@ public:
     void fermer();
 
 private:
+    // Closes and throws when the open descriptor is a folder or cannot be read.
+    void refuser_dossier();
     int fd_ = -1;
 };
 
