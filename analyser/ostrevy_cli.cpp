@@ -6,6 +6,7 @@
 
 #include "platform/erreur.h"
 #include "platform/textes.h"
+#include "receiver/sortie_recepteur.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,7 @@ void ecrire_texte(const std::string& chemin, const ostrevy::ResultatAnalyse& r) 
 
 int main(int argc, char** argv) {
     bool json = false;
+    bool mode_recepteur = false;  // --recepteur: every burst of any recording
     bool options = true;
     std::vector<std::string> fichiers;
     for (int k = 1; k < argc; ++k) {
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
             options = false;
         } else if (options && arg == "--json") {
             json = true;
+        } else if (options && arg == "--recepteur") {
+            mode_recepteur = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             std::cerr << t::prefixe << t::option_inconnue << arg << '\n' << t::usage;
             return 2;
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
         std::cerr << t::prefixe << t::aucun_fichier << '\n' << t::usage;
         return 2;
     }
+    if (mode_recepteur) return recepteur::commande_recepteur(fichiers, json);
 
     int statut = 0;
     for (const auto& chemin : fichiers) {

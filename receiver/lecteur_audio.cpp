@@ -1,0 +1,195 @@
+#include "lecteur_audio.h"
+
+#include "textes_recepteur.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace recepteur {
+
+namespace {
+
+namespace t = textes;
+
+constexpr std::size_t taille_debut_tube = 1 << 20;
+
+// ---- standard input as a pipe ------------------------------------------------------------------------------
+
+// Takes bytes from the pipe into `dest` (or drops them when dest is null); returns how many came.
+sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
+    sf_count_t total = 0;
+    std::uint8_t poubelle[65536];
+    while (total < n && !s.fin) {
+        std::size_t voulu = static_cast<std::size_t>(n - total);
+        std::uint8_t* p = dest ? dest + total : poubelle;
+        if (!dest) voulu = std::min(voulu, sizeof poubelle);
+        ssize_t k = ::read(s.fd, p, voulu);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            s.fin = true;
+            break;
+        }
+        // Keep what falls inside the prefix, so that the probes may read it again.
+        if (static_cast<std::size_t>(s.lus) < taille_debut_tube) {
+            std::size_t garde = std::min<std::size_t>(static_cast<std::size_t>(k), taille_debut_tube - s.lus);
+            s.debut.insert(s.debut.end(), p, p + garde);
+        }
+        s.lus += k;
+        total += k;
+    }
+    return total;
+}
+
+sf_count_t tube_longueur(void*) { return SF_COUNT_MAX / 4; }
+
+sf_count_t tube_seek(sf_count_t decalage, int origine, void* u) {
+    auto& s = *static_cast<SourceTube*>(u);
+    sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : -1;
+    if (cible < 0) return -1;
+    if (cible < s.lus && cible >= static_cast<sf_count_t>(s.debut.size())) return -1;  // behind us, forgotten
+    if (cible > s.lus) puiser(s, nullptr, cible - s.lus);
+    s.position = std::min(cible, s.lus);
+    return s.position;
+}
+
+sf_count_t tube_read(void* ptr, sf_count_t n, void* u) {
+    auto& s = *static_cast<SourceTube*>(u);
+    auto* dest = static_cast<std::uint8_t*>(ptr);
+    sf_count_t fait = 0;
+    if (s.position < static_cast<sf_count_t>(s.debut.size())) {
+        fait = std::min<sf_count_t>(n, static_cast<sf_count_t>(s.debut.size()) - s.position);
+        std::memcpy(dest, s.debut.data() + s.position, static_cast<std::size_t>(fait));
+        s.position += fait;
+    }
+    if (fait < n && s.position == s.lus) {
+        sf_count_t k = puiser(s, dest + fait, n - fait);
+        fait += k;
+        s.position += k;
+    }
+    return fait;
+}
+
+sf_count_t tube_write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t tube_tell(void* u) { return static_cast<SourceTube*>(u)->position; }
+
+// ---- memory ------------------------------------------------------------------------------------------------
+
+sf_count_t memoire_longueur(void* u) { return static_cast<sf_count_t>(static_cast<SourceMemoire*>(u)->octets.size()); }
+
+sf_count_t memoire_seek(sf_count_t decalage, int origine, void* u) {
+    auto& s = *static_cast<SourceMemoire*>(u);
+    sf_count_t taille = static_cast<sf_count_t>(s.octets.size());
+    sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : taille + decalage;
+    if (cible < 0) return -1;
+    s.position = std::min(cible, taille);
+    return s.position;
+}
+
+sf_count_t memoire_read(void* ptr, sf_count_t n, void* u) {
+    auto& s = *static_cast<SourceMemoire*>(u);
+    sf_count_t k = std::clamp<sf_count_t>(static_cast<sf_count_t>(s.octets.size()) - s.position, 0, n);
+    if (k > 0) std::memcpy(ptr, s.octets.data() + s.position, static_cast<std::size_t>(k));
+    s.position += k;
+    return k;
+}
+
+sf_count_t memoire_tell(void* u) { return static_cast<SourceMemoire*>(u)->position; }
+
+// ---- common ------------------------------------------------------------------------------------------------
+
+std::optional<std::string> verifier(LecteurAudio& l) {
+    auto refuser = [&](std::string raison) -> std::optional<std::string> {
+        sf_close(l.fichier);
+        l.fichier = nullptr;
+        return raison;
+    };
+    if (l.info.channels < 1) return refuser(t::aucun_canal);
+    if (l.info.channels > canaux_max) return refuser(t::trop_de_canaux + std::to_string(l.info.channels));
+    if (l.info.samplerate < freq_ech_min || l.info.samplerate > freq_ech_max)
+        return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
+    sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    // Integer files are read as integer / 2^(bits-1); a float file may hold anything: clip it to [-1, 1].
+    sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return std::nullopt;
+}
+
+// libsndfile refuses a header whose rate is 0 before it hands over the SF_INFO; say so plainly. Its own
+// detail follows a damaged file's reason.
+std::string raison_refus(SNDFILE* f) {
+    std::string detail = sf_strerror(f);
+    if (detail.find("SF_INFO") != std::string::npos) return t::frequence_nulle;
+    if (sf_error(f) == SF_ERR_UNRECOGNISED_FORMAT) return t::pas_audio;
+    return std::string(t::fichier_endommage) + " (libsndfile : " + detail + ")";
+}
+
+}  // namespace
+
+LecteurAudio::~LecteurAudio() {
+    if (fichier) sf_close(fichier);
+}
+
+std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
+    l.info = {};
+    if (chemin == "-") {
+        struct stat st {};
+        if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (st.st_size == 0) return t::fichier_vide;
+            l.fichier = sf_open_fd(STDIN_FILENO, SFM_READ, &l.info, SF_FALSE);
+        } else {
+            static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
+            l.tube = SourceTube{};
+            l.tube.fd = STDIN_FILENO;
+            l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
+            if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
+        }
+    } else {
+        int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return t::fichier_introuvable;
+            if (errno == EACCES || errno == EPERM) return t::acces_refuse;
+            return std::string(t::erreur_lecture) + std::strerror(errno);
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                return t::est_un_dossier;
+            }
+            if (S_ISREG(st.st_mode) && st.st_size == 0) {
+                ::close(fd);
+                return t::fichier_vide;
+            }
+        }
+        l.fichier = sf_open_fd(fd, SFM_READ, &l.info, SF_TRUE);  // closes fd, also on failure
+    }
+    if (!l.fichier) return raison_refus(nullptr);
+    return verifier(l);
+}
+
+std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {
+    static SF_VIRTUAL_IO io{memoire_longueur, memoire_seek, memoire_read, tube_write, memoire_tell};
+    l.info = {};
+    if (octets.empty()) return t::fichier_vide;
+    l.memoire = SourceMemoire{octets, 0};
+    l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.memoire);
+    if (!l.fichier) return raison_refus(nullptr);
+    return verifier(l);
+}
+
+std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur) {
+    if (!l.fichier) return 0;
+    sf_count_t n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
+    if (n <= 0) {
+        int e = sf_error(l.fichier);
+        if (e != SF_ERR_NO_ERROR) erreur = std::string(t::erreur_lecture) + sf_strerror(l.fichier);
+        return 0;
+    }
+    l.trames_lues += n;
+    return static_cast<std::size_t>(n);
+}
+
+}  // namespace recepteur

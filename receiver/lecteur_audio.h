@@ -1,0 +1,59 @@
+// Reads any audio file that libsndfile knows (WAV in every PCM width, float, A-law, µ-law, FLAC, AIFF, ...)
+// block by block as interleaved floats in [-1, 1], from a path, from standard input ("-") or from memory.
+// Nothing is held beyond one block, so a recording of any length streams through. A pipe on standard input
+// goes through libsndfile's virtual I/O: the first megabyte stays buffered so that the format probes may seek
+// back in it, the rest is read once, in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+namespace recepteur {
+
+inline constexpr int freq_ech_min = 8000;
+inline constexpr int freq_ech_max = 192000;
+inline constexpr int canaux_max = 256;
+
+struct SourceTube {                      // standard input when it is a pipe
+    int fd = 0;
+    std::vector<std::uint8_t> debut;     // the bytes read so far, up to the prefix's size
+    sf_count_t lus = 0;                  // bytes taken from the pipe
+    sf_count_t position = 0;             // position libsndfile sees
+    bool fin = false;
+};
+
+struct SourceMemoire {
+    std::span<const std::uint8_t> octets;
+    sf_count_t position = 0;
+};
+
+struct LecteurAudio {
+    SNDFILE* fichier = nullptr;
+    SF_INFO info{};
+    SourceTube tube;
+    SourceMemoire memoire;
+    std::int64_t trames_lues = 0;
+
+    LecteurAudio() = default;
+    LecteurAudio(const LecteurAudio&) = delete;
+    LecteurAudio& operator=(const LecteurAudio&) = delete;
+    ~LecteurAudio();
+};
+
+// Opens `chemin` ("-": standard input). On failure the French reason, and the reader stays closed.
+std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin);
+
+// Opens a file held in memory; the bytes must outlive the reader.
+std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets);
+
+// Reads up to `trames` frames, interleaved (channels × trames floats), into `dest`. Returns the frames read;
+// 0 at the end. A read error sets `erreur` (French) and returns 0.
+std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur);
+
+}  // namespace recepteur
