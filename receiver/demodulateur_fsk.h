@@ -17,7 +17,7 @@
 
 namespace recepteur {
 
-struct EtatFsk;  // fsk_pistes.h
+struct EtatFsk;  // the gate, the running sums and both tracks
 
 struct DemodulateurFsk {
     DemodulateurFsk(double freq_ech, int canal);
