@@ -155,7 +155,8 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
         bruit = bruits[bruits.size() / 2];
     }
     s.niveau_dbfs = 10 * std::log10(std::max(2 * ton, 1e-12));
-    s.rsb_db = std::clamp(10 * std::log10(std::max(ton - bruit, 1e-12) / std::max(bruit, 1e-12)), -20.0, 99.0);
+    const double rapport = std::max(ton - bruit, 1e-12) / std::max(bruit, ton * 1e-10 + 1e-30);
+    s.rsb_db = std::clamp(10 * std::log10(rapport), -20.0, 99.0);
     // A lone stray digit says nothing: keep bursts with a start digit and something after it, or digits ended
     // by an end digit.
     bool garder = (s.chiffre_debut && symboles.size() >= d + 2) || (s.chiffre_fin && !s.chiffres.empty());

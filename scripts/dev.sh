@@ -15,6 +15,7 @@ paquets=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   minimodem sox
+  libsndfile1-dev libspandsp-dev espeak-ng bsdutils
   clang libclang-rt-14-dev
 )
 
