@@ -51,28 +51,34 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
+        if (remplis == 0 && n >= longueur) {  // a whole window in place: no copy
+            fin_fenetre(x, sortie);
+            x += longueur;
+            n -= longueur;
+            continue;
+        }
         std::size_t k = std::min(n, longueur - remplis);
         std::memcpy(fenetre.data() + remplis, x, k * sizeof(float));
         remplis += k;
         x += k;
         n -= k;
         if (remplis == longueur) {
-            fin_fenetre(sortie);
+            fin_fenetre(fenetre.data(), sortie);
             remplis = 0;
         }
     }
 }
 
-void DetecteurDtmf::fin_fenetre(std::vector<Salve>& sortie) {
+void DetecteurDtmf::fin_fenetre(const float* x, std::vector<Salve>& sortie) {
     const std::int64_t w = fenetres++;
-    const double e = energie(fenetre.data(), longueur) / static_cast<double>(longueur);
+    const double e = energie(x, longueur) / static_cast<double>(longueur);
 
     char chiffre = 0;
     if (e > marge_porte * plancher && e > 0.5 * ton_min) {
         // Average `facteur` samples into one, then the eight Goertzel filters side by side.
         for (int j = 0; j < n_fenetre; ++j) {
             float s = 0;
-            for (int i = 0; i < facteur; ++i) s += fenetre[static_cast<std::size_t>(j * facteur + i)];
+            for (int i = 0; i < facteur; ++i) s += x[j * facteur + i];
             moyennes[static_cast<std::size_t>(j)] = s / static_cast<float>(facteur);
         }
         float s1[8] = {}, s2[8] = {};

@@ -52,7 +52,7 @@ struct DetecteurDtmf {
     int n_ton = 0;
     std::vector<float> bruits;          // energies of the quiet windows between digits (a bounded sample)
 
-    void fin_fenetre(std::vector<Salve>& sortie);
+    void fin_fenetre(const float* x, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };
 

@@ -46,13 +46,16 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
 
 sf_count_t tube_longueur(void*) { return SF_COUNT_MAX / 4; }
 
+// Seeks only move the position; the read that follows fetches what it needs. libsndfile takes any input as
+// seekable and, in a WAV file, jumps past the whole data chunk to look for chunks behind it, then comes back:
+// a jump beyond the kept prefix is answered as the end of the input and never read, so the samples stay
+// ahead of us; within the prefix, the bytes skipped are kept there anyway.
+
 sf_count_t tube_seek(sf_count_t decalage, int origine, void* u) {
     auto& s = *static_cast<SourceTube*>(u);
     sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : -1;
     if (cible < 0) return -1;
-    if (cible < s.lus && cible >= static_cast<sf_count_t>(s.debut.size())) return -1;  // behind us, forgotten
-    if (cible > s.lus) puiser(s, nullptr, cible - s.lus);
-    s.position = std::min(cible, s.lus);
+    s.position = cible;
     return s.position;
 }
 
@@ -65,6 +68,8 @@ sf_count_t tube_read(void* ptr, sf_count_t n, void* u) {
         std::memcpy(dest, s.debut.data() + s.position, static_cast<std::size_t>(fait));
         s.position += fait;
     }
+    if (fait < n && s.position > s.lus && s.position <= static_cast<sf_count_t>(taille_debut_tube))
+        puiser(s, nullptr, s.position - s.lus);
     if (fait < n && s.position == s.lus) {
         sf_count_t k = puiser(s, dest + fait, n - fait);
         fait += k;
@@ -111,6 +116,7 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     if (l.info.channels > canaux_max) return refuser(t::trop_de_canaux + std::to_string(l.info.channels));
     if (l.info.samplerate < freq_ech_min || l.info.samplerate > freq_ech_max)
         return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
+    l.pcm16 = (l.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     // Integer files are read as integer / 2^(bits-1); a float file may hold anything: clip it to [-1, 1].
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -182,7 +188,16 @@ std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::
 
 std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur) {
     if (!l.fichier) return 0;
-    sf_count_t n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
+    sf_count_t n;
+    if (l.pcm16) {
+        const std::size_t valeurs = trames * static_cast<std::size_t>(l.info.channels);
+        if (l.courts.size() < valeurs) l.courts.resize(valeurs);
+        n = sf_readf_short(l.fichier, l.courts.data(), static_cast<sf_count_t>(trames));
+        const std::size_t lues = n > 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(l.info.channels) : 0;
+        for (std::size_t k = 0; k < lues; ++k) dest[k] = static_cast<float>(l.courts[k]) * (1.0f / 32768);
+    } else {
+        n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
+    }
     if (n <= 0) {
         int e = sf_error(l.fichier);
         if (e != SF_ERR_NO_ERROR) erreur = std::string(t::erreur_lecture) + sf_strerror(l.fichier);

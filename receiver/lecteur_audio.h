@@ -2,7 +2,7 @@
 // block by block as interleaved floats in [-1, 1], from a path, from standard input ("-") or from memory.
 // Nothing is held beyond one block, so a recording of any length streams through. A pipe on standard input
 // goes through libsndfile's virtual I/O: the first megabyte stays buffered so that the format probes may seek
-// back in it, the rest is read once, in order.
+// back in it, the rest is read once, in order (a probe's jump far ahead reads as the end of the input).
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,8 @@ struct LecteurAudio {
     SourceTube tube;
     SourceMemoire memoire;
     std::int64_t trames_lues = 0;
+    bool pcm16 = false;                  // read as integers and scaled here: cheaper than libsndfile's floats
+    std::vector<std::int16_t> courts;
 
     LecteurAudio() = default;
     LecteurAudio(const LecteurAudio&) = delete;

@@ -14,7 +14,8 @@
 
 namespace essais {
 
-Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vector<ChampAdsi>& champs) {
+Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vector<ChampAdsi>& champs,
+                           std::vector<std::uint8_t>* octets) {
     adsi_tx_state_t* tx = adsi_tx_init(nullptr, norme);
     std::uint8_t message[512];
     int n = adsi_add_field(tx, message, -1, type_message, nullptr, 0);
@@ -22,6 +23,10 @@ Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vect
         n = adsi_add_field(tx, message, n, type, reinterpret_cast<const std::uint8_t*>(corps.data()),
                            static_cast<int>(corps.size()));
     if (n <= 0 || adsi_tx_put_message(tx, message, n) <= 0) throw std::runtime_error("adsi_tx_put_message");
+    if (octets) {
+        octets->assign(message, message + n);
+        if (norme != ADSI_STANDARD_CLIP_DTMF) (*octets)[1] = std::uint8_t(n - 2);  // set by adsi_tx_put_message
+    }
     Echantillons x;
     std::int16_t tampon[160];
     for (int k; (k = adsi_tx(tx, tampon, 160)) > 0;)

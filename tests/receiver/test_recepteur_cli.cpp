@@ -126,6 +126,17 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
             EXPECT_EQ(s.texte.substr(0, std::string(t::entree_standard).size()), t::entree_standard);
         }
     }
+    // Past the megabyte that the pipe keeps for the format probes: the burst at the end is still read.
+    auto long_ = d.chemin / "long.wav";
+    ecrire_audio(long_, suite({silence(100), dtmf(numero), silence(0.5)}), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    for (const char* format : {"wav", "aiff", "flac"}) {
+        auto s = lancer_cli("--recepteur --json -", "sox " + q(long_) + " -t " + format + " -");
+        EXPECT_EQ(s.statut, 0) << format;
+        auto j = nlohmann::json::parse(s.texte);
+        ASSERT_EQ(j["salves"].size(), 1u) << format;
+        EXPECT_NEAR(j["salves"][0]["debut_s"].get<double>(), 100, 0.03) << format;
+        EXPECT_EQ(j["salves"][0]["chiffres"], "0123456789") << format;
+    }
     auto vide = lancer_cli("--recepteur -", "printf ''");
     EXPECT_EQ(vide.statut, 1);
     EXPECT_EQ(vide.texte, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
