@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #ifdef TRACE_FSK
 #include <cstdio>
@@ -110,6 +111,10 @@ struct Piste {
     int perdu = 0;
     double f_m = 0, f_s = 0;   // tones as measured
     double T = 0;              // samples per bit
+    // For T and the tones as they stand: one bit's phase turn of each tone (taken out), the phase of an offset
+    // tone's correlation over one bit (taken out), one bit's step of each table tone's phasor.
+    cplx Wm, Ws, cm, cs, pas_m, pas_s;
+    int pas_marque = 0;        // steps since the last check of the mark
     std::vector<Caractere> cars;
     std::vector<int> ctx;      // decided bits before the next slot, oldest first
     double prochain = 0;       // next slot
@@ -141,12 +146,11 @@ struct EtatFsk {
 
     // Gate.
     std::size_t bloc = 8;
-    int k_blocs = 7;
+    static constexpr int k_blocs = 2;
     Table porte[2];
     std::size_t ph_porte[2] = {0, 0};
-    std::vector<float> tampon;  // partial block
-    std::vector<std::array<double, 6>> blocs;  // re/im of both marks, sum x², sum x
-    std::size_t i_bloc = 0;
+    std::size_t nb_tampon = 0;  // samples of the block being filled, in the raw ring
+    std::array<double, 6> bloc_prec{};  // last block: re/im of both marks, sum x², sum x
     std::int64_t nb_blocs = 0;
     std::int64_t dernier_ouvert = -1;  // absolute sample of the last open gate
 
@@ -157,6 +161,7 @@ struct EtatFsk {
     std::int64_t fin_precedente = 0;
     std::vector<Cumul> cumul;
     Table actives[4];
+    std::array<std::array<cplx, 65>, 4> fractions;
     std::size_t ph[4] = {0, 0, 0, 0};
     double dc = 0, alpha_dc = 0;
     bool fin_flux = false;
@@ -179,8 +184,15 @@ struct EtatFsk {
     cplx correlation(int t, double a, double b) const {
         cplx za(composante(2 * t, a), composante(2 * t + 1, a));
         cplx zb(composante(2 * t, b), composante(2 * t + 1, b));
-        double tours = std::fmod(frequence_table(t) * a / double(fs_int), 1.0);
-        return (zb - za) * std::polar(1.0, deux_pi * tours);
+        return (zb - za) * phaseur(t, a);
+    }
+    // e^{j 2π f_t a / fs}: the whole samples from the tone's table, the fraction from a table in 64ths.
+    cplx phaseur(int t, double a) const {
+        auto i = std::int64_t(std::floor(a));
+        const Table& tb = actives[t];
+        auto k = std::size_t(i % std::int64_t(tb.periode));
+        cplx e(tb.c[k], -tb.s[k]);
+        return e * fractions[t][std::size_t(std::lround((a - double(i)) * 64))];
     }
     double frequence_table(int t) const { return t % 2 == 0 ? tons[t / 2].marque : tons[t / 2].espace; }
     double energie(double a, double b) const {
@@ -197,23 +209,35 @@ struct EtatFsk {
         p.curseur = std::max(depuis, 8 * p.T + 2);
         p.f_m = tons[k].marque;
         p.f_s = tons[k].espace;
+        actualiser(p);
     }
 
+    void actualiser(Piste& p) const {
+        const double T = p.T;
+        p.Wm = std::polar(1.0, -deux_pi * p.f_m * T / fs);
+        p.Ws = std::polar(1.0, -deux_pi * p.f_s * T / fs);
+        p.cm = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * T / fs);
+        p.cs = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * T / fs);
+        p.pas_m = std::polar(1.0, deux_pi * tons[p.k].marque * T / double(fs_int));
+        p.pas_s = std::polar(1.0, deux_pi * tons[p.k].espace * T / double(fs_int));
+    }
     void activer();
     void integrer(std::int64_t jusqua);
-    void traiter_bloc(const float* b);
+    void traiter_bloc();
     void avancer(Piste& p, std::vector<Salve>& sortie);
-    Evaluation evaluer(const Piste& p, double a, Hypothese h) const;
+    // types_seuls: only the known message types as data byte (a cheap score for the first character's timing).
+    Evaluation evaluer(const Piste& p, double a, Hypothese h, bool types_seuls = false) const;
     void commencer_trame(Piste& p, double a, const Evaluation& e);
     void accepter(Piste& p, double a, const Evaluation& e);
     void clore(Piste& p);
     void vider(std::vector<Salve>& sortie, bool tout);
-    void pousser_travail(float x, std::vector<Salve>& sortie);
+    void ajouter_bloc(std::vector<Salve>& sortie);
 };
 
 void EtatFsk::activer() {
     actif = true;
-    std::int64_t histoire = std::int64_t(masque + 1) - 4096;
+    // Far enough back for a channel seizure before the mark run that opened the gate.
+    auto histoire = std::min(std::int64_t(masque + 1) - std::int64_t(bloc) - 16, std::int64_t(420 * fs / debit));
     t0 = std::max<std::int64_t>({0, n - histoire, fin_precedente});
     nb_cumul = 0;
     cumul[0] = Cumul{};
@@ -224,7 +248,8 @@ void EtatFsk::activer() {
     std::int64_t m = std::min<std::int64_t>(n - t0, 256);
     for (std::int64_t i = 0; i < m; ++i) s += brut[std::size_t(t0 + i) & masque];
     dc = m > 0 ? s / double(m) : 0;
-    for (auto& p : pistes) reinitialiser_piste(p, 0);
+    // The mark run is in the last blocks: the tracks look for it from a little before them.
+    for (auto& p : pistes) reinitialiser_piste(p, double(n - t0) - double(k_blocs * bloc) - 8 * fs / debit);
     integrer(n);
 }
 
@@ -247,38 +272,46 @@ void EtatFsk::integrer(std::int64_t jusqua) {
     }
 }
 
-Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h) const {
+Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, bool types_seuls) const {
     Evaluation ev;
     const int P = int(p.ctx.size());
     const double T = p.T;
     const double w0 = a - P * T;
     const int nbits = P + 10;
     const int tm = 2 * p.k, ts = 2 * p.k + 1;
-    const double wm = deux_pi * p.f_m * T / fs, ws = deux_pi * p.f_s * T / fs;
-    // Phase of an offset tone's correlation over one bit, taken out.
-    const cplx cm = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * T / fs);
-    const cplx cs = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * T / fs);
+    const cplx Wm = p.Wm, Ws = p.Ws, cm = p.cm, cs = p.cs;
+    // Running sums at every bit boundary; each bit's correlation turned to its own start, the phasor stepping
+    // by one bit from the first boundary's.
     std::array<cplx, contexte + 10> zm, zs;
+    cplx cum_m[contexte + 11], cum_s[contexte + 11];
+    for (int j = 0; j <= nbits; ++j) {
+        double b = w0 + j * T;
+        cum_m[j] = cplx(composante(2 * tm, b), composante(2 * tm + 1, b));
+        cum_s[j] = cplx(composante(2 * ts, b), composante(2 * ts + 1, b));
+    }
+    cplx rm = phaseur(tm, w0) * cm, rs = phaseur(ts, w0) * cs;
+    const cplx pas_m = p.pas_m, pas_s = p.pas_s;
     for (int j = 0; j < nbits; ++j) {
-        double b0 = w0 + j * T, b1 = b0 + T;
-        zm[std::size_t(j)] = correlation(tm, b0, b1) * cm;
-        zs[std::size_t(j)] = correlation(ts, b0, b1) * cs;
+        zm[std::size_t(j)] = (cum_m[j + 1] - cum_m[j]) * rm;
+        zs[std::size_t(j)] = (cum_s[j + 1] - cum_s[j]) * rs;
+        rm *= pas_m;
+        rs *= pas_s;
     }
     ev.n = nbits * T;
     ev.energie = energie(w0, w0 + nbits * T);
 
     cplx acc(0, 0);
-    double phi = 0;
+    cplx E(1, 0);  // the hypothesis' phase so far, taken out
     for (int j = 0; j < P; ++j) {
         bool un = p.ctx[std::size_t(j)] != 0;
-        acc += (un ? zm[std::size_t(j)] : zs[std::size_t(j)]) * std::polar(1.0, -phi);
-        phi += un ? wm : ws;
+        acc += (un ? zm[std::size_t(j)] : zs[std::size_t(j)]) * E;
+        E *= un ? Wm : Ws;
     }
     int j0 = P;  // first free bit
     if (h == Hypothese::marques) {
         for (int j = P; j < nbits; ++j) {
-            acc += zm[std::size_t(j)] * std::polar(1.0, -phi);
-            phi += wm;
+            acc += zm[std::size_t(j)] * E;
+            E *= Wm;
         }
         ev.module = std::abs(acc);
         ev.valeur = 0xFF;
@@ -287,46 +320,82 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h) const {
         return ev;
     }
     if (h == Hypothese::marque_puis_caractere) {
-        acc += zm[std::size_t(j0)] * std::polar(1.0, -phi);
-        phi += wm;
+        acc += zm[std::size_t(j0)] * E;
+        E *= Wm;
         ++j0;
     }
-    acc += zs[std::size_t(j0)] * std::polar(1.0, -phi);  // start bit
-    phi += ws;
+    acc += zs[std::size_t(j0)] * E;  // start bit
+    E *= Ws;
     ++j0;
     const bool stop = h == Hypothese::caractere;
     // Terms of data bit d with m marks among the bits before it.
     std::array<std::array<cplx, 9>, 8> termes_m, termes_s;
+    std::array<cplx, 9> pm, ps;
+    pm[0] = E;
+    ps[0] = 1;
+    for (std::size_t q = 1; q < 9; ++q) {
+        pm[q] = pm[q - 1] * Wm;
+        ps[q] = ps[q - 1] * Ws;
+    }
     for (int d = 0; d < 8; ++d)
         for (int m = 0; m <= d; ++m) {
-            cplx e = std::polar(1.0, -(phi + m * wm + (d - m) * ws));
+            cplx e = pm[std::size_t(m)] * ps[std::size_t(d - m)];
             termes_m[std::size_t(d)][std::size_t(m)] = zm[std::size_t(j0 + d)] * e;
             termes_s[std::size_t(d)][std::size_t(m)] = zs[std::size_t(j0 + d)] * e;
         }
     std::array<cplx, 9> fin{};
     for (int m = 0; m <= 8; ++m)
-        fin[std::size_t(m)] = stop ? zm[std::size_t(j0 + 8)] * std::polar(1.0, -(phi + m * wm + (8 - m) * ws)) : cplx(0, 0);
+        fin[std::size_t(m)] = stop ? zm[std::size_t(j0 + 8)] * pm[std::size_t(m)] * ps[std::size_t(8 - m)] : cplx(0, 0);
 
+    if (types_seuls) {
+        static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+        ev.nb = 0;
+        for (std::uint8_t v : types) {
+            cplx z = acc;
+            int m = 0;
+            for (int d = 0; d < 8; ++d) {
+                bool un = (v >> d) & 1u;
+                z += (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
+                m += int(un);
+            }
+            double md = std::abs(z + fin[std::size_t(m)]);
+            if (md > ev.module) {
+                ev.module = md;
+                ev.valeur = v;
+            }
+        }
+        ev.meilleurs[0] = {ev.module, ev.valeur};
+        ev.nb = 1;
+        return ev;
+    }
     // Every data byte, depth first.
     std::array<cplx, 9> part;
+    std::array<int, 9> marques{};
     part[0] = acc;
     std::array<double, 256> score;
+    static const auto inverse = [] {
+        std::array<std::uint8_t, 256> r{};
+        for (unsigned u = 0; u < 256; ++u)
+            for (int d = 0; d < 8; ++d) r[u] |= std::uint8_t(((u >> (7 - d)) & 1u) << d);
+        return r;
+    }();
     for (unsigned u = 0; u < 256; ++u) {
         // u counts with the last data bit sent as its lowest bit: only the last bits change from one u to the next.
-        unsigned v = 0;
-        for (int d = 0; d < 8; ++d) v |= ((u >> (7 - d)) & 1u) << d;
+        unsigned v = inverse[u];
         int d0 = u == 0 ? 0 : 7 - std::countr_zero(u);
         for (int d = d0; d < 8; ++d) {
-            int m = std::popcount(v & ((1u << d) - 1));
+            int m = marques[std::size_t(d)];
             bool un = (v >> d) & 1u;
             part[std::size_t(d + 1)] = part[std::size_t(d)] + (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
+            marques[std::size_t(d + 1)] = m + int(un);
         }
-        score[v] = std::norm(part[8] + fin[std::size_t(std::popcount(v))]);
+        score[v] = std::norm(part[8] + fin[std::size_t(marques[8])]);
     }
     // Best few.
     ev.nb = 0;
     for (unsigned v = 0; v < 256; ++v) {
         double s = score[v];
+        if (ev.nb == ev.meilleurs.size() && s <= ev.meilleurs[ev.nb - 1].first) continue;
         std::size_t pos = ev.nb;
         while (pos > 0 && ev.meilleurs[pos - 1].first < s) --pos;
         if (pos >= ev.meilleurs.size()) continue;
@@ -358,7 +427,10 @@ void EtatFsk::accepter(Piste& p, double a, const Evaluation& e) {
     for (std::size_t q = 1; q < e.nb; ++q) c.recu.variantes.push_back({e.meilleurs[q].second, float(e.module - e.meilleurs[q].first)});
     if (!p.cars.empty()) {
         double bits = std::round((a - p.cars.back().debut) / p.T);
-        if (bits >= 10) p.T += 0.3 * ((a - p.cars.back().debut) / bits - p.T);
+        if (bits >= 10) {
+            p.T += 0.3 * ((a - p.cars.back().debut) / bits - p.T);
+            actualiser(p);
+        }
     }
     p.cars.push_back(std::move(c));
     std::uint8_t v = e.valeur;
@@ -429,7 +501,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             double c = p.curseur;
             if (!dispo(c)) return;
             if (!present(c - 8 * T)) {
-                p.curseur = c + T / 4;
+                p.curseur = c + T / 2;
                 continue;
             }
             cplx z = correlation(2 * p.k, c - 8 * T, c);
@@ -437,7 +509,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             double r = e > 1e-14 ? 2 * std::norm(z) / (8 * T * e) : 0;
             if (r > seuil_marque) {
                 if (p.compte == 0) p.premier = c;
-                if (++p.compte >= 8) {
+                if (++p.compte >= 4) {
                     TRACE("piste %d marque a %.1f\n", p.k, c);
                     p.etape = Etape::marque;
                     p.debut_marque = std::max(0.0, p.premier - 0.6 * 8 * T);
@@ -458,7 +530,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             } else {
                 p.compte = 0;
             }
-            p.curseur = c + T / 4;
+            p.curseur = c + T / 2;
             continue;
         }
         if (p.etape == Etape::marque) {
@@ -471,44 +543,48 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 p.a_prec = true;
                 p.w_freq += 4 * T;
             }
-            if (std::abs(p.acc_freq) > 0) {
-                // Referenced to the signal's phase, successive windows turn by four nominal mark bits.
-                double d = std::arg(p.acc_freq * std::polar(1.0, -deux_pi * tons[p.k].marque * 4 * T / fs)) * fs /
-                           (deux_pi * 4 * T);
-                p.f_m = tons[p.k].marque + d;
-                p.f_s = tons[p.k].espace * p.f_m / tons[p.k].marque;
-            }
             if (!dispo(c + 11 * T + T)) return;
             if (c - p.premier > 600 * T) {
                 reinitialiser_piste(p, c);
                 continue;
             }
-            // Mark still there?
-            cplx zr = correlation(2 * p.k, c - 8 * T, c);
-            double er = energie(c - 8 * T, c);
-            double r = er > 1e-14 ? 2 * std::norm(zr) / (8 * T * er) : 0;
-            if (r < 0.15) {
-                if (++p.perdu > 16) {
-                    reinitialiser_piste(p, c);
-                    continue;
+            // Mark still there? Looked at every two bits.
+            if (++p.pas_marque >= 8) {
+                p.pas_marque = 0;
+                cplx zr = correlation(2 * p.k, c - 8 * T, c);
+                double er = energie(c - 8 * T, c);
+                double r = er > 1e-14 ? 2 * std::norm(zr) / (8 * T * er) : 0;
+                if (r < 0.15) {
+                    if (++p.perdu > 2) {
+                        reinitialiser_piste(p, c);
+                        continue;
+                    }
+                } else {
+                    p.perdu = 0;
                 }
-            } else {
-                p.perdu = 0;
             }
             // A start bit after a mark bit?
-            const double wm = deux_pi * p.f_m * T / fs;
+            const cplx Wm = p.Wm;
             cplx z1 = correlation(2 * p.k, c - T, c);
-            cplx zm2 = correlation(2 * p.k, c, c + T) * std::polar(1.0, -wm);
-            cplx zs2 = correlation(2 * p.k + 1, c, c + T) * std::polar(1.0, -wm);
-            TRACE("m %d c %.1f r %.2f fm %.1f t %.3f %.3f\n", p.k, c, r, p.f_m, std::norm(z1 + zs2), std::norm(z1 + zm2));
+            cplx zm2 = correlation(2 * p.k, c, c + T) * Wm;
+            cplx zs2 = correlation(2 * p.k + 1, c, c + T) * Wm;
             if (std::norm(z1 + zs2) > std::norm(z1 + zm2) && c - p.premier >= 8 * T) {
-                // Finest timing of the first character around here.
+                // Tones from the mark run so far: successive windows, referenced to the signal's phase, turn by
+                // four nominal mark bits.
+                if (std::abs(p.acc_freq) > 0) {
+                    double d = std::arg(p.acc_freq * std::polar(1.0, -deux_pi * tons[p.k].marque * 4 * T / fs)) * fs /
+                               (deux_pi * 4 * T);
+                    p.f_m = tons[p.k].marque + d;
+                    p.f_s = tons[p.k].espace * p.f_m / tons[p.k].marque;
+                    actualiser(p);
+                }
+                // Finest timing of the first character around here, on the known message types.
                 p.ctx.assign(contexte, 1);
                 double meilleur = -1, a_m = c;
                 std::array<double, 9> modules{};
                 for (int i = 0; i < 9; ++i) {
                     double a = c - T / 4 + i * T / 8;
-                    Evaluation e = evaluer(p, a, Hypothese::caractere);
+                    Evaluation e = evaluer(p, a, Hypothese::caractere, true);
                     modules[std::size_t(i)] = e.module;
                     if (e.module > meilleur) {
                         meilleur = e.module;
@@ -533,7 +609,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 p.curseur = c + T / 2;
                 continue;
             }
-            p.curseur = c + T / 8;
+            p.curseur = c + T / 4;
             continue;
         }
         // In a frame: the next slot holds a character, a mark bit, or the burst is over.
@@ -556,11 +632,14 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         }
         Evaluation ec[3];
         for (int i = 0; i < 3; ++i) ec[i] = evaluer(p, s + (i - 1) * T / 8, Hypothese::caractere);
-        Evaluation eg = evaluer(p, s, Hypothese::marque_puis_caractere);
-        Evaluation ee = evaluer(p, s, Hypothese::marques);
         int ib = 0;
         for (int i = 1; i < 3; ++i)
             if (ec[i].module > ec[ib].module) ib = i;
+        Evaluation ee = evaluer(p, s, Hypothese::marques);
+        // A character that explains nearly all the energy needs no rival "mark bit, then a character".
+        const double rho_c = ec[ib].energie > 0 ? 2 * ec[ib].module * ec[ib].module / (ec[ib].n * ec[ib].energie) : 0;
+        Evaluation eg;
+        if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
         if (ec[ib].module >= eg.module && ec[ib].module >= ee.module) {
             double a = s + (ib - 1) * T / 8;
             double den = ec[0].module - 2 * ec[1].module + ec[2].module;
@@ -616,43 +695,46 @@ void EtatFsk::vider(std::vector<Salve>& sortie, bool tout) {
     candidats = std::move(reste);
 }
 
-void EtatFsk::traiter_bloc(const float* b) {
-    // Both marks' correlations over the block, lane by lane so that the loop vectorises.
-    float acc[6][8] = {};
-    const float* c0 = porte[0].c.data() + ph_porte[0];
-    const float* s0 = porte[0].s.data() + ph_porte[0];
-    const float* c1 = porte[1].c.data() + ph_porte[1];
-    const float* s1 = porte[1].s.data() + ph_porte[1];
-    for (std::size_t i = 0; i < bloc; i += 8)
-        for (int l = 0; l < 8; ++l) {
-            float x = b[i + std::size_t(l)];
-            acc[0][l] += x * c0[i + std::size_t(l)];
-            acc[1][l] += x * s0[i + std::size_t(l)];
-            acc[2][l] += x * c1[i + std::size_t(l)];
-            acc[3][l] += x * s1[i + std::size_t(l)];
-            acc[4][l] += x * x;
-            acc[5][l] += x;
-        }
-    for (int t = 0; t < 2; ++t) ph_porte[t] = (ph_porte[t] + bloc) % porte[t].periode;
-    auto& sb = blocs[i_bloc];
-    for (int q = 0; q < 6; ++q) {
-        double s = 0;
-        for (int l = 0; l < 8; ++l) s += acc[q][l];
-        sb[std::size_t(q)] = s;
+void EtatFsk::traiter_bloc() {
+    const float* b = brut.data() + (std::size_t(n - std::int64_t(bloc)) & masque);
+    // Both marks' correlations over the block, four lanes at a time.
+    typedef float v4 __attribute__((vector_size(16)));
+    v4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
+    const float* t0p = porte[0].c.data() + ph_porte[0];
+    const float* t1p = porte[0].s.data() + ph_porte[0];
+    const float* t2p = porte[1].c.data() + ph_porte[1];
+    const float* t3p = porte[1].s.data() + ph_porte[1];
+    for (std::size_t i = 0; i < bloc; i += 4) {
+        v4 x, t;
+        std::memcpy(&x, b + i, sizeof x);
+        std::memcpy(&t, t0p + i, sizeof t);
+        a0 += x * t;
+        std::memcpy(&t, t1p + i, sizeof t);
+        a1 += x * t;
+        std::memcpy(&t, t2p + i, sizeof t);
+        a2 += x * t;
+        std::memcpy(&t, t3p + i, sizeof t);
+        a3 += x * t;
+        a4 += x * x;
+        a5 += x;
     }
-    i_bloc = (i_bloc + 1) % blocs.size();
-    ++nb_blocs;
-    if (nb_blocs < k_blocs) return;
-    std::array<double, 6> t{};
-    for (const auto& x : blocs)
-        for (int q = 0; q < 6; ++q) t[std::size_t(q)] += x[std::size_t(q)];
-    double N = double(bloc) * k_blocs;
-    double e = t[4] - t[5] * t[5] / N;
+    const v4 acc[6] = {a0, a1, a2, a3, a4, a5};
+    for (int t = 0; t < 2; ++t) {
+        ph_porte[t] += bloc;
+        while (ph_porte[t] >= porte[t].periode) ph_porte[t] -= porte[t].periode;
+    }
+    std::array<double, 6> sb;
+    for (int q = 0; q < 6; ++q) sb[std::size_t(q)] = double(acc[q][0] + acc[q][1] + acc[q][2] + acc[q][3]);
+    std::array<double, 6> t;
+    for (std::size_t q = 0; q < 6; ++q) t[q] = sb[q] + bloc_prec[q];
+    bloc_prec = sb;
+    if (++nb_blocs < k_blocs) return;
+    // Either mark holds this share of the energy of the last two blocks.
+    const double N = double(bloc) * k_blocs;
+    const double e = t[4] - t[5] * t[5] / N;
     if (e <= 1e-14) return;
-    double r0 = 2 * (t[0] * t[0] + t[1] * t[1]) / (N * e);
-    double r1 = 2 * (t[2] * t[2] + t[3] * t[3]) / (N * e);
-    if (r0 > seuil_porte || r1 > seuil_porte) dernier_ouvert = n;
-    TRACE("porte %lld r %.2f %.2f\n", (long long)n, r0, r1);
+    const double seuil = 0.5 * seuil_porte * N * e;
+    if (t[0] * t[0] + t[1] * t[1] > seuil || t[2] * t[2] + t[3] * t[3] > seuil) dernier_ouvert = n;
 }
 
 DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_unique<EtatFsk>()) {
@@ -665,13 +747,17 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     s.fs = freq_ech / s.decim;
     s.fs_int = std::max(1L, std::lround(s.fs));
     double T = s.fs / debit;
-    s.bloc = 8 * std::size_t(std::max(1.0, std::round(T / 8)));
-    s.k_blocs = std::max(2, int(std::lround(8 * T / double(s.bloc))));
-    s.blocs.assign(std::size_t(s.k_blocs), {});
+    // Blocks of about four bits, a power of two that the raw ring holds whole; the gate looks at the last two.
+    s.bloc = 8;
+    while (double(s.bloc) * 1.5 < 4 * T) s.bloc <<= 1;
     for (int t = 0; t < 2; ++t) s.porte[t] = faire_table(tons[t].marque, s.fs_int, s.bloc);
-    for (int t = 0; t < 4; ++t) s.actives[t] = faire_table(t % 2 ? tons[t / 2].espace : tons[t / 2].marque, s.fs_int, 0);
+    for (int t = 0; t < 4; ++t) {
+        double f = t % 2 ? tons[t / 2].espace : tons[t / 2].marque;
+        s.actives[t] = faire_table(f, s.fs_int, 0);
+        for (int q = 0; q <= 64; ++q) s.fractions[std::size_t(t)][std::size_t(q)] = std::polar(1.0, deux_pi * f * (q / 64.0) / double(s.fs_int));
+    }
     std::size_t taille = 1;
-    while (double(taille) < 0.7 * s.fs) taille <<= 1;
+    while (double(taille) < 0.45 * s.fs) taille <<= 1;
     s.brut.assign(taille, 0.0f);
     s.cumul.assign(taille, Cumul{});
     s.masque = taille - 1;
@@ -686,44 +772,51 @@ DemodulateurFsk::~DemodulateurFsk() = default;
 DemodulateurFsk::DemodulateurFsk(DemodulateurFsk&&) noexcept = default;
 DemodulateurFsk& DemodulateurFsk::operator=(DemodulateurFsk&&) noexcept = default;
 
-void EtatFsk::pousser_travail(float x, std::vector<Salve>& sortie) {
-    brut[std::size_t(n) & masque] = x;
-    tampon.push_back(x);
-    ++n;
-    if (tampon.size() == bloc) {
-        traiter_bloc(tampon.data());
-        tampon.clear();
-        if (!actif && dernier_ouvert == n) activer();
-        if (actif) {
-            integrer(n);
-            for (auto& p : pistes) avancer(p, sortie);
-            vider(sortie, false);
-            bool repos = pistes[0].etape == Etape::attente && pistes[1].etape == Etape::attente;
-            if (repos && n - dernier_ouvert > std::int64_t(0.3 * fs)) {
-                actif = false;
-                fin_precedente = t0 + std::int64_t(std::min(pistes[0].curseur, pistes[1].curseur)) - std::int64_t(8 * fs / debit);
-                fin_precedente = std::max<std::int64_t>(fin_precedente, 0);
-                vider(sortie, true);
-            }
-        }
+// One whole block of working-rate samples.
+void EtatFsk::ajouter_bloc(std::vector<Salve>& sortie) {
+    n += std::int64_t(bloc);
+    traiter_bloc();
+    nb_tampon = 0;
+    if (!actif && dernier_ouvert == n) activer();
+    if (!actif) return;
+    integrer(n);
+    for (auto& p : pistes) avancer(p, sortie);
+    vider(sortie, false);
+    bool repos = pistes[0].etape == Etape::attente && pistes[1].etape == Etape::attente;
+    if (repos && n - dernier_ouvert > std::int64_t(0.3 * fs)) {
+        actif = false;
+        fin_precedente = t0 + std::int64_t(std::min(pistes[0].curseur, pistes[1].curseur)) - std::int64_t(8 * fs / debit);
+        fin_precedente = std::max<std::int64_t>(fin_precedente, 0);
+        vider(sortie, true);
     }
 }
 
 void DemodulateurFsk::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     EtatFsk& s = *etat;
     if (!s.valide) return;
-    for (std::size_t i = 0; i < n; ++i) {
-        float v = x[i];
-        if (!std::isfinite(v)) v = 0;
-        if (s.decim == 1) {
-            s.pousser_travail(v, sortie);
-            continue;
+    std::size_t i = 0;
+    if (s.decim == 1) {
+        while (i < n) {
+            std::size_t k = std::min(n - i, s.bloc - s.nb_tampon);
+            float* d = s.brut.data() + (std::size_t(s.n + std::int64_t(s.nb_tampon)) & s.masque);
+            for (std::size_t j = 0; j < k; ++j) {
+                float v = x[i + j];
+                d[j] = std::fabs(v) <= 1e30f ? v : 0.0f;  // NaN and infinities count as silence
+            }
+            s.nb_tampon += k;
+            i += k;
+            if (s.nb_tampon == s.bloc) s.ajouter_bloc(sortie);
         }
-        s.acc_dec += v;
+        return;
+    }
+    for (; i < n; ++i) {
+        float v = x[i];
+        s.acc_dec += std::fabs(v) <= 1e30f ? v : 0.0f;
         if (++s.n_dec == s.decim) {
-            s.pousser_travail(s.acc_dec / float(s.decim), sortie);
+            s.brut[std::size_t(s.n + std::int64_t(s.nb_tampon++)) & s.masque] = s.acc_dec / float(s.decim);
             s.acc_dec = 0;
             s.n_dec = 0;
+            if (s.nb_tampon == s.bloc) s.ajouter_bloc(sortie);
         }
     }
 }
