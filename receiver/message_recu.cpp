@@ -148,25 +148,38 @@ void sdmf_attente(MessageRecu& m, const Octets& corps) {
     m.champs.push_back({-1, t::p_indicateur_message, v, corps});
 }
 
-// DTMF: 'A' ... '#' or 'C' the calling number; 'D' ... 'C' the diverting number; 'D' ... '#' and 'B' ... 'C' a
-// reason for absence, as a code.
-void dtmf(MessageRecu& m, const Salve& s) {
-    const std::string& c = s.chiffres;
+// DTMF: 'A' the calling number; 'D' the diverting number when 'C' ends the burst, else ('#') a reason for
+// absence, as a code; 'B' a reason for absence. One burst may chain several such fields ("A...D...C").
+void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
     Octets brut(c.begin(), c.end());
-    const char d = s.chiffre_debut, f = s.chiffre_fin;
     if (d == 'D' && f == '#') {
         std::string v = c == "1" ? t::secret : c == "3" ? t::indisponible : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'B') {
         std::string v = c == "00" ? t::secret : c == "10" ? t::indisponible : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
-    } else if (d == 'D' && f == 'C') {
+    } else if (d == 'D') {
         m.champs.push_back({-1, t::p_numero_renvoi, c, brut});
     } else if (d == 'A') {
         m.champs.push_back({-1, t::p_numero_appelant, c, brut});
     } else {
         m.champs.push_back({-1, t::p_chiffres_dtmf, c, brut});
     }
+}
+
+void dtmf(MessageRecu& m, const Salve& s) {
+    char d = s.chiffre_debut;
+    std::string c;
+    for (char x : s.chiffres) {
+        if (d && (x == 'A' || x == 'B' || x == 'D')) {
+            champ_dtmf(m, d, s.chiffre_fin, c);
+            d = x;
+            c.clear();
+        } else {
+            c += x;
+        }
+    }
+    champ_dtmf(m, d, s.chiffre_fin, c);
 }
 
 }  // namespace

@@ -90,7 +90,4 @@ inline constexpr const char* absent = "absent";
 inline constexpr const char* erreur = "erreur : ";
 inline constexpr const char* progression = "\rréception : ";
 
-// Command line.
-inline constexpr const char* usage_recepteur = "       ostrevy-cli --recepteur [--json] FICHIER... (- pour l'entrée standard)\n";
-
 }  // namespace recepteur::textes

@@ -114,6 +114,8 @@ const std::vector<Cas> cas = {
     {"DtmfIndisponibleD", dtmf('D', "3", '#'), -1, t::norme_dtmf,
      {{-1, t::p_absence_numero, std::string("3 : ") + t::indisponible}}},
     {"DtmfRenvoi", dtmf('D', "0611", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_renvoi, "0611"}}},
+    {"DtmfNumeroPuisRenvoi", dtmf('A', "0123D0611", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_numero_appelant, "0123"}, {-1, t::p_numero_renvoi, "0611"}}},
     {"DtmfSansDebut", dtmf(0, "123", 'C'), -1, t::norme_dtmf, {{-1, t::p_chiffres_dtmf, "123"}}},
 };
 
