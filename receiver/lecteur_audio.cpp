@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,6 +108,21 @@ sf_count_t memoire_tell(void* u) { return static_cast<SourceMemoire*>(u)->positi
 
 // ---- common ------------------------------------------------------------------------------------------------
 
+// libsndfile cuts a data chunk that runs past the end of the file to what is there and notes it in its log
+// ("data : 16000 (should be 4956)"). A size of 0 or of all ones is a writer's placeholder, not a cut.
+bool taille_donnees_corrigee(SNDFILE* f) {
+    std::string journal(16384, '\0');
+    sf_command(f, SFC_GET_LOG_INFO, journal.data(), static_cast<int>(journal.size()));
+    for (std::size_t p = journal.find("data : "); p != std::string::npos; p = journal.find("data : ", p + 1)) {
+        std::size_t fin = journal.find('\n', p);
+        std::string ligne = journal.substr(p, fin == std::string::npos ? std::string::npos : fin - p);
+        if (ligne.find("(should be") == std::string::npos) continue;
+        unsigned long long annonce = std::strtoull(ligne.c_str() + 7, nullptr, 10);
+        if (annonce != 0 && annonce < 0xFFFFF000ull) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> verifier(LecteurAudio& l) {
     auto refuser = [&](std::string raison) -> std::optional<std::string> {
         sf_close(l.fichier);
@@ -117,6 +134,11 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     if (l.info.samplerate < freq_ech_min || l.info.samplerate > freq_ech_max)
         return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
     l.pcm16 = (l.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    l.donnees_tronquees = taille_donnees_corrigee(l.fichier);
+    // Through the pipe libsndfile sees a huge file; other formats than WAV derive their length from it.
+    const bool tube = l.tube.lus > 0;
+    const bool wav = (l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    if (l.info.frames > 0 && l.info.frames < SF_COUNT_MAX / 8 && (!tube || wav)) l.trames_annoncees = l.info.frames;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     // Integer files are read as integer / 2^(bits-1); a float file may hold anything: clip it to [-1, 1].
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -205,6 +227,17 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
     }
     l.trames_lues += n;
     return static_cast<std::size_t>(n);
+}
+
+std::optional<std::string> verifier_fin(const LecteurAudio& l) {
+    if (l.trames_annoncees > 0 && l.trames_lues < l.trames_annoncees) {
+        char b[128];
+        std::snprintf(b, sizeof b, " (%.3f%s%.3f%s)", double(l.trames_lues) / l.info.samplerate, t::lues_sur,
+                      double(l.trames_annoncees) / l.info.samplerate, t::annoncees);
+        return std::string(t::fichier_tronque) + b;
+    }
+    if (l.donnees_tronquees) return std::string(t::fichier_tronque);
+    return std::nullopt;
 }
 
 }  // namespace recepteur

@@ -39,6 +39,8 @@ struct LecteurAudio {
     SourceTube tube;
     SourceMemoire memoire;
     std::int64_t trames_lues = 0;
+    std::int64_t trames_annoncees = -1;  // -1 when unknown: on a pipe only a WAV header's data size says it
+    bool donnees_tronquees = false;      // the header declares more data than the file holds
     bool pcm16 = false;                  // read as integers and scaled here: cheaper than libsndfile's floats
     std::vector<std::int16_t> courts;
 
@@ -57,5 +59,9 @@ std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::
 // Reads up to `trames` frames, interleaved (channels × trames floats), into `dest`. Returns the frames read;
 // 0 at the end. A read error sets `erreur` (French) and returns 0.
 std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur);
+
+// After the last block: the French reason when the data stopped before the end that the file declared
+// (a WAV data chunk longer than the file, a FLAC stream cut short, a pipe closed early).
+std::optional<std::string> verifier_fin(const LecteurAudio& l);
 
 }  // namespace recepteur

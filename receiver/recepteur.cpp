@@ -20,7 +20,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     r.canaux = l.info.channels;
     const std::size_t canaux = static_cast<std::size_t>(r.canaux);
     const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
-    const std::int64_t total = l.info.frames > 0 && l.info.frames < SF_COUNT_MAX / 8 ? l.info.frames : -1;
+    const std::int64_t total = l.trames_annoncees;
 
     std::vector<DemodulateurFsk> fsk;
     std::vector<DetecteurDtmf> dtmf;
@@ -48,6 +48,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
         dtmf[c].terminer(r.salves);
     }
     r.trames = l.trames_lues;
+    if (!r.erreur) r.erreur = verifier_fin(l);
     std::stable_sort(r.salves.begin(), r.salves.end(), [](const Salve& a, const Salve& b) {
         return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
     });

@@ -44,6 +44,7 @@ std::string chiffre_ou_absent(char c) { return c ? std::string(1, c) : std::stri
 }  // namespace
 
 bool reussi(const ResultatRecepteur& r) {
+    if (r.erreur) return false;  // a read error midway: part of the recording was never searched
     for (const auto& s : r.salves)
         if (s.controle_ok) return true;
     return false;

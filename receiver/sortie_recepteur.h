@@ -16,7 +16,7 @@ namespace recepteur {
 void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRecepteur& r);
 nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteur& r);
 
-// True when the file gave at least one burst that passed its check.
+// True when the file was read to its end and gave at least one burst that passed its check.
 bool reussi(const ResultatRecepteur& r);
 
 // Receives each file ("-" for standard input) and prints it; progress goes to `progression` when it is given.

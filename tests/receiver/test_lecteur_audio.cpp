@@ -151,6 +151,37 @@ TEST(Lecteur, DonneesTronqueesLuesJusquALaFin) {
     std::optional<std::string> erreur;
     EXPECT_EQ(tout_lire(l, erreur).size(), 3000u);
     EXPECT_EQ(erreur, std::nullopt);
+    EXPECT_EQ(verifier_fin(l), std::string(textes::fichier_tronque));
+}
+
+// Whole files end where they said, Tavolin's odd-sized data chunk included.
+TEST(Lecteur, FinAnnonceeAtteinte) {
+    DossierTemporaire d;
+    auto wav = d.chemin / "essai.wav", flac = d.chemin / "essai.flac", tav = d.chemin / "tavolin.wav";
+    ecrire_audio(wav, sinus(1000, 0.5, 1, 8000), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ecrire_audio(flac, sinus(1000, 0.5, 1, 8000), 8000, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    tavolin::Generateur g;
+    tavolin::generer(g, tavolin::valeurs_initiales);
+    tavolin::enregistrer(g, tav.string());
+    for (const auto& f : {wav, flac, tav}) {
+        LecteurAudio l;
+        ASSERT_EQ(ouvrir_chemin(l, f.string()), std::nullopt);
+        std::optional<std::string> erreur;
+        tout_lire(l, erreur);
+        EXPECT_EQ(verifier_fin(l), std::nullopt) << f;
+    }
+    // A FLAC stream cut in two: the frames it announced never come.
+    auto o = lire_octets(flac);
+    o.resize(o.size() / 2);
+    ecrire_octets(flac, o);
+    LecteurAudio l;
+    ASSERT_EQ(ouvrir_chemin(l, flac.string()), std::nullopt);
+    std::optional<std::string> erreur;
+    tout_lire(l, erreur);
+    auto e = verifier_fin(l);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->substr(0, std::string(textes::fichier_tronque).size()), textes::fichier_tronque);
+    EXPECT_NE(e->find(" s annoncées"), std::string::npos) << *e;
 }
 
 struct Mauvais {

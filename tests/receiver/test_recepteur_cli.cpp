@@ -243,6 +243,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Mauvais{"Frequence1000", "sox $BON -r 1000 $F", std::string(t::frequence_hors_plage) + "1000 Hz"}),
     [](const testing::TestParamInfo<Mauvais>& i) { return i.param.nom; });
 
+// Cut after the burst: the burst is still reported, the cut is an error, the status 1.
+TEST_F(CliRecepteur, FichierTronqueSalveGardeeStatut1) {
+    auto coupe = d.chemin / "coupe.wav";
+    const std::size_t octets_wav = 44 + 2 * 8000 * 18 / 10;  // 1.8 s of the 2.06 s
+    ASSERT_EQ(commande("head -c " + std::to_string(octets_wav) + " " + q(bon) + " > " + q(coupe)), 0);
+    for (const auto& [arguments, entree] : std::vector<std::pair<std::string, std::string>>{
+             {q(coupe), ""}, {"-", "head -c " + std::to_string(octets_wav) + " " + q(bon)}}) {
+        auto s = lancer_cli("--recepteur " + arguments, entree);
+        EXPECT_EQ(s.statut, 1) << arguments;
+        auto l = lignes(s.texte);
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l.back().substr(0, std::string(t::erreur).size() + std::string(t::fichier_tronque).size()),
+                  std::string(t::erreur) + t::fichier_tronque)
+            << arguments;
+        EXPECT_NE(s.texte.find("  contrôle : correct\n"), std::string::npos) << arguments << "\n" << s.texte;
+        auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + arguments, entree).texte);
+        EXPECT_EQ(j["freqech"], 8000);
+        EXPECT_EQ(j["salves"].size(), 1u);
+        EXPECT_EQ(j["erreur"].get<std::string>().substr(0, std::string(t::fichier_tronque).size()), t::fichier_tronque);
+    }
+}
+
 TEST_F(CliRecepteur, ProgressionSeulementSurUnTerminal) {
     auto sans = lancer_cli("--recepteur " + q(bon));
     EXPECT_EQ(sans.erreurs, "");
