@@ -20,6 +20,7 @@ constexpr double torsion_max = 6.3;          // row over column or column over r
 constexpr double part_min = 0.5;             // the two tones' share of the averaged signal's power
 constexpr double ton_min = 2e-6;             // mean square of the two tones, about -54 dBFS
 constexpr double silence_fin_s = 0.5;        // a burst ends after this long without a digit
+constexpr std::size_t symboles_max = 64;     // a longer run of digits is cut into bursts: memory stays bounded
 
 bool est_debut(char c) { return c == 'A' || c == 'B' || c == 'D'; }
 bool est_fin(char c) { return c == 'C' || c == '#'; }
@@ -133,7 +134,7 @@ void DetecteurDtmf::fin_fenetre(const float* x, std::vector<Salve>& sortie) {
         if (bruits.size() < 512) bruits.push_back(static_cast<float>(e));  // a quiet window between digits
     }
     if (!en_cours && fenetre_debut >= 0 &&
-        double(w - fenetre_dernier) * double(longueur) / freq_ech > silence_fin_s)
+        (double(w - fenetre_dernier) * double(longueur) / freq_ech > silence_fin_s || symboles.size() >= symboles_max))
         clore(sortie);
 }
 

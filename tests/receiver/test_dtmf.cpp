@@ -148,6 +148,21 @@ TEST(Dtmf, RienDansLeBruitSeul) {
     }
 }
 
+// Digits that never stop (a signalling line, say) come out in bursts of at most 64 digits: memory stays
+// bounded.
+TEST(Dtmf, SuiteSansFinCoupee) {
+    std::vector<Echantillons> morceaux(40, dtmf({{'A', "0123456789"}}));
+    auto s = detecter(suite(morceaux));
+    ASSERT_GE(s.size(), 40u * 11 / 64);
+    std::size_t total = 0;
+    for (const auto& b : s) {
+        EXPECT_LT(b.chiffres.size(), 64u);
+        EXPECT_FALSE(b.controle_ok);
+        total += b.chiffres.size();
+    }
+    EXPECT_GE(total, 300u);  // a cut burst drops the digits before its first start digit
+}
+
 TEST(Dtmf, FinDuFichierCloraLaSalve) {
     auto s = detecter(dtmf({{'A', "42"}}));  // no end digit, no silence after
     ASSERT_EQ(s.size(), 1u);
