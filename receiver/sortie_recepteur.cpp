@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ std::string fixe(double v, int decimales) {
     return b;
 }
 
-double arrondi(double v, double pas) { return std::round(v / pas) * pas; }
+// The nearest double to v written with this many decimals, so that JSON shows it short.
+double arrondi(double v, int decimales) { return std::strtod(fixe(v, decimales).c_str(), nullptr); }
 
 const char* code_norme(Norme n) {
     switch (n) {
@@ -95,17 +97,17 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
     o["freqech"] = si_lu(r.freq_ech);
     o["canaux"] = si_lu(r.canaux);
     o["trames"] = si_lu(r.trames);
-    o["duree_s"] = r.freq_ech ? nlohmann::ordered_json(arrondi(double(r.trames) / r.freq_ech, 1e-6))
+    o["duree_s"] = r.freq_ech ? nlohmann::ordered_json(arrondi(double(r.trames) / r.freq_ech, 6))
                               : nlohmann::ordered_json();
     auto liste = nlohmann::ordered_json::array();
     for (const auto& s : r.salves) {
         nlohmann::ordered_json j;
-        j["debut_s"] = arrondi(s.debut_s, 1e-6);
-        j["duree_s"] = arrondi(s.duree_s, 1e-6);
+        j["debut_s"] = arrondi(s.debut_s, 6);
+        j["duree_s"] = arrondi(s.duree_s, 6);
         j["canal"] = s.canal + 1;
         j["norme"] = code_norme(s.norme);
-        j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 0.01);
-        j["rsb_db"] = arrondi(s.rsb_db, 0.01);
+        j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
+        j["rsb_db"] = arrondi(s.rsb_db, 2);
         j["controle_ok"] = s.controle_ok;
         auto m = interpreter(s);
         if (s.norme == Norme::dtmf) {

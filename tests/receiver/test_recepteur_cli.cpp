@@ -11,6 +11,7 @@
 #include <spandsp.h>
 
 #include <fstream>
+#include <regex>
 
 using namespace essais;
 
@@ -75,6 +76,8 @@ TEST_F(CliRecepteur, JsonUnObjetParFichier) {
     ASSERT_EQ(b["champs"].size(), 1u);
     EXPECT_EQ(b["champs"][0]["libelle"], t::p_numero_appelant);
     EXPECT_EQ(b["champs"][0]["valeur"], "0123456789");
+    // Times to the microsecond, levels to the hundredth, written short.
+    EXPECT_FALSE(std::regex_search(l[0], std::regex("[0-9]\\.[0-9]{7,}"))) << l[0];
     auto m = nlohmann::json::parse(l[1]);
     EXPECT_EQ(m["salves"].size(), 0u);
     EXPECT_EQ(m["erreur"], nullptr);
