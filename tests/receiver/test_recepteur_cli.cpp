@@ -150,6 +150,7 @@ struct Conversion {
     std::string nom;
     std::string options;  // sox output options
     std::string extension;
+    std::string effets = "";  // sox effects
 };
 
 void PrintTo(const Conversion& v, std::ostream* o) { *o << v.nom; }
@@ -159,7 +160,7 @@ class ConversionsSox : public CliRecepteur, public testing::WithParamInterface<C
 TEST_P(ConversionsSox, ChiffresLus) {
     const auto& c = GetParam();
     auto f = d.chemin / ("conv" + c.extension);
-    ASSERT_EQ(commande("sox " + q(bon) + " " + c.options + " " + q(f)), 0);
+    ASSERT_EQ(commande("sox " + q(bon) + " " + c.options + " " + q(f) + " " + c.effets), 0);
     auto s = lancer_cli("--recepteur --json " + q(f));
     EXPECT_EQ(s.statut, 0) << s.texte;
     auto j = nlohmann::json::parse(s.texte);
@@ -177,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Conversion{"F11025", "-r 11025", ".wav"}, Conversion{"F16000", "-r 16000", ".wav"},
                     Conversion{"F22050", "-r 22050", ".wav"}, Conversion{"F24000", "-e unsigned -b 8 -r 24000", ".wav"},
                     Conversion{"F44100", "-r 44100", ".wav"}, Conversion{"F48000", "-r 48000", ".wav"},
-                    Conversion{"F96000", "-b 24 -r 96000", ".wav"}, Conversion{"F192000", "-r 192000", ".flac"}),
+                    Conversion{"F96000", "-b 24 -r 96000", ".wav"}, Conversion{"F192000", "-r 192000", ".flac"},
+                    // tones 2 % off both ways (and the timing with them)
+                    Conversion{"Tons98", "", ".wav", "speed 0.98"}, Conversion{"Tons102", "", ".wav", "speed 1.02"},
+                    Conversion{"Moins50dBFS", "", ".wav", "vol -40 dB"}),
     [](const testing::TestParamInfo<Conversion>& i) { return i.param.nom; });
 
 TEST_F(CliRecepteur, StereoChaqueCanalCherche) {
