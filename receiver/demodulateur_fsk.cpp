@@ -9,12 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#ifdef TRACE_FSK
-#include <cstdio>
-#define TRACE(...) std::fprintf(stderr, __VA_ARGS__)
-#else
-#define TRACE(...)
-#endif
 
 namespace recepteur {
 
@@ -445,7 +439,6 @@ void EtatFsk::accepter(Piste& p, double a, const Evaluation& e) {
 
 // Ends the burst of a track: frames it and keeps it as a candidate.
 void EtatFsk::clore(Piste& p) {
-    TRACE("piste %d clore %zu car\n", p.k, p.cars.size());
     if (p.cars.size() >= 2) {
         double somme_a = 0, somme_p = 0, somme_rho = 0, somme_n = 0;
         for (const auto& c : p.cars) {
@@ -468,6 +461,7 @@ void EtatFsk::clore(Piste& p) {
             recus.push_back(std::move(r));
         }
         Trame t = cadrer(recus, rsb_4k >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
+
         if (rho >= rho_salve) {
             Candidat cand;
             Salve& sv = cand.salve;
@@ -510,7 +504,6 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             if (r > seuil_marque) {
                 if (p.compte == 0) p.premier = c;
                 if (++p.compte >= 4) {
-                    TRACE("piste %d marque a %.1f\n", p.k, c);
                     p.etape = Etape::marque;
                     p.debut_marque = std::max(0.0, p.premier - 0.6 * 8 * T);
                     p.puissance_marque = e / (8 * T);
@@ -601,7 +594,6 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 Evaluation e = evaluer(p, a, Hypothese::caractere);
                 Evaluation em = evaluer(p, a, Hypothese::marques);
                 double rho = e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
-                TRACE("piste %d candidat c %.1f a %.1f abs %.2f val %02X mod %.3f marques %.3f rho %.2f | %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", p.k, c, a, a + double(t0), e.valeur, e.module, em.module, rho, modules[0], modules[1], modules[2], modules[3], modules[4], modules[5], modules[6], modules[7], modules[8]);
                 if (type_connu(e.valeur) && e.module > em.module && rho >= rho_porteuse) {
                     commencer_trame(p, a, e);
                     continue;
@@ -640,7 +632,8 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         const double rho_c = ec[ib].energie > 0 ? 2 * ec[ib].module * ec[ib].module / (ec[ib].n * ec[ib].energie) : 0;
         Evaluation eg;
         if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
-        if (ec[ib].module >= eg.module && ec[ib].module >= ee.module) {
+        // Characters mostly follow each other without a gap: a mark bit must win clearly.
+        if (ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
             double a = s + (ib - 1) * T / 8;
             double den = ec[0].module - 2 * ec[1].module + ec[2].module;
             if (ib == 1 && den < 0) a += std::clamp(0.5 * (ec[0].module - ec[2].module) / den, -0.5, 0.5) * T / 8;
