@@ -222,7 +222,8 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
     }
     if (n <= 0) {
         int e = sf_error(l.fichier);
-        if (e != SF_ERR_NO_ERROR) erreur = std::string(t::erreur_lecture) + sf_strerror(l.fichier);
+        if (e != SF_ERR_NO_ERROR)
+            erreur = std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")";
         return 0;
     }
     l.trames_lues += n;
