@@ -2,7 +2,8 @@
 // one ETSI burst (spandsp's adsi_tx, V.23), one Bellcore burst (Bell 202) and one DTMF caller ID. Times the
 // whole receiver command (file to bursts), the reader alone, the DTMF detector alone, and on the same file
 // spandsp's adsi_rx (one receiver per standard, as a user of it needs) and minimodem (one run per tone pair).
-// Reports the bursts found and the process's peak resident memory.
+// Reports the bursts found and the process's peak resident memory. With CLIP_BANC_FICHIER=path in the
+// environment the file is also copied there, to time the command line itself (hyperfine).
 #include "outils_recepteur.h"
 
 #include "receiver/dtmf.h"
@@ -44,6 +45,8 @@ struct Fichier {
                     x[base + static_cast<std::size_t>(decalage * fe) + k] += (*salve)[k];
         }
         ecrire_audio(chemin, x, fe, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        if (const char* copie = std::getenv("CLIP_BANC_FICHIER"))
+            fs::copy_file(chemin, copie, fs::copy_options::overwrite_existing);
         x16.resize(x.size());
         for (std::size_t k = 0; k < x.size(); ++k)
             x16[k] = static_cast<std::int16_t>(std::lround(std::clamp(x[k], -1.0f, 32767.0f / 32768) * 32768));
