@@ -158,44 +158,50 @@ std::string raison_refus(SNDFILE* f) {
 
 LecteurAudio::~LecteurAudio() {
     if (fichier) sf_close(fichier);
+    if (fd_a_fermer >= 0) ::close(fd_a_fermer);
 }
 
-std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
-    l.info = {};
-    if (chemin == "-") {
-        struct stat st {};
-        if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-            if (st.st_size == 0) return t::fichier_vide;
-            l.fichier = sf_open_fd(STDIN_FILENO, SFM_READ, &l.info, SF_FALSE);
-        } else {
-            static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
-            l.tube = SourceTube{};
-            l.tube.fd = STDIN_FILENO;
-            l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
-            if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
-        }
+namespace {
+
+// A descriptor that is no regular file (a pipe, a named pipe, a terminal) goes through the virtual I/O.
+std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
+    struct stat st {};
+    const bool regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regulier && st.st_size == 0) {
+        if (fermer) ::close(fd);
+        return t::fichier_vide;
+    }
+    if (regulier) {
+        l.fichier = sf_open_fd(fd, SFM_READ, &l.info, fermer ? SF_TRUE : SF_FALSE);  // closes fd, also on failure
     } else {
-        int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT || errno == ENOTDIR) return t::fichier_introuvable;
-            if (errno == EACCES || errno == EPERM) return t::acces_refuse;
-            return std::string(t::erreur_lecture) + std::strerror(errno);
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                ::close(fd);
-                return t::est_un_dossier;
-            }
-            if (S_ISREG(st.st_mode) && st.st_size == 0) {
-                ::close(fd);
-                return t::fichier_vide;
-            }
-        }
-        l.fichier = sf_open_fd(fd, SFM_READ, &l.info, SF_TRUE);  // closes fd, also on failure
+        static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
+        l.tube = SourceTube{};
+        l.tube.fd = fd;
+        if (fermer) l.fd_a_fermer = fd;
+        l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
+        if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
     }
     if (!l.fichier) return raison_refus(nullptr);
     return verifier(l);
+}
+
+}  // namespace
+
+std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
+    l.info = {};
+    if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
+    int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return t::fichier_introuvable;
+        if (errno == EACCES || errno == EPERM) return t::acces_refuse;
+        return std::string(t::erreur_lecture) + std::strerror(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return t::est_un_dossier;
+    }
+    return ouvrir_descripteur(l, fd, true);
 }
 
 std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {

@@ -1,8 +1,9 @@
 // Reads any audio file that libsndfile knows (WAV in every PCM width, float, A-law, µ-law, FLAC, AIFF, ...)
 // block by block as interleaved floats in [-1, 1], from a path, from standard input ("-") or from memory.
-// Nothing is held beyond one block, so a recording of any length streams through. A pipe on standard input
-// goes through libsndfile's virtual I/O: the first megabyte stays buffered so that the format probes may seek
-// back in it, the rest is read once, in order (a probe's jump far ahead reads as the end of the input).
+// Nothing is held beyond one block, so a recording of any length streams through. A pipe (standard input,
+// a named pipe, a shell's <(...)) goes through libsndfile's virtual I/O: the first megabyte stays buffered
+// so that the format probes may seek back in it, the rest is read once, in order (a probe's jump far ahead
+// reads as the end of the input).
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,7 @@ struct LecteurAudio {
     SF_INFO info{};
     SourceTube tube;
     SourceMemoire memoire;
+    int fd_a_fermer = -1;                // a named pipe opened here
     std::int64_t trames_lues = 0;
     std::int64_t trames_annoncees = -1;  // -1 when unknown: on a pipe only a WAV header's data size says it
     bool donnees_tronquees = false;      // the header declares more data than the file holds

@@ -140,6 +140,16 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
         EXPECT_NEAR(j["salves"][0]["debut_s"].get<double>(), 100, 0.03) << format;
         EXPECT_EQ(j["salves"][0]["chiffres"], "0123456789") << format;
     }
+    // A named pipe given by its path, FLAC through it.
+    auto fifo = d.chemin / "tube", sortie = d.chemin / "sortie_tube";
+    ASSERT_EQ(commande("mkfifo " + q(fifo)), 0);
+    EXPECT_EQ(commande("cat " + q(flac) + " > " + q(fifo) + " & " + CHEMIN_OSTREVY_CLI + " --recepteur " + q(fifo) +
+                       " > " + q(sortie) + "; s=$?; wait; exit $s"),
+              0);
+    std::ifstream in(sortie);
+    std::string vu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(vu.find("  chiffres : 0123456789 (début A, fin C)"), std::string::npos) << vu;
+
     auto vide = lancer_cli("--recepteur -", "printf ''");
     EXPECT_EQ(vide.statut, 1);
     EXPECT_EQ(vide.texte, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
