@@ -219,8 +219,9 @@ struct EtatFsk {
     void integrer(std::int64_t jusqua);
     void traiter_bloc();
     void avancer(Piste& p, std::vector<Salve>& sortie);
-    // types_seuls: only the known message types as data byte (a cheap score for the first character's timing).
-    Evaluation evaluer(const Piste& p, double a, Hypothese h, bool types_seuls = false) const;
+    // seuls: only these data bytes (a cheap score for timing), else all 256.
+    Evaluation evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
+                       std::size_t nb_seuls = 0) const;
     void commencer_trame(Piste& p, double a, const Evaluation& e);
     void accepter(Piste& p, double a, const Evaluation& e);
     void clore(Piste& p);
@@ -266,7 +267,7 @@ void EtatFsk::integrer(std::int64_t jusqua) {
     }
 }
 
-Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, bool types_seuls) const {
+Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls) const {
     Evaluation ev;
     const int P = int(p.ctx.size());
     const double T = p.T;
@@ -341,10 +342,10 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, bool types_se
     for (int m = 0; m <= 8; ++m)
         fin[std::size_t(m)] = stop ? zm[std::size_t(j0 + 8)] * pm[std::size_t(m)] * ps[std::size_t(8 - m)] : cplx(0, 0);
 
-    if (types_seuls) {
-        static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+    if (seuls) {
         ev.nb = 0;
-        for (std::uint8_t v : types) {
+        for (std::size_t q = 0; q < nb_seuls; ++q) {
+            const std::uint8_t v = seuls[q];
             cplx z = acc;
             int m = 0;
             for (int d = 0; d < 8; ++d) {
@@ -577,7 +578,8 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 std::array<double, 9> modules{};
                 for (int i = 0; i < 9; ++i) {
                     double a = c - T / 4 + i * T / 8;
-                    Evaluation e = evaluer(p, a, Hypothese::caractere, true);
+                    static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+                    Evaluation e = evaluer(p, a, Hypothese::caractere, types, sizeof types);
                     modules[std::size_t(i)] = e.module;
                     if (e.module > meilleur) {
                         meilleur = e.module;
@@ -622,8 +624,13 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             clore(p);
             continue;
         }
+        // Every byte on time; a little early and late, only the bytes that came best on time.
         Evaluation ec[3];
-        for (int i = 0; i < 3; ++i) ec[i] = evaluer(p, s + (i - 1) * T / 8, Hypothese::caractere);
+        ec[1] = evaluer(p, s, Hypothese::caractere);
+        std::array<std::uint8_t, nb_variantes + 1> proches;
+        for (std::size_t q = 0; q < ec[1].nb; ++q) proches[q] = ec[1].meilleurs[q].second;
+        ec[0] = evaluer(p, s - T / 8, Hypothese::caractere, proches.data(), ec[1].nb);
+        ec[2] = evaluer(p, s + T / 8, Hypothese::caractere, proches.data(), ec[1].nb);
         int ib = 0;
         for (int i = 1; i < 3; ++i)
             if (ec[i].module > ec[ib].module) ib = i;
@@ -637,7 +644,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             double a = s + (ib - 1) * T / 8;
             double den = ec[0].module - 2 * ec[1].module + ec[2].module;
             if (ib == 1 && den < 0) a += std::clamp(0.5 * (ec[0].module - ec[2].module) / den, -0.5, 0.5) * T / 8;
-            Evaluation e = (a == s + (ib - 1) * T / 8) ? ec[ib] : evaluer(p, a, Hypothese::caractere);
+            Evaluation e = a == s ? ec[1] : evaluer(p, a, Hypothese::caractere);
             double rho = e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
             if (rho < rho_porteuse) {
                 clore(p);
@@ -688,7 +695,7 @@ void EtatFsk::vider(std::vector<Salve>& sortie, bool tout) {
     candidats = std::move(reste);
 }
 
-void EtatFsk::traiter_bloc() {
+[[gnu::target_clones("avx2", "default")]] void EtatFsk::traiter_bloc() {
     const float* b = brut.data() + (std::size_t(n - std::int64_t(bloc)) & masque);
     // Both marks' correlations over the block, four lanes at a time.
     typedef float v4 __attribute__((vector_size(16)));
@@ -784,6 +791,24 @@ void EtatFsk::ajouter_bloc(std::vector<Salve>& sortie) {
     }
 }
 
+// Copies n samples, NaN and infinities made silence; four at a time.
+[[gnu::target_clones("avx2", "default")]] void copier_nettoye(float* d, const float* x, std::size_t n) {
+    typedef float v4 __attribute__((vector_size(16)));
+    typedef std::int32_t v4i __attribute__((vector_size(16)));
+    const v4i sans_signe = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const v4 limite = {1e30f, 1e30f, 1e30f, 1e30f};
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        v4 v;
+        std::memcpy(&v, x + j, sizeof v);
+        v4 a = (v4)((v4i)v & sans_signe);
+        v4i garde = a <= limite;
+        v = (v4)((v4i)v & garde);
+        std::memcpy(d + j, &v, sizeof v);
+    }
+    for (; j < n; ++j) d[j] = std::fabs(x[j]) <= 1e30f ? x[j] : 0.0f;
+}
+
 void DemodulateurFsk::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     EtatFsk& s = *etat;
     if (!s.valide) return;
@@ -792,10 +817,7 @@ void DemodulateurFsk::pousser(const float* x, std::size_t n, std::vector<Salve>&
         while (i < n) {
             std::size_t k = std::min(n - i, s.bloc - s.nb_tampon);
             float* d = s.brut.data() + (std::size_t(s.n + std::int64_t(s.nb_tampon)) & s.masque);
-            for (std::size_t j = 0; j < k; ++j) {
-                float v = x[i + j];
-                d[j] = std::fabs(v) <= 1e30f ? v : 0.0f;  // NaN and infinities count as silence
-            }
+            copier_nettoye(d, x + i, k);
             s.nb_tampon += k;
             i += k;
             if (s.nb_tampon == s.bloc) s.ajouter_bloc(sortie);

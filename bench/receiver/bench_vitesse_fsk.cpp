@@ -1,5 +1,5 @@
 // Speed of the FSK demodulator alone on ten minutes of 8000 Hz audio: silence with a burst every ten seconds
-// (the gate's common case), continuous white noise at -30 dBFS, and the same bursts at 48000 Hz. Reports the
+// or every minute (the gate's common case), continuous white noise at -30 dBFS, and the same bursts at 48000 Hz. Reports the
 // time per sample and the process's peak resident memory.
 #include "receiver/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
@@ -16,7 +16,8 @@ using namespace recepteur;
 
 namespace {
 
-std::vector<float> dix_minutes(double fs, bool bruit) {
+// Ten minutes: white noise, or silence with a burst every `ecart_s` seconds (V.23 and Bell 202 in turn).
+std::vector<float> dix_minutes(double fs, bool bruit, double ecart_s = 10) {
     std::vector<float> x(std::size_t(600 * fs), 0.0f);
     std::mt19937_64 g(99);
     if (bruit) {
@@ -26,10 +27,10 @@ std::vector<float> dix_minutes(double fs, bool bruit) {
     }
     essai::Emission e;
     e.freq_ech = fs;
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < int(600 / ecart_s); ++k) {
         e.phase = 0.1 * k;
         e.norme = k % 2 ? Norme::bell202 : Norme::v23;
-        essai::synthetiser(x, 10.0 * k + 2.0, essai::message_tavolin(), e);
+        essai::synthetiser(x, ecart_s * k + 2.0, essai::message_tavolin(), e);
     }
     x.resize(std::size_t(600 * fs));
     return x;
@@ -47,9 +48,7 @@ void mesurer(benchmark::State& st, const std::vector<float>& x, double fs, std::
         benchmark::DoNotOptimize(s.data());
     }
     if (salves != salves_attendues) st.SkipWithError("bursts missed");
-    st.counters["ns_par_echantillon"] =
-        benchmark::Counter(double(x.size()) * double(st.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    st.counters["ns_par_echantillon"] = st.counters["ns_par_echantillon"].value * 1e9;
+    st.counters["echantillons_par_s"] = benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["salves"] = double(salves);
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -59,6 +58,10 @@ void mesurer(benchmark::State& st, const std::vector<float>& x, double fs, std::
 void silence_et_salves_8000(benchmark::State& st) {
     static const auto x = dix_minutes(8000, false);
     mesurer(st, x, 8000, 60);
+}
+void silence_et_salve_par_minute_8000(benchmark::State& st) {
+    static const auto x = dix_minutes(8000, false, 60);
+    mesurer(st, x, 8000, 10);
 }
 void bruit_continu_8000(benchmark::State& st) {
     static const auto x = dix_minutes(8000, true);
@@ -72,6 +75,7 @@ void silence_et_salves_48000(benchmark::State& st) {
 }  // namespace
 
 BENCHMARK(silence_et_salves_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(silence_et_salve_par_minute_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(bruit_continu_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(silence_et_salves_48000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();
