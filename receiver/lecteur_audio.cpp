@@ -29,7 +29,13 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
         std::size_t voulu = static_cast<std::size_t>(n - total);
         std::uint8_t* p = dest ? dest + total : poubelle;
         if (!dest) voulu = std::min(voulu, sizeof poubelle);
-        ssize_t k = ::read(s.fd, p, voulu);
+        ssize_t k;
+        if (s.fd < 0) {
+            k = static_cast<ssize_t>(std::min<std::size_t>(voulu, s.simule.size() - static_cast<std::size_t>(s.lus)));
+            std::memcpy(p, s.simule.data() + s.lus, static_cast<std::size_t>(k));
+        } else {
+            k = ::read(s.fd, p, voulu);
+        }
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             s.fin = true;
@@ -163,6 +169,17 @@ LecteurAudio::~LecteurAudio() {
 
 namespace {
 
+std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule) {
+    static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
+    l.tube = SourceTube{};
+    l.tube.fd = fd;
+    l.tube.simule = simule;
+    l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
+    if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
+    if (!l.fichier) return raison_refus(nullptr);
+    return verifier(l);
+}
+
 // A descriptor that is no regular file (a pipe, a named pipe, a terminal) goes through the virtual I/O.
 std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
     struct stat st {};
@@ -171,16 +188,11 @@ std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool ferm
         if (fermer) ::close(fd);
         return t::fichier_vide;
     }
-    if (regulier) {
-        l.fichier = sf_open_fd(fd, SFM_READ, &l.info, fermer ? SF_TRUE : SF_FALSE);  // closes fd, also on failure
-    } else {
-        static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
-        l.tube = SourceTube{};
-        l.tube.fd = fd;
+    if (!regulier) {
         if (fermer) l.fd_a_fermer = fd;
-        l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
-        if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
+        return ouvrir_tube(l, fd, {});
     }
+    l.fichier = sf_open_fd(fd, SFM_READ, &l.info, fermer ? SF_TRUE : SF_FALSE);  // closes fd, also on failure
     if (!l.fichier) return raison_refus(nullptr);
     return verifier(l);
 }
@@ -202,6 +214,11 @@ std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& che
         return t::est_un_dossier;
     }
     return ouvrir_descripteur(l, fd, true);
+}
+
+std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets) {
+    l.info = {};
+    return ouvrir_tube(l, -1, octets);
 }
 
 std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {

@@ -22,7 +22,8 @@ inline constexpr int freq_ech_max = 192000;
 inline constexpr int canaux_max = 256;
 
 struct SourceTube {                      // standard input when it is a pipe
-    int fd = 0;
+    int fd = 0;                          // -1: the bytes of `simule` stand for the pipe
+    std::span<const std::uint8_t> simule;
     std::vector<std::uint8_t> debut;     // the bytes read so far, up to the prefix's size
     sf_count_t lus = 0;                  // bytes taken from the pipe
     sf_count_t position = 0;             // position libsndfile sees
@@ -57,6 +58,10 @@ std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& che
 
 // Opens a file held in memory; the bytes must outlive the reader.
 std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets);
+
+// Opens bytes held in memory as if they came through a pipe: the streaming path of standard input, for
+// tests and fuzzing. The bytes must outlive the reader.
+std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets);
 
 // Reads up to `trames` frames, interleaved (channels × trames floats), into `dest`. Returns the frames read;
 // 0 at the end. A read error sets `erreur` (French) and returns 0.

@@ -69,4 +69,10 @@ ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const S
     return recevoir(l, std::move(e), suivi);
 }
 
+ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const SuiviProgression& suivi) {
+    LecteurAudio l;
+    auto e = ouvrir_tube_simule(l, octets);
+    return recevoir(l, std::move(e), suivi);
+}
+
 }  // namespace recepteur

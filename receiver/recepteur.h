@@ -28,5 +28,7 @@ using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t tota
 // `chemin` "-" reads standard input.
 ResultatRecepteur recevoir_chemin(const std::string& chemin, const SuiviProgression& suivi = {});
 ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const SuiviProgression& suivi = {});
+// The same bytes as if they came through a pipe (standard input's path).
+ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const SuiviProgression& suivi = {});
 
 }  // namespace recepteur

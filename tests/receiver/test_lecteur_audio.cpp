@@ -63,10 +63,34 @@ TEST_P(Formats, EchantillonsRelus) {
     auto x = entrelacer({sinus(1000, 0.5, 0.5, 8000), sinus(1300, 0.25, 0.5, 8000)});
     ecrire_audio(chemin, x, 8000, 2, f.format);
 
+    const auto octets = lire_octets(chemin);
+    for (int voie = 0; voie < 2; ++voie) {  // the file, then its bytes as a pipe would bring them
+        LecteurAudio l;
+        ASSERT_EQ(voie == 0 ? ouvrir_chemin(l, chemin.string()) : ouvrir_tube_simule(l, octets), std::nullopt);
+        EXPECT_EQ(l.info.samplerate, 8000);
+        EXPECT_EQ(l.info.channels, 2);
+        std::optional<std::string> erreur;
+        auto y = tout_lire(l, erreur);
+        EXPECT_EQ(erreur, std::nullopt);
+        ASSERT_EQ(y.size(), x.size()) << voie;
+        double ecart = 0;
+        for (std::size_t k = 0; k < x.size(); ++k) ecart = std::max(ecart, double(std::abs(x[k] - y[k])));
+        EXPECT_LE(ecart, f.tolerance) << voie;
+        EXPECT_EQ(verifier_fin(l), std::nullopt) << voie;
+    }
+}
+
+// Past the megabyte that a pipe keeps for the probes, in every container: nothing lost, nothing repeated.
+TEST_P(Formats, TubeAuDelaDuPrefixe) {
+    const auto& f = GetParam();
+    DossierTemporaire d;
+    auto chemin = d.chemin / "long";
+    auto x = sinus(997, 0.5, 80, 8000);  // 640000 samples: more than a megabyte in every width but 8 bits
+    for (std::size_t k = 0; k < x.size(); k += 7919) x[k] = 0.9f;
+    ecrire_audio(chemin, x, 8000, 1, f.format);
+    const auto octets = lire_octets(chemin);
     LecteurAudio l;
-    ASSERT_EQ(ouvrir_chemin(l, chemin.string()), std::nullopt);
-    EXPECT_EQ(l.info.samplerate, 8000);
-    EXPECT_EQ(l.info.channels, 2);
+    ASSERT_EQ(ouvrir_tube_simule(l, octets), std::nullopt);
     std::optional<std::string> erreur;
     auto y = tout_lire(l, erreur);
     EXPECT_EQ(erreur, std::nullopt);
@@ -124,9 +148,12 @@ TEST(Lecteur, FichierDeTavolin) {
     auto octets = lire_octets(chemin);
     ASSERT_EQ(octets.size(), 14678u);
 
-    for (bool memoire : {false, true}) {
+    for (int voie = 0; voie < 3; ++voie) {  // file, memory, pipe
         LecteurAudio l;
-        ASSERT_EQ(memoire ? ouvrir_memoire(l, octets) : ouvrir_chemin(l, chemin.string()), std::nullopt);
+        ASSERT_EQ(voie == 0   ? ouvrir_chemin(l, chemin.string())
+                  : voie == 1 ? ouvrir_memoire(l, octets)
+                              : ouvrir_tube_simule(l, octets),
+                  std::nullopt);
         EXPECT_EQ(l.info.samplerate, 24000);
         EXPECT_EQ(l.info.channels, 1);
         std::optional<std::string> erreur;
@@ -227,11 +254,11 @@ TEST_P(Refus, RaisonEnFrancais) {
     ecrire_audio(chemin, sinus(1000, 0.5, 0.1, 8000), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     auto o = m.faire(lire_octets(chemin));
     ecrire_octets(chemin, o);
-    for (bool memoire : {false, true}) {
+    for (int voie = 0; voie < 3; ++voie) {  // file, memory, pipe
         LecteurAudio l;
-        auto e = memoire ? ouvrir_memoire(l, o) : ouvrir_chemin(l, chemin.string());
-        ASSERT_TRUE(e.has_value()) << memoire;
-        EXPECT_EQ(e->substr(0, m.attendu.size()), m.attendu) << *e;
+        auto e = voie == 0 ? ouvrir_chemin(l, chemin.string()) : voie == 1 ? ouvrir_memoire(l, o) : ouvrir_tube_simule(l, o);
+        ASSERT_TRUE(e.has_value()) << voie;
+        EXPECT_EQ(e->substr(0, m.attendu.size()), m.attendu) << *e << " " << voie;
         EXPECT_EQ(l.fichier, nullptr);
     }
 }

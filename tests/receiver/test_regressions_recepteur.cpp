@@ -45,6 +45,9 @@ TEST(Regressions, EntreesDuFuzzing) {
         std::ifstream in(e.path(), std::ios::binary);
         std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto r = recepteur::recevoir_memoire(octets);
+        // Through a pipe a cut can go unseen (no length ahead), so only a clean end is asked of it.
+        auto par_tube = recepteur::recevoir_tube_simule(octets);
+        EXPECT_TRUE(!par_tube.erreur || !par_tube.erreur->empty()) << e.path();
         auto a = attendus.find(e.path().stem().string());
         if (a == attendus.end()) {  // kept for a crash: any clean end will do
             EXPECT_TRUE(!r.erreur || !r.erreur->empty()) << e.path();
