@@ -286,6 +286,7 @@ TEST_F(CliRecepteur, ProgressionSeulementSurUnTerminal) {
     auto sans = lancer_cli("--recepteur " + q(bon));
     EXPECT_EQ(sans.erreurs, "");
     // script(1) gives the command a terminal; standard output goes to a file.
+    if (commande("script -qec true /dev/null > /dev/null 2>&1") != 0) GTEST_SKIP() << "pas de pseudo-terminal ici";
     auto sortie = d.chemin / "sortie";
     auto terminal = d.chemin / "terminal";
     ASSERT_EQ(commande("script -qec \"" + std::string(CHEMIN_OSTREVY_CLI) + " --recepteur " + q(bon) + " > " +
