@@ -114,8 +114,22 @@ sf_count_t memoire_tell(void* u) { return static_cast<SourceMemoire*>(u)->positi
 
 // ---- common ------------------------------------------------------------------------------------------------
 
+// Data sizes that writers put in a header they cannot come back to (0x7FFFF000 from sox, all ones, ...).
+constexpr double bouche_trou = 0x7FFF0000;
+
+int octets_par_echantillon(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    }
+    return 0;  // compressed: no size to compare
+}
+
 // libsndfile cuts a data chunk that runs past the end of the file to what is there and notes it in its log
-// ("data : 16000 (should be 4956)"). A size of 0 or of all ones is a writer's placeholder, not a cut.
+// ("data : 16000 (should be 4956)"). A size of 0 or a placeholder is no cut.
 bool taille_donnees_corrigee(SNDFILE* f) {
     std::string journal(16384, '\0');
     sf_command(f, SFC_GET_LOG_INFO, journal.data(), static_cast<int>(journal.size()));
@@ -124,7 +138,7 @@ bool taille_donnees_corrigee(SNDFILE* f) {
         std::string ligne = journal.substr(p, fin == std::string::npos ? std::string::npos : fin - p);
         if (ligne.find("(should be") == std::string::npos) continue;
         unsigned long long annonce = std::strtoull(ligne.c_str() + 7, nullptr, 10);
-        if (annonce != 0 && annonce < 0xFFFFF000ull) return true;
+        if (annonce != 0 && double(annonce) < bouche_trou) return true;
     }
     return false;
 }
@@ -141,10 +155,13 @@ std::optional<std::string> verifier(LecteurAudio& l) {
         return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
     l.pcm16 = (l.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     l.donnees_tronquees = taille_donnees_corrigee(l.fichier);
-    // Through the pipe libsndfile sees a huge file; other formats than WAV derive their length from it.
+    // Through the pipe libsndfile sees a huge file; other formats than WAV derive their length from it, and a
+    // writer that cannot seek back leaves a placeholder in the WAV header.
     const bool tube = l.tube.lus > 0;
     const bool wav = (l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
-    if (l.info.frames > 0 && l.info.frames < SF_COUNT_MAX / 8 && (!tube || wav)) l.trames_annoncees = l.info.frames;
+    const double octets = double(l.info.frames) * l.info.channels * octets_par_echantillon(l.info.format);
+    if (l.info.frames > 0 && l.info.frames < SF_COUNT_MAX / 8 && (!tube || (wav && octets > 0 && octets < bouche_trou)))
+        l.trames_annoncees = l.info.frames;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     // Integer files are read as integer / 2^(bits-1); a float file may hold anything: clip it to [-1, 1].
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);

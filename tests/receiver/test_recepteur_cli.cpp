@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #include <spandsp.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -279,6 +280,27 @@ TEST_F(CliRecepteur, FichierTronqueSalveGardeeStatut1) {
         EXPECT_EQ(j["freqech"], 8000);
         EXPECT_EQ(j["salves"].size(), 1u);
         EXPECT_EQ(j["erreur"].get<std::string>().substr(0, std::string(t::fichier_tronque).size()), t::fichier_tronque);
+    }
+}
+
+// A writer that cannot seek back (sox into a pipe, a recorder stopped short) leaves a placeholder size in
+// the WAV header: that is no cut, through a pipe or from a file.
+TEST_F(CliRecepteur, TailleProvisoireSansErreur) {
+    std::ifstream in(bon, std::ios::binary);
+    std::string o((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::uint32_t taille : {0x7FFFF000u, 0xFFFFFFFFu}) {  // (libsndfile takes 0 at its word: no samples)
+        auto f = d.chemin / "provisoire.wav";
+        std::string p = o;
+        std::memcpy(p.data() + p.find("data") + 4, &taille, 4);
+        std::ofstream(f, std::ios::binary) << p;
+        for (const auto& [arguments, entree] : std::vector<std::pair<std::string, std::string>>{
+                 {q(f), ""}, {"-", "cat " + q(f)}}) {
+            auto s = lancer_cli("--recepteur --json " + arguments, entree);
+            EXPECT_EQ(s.statut, 0) << taille << " " << arguments << "\n" << s.texte;
+            auto j = nlohmann::json::parse(s.texte);
+            EXPECT_EQ(j["erreur"], nullptr) << taille << " " << arguments;
+            EXPECT_EQ(j["salves"].size(), 1u) << taille << " " << arguments;
+        }
     }
 }
 
