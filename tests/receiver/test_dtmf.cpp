@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace essais;
 using recepteur::DetecteurDtmf;
@@ -161,6 +163,25 @@ TEST(Dtmf, SuiteSansFinCoupee) {
         total += b.chiffres.size();
     }
     EXPECT_GE(total, 300u);  // a cut burst drops the digits before its first start digit
+}
+
+// An hour of white Gaussian noise at each level, made block by block: no burst passes its check, and stray
+// digits stay rare.
+TEST(Dtmf, AucunMessageDansUneHeureDeBruit) {
+    for (double rms : {0.0003, 0.01, 0.1, 0.5}) {
+        DetecteurDtmf d(8000, 0);
+        std::vector<Salve> sortie;
+        std::mt19937_64 gen(2026);
+        std::normal_distribution<float> loi(0.0f, static_cast<float>(rms));
+        std::vector<float> bloc(8000);
+        for (int seconde = 0; seconde < 3600; ++seconde) {
+            for (auto& v : bloc) v = std::clamp(loi(gen), -1.0f, 1.0f);
+            d.pousser(bloc.data(), bloc.size(), sortie);
+        }
+        d.terminer(sortie);
+        for (const auto& b : sortie) EXPECT_FALSE(b.controle_ok) << rms;
+        EXPECT_LE(sortie.size(), 2u) << rms;
+    }
 }
 
 TEST(Dtmf, FinDuFichierCloraLaSalve) {
