@@ -28,8 +28,10 @@ constexpr Tons tons[2] = {{Norme::v23, 1300, 2100}, {Norme::bell202, 1200, 2200}
 constexpr double seuil_porte = 0.45;
 // Mark run: correlation over eight bits, held for two bits.
 constexpr double seuil_marque = 0.5;
-// Bits decided before a character that serve as its phase reference.
-constexpr int contexte = 10;
+// Bits decided before a character that serve as its phase reference. None: independent transmitters do not
+// keep the phase from one character to the next (spandsp's Bell 202 loses bits with ten), and a whole
+// character alone decodes as well on a phase-continuous signal.
+constexpr int contexte = 0;
 // Alternatives kept for each character.
 constexpr std::size_t nb_variantes = 8;
 // Longest run of mark bits between two characters.
@@ -77,6 +79,12 @@ struct Caractere {
     double n = 0;          // window length in samples
     double rho = 0;
 };
+
+// Offset of a parabola's top from the middle of three equally spaced values, in steps (within half a step).
+double sommet(double m0, double m1, double m2) {
+    double den = m0 - 2 * m1 + m2;
+    return den < 0 ? std::clamp(0.5 * (m0 - m2) / den, -0.5, 0.5) : 0.0;
+}
 
 enum class Etape { attente, marque, trame };
 enum class Hypothese { caractere, marque_puis_caractere, marques };
@@ -574,25 +582,20 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 }
                 // Finest timing of the first character around here, on the known message types.
                 p.ctx.assign(contexte, 1);
-                double meilleur = -1, a_m = c;
+                static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+                double meilleur = -1;
+                int im = 4;
                 std::array<double, 9> modules{};
                 for (int i = 0; i < 9; ++i) {
-                    double a = c - T / 4 + i * T / 8;
-                    static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
-                    Evaluation e = evaluer(p, a, Hypothese::caractere, types, sizeof types);
-                    modules[std::size_t(i)] = e.module;
-                    if (e.module > meilleur) {
-                        meilleur = e.module;
-                        a_m = a;
+                    double m = evaluer(p, c - T / 4 + i * T / 8, Hypothese::caractere, types, sizeof types).module;
+                    modules[std::size_t(i)] = m;
+                    if (m > meilleur) {
+                        meilleur = m;
+                        im = i;
                     }
                 }
-                int im = int(std::lround((a_m - (c - T / 4)) / (T / 8)));
-                double a = a_m;
-                if (im > 0 && im < 8) {
-                    double m0 = modules[std::size_t(im - 1)], m1 = modules[std::size_t(im)], m2 = modules[std::size_t(im + 1)];
-                    double den = m0 - 2 * m1 + m2;
-                    if (den < 0) a += std::clamp(0.5 * (m0 - m2) / den, -0.5, 0.5) * T / 8;
-                }
+                double a = c - T / 4 + im * T / 8;
+                if (im > 0 && im < 8) a += sommet(modules[std::size_t(im - 1)], modules[std::size_t(im)], modules[std::size_t(im + 1)]) * T / 8;
                 Evaluation e = evaluer(p, a, Hypothese::caractere);
                 Evaluation em = evaluer(p, a, Hypothese::marques);
                 double rho = e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
@@ -613,6 +616,11 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             return;
         }
         std::size_t nb = p.cars.size();
+        // The second character may be looked for up to a bit late, with bits up to 10 % long.
+        if (nb == 1 && !dispo(s + T + 11 * T * 1.1)) {
+            if (fin_flux) clore(p);
+            return;
+        }
         std::size_t attendu = 258;
         if (nb >= 2) attendu = longueur_attendue(p.cars[0].recu.valeur, p.cars[1].recu.valeur);
         if (nb >= attendu) {
@@ -637,6 +645,33 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         Evaluation ee = evaluer(p, s, Hypothese::marques);
         // A character that explains nearly all the energy needs no rival "mark bit, then a character".
         const double rho_c = ec[ib].energie > 0 ? 2 * ec[ib].module * ec[ib].module / (ec[ib].n * ec[ib].energie) : 0;
+        // The second character fitting worse than the first: the bit may be a few per cent off (some
+        // transmitters round it to whole samples, 7 at 8000 Hz is 5 % slow); look for it up to a bit away.
+        if (nb == 1 && p.ecart == 0 && rho_c < 0.8 * p.cars[0].rho) {
+            // Each place is the bit length that puts it ten bits after the first character.
+            const double T_nominal = p.T;
+            double meilleur = ec[ib].module, a_l = 0, T_l = T_nominal;
+            Evaluation e_l;
+            for (int i = -8; i <= 8; ++i) {
+                if (i >= -1 && i <= 1) continue;
+                const double a = s + i * T_nominal / 8;
+                p.T = (a - p.cars[0].debut) / 10;
+                actualiser(p);
+                Evaluation e = evaluer(p, a, Hypothese::caractere);
+                if (e.module > meilleur) {
+                    meilleur = e.module;
+                    a_l = a;
+                    T_l = p.T;
+                    e_l = e;
+                }
+            }
+            p.T = T_l;
+            actualiser(p);
+            if (meilleur > 1.1 * ec[ib].module) {
+                accepter(p, a_l, e_l);
+                continue;
+            }
+        }
         Evaluation eg;
         if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
         // Characters mostly follow each other without a gap: a mark bit must win clearly.
@@ -840,6 +875,13 @@ void DemodulateurFsk::terminer(std::vector<Salve>& sortie) {
     EtatFsk& s = *etat;
     if (!s.valide) return;
     if (s.actif) {
+        // Silence after the last sample, so that a character cut by the end of the recording is still read.
+        s.n += std::int64_t(s.nb_tampon);  // the samples of a block left unfinished
+        s.nb_tampon = 0;
+        const auto silence = std::int64_t(24 * s.fs / debit);
+        for (std::int64_t i = 0; i < silence; ++i) s.brut[std::size_t(s.n + i) & s.masque] = 0.0f;
+        s.n += silence;
+        s.integrer(s.n);
         s.fin_flux = true;
         for (auto& p : s.pistes) {
             s.avancer(p, sortie);

@@ -1,9 +1,9 @@
 // FSK caller-ID demodulator for one channel: V.23 (1300/2100 Hz) and Bell 202 (1200/2200 Hz) at 1200 bit/s,
 // searched at once. A cheap mark-tone gate watches the stream block by block; when it opens, the recent past is
 // replayed through running correlators of the four tones and each standard's track finds the mark run (and the
-// channel seizure before it), the first start bit, then decodes each character as a whole: the ten bits of a
-// character and the bits decided before it are matched against every phase-continuous tone sequence, which
-// follows the signal's phase instead of judging each bit alone. Timing is refined character by character; the
+// channel seizure before it), the first start bit, then decodes each character as a whole: its ten bits are
+// matched against every phase-continuous tone sequence, which follows the signal's phase instead of judging
+// each bit alone. Timing is refined character by character; the
 // frequency offset comes from the mark run. The framed bytes and their alternatives go to the framing
 // (trame.h), which reads the length byte and may repair the weakest character with the check byte.
 // Streaming: every buffer is bounded whatever the recording's length.

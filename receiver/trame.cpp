@@ -95,6 +95,15 @@ Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
             std::vector<std::uint8_t> m(tout.begin(), tout.begin() + std::ptrdiff_t(*t));
             unsigned somme = 0;
             for (auto o : m) somme += o;
+            // Several doubtful characters: one repair would be a guess that may hide two errors.
+            int douteux = 0;
+            for (std::size_t i = 0; i < m.size(); ++i)
+                for (const auto& v : car[i].variantes)
+                    if (v.ecart <= ecart_max) {
+                        ++douteux;
+                        break;
+                    }
+            if (douteux > 2) continue;
             for (std::size_t i = 2; i < m.size(); ++i) {
                 const std::uint8_t voulu = std::uint8_t(m[i] - (somme & 0xFF));
                 for (const auto& v : car[i].variantes) {

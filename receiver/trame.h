@@ -4,7 +4,8 @@
 // multiple-data message, its parameters (type, length, value ...) fill exactly the stated length. When neither
 // holds, one character may be replaced by one of its demodulator's alternatives so that a reading holds, if the
 // alternative is close enough to the best guess (the demodulator states how close, in log-likelihood); the
-// repair is refused when two repairs compete. A burst that no reading confirms keeps all its bytes.
+// repair is refused when two repairs compete or when more than two characters are that doubtful. A burst that no
+// reading confirms keeps all its bytes.
 #pragma once
 
 #include "salve.h"

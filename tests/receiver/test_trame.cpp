@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ const CasTrame cas_trame[] = {
      [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
      SensLongueur::message_entier, false},
 };
+
+void PrintTo(const CasTrame& c, std::ostream* os) { *os << c.nom; }
 
 class Cadrage : public ::testing::TestWithParam<CasTrame> {};
 
@@ -111,6 +114,19 @@ TEST(Trame, reparation_refusee_quand_deux_se_valent) {
     c[16].variantes[2] = {m[16], 1.5f};
     // Another digit whose alternative would fix the same sum at nearly the same cost.
     c[18].variantes.push_back({std::uint8_t(m[18] - 0x04), 2.0f});
+    EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
+}
+
+// Three doubtful characters: the repair that would make the sum hold may be hiding two other errors.
+TEST(Trame, reparation_refusee_quand_trois_caracteres_sont_douteux) {
+    auto m = message_tavolin();
+    auto c = avec_variantes(m);
+    c[16].valeur ^= 0x04;
+    c[16].variantes[2] = {m[16], 1.5f};
+    EXPECT_TRUE(cadrer(c, 10.0f).controle_ok);
+    c[19].variantes[0].ecart = 4.0f;
+    EXPECT_TRUE(cadrer(c, 10.0f).controle_ok);
+    c[21].variantes[0].ecart = 6.0f;
     EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
 }
 
