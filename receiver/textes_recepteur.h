@@ -70,7 +70,6 @@ inline constexpr const char* valeur_inconnue = "valeur inconnue";
 // Text output.
 inline constexpr const char* salve = "salve ";
 inline constexpr const char* salves = " salve(s)";
-inline constexpr const char* aucune_salve = "aucune salve trouvée";
 inline constexpr const char* a = " à ";
 inline constexpr const char* s = " s";
 inline constexpr const char* canal = "canal ";
