@@ -58,7 +58,6 @@ sf_count_t tube_longueur(void*) { return SF_COUNT_MAX / 4; }
 // seekable and, in a WAV file, jumps past the whole data chunk to look for chunks behind it, then comes back:
 // a jump beyond the kept prefix is answered as the end of the input and never read, so the samples stay
 // ahead of us; within the prefix, the bytes skipped are kept there anyway.
-
 sf_count_t tube_seek(sf_count_t decalage, int origine, void* u) {
     auto& s = *static_cast<SourceTube*>(u);
     sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : -1;
