@@ -182,15 +182,15 @@ TEST_P(Independants, OctetsEtChamps) {
 INSTANTIATE_TEST_SUITE_P(Emetteurs, Independants, testing::ValuesIn(cas),
                          [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
 
-// Bursts of both kinds in one stereo recording, one channel speaking while the other is quiet: each found on
-// its channel, at its time.
+// Bursts of every kind in one stereo recording (V.23 and DTMF on the left, Bell 202 on the right): each
+// found on its channel, at its time.
 TEST(Independants, TousEnUnEnregistrementStereo) {
     DossierTemporaire d;
     auto clip = salve_spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID, {{CLIP_CALLER_NUMBER, "0123456789"}});
-    auto autre = salve_spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID, {{CLIP_CALLER_NUMBER, "0987654321"}});
+    auto classe = salve_spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0987654321"}});
     auto dtmf = salve_spandsp(ADSI_STANDARD_CLIP_DTMF, 0, {{'A', "0612"}, {'C', ""}});
     auto gauche = suite({silence(1), clip, silence(2), dtmf, silence(1)});
-    auto droite = suite({silence(2.5), autre, silence(1)});
+    auto droite = suite({silence(2.5), classe, silence(1)});
     auto f = d.chemin / "tous.flac";
     ecrire_audio(f, entrelacer({gauche, droite}), 8000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     auto r = recepteur::recevoir_chemin(f.string());
@@ -198,10 +198,10 @@ TEST(Independants, TousEnUnEnregistrementStereo) {
     EXPECT_EQ(r.salves[0].norme, Norme::v23);
     EXPECT_EQ(r.salves[0].canal, 0);
     EXPECT_NEAR(r.salves[0].debut_s, 1, 0.01);
-    EXPECT_EQ(r.salves[1].norme, Norme::v23);
+    EXPECT_EQ(r.salves[1].norme, Norme::bell202);
     EXPECT_EQ(r.salves[1].canal, 1);
-    ASSERT_EQ(recepteur::interpreter(r.salves[1]).champs.size(), 1u);
-    EXPECT_EQ(recepteur::interpreter(r.salves[1]).champs[0].valeur, "0987654321");
+    ASSERT_EQ(recepteur::interpreter(r.salves[1]).champs.size(), 2u);
+    EXPECT_EQ(recepteur::interpreter(r.salves[1]).champs[1].valeur, "0987654321");
     EXPECT_NEAR(r.salves[1].debut_s, 2.5, 0.01);
     EXPECT_EQ(r.salves[2].norme, Norme::dtmf);
     EXPECT_EQ(r.salves[2].chiffres, "0612");
