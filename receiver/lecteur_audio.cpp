@@ -167,6 +167,14 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     return std::nullopt;
 }
 
+// By eight at a time, which the compiler turns into vector instructions at -O2.
+void en_flottants(const std::int16_t* __restrict source, float* __restrict dest, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (std::size_t j = 0; j < 8; ++j) dest[k + j] = static_cast<float>(source[k + j]) * (1.0f / 32768);
+    for (; k < n; ++k) dest[k] = static_cast<float>(source[k]) * (1.0f / 32768);
+}
+
 // libsndfile refuses a header whose rate is 0 before it hands over the SF_INFO; say so plainly. Its own
 // detail follows a damaged file's reason.
 std::string raison_refus(SNDFILE* f) {
@@ -255,7 +263,7 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
         if (l.courts.size() < valeurs) l.courts.resize(valeurs);
         n = sf_readf_short(l.fichier, l.courts.data(), static_cast<sf_count_t>(trames));
         const std::size_t lues = n > 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(l.info.channels) : 0;
-        for (std::size_t k = 0; k < lues; ++k) dest[k] = static_cast<float>(l.courts[k]) * (1.0f / 32768);
+        en_flottants(l.courts.data(), dest, lues);
     } else {
         n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
     }
