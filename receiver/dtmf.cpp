@@ -82,14 +82,19 @@ void DetecteurDtmf::fin_fenetre(const float* x, std::vector<Salve>& sortie) {
             for (int i = 0; i < facteur; ++i) s += x[j * facteur + i];
             moyennes[static_cast<std::size_t>(j)] = s / static_cast<float>(facteur);
         }
-        float s1[8] = {}, s2[8] = {};
+        // Four filters to a vector (GCC and Clang vector extensions), so that the states stay in registers.
+        using V4 = float __attribute__((vector_size(16)));
+        const V4 c_bas = {coef[0], coef[1], coef[2], coef[3]}, c_haut = {coef[4], coef[5], coef[6], coef[7]};
+        V4 a1 = {}, a2 = {}, b1 = {}, b2 = {};
         for (float y : moyennes) {
-            for (int k = 0; k < 8; ++k) {
-                float s0 = y + coef[k] * s1[k] - s2[k];
-                s2[k] = s1[k];
-                s1[k] = s0;
-            }
+            const V4 a0 = y + c_bas * a1 - a2, b0 = y + c_haut * b1 - b2;
+            a2 = a1;
+            a1 = a0;
+            b2 = b1;
+            b1 = b0;
         }
+        const float s1[8] = {a1[0], a1[1], a1[2], a1[3], b1[0], b1[1], b1[2], b1[3]};
+        const float s2[8] = {a2[0], a2[1], a2[2], a2[3], b2[0], b2[1], b2[2], b2[3]};
         double p[8];
         for (int k = 0; k < 8; ++k) p[k] = double(s1[k]) * s1[k] + double(s2[k]) * s2[k] - double(coef[k]) * s1[k] * s2[k];
         int ligne = static_cast<int>(std::max_element(p, p + 4) - p);
