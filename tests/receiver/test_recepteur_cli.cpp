@@ -3,6 +3,7 @@
 // noise that must give no message.
 #include "outils_recepteur.h"
 
+#include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 using namespace essais;
 
@@ -317,6 +319,30 @@ TEST_F(CliRecepteur, ProgressionSeulementSurUnTerminal) {
     std::ifstream in(terminal);
     std::string vu((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(vu.find("réception : " + bon.string() + "  100 %"), std::string::npos) << vu;
+}
+
+// The command itself: progress by whole per cent on the stream it is given, cleared at the end of each file.
+TEST_F(CliRecepteur, ProgressionParPourcent) {
+    auto long_ = d.chemin / "long.wav";
+    ecrire_audio(long_, suite({silence(30), dtmf(numero)}), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::ostringstream sortie, progression;
+    EXPECT_EQ(recepteur::commande_recepteur({long_.string(), muet.string()}, false, sortie, &progression), 1);
+    const std::string p = progression.str();
+    const std::string debut = std::string(t::progression) + long_.string() + "  ";
+    EXPECT_EQ(p.substr(0, debut.size()), debut);
+    // One report per block of the first file (15 blocks), rising, the last at 100 %.
+    std::vector<int> pour;
+    for (std::size_t k = p.find(debut); k != std::string::npos; k = p.find(debut, k + 1))
+        pour.push_back(std::atoi(p.c_str() + k + debut.size()));
+    ASSERT_GE(pour.size(), 10u) << p;
+    for (std::size_t k = 1; k < pour.size(); ++k) EXPECT_GT(pour[k], pour[k - 1]);
+    EXPECT_EQ(pour.back(), 100);
+    EXPECT_NE(p.find(debut + "100 %\r\033[K"), std::string::npos);
+    EXPECT_EQ(p.substr(p.size() - 4), "\r\033[K");
+    EXPECT_NE(sortie.str().find("0123456789"), std::string::npos);
+    std::ostringstream sans;
+    EXPECT_EQ(recepteur::commande_recepteur({long_.string()}, true, sans, nullptr), 0);
+    EXPECT_EQ(lignes(sans.str()).size(), 1u);
 }
 
 // No message out of speech or noise, at any level.
