@@ -24,7 +24,7 @@ struct Tons {
 };
 constexpr Tons tons[2] = {{Norme::v23, 1300, 2100}, {Norme::bell202, 1200, 2200}};
 
-// Gate: a block of about one bit, the mark tone's correlation over about eight bits.
+// Gate: share of the energy that either mark tone holds over two blocks of about four bits.
 constexpr double seuil_porte = 0.45;
 // Mark run: correlation over eight bits, held for two bits.
 constexpr double seuil_marque = 0.5;
@@ -107,10 +107,11 @@ struct Piste {
     double debut_marque = 0, debut_salve = 0;
     bool prise = false;
     double puissance_marque = 0;
+    // Mark frequency: next four-bit window, the last window's correlation, the sum of successive products.
     double w_freq = 0;
     cplx z_prec{0, 0}, acc_freq{0, 0};
     bool a_prec = false;
-    int perdu = 0;
+    int perdu = 0;             // checks in a row without the mark
     double f_m = 0, f_s = 0;   // tones as measured
     double T = 0;              // samples per bit
     // For T and the tones as they stand: one bit's phase turn of each tone (taken out), the phase of an offset
@@ -449,17 +450,24 @@ void EtatFsk::accepter(Piste& p, double a, const Evaluation& e) {
 // Ends the burst of a track: frames it and keeps it as a candidate.
 void EtatFsk::clore(Piste& p) {
     if (p.cars.size() >= 2) {
-        double somme_a = 0, somme_p = 0, somme_rho = 0, somme_n = 0;
+        // Amplitude and power over the characters; the ratio as the median of the characters' own, which a few
+        // characters read off time do not pull down.
+        double somme_a = 0, somme_p = 0, somme_rho = 0;
+        std::vector<double> rapports;
         for (const auto& c : p.cars) {
-            somme_a += 2 * c.module / c.n;
-            somme_p += c.energie / c.n;
+            const double a = 2 * c.module / c.n, pw = c.energie / c.n;
+            somme_a += a;
+            somme_p += pw;
             somme_rho += c.rho;
-            somme_n += 1;
+            rapports.push_back(a * a / 2 / std::max(pw - a * a / 2, 1e-4 * a * a / 2));
         }
-        double A = somme_a / somme_n, P = somme_p / somme_n, rho = somme_rho / somme_n;
+        const double nb = double(p.cars.size());
+        double A = somme_a / nb, P = somme_p / nb, rho = somme_rho / nb;
         double s = A * A / 2;
         double bruit = std::max(P - s, 1e-4 * s);
-        double rsb = s > 0 ? 10 * std::log10(s / bruit) : -100;
+        std::nth_element(rapports.begin(), rapports.begin() + std::ptrdiff_t(rapports.size() / 2), rapports.end());
+        const double mediane = rapports[rapports.size() / 2];
+        double rsb = mediane > 0 ? 10 * std::log10(mediane) : -100;
         double rsb_4k = rsb + 10 * std::log10(fs / 2 / 4000.0);
         // Log-likelihood of a noncoherent sequence decision: 2 A |z| / sigma².
         double echelle = bruit > 0 ? 2 * A / bruit : 0;
@@ -645,9 +653,9 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         Evaluation ee = evaluer(p, s, Hypothese::marques);
         // A character that explains nearly all the energy needs no rival "mark bit, then a character".
         const double rho_c = ec[ib].energie > 0 ? 2 * ec[ib].module * ec[ib].module / (ec[ib].n * ec[ib].energie) : 0;
-        // The second character fitting worse than the first: the bit may be a few per cent off (some
-        // transmitters round it to whole samples, 7 at 8000 Hz is 5 % slow); look for it up to a bit away.
-        if (nb == 1 && p.ecart == 0 && rho_c < 0.8 * p.cars[0].rho) {
+        // The second character: the bit may be a few per cent off (some transmitters round it to whole
+        // samples, 7 at 8000 Hz is 5 % slow); look for it up to a bit away.
+        if (nb == 1 && p.ecart == 0) {
             // Each place is the bit length that puts it ten bits after the first character.
             const double T_nominal = p.T;
             double meilleur = ec[ib].module, a_l = 0, T_l = T_nominal;
@@ -665,12 +673,16 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                     e_l = e;
                 }
             }
+            // Taken when both characters together fit clearly better with that bit length.
             p.T = T_l;
             actualiser(p);
-            if (meilleur > 1.1 * ec[ib].module) {
+            const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere).module;
+            if (meilleur + premier_l > 1.04 * (ec[ib].module + p.cars[0].module)) {
                 accepter(p, a_l, e_l);
                 continue;
             }
+            p.T = T_nominal;
+            actualiser(p);
         }
         Evaluation eg;
         if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
@@ -818,7 +830,7 @@ void EtatFsk::ajouter_bloc(std::vector<Salve>& sortie) {
     for (auto& p : pistes) avancer(p, sortie);
     vider(sortie, false);
     bool repos = pistes[0].etape == Etape::attente && pistes[1].etape == Etape::attente;
-    if (repos && n - dernier_ouvert > std::int64_t(0.3 * fs)) {
+    if (repos && n - dernier_ouvert > std::int64_t(0.1 * fs)) {
         actif = false;
         fin_precedente = t0 + std::int64_t(std::min(pistes[0].curseur, pistes[1].curseur)) - std::int64_t(8 * fs / debit);
         fin_precedente = std::max<std::int64_t>(fin_precedente, 0);
