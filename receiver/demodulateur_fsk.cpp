@@ -677,7 +677,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             p.T = T_l;
             actualiser(p);
             const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere).module;
-            if (meilleur + premier_l > 1.04 * (ec[ib].module + p.cars[0].module)) {
+            if (meilleur + premier_l > 1.02 * (ec[ib].module + p.cars[0].module)) {
                 accepter(p, a_l, e_l);
                 continue;
             }
