@@ -184,7 +184,7 @@ TEST(Dtmf, AucunMessageDansUneHeureDeBruit) {
     }
 }
 
-TEST(Dtmf, FinDuFichierCloraLaSalve) {
+TEST(Dtmf, FinDuFichierClotLaSalve) {
     auto s = detecter(dtmf({{'A', "42"}}));  // no end digit, no silence after
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].chiffres, "42");

@@ -85,7 +85,7 @@ TEST_P(Formats, TubeAuDelaDuPrefixe) {
     const auto& f = GetParam();
     DossierTemporaire d;
     auto chemin = d.chemin / "long";
-    auto x = sinus(997, 0.5, 80, 8000);  // 640000 samples: more than a megabyte in every width but 8 bits
+    auto x = sinus(997, 0.5, 140, 8000);  // 1120000 samples: more than a megabyte in every width
     for (std::size_t k = 0; k < x.size(); k += 7919) x[k] = 0.9f;
     ecrire_audio(chemin, x, 8000, 1, f.format);
     const auto octets = lire_octets(chemin);
