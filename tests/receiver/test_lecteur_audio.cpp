@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -85,10 +86,12 @@ TEST_P(Formats, TubeAuDelaDuPrefixe) {
     const auto& f = GetParam();
     DossierTemporaire d;
     auto chemin = d.chemin / "long";
-    auto x = sinus(997, 0.5, 140, 8000);  // 1120000 samples: more than a megabyte in every width
-    for (std::size_t k = 0; k < x.size(); k += 7919) x[k] = 0.9f;
+    // 1120000 samples of noise: more than a megabyte in every width, FLAC included.
+    auto x = bruit(140, 0.2, 3);
+    for (auto& v : x) v = std::clamp(v, -0.99f, 0.99f);
     ecrire_audio(chemin, x, 8000, 1, f.format);
     const auto octets = lire_octets(chemin);
+    ASSERT_GT(octets.size(), std::size_t(1) << 20);
     LecteurAudio l;
     ASSERT_EQ(ouvrir_tube_simule(l, octets), std::nullopt);
     std::optional<std::string> erreur;
