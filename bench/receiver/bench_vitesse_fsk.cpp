@@ -1,10 +1,13 @@
 // Speed of the FSK demodulator alone on ten minutes of 8000 Hz audio: silence with a burst every ten seconds
-// or every minute (the gate's common case), continuous white noise at -30 dBFS, and the same bursts at 48000 Hz. Reports the
-// time per sample and the process's peak resident memory.
+// or every minute (the gate's common case), continuous white noise at -30 dBFS, and the bursts every ten seconds
+// at 48000 Hz; spandsp's adsi_rx on the one-a-minute file beside (its V.23 receiver; it passes none of these
+// messages, whose length byte counts the whole message). Reports samples per second and the peak resident memory
+// of the process (the test signals included).
 #include "receiver/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <benchmark/benchmark.h>
+#include <spandsp.h>
 
 #include <sys/resource.h>
 
@@ -72,8 +75,29 @@ void silence_et_salves_48000(benchmark::State& st) {
     mesurer(st, x, 48000, 60);
 }
 
+// spandsp's adsi_rx (V.23) on the same file as 16-bit samples, for comparison.
+void adsi_rx_spandsp_salve_par_minute_8000(benchmark::State& st) {
+    static const auto x = dix_minutes(8000, false, 60);
+    static const auto b = [] {
+        std::vector<std::int16_t> r(x.size());
+        for (std::size_t i = 0; i < r.size(); ++i) r[i] = std::int16_t(std::lround(x[i] * 32767.0f));
+        return r;
+    }();
+    int messages = 0;
+    for (auto _ : st) {
+        messages = 0;
+        adsi_rx_state_t* rx = adsi_rx_init(
+            nullptr, ADSI_STANDARD_CLIP, [](void* u, const std::uint8_t*, int) { ++*static_cast<int*>(u); }, &messages);
+        for (std::size_t i = 0; i < b.size(); i += 160) adsi_rx(rx, b.data() + i, int(std::min<std::size_t>(160, b.size() - i)));
+        adsi_rx_free(rx);
+    }
+    st.counters["echantillons_par_s"] = benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["salves"] = double(messages);
+}
+
 }  // namespace
 
+BENCHMARK(adsi_rx_spandsp_salve_par_minute_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(silence_et_salves_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(silence_et_salve_par_minute_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(bruit_continu_8000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
