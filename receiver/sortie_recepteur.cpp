@@ -80,7 +80,8 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
             out << '\n';
         }
         auto m = interpreter(s);
-        if (s.norme != Norme::dtmf) out << "  " << t::message << hex2(m.type) << ' ' << m.libelle << '\n';
+        if (s.norme != Norme::dtmf)
+            out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
         for (const auto& c : m.champs) {
             out << "  ";
             if (c.type >= 0) out << hex2(c.type) << ' ';
