@@ -32,6 +32,7 @@ const std::map<std::string, std::string> attendus = {
     {"salve_en_echec", ""},
     {"tronque_77_octets", t::fichier_tronque},
     {"trop_de_canaux", t::trop_de_canaux},
+    {"ulaw_tronque_salve_correcte", t::fichier_tronque},
     {"zero_canal", t::fichier_endommage},
 };
 
