@@ -156,7 +156,8 @@ void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
         std::string v = c == "1" ? t::secret : c == "3" ? t::indisponible : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'B') {
-        std::string v = c == "00" ? t::secret : c == "10" ? t::indisponible : t::valeur_inconnue;
+        // "00" the number is not available, "10" its presentation is restricted.
+        std::string v = c == "00" ? t::indisponible : c == "10" ? t::secret : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'D') {
         m.champs.push_back({-1, t::p_numero_renvoi, c, brut});
