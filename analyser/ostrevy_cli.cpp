@@ -10,6 +10,7 @@
 #include "platform/erreur.h"
 #include "platform/version.h"
 #include "platform/fichiers.h"
+#include "receiver/sortie_recepteur.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     bool json = false;
     bool aide = false;
     bool version = false;
+    bool mode_recepteur = false;  // --recepteur: every burst of any recording
     bool options = true;
     std::optional<std::string> inconnue;
     std::vector<std::string> fichiers;
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
             json = true;
         } else if (options && arg == "--version") {
             version = true;
+        } else if (options && arg == "--recepteur") {
+            mode_recepteur = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             if (!inconnue) inconnue = arg;
         } else {
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
         std::cerr << t::prefixe << t::aucun_fichier << '\n' << t::usage;
         return 2;
     }
+    if (mode_recepteur) return recepteur::commande_recepteur(fichiers, json);
 
     int statut = 0;
     for (const auto& chemin : fichiers) {

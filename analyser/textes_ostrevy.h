@@ -47,7 +47,9 @@ inline constexpr const char* aide =
     "  --        termine les options\n"
     "  --help    affiche cette aide\n"
     "  --version affiche la version\n"
-    "Statut : 0 tout est décodé, 1 une erreur, 2 une erreur d'usage.\n";
+    "Statut : 0 tout est décodé, 1 une erreur, 2 une erreur d'usage.\n"
+    "Autre mode : ostrevy-cli --recepteur [--json] FICHIER... cherche dans tout enregistrement (tout format\n"
+    "lu par libsndfile, toute fréquence, chaque canal) les salves V.23, Bell 202 et DTMF ; voir ostrevy-cli(1).\n";
 inline constexpr const char* sortie_standard = "sortie standard : ";
 }  // namespace textes_cli
 

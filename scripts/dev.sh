@@ -19,6 +19,7 @@ paquets=(
   libsndfile1-dev libspandsp-dev libsamplerate0-dev
   minimodem sox
   xvfb openbox xdotool x11-utils
+  espeak-ng bsdutils
   clang libclang-rt-14-dev
   dpkg-dev file man-db bash-completion desktop-file-utils
 )

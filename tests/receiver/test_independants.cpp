@@ -1,0 +1,212 @@
+// The whole receiver on bursts from independent transmitters: spandsp's adsi_tx (ETSI CLIP on V.23, Bellcore
+// CLASS SDMF and MDMF on Bell 202), minimodem's --tx with bytes chosen here, Tavolin's own files. Each burst
+// must come out with its bytes, its standard, its check verdict and its fields; a wrong check byte is
+// reported as a failure, with the bytes.
+#include "outils_recepteur.h"
+
+#include "receiver/message_recu.h"
+#include "receiver/recepteur.h"
+#include "receiver/textes_recepteur.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <spandsp.h>
+
+#include <fstream>
+#include <functional>
+
+using namespace essais;
+using recepteur::Norme;
+using recepteur::SensLongueur;
+
+namespace {
+
+namespace t = recepteur::textes;
+using Octets = std::vector<std::uint8_t>;
+
+Octets operator+(Octets a, const Octets& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::uint8_t controle(const Octets& o) {
+    unsigned s = 0;
+    for (auto v : o) s += v;
+    return std::uint8_t((256 - s % 256) % 256);
+}
+
+Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
+
+struct Fabrique {
+    fs::path fichier;
+    Octets attendus;      // the bytes on the line, check byte included
+    double debut_s = 0;   // where the burst begins
+};
+
+using Fabricant = std::function<Fabrique(const fs::path& dossier)>;
+
+Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
+    return [=](const fs::path& dossier) {
+        Fabrique f;
+        f.fichier = dossier / "spandsp.wav";
+        Octets message;
+        auto x = suite({silence(0.25), salve_spandsp(norme, type, champs, &message), silence(0.25)});
+        ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        f.attendus = message;
+        f.attendus.push_back(controle(message));
+        f.debut_s = 0.25;
+        return f;
+    };
+}
+
+// minimodem sends the carrier (mark) while it waits for its input, then the bytes framed 8N1.
+Fabricant minimodem(Octets octets, bool bell202, bool prise_de_ligne, int erreur_controle = 0) {
+    return [=](const fs::path& dossier) {
+        Fabrique f;
+        f.fichier = dossier / "minimodem.wav";
+        f.attendus = octets;
+        f.attendus.push_back(std::uint8_t(controle(octets) + erreur_controle));
+        auto message = dossier / "message.bin", prise = dossier / "prise.bin";
+        std::ofstream(message, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.attendus.data()), std::streamsize(f.attendus.size()));
+        std::ofstream(prise, std::ios::binary) << std::string(prise_de_ligne ? 38 : 0, '\x55');
+        std::string tons = bell202 ? "" : " -M 1300 -S 2100";
+        std::string c = "(cat '" + prise.string() + "'; sleep 0.3; cat '" + message.string() +
+                        "') | minimodem --tx --tx-carrier -q -f '" + f.fichier.string() + "' -R 8000" + tons + " 1200";
+        if (commande(c) != 0) throw std::runtime_error(c);
+        return f;
+    };
+}
+
+Fabricant tavolin(const std::string& date, const std::string& numero) {
+    return [=](const fs::path& dossier) {
+        Fabrique f;
+        f.fichier = dossier / "tavolin.wav";
+        if (commande(std::string(CHEMIN_TAVOLIN_CLI) + " -o '" + f.fichier.string() + "' " + date + " " + numero) != 0)
+            throw std::runtime_error("tavolin-cli");
+        f.attendus = Octets{0x80, 25, 0x01, 0x08} + ascii(date) + Octets{0x02, 0x0A} + ascii(numero);
+        f.attendus.push_back(controle(f.attendus));
+        return f;
+    };
+}
+
+struct Cas {
+    std::string nom;
+    Fabricant fabricant;
+    Norme norme;
+    bool controle_ok;
+    SensLongueur sens;
+    std::vector<std::pair<std::string, std::string>> champs;  // label, value
+};
+
+void PrintTo(const Cas& c, std::ostream* o) { *o << c.nom; }
+
+const std::vector<std::pair<std::string, std::string>> date_numero = {{t::p_date_heure, "25/12 18:30"},
+                                                                      {t::p_numero_appelant, "0123456789"}};
+
+Octets etsi(std::uint8_t type, const Octets& corps) {
+    return Octets{type, std::uint8_t(corps.size())} + corps;
+}
+
+const Octets corps_etsi = Octets{0x01, 0x08} + ascii("12251830") + Octets{0x02, 0x0A} + ascii("0123456789");
+
+const std::vector<Cas> cas = {
+    {"SpandspClipNomEtNumero",
+     spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
+             {{CLIP_DATETIME, "12251830"}, {CLIP_CALLER_NUMBER, "0123456789"}, {CLIP_CALLER_NAME, "JEAN DUPONT"}}),
+     Norme::v23, true, SensLongueur::etsi,
+     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "JEAN DUPONT"}}},
+    {"SpandspClipAbsences",
+     spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
+             {{CLIP_DATETIME, "01020304"}, {CLIP_ABSENCE1, "P"}, {CLIP_ABSENCE2, "O"}, {CLIP_CALLTYPE, "\x01"}}),
+     Norme::v23, true, SensLongueur::etsi,
+     {{t::p_date_heure, "02/01 03:04"},
+      {t::p_absence_numero, std::string("P : ") + t::secret},
+      {t::p_absence_nom, std::string("O : ") + t::indisponible},
+      {t::p_type_appel, std::string("01 : ") + t::appel_vocal}}},
+    {"SpandspClipMessageEnAttente",
+     spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_MSG_WAITING, {{CLIP_VISUAL_INDICATOR, "\xFF"}, {CLIP_NUM_MSG, "\x02"}}),
+     Norme::v23, true, SensLongueur::etsi,
+     {{t::p_indicateur_message, std::string("FF : ") + t::actif}, {t::p_nombre_messages, "2"}}},
+    {"SpandspClassMdmf",
+     spandsp(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
+             {{MCLASS_DATETIME, "12251830"}, {MCLASS_CALLER_NUMBER, "5551234567"}, {MCLASS_CALLER_NAME, "DUPONT J"}}),
+     Norme::bell202, true, SensLongueur::etsi,
+     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "5551234567"}, {t::p_nom_appelant, "DUPONT J"}}},
+    {"SpandspClassSdmf", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0123456789"}}),
+     Norme::bell202, true, SensLongueur::etsi, date_numero},
+    {"SpandspClassSdmfSecret", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
+     Norme::bell202, true, SensLongueur::etsi,
+     {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Norme::v23, true, SensLongueur::etsi, date_numero},
+    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Norme::v23, true, SensLongueur::etsi,
+     date_numero},
+    {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Norme::bell202, true, SensLongueur::etsi,
+     date_numero},
+    {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Norme::v23, false,
+     SensLongueur::etsi, date_numero},
+    {"Tavolin", tavolin("12251830", "0123456789"), Norme::v23, true, SensLongueur::message_entier, date_numero},
+    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Norme::v23, true, SensLongueur::message_entier,
+     {{t::p_date_heure, "01/01 00:00"}, {t::p_numero_appelant, "9876543210"}}},
+};
+
+class Independants : public testing::TestWithParam<Cas> {};
+
+TEST_P(Independants, OctetsEtChamps) {
+    const auto& c = GetParam();
+    DossierTemporaire d;
+    auto f = c.fabricant(d.chemin);
+    auto r = recepteur::recevoir_chemin(f.fichier.string());
+    ASSERT_EQ(r.erreur, std::nullopt);
+    ASSERT_EQ(r.salves.size(), 1u);
+    const auto& s = r.salves[0];
+    EXPECT_EQ(s.norme, c.norme);
+    EXPECT_EQ(s.canal, 0);
+    EXPECT_EQ(s.controle_ok, c.controle_ok);
+    EXPECT_EQ(recepteur::en_hex(s.octets), recepteur::en_hex(f.attendus));
+    if (c.controle_ok) {
+        EXPECT_EQ(s.sens_longueur, c.sens);
+        EXPECT_EQ(s.bits_corriges, 0);
+    }
+    if (f.debut_s > 0) {
+        EXPECT_NEAR(s.debut_s, f.debut_s, 0.01);
+    }
+    auto m = recepteur::interpreter(s);
+    ASSERT_EQ(m.champs.size(), c.champs.size());
+    for (std::size_t k = 0; k < c.champs.size(); ++k) {
+        EXPECT_EQ(m.champs[k].libelle, c.champs[k].first) << k;
+        EXPECT_EQ(m.champs[k].valeur, c.champs[k].second) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Emetteurs, Independants, testing::ValuesIn(cas),
+                         [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
+
+// Bursts of every kind in one stereo recording (V.23 and DTMF on the left, Bell 202 on the right): each
+// found on its channel, at its time.
+TEST(Independants, TousEnUnEnregistrementStereo) {
+    DossierTemporaire d;
+    auto clip = salve_spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID, {{CLIP_CALLER_NUMBER, "0123456789"}});
+    auto classe = salve_spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0987654321"}});
+    auto dtmf = salve_spandsp(ADSI_STANDARD_CLIP_DTMF, 0, {{'A', "0612"}, {'C', ""}});
+    auto gauche = suite({silence(1), clip, silence(2), dtmf, silence(1)});
+    auto droite = suite({silence(2.5), classe, silence(1)});
+    auto f = d.chemin / "tous.flac";
+    ecrire_audio(f, entrelacer({gauche, droite}), 8000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    auto r = recepteur::recevoir_chemin(f.string());
+    ASSERT_EQ(r.salves.size(), 3u);
+    EXPECT_EQ(r.salves[0].norme, Norme::v23);
+    EXPECT_EQ(r.salves[0].canal, 0);
+    EXPECT_NEAR(r.salves[0].debut_s, 1, 0.01);
+    EXPECT_EQ(r.salves[1].norme, Norme::bell202);
+    EXPECT_EQ(r.salves[1].canal, 1);
+    ASSERT_EQ(recepteur::interpreter(r.salves[1]).champs.size(), 2u);
+    EXPECT_EQ(recepteur::interpreter(r.salves[1]).champs[1].valeur, "0987654321");
+    EXPECT_NEAR(r.salves[1].debut_s, 2.5, 0.01);
+    EXPECT_EQ(r.salves[2].norme, Norme::dtmf);
+    EXPECT_EQ(r.salves[2].chiffres, "0612");
+    EXPECT_NEAR(r.salves[2].debut_s, 3 + double(clip.size()) / 8000, 0.03);
+    for (const auto& s : r.salves) EXPECT_TRUE(s.controle_ok);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The message layer on byte tables: every message type and parameter it knows, both senses of the length
+// byte, unknown and truncated parameters, DTMF start and end digits.
+#include "receiver/message_recu.h"
+#include "receiver/textes_recepteur.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace recepteur;
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+Octets operator+(Octets a, const Octets& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
+Octets parametre(std::uint8_t type, const Octets& v) { return Octets{type, std::uint8_t(v.size())} + v; }
+
+// A framed FSK message: type, length (in the chosen sense), parameters, check byte.
+Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongueur::etsi, Norme n = Norme::v23) {
+    Salve s;
+    s.norme = n;
+    s.sens_longueur = sens;
+    std::size_t longueur = sens == SensLongueur::etsi ? corps.size() : corps.size() + 3;
+    s.octets = Octets{type, std::uint8_t(longueur)} + corps;
+    unsigned somme = 0;
+    for (auto o : s.octets) somme += o;
+    s.octets.push_back(std::uint8_t(256 - somme % 256));
+    s.controle_ok = true;
+    return s;
+}
+
+Salve dtmf(char debut, const std::string& chiffres, char fin) {
+    Salve s;
+    s.norme = Norme::dtmf;
+    s.chiffre_debut = debut;
+    s.chiffre_fin = fin;
+    s.chiffres = chiffres;
+    s.controle_ok = debut && fin;
+    return s;
+}
+
+struct ChampAttendu {
+    int type;
+    std::string libelle, valeur;
+};
+
+struct Cas {
+    std::string nom;
+    Salve salve;
+    int type;
+    std::string libelle;
+    std::vector<ChampAttendu> champs;
+};
+
+namespace t = textes;
+
+const Octets date = parametre(0x01, ascii("12251830"));
+const Octets numero = parametre(0x02, ascii("0123456789"));
+
+const std::vector<Cas> cas = {
+    {"EtablissementEtsi", fsk(0x80, date + numero), 0x80, t::type_etablissement,
+     {{1, t::p_date_heure, "25/12 18:30"}, {2, t::p_numero_appelant, "0123456789"}}},
+    {"LongueurDuMessageEntier", fsk(0x80, date + numero, SensLongueur::message_entier), 0x80, t::type_etablissement,
+     {{1, t::p_date_heure, "25/12 18:30"}, {2, t::p_numero_appelant, "0123456789"}}},
+    {"AbsencesDeNumeroEtDeNom", fsk(0x80, date + parametre(0x04, ascii("P")) + parametre(0x08, ascii("O"))), 0x80,
+     t::type_etablissement,
+     {{1, t::p_date_heure, "25/12 18:30"},
+      {4, t::p_absence_numero, std::string("P : ") + t::secret},
+      {8, t::p_absence_nom, std::string("O : ") + t::indisponible}}},
+    {"NomEtNumeroAppeleEtsi",
+     fsk(0x80, numero + parametre(0x03, ascii("0987")) + parametre(0x07, ascii("JEAN DUPONT"))), 0x80,
+     t::type_etablissement,
+     {{2, t::p_numero_appelant, "0123456789"}, {3, t::p_numero_appele, "0987"}, {7, t::p_nom_appelant, "JEAN DUPONT"}}},
+    {"NumeroAnnuaireTelcordia", fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Norme::bell202),
+     0x80, t::type_etablissement, {{3, t::p_numero_annuaire, "5551234"}}},
+    {"NomNonAscii", fsk(0x80, parametre(0x07, Octets{'L', 0xE9, 'a'})), 0x80, t::type_etablissement,
+     {{7, t::p_nom_appelant, "L\\xE9a"}}},
+    {"TypesDAppel", fsk(0x80, parametre(0x11, {0x01}) + parametre(0x11, {0x81}) + parametre(0x11, {0x07})), 0x80,
+     t::type_etablissement,
+     {{0x11, t::p_type_appel, std::string("01 : ") + t::appel_vocal},
+      {0x11, t::p_type_appel, std::string("81 : ") + t::appel_message},
+      {0x11, t::p_type_appel, std::string("07 : ") + t::valeur_inconnue}}},
+    {"MessageEnAttenteMdmf", fsk(0x82, date + parametre(0x0B, {0xFF}) + parametre(0x13, {3})), 0x82,
+     t::type_message_attente,
+     {{1, t::p_date_heure, "25/12 18:30"},
+      {0x0B, t::p_indicateur_message, std::string("FF : ") + t::actif},
+      {0x13, t::p_nombre_messages, "3"}}},
+    {"IndicateurInactif", fsk(0x82, parametre(0x0B, {0x00})), 0x82, t::type_message_attente,
+     {{0x0B, t::p_indicateur_message, std::string("00 : ") + t::inactif}}},
+    {"ParametreInconnuEnHex", fsk(0x80, parametre(0x55, {0xAA, 0xBB, 0xCC}) + numero), 0x80, t::type_etablissement,
+     {{0x55, t::p_inconnu, "AA BB CC"}, {2, t::p_numero_appelant, "0123456789"}}},
+    {"ParametreTronque", fsk(0x80, date + Octets{0x02, 0x0A, '0', '1'}), 0x80, t::type_etablissement,
+     {{1, t::p_date_heure, "25/12 18:30"}, {2, t::p_tronque, "30 31"}}},
+    {"DateHeureMalFormee", fsk(0x80, parametre(0x01, ascii("1225"))), 0x80, t::type_etablissement,
+     {{1, t::p_date_heure, "1225"}}},
+    {"SdmfAppel", fsk(0x04, ascii("12251830") + ascii("5551234567")), 0x04, t::type_sdmf_appel,
+     {{-1, t::p_date_heure, "25/12 18:30"}, {-1, t::p_numero_appelant, "5551234567"}}},
+    {"SdmfNumeroSecret", fsk(0x04, ascii("01010000P")), 0x04, t::type_sdmf_appel,
+     {{-1, t::p_date_heure, "01/01 00:00"}, {-1, t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"SdmfAttenteActive", fsk(0x06, {0x42, 0x42, 0x42}), 0x06, t::type_sdmf_attente,
+     {{-1, t::p_indicateur_message, std::string("42 42 42 : ") + t::actif}}},
+    {"SdmfAttenteInactive", fsk(0x06, {0x6F, 0x6F, 0x6F}), 0x06, t::type_sdmf_attente,
+     {{-1, t::p_indicateur_message, std::string("6F 6F 6F : ") + t::inactif}}},
+    {"TypeInconnu", fsk(0x42, {0x01, 0x02}), 0x42, t::type_inconnu, {{-1, t::p_reste, "01 02"}}},
+    {"DtmfNumero", dtmf('A', "0123456789", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_appelant, "0123456789"}}},
+    {"DtmfIndisponibleB", dtmf('B', "00", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("00 : ") + t::indisponible}}},
+    {"DtmfSecretB", dtmf('B', "10", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("10 : ") + t::secret}}},
+    {"DtmfIndisponibleD", dtmf('D', "3", '#'), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("3 : ") + t::indisponible}}},
+    {"DtmfRenvoi", dtmf('D', "0611", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_renvoi, "0611"}}},
+    {"DtmfNumeroPuisRenvoi", dtmf('A', "0123D0611", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_numero_appelant, "0123"}, {-1, t::p_numero_renvoi, "0611"}}},
+    {"DtmfSansDebut", dtmf(0, "123", 'C'), -1, t::norme_dtmf, {{-1, t::p_chiffres_dtmf, "123"}}},
+};
+
+void PrintTo(const Cas& v, std::ostream* o) { *o << v.nom; }
+
+class Interpretation : public testing::TestWithParam<Cas> {};
+
+TEST_P(Interpretation, ChampsAttendus) {
+    const auto& c = GetParam();
+    auto m = interpreter(c.salve);
+    EXPECT_EQ(m.type, c.type);
+    EXPECT_EQ(m.libelle, c.libelle);
+    ASSERT_EQ(m.champs.size(), c.champs.size());
+    for (std::size_t k = 0; k < c.champs.size(); ++k) {
+        EXPECT_EQ(m.champs[k].type, c.champs[k].type) << k;
+        EXPECT_EQ(m.champs[k].libelle, c.champs[k].libelle) << k;
+        EXPECT_EQ(m.champs[k].valeur, c.champs[k].valeur) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, Interpretation, testing::ValuesIn(cas),
+                         [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
+
+TEST(Interpretation, OctetsDuChampGardes) {
+    auto m = interpreter(fsk(0x80, parametre(0x55, {0x00, 0xFF})));
+    ASSERT_EQ(m.champs.size(), 1u);
+    EXPECT_EQ(m.champs[0].octets, (Octets{0x00, 0xFF}));
+}
+
+TEST(Interpretation, SalveVideOuTropCourte) {
+    for (const Octets& o : {Octets{}, Octets{0x80}, Octets{0x80, 0x00}, Octets{0x80, 0x00, 0x80}}) {
+        Salve s;
+        s.octets = o;
+        auto m = interpreter(s);
+        EXPECT_TRUE(m.champs.empty()) << en_hex(o);
+    }
+}
+
+TEST(Interpretation, Hexadecimal) { EXPECT_EQ(en_hex({0x00, 0x0A, 0xFF}), "00 0A FF"); }
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Framing of received characters: both readings of the length byte, the check byte, and the repair of one
+// character from its alternatives.
+#include "test_fsk_signaux.h"
+#include "receiver/trame.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace recepteur;
+using namespace recepteur::essai;
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+Octets concat(Octets a, const Octets& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct CasTrame {
+    const char* nom;
+    Octets recus;
+    Octets attendus;
+    SensLongueur sens;
+    bool ok;
+};
+
+const CasTrame cas_trame[] = {
+    {"tavolin_message_entier", message_tavolin(), message_tavolin(), SensLongueur::message_entier, true},
+    {"tavolin_suivi_de_bruit", concat(message_tavolin(), {0x13, 0xFF, 0x7E}), message_tavolin(),
+     SensLongueur::message_entier, true},
+    {"etsi_mdmf", message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}}),
+     message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}}), SensLongueur::etsi, true},
+    {"etsi_attente_de_message", message_etsi(0x82, {{0x0B, "\xFF"}}), message_etsi(0x82, {{0x0B, "\xFF"}}),
+     SensLongueur::etsi, true},
+    {"sdmf_octets_bruts", message_sdmf(0x04, "12251830O"), message_sdmf(0x04, "12251830O"), SensLongueur::etsi,
+     true},
+    {"sdmf_attente", message_sdmf(0x06, "\x42\x42\x42"), message_sdmf(0x06, "\x42\x42\x42"), SensLongueur::etsi,
+     true},
+    // The check holds but the parameters overrun the length: not a message.
+    {"structure_fausse", Octets{0x80, 0x05, 0x01, 0x09, 0x30, 0x30, 0x30, 0xE1},
+     Octets{0x80, 0x05, 0x01, 0x09, 0x30, 0x30, 0x30, 0xE1},
+     SensLongueur::etsi, false},
+    {"controle_faux", [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(),
+     [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(), SensLongueur::message_entier, false},
+    {"tronque", [] { auto m = message_tavolin(); m.resize(13); return m; }(),
+     [] { auto m = message_tavolin(); m.resize(13); return m; }(), SensLongueur::etsi, false},
+    {"type_inconnu", [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
+     [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
+     SensLongueur::message_entier, false},
+};
+
+void PrintTo(const CasTrame& c, std::ostream* os) { *os << c.nom; }
+
+class Cadrage : public ::testing::TestWithParam<CasTrame> {};
+
+TEST_P(Cadrage, lecture_de_la_longueur_et_controle) {
+    const auto& c = GetParam();
+    Trame t = cadrer(c.recus);
+    EXPECT_EQ(t.controle_ok, c.ok);
+    EXPECT_EQ(t.octets, c.attendus);
+    if (c.ok) {
+        EXPECT_EQ(t.sens, c.sens);
+    }
+    EXPECT_EQ(t.bits_corriges, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trame, Cadrage, ::testing::ValuesIn(cas_trame),
+                         [](const ::testing::TestParamInfo<CasTrame>& i) { return std::string(i.param.nom); });
+
+std::vector<CaractereRecu> avec_variantes(const Octets& o) {
+    std::vector<CaractereRecu> c(o.size());
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        c[i].valeur = o[i];
+        for (int b = 0; b < 8; ++b) c[i].variantes.push_back({std::uint8_t(o[i] ^ (1u << b)), 20.0f + float(b)});
+    }
+    return c;
+}
+
+TEST(Trame, reparation_du_caractere_le_plus_faible) {
+    auto m = message_tavolin();
+    auto c = avec_variantes(m);
+    ASSERT_EQ(m[16], '2');
+    c[16].valeur ^= 0x04;  // a digit with one bit wrong ...
+    c[16].variantes[2] = {m[16], 1.5f};  // ... whose true value was a close second
+    Trame t = cadrer(c, 10.0f);
+    EXPECT_TRUE(t.controle_ok);
+    EXPECT_EQ(t.octets, m);
+    EXPECT_EQ(t.bits_corriges, 1);
+    EXPECT_EQ(t.sens, SensLongueur::message_entier);
+}
+
+TEST(Trame, reparation_refusee_trop_couteuse_ou_interdite) {
+    auto m = message_tavolin();
+    auto c = avec_variantes(m);
+    c[16].valeur ^= 0x04;
+    c[16].variantes[2] = {m[16], 14.0f};
+    EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
+    c[16].variantes[2] = {m[16], 1.5f};
+    Trame t = cadrer(c, 0.0f);
+    EXPECT_FALSE(t.controle_ok);
+    EXPECT_EQ(t.bits_corriges, 0);
+    EXPECT_EQ(t.octets[16], std::uint8_t(m[16] ^ 0x04));
+}
+
+TEST(Trame, reparation_refusee_quand_deux_se_valent) {
+    auto m = message_tavolin();
+    auto c = avec_variantes(m);
+    c[16].valeur ^= 0x04;
+    c[16].variantes[2] = {m[16], 1.5f};
+    // Another digit whose alternative would fix the same sum at nearly the same cost.
+    c[18].variantes.push_back({std::uint8_t(m[18] - 0x04), 2.0f});
+    EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
+}
+
+// Three doubtful characters: the repair that would make the sum hold may be hiding two other errors.
+TEST(Trame, reparation_refusee_quand_trois_caracteres_sont_douteux) {
+    auto m = message_tavolin();
+    auto c = avec_variantes(m);
+    c[16].valeur ^= 0x04;
+    c[16].variantes[2] = {m[16], 1.5f};
+    EXPECT_TRUE(cadrer(c, 10.0f).controle_ok);
+    c[19].variantes[0].ecart = 4.0f;
+    EXPECT_TRUE(cadrer(c, 10.0f).controle_ok);
+    c[21].variantes[0].ecart = 6.0f;
+    EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
+}
+
+TEST(Trame, longueur_attendue_couvre_les_deux_lectures) {
+    EXPECT_EQ(longueur_attendue(0x80, 25), 28u);
+    EXPECT_EQ(longueur_attendue(0x04, 18), 21u);
+    EXPECT_TRUE(type_connu(0x80));
+    EXPECT_TRUE(type_connu(0x04));
+    EXPECT_FALSE(type_connu(0x00));
+    EXPECT_FALSE(type_connu(0xFF));
+}
+
+}  // namespace
