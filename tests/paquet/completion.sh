@@ -2,7 +2,8 @@
 # The bash completion of both command-line tools, run as bash runs it on Tab:
 # options after a dash, .wav files (and folders) where a file is expected,
 # nothing but files after "--"; in the standards mode (--norme) its own
-# options and the words that its options take.
+# options and the words that its options take; in the receiver mode
+# (--recepteur) every audio file that libsndfile reads.
 #   completion.sh DOSSIER_COMPLETION
 set -uo pipefail
 completion_dir=$1
@@ -13,7 +14,7 @@ source "$completion_dir/ostrevy-cli" || exit 1
 dossier=$(mktemp -d)
 trap 'rm -rf "$dossier"' EXIT
 cd "$dossier" || exit 1
-touch a.wav b.WAV c.txt ./-x.wav
+touch a.wav b.WAV c.txt ./-x.wav d.flac e.AIFF f.au h.raw ./-y.flac
 mkdir sous
 
 # The words completed for the command line as typed up to the cursor (the end).
@@ -64,10 +65,20 @@ _tavolin_cli|tavolin-cli -o a|a.wav
 _tavolin_cli|tavolin-cli -o a.wav 12251830 |
 _tavolin_cli|tavolin-cli -- -|
 _ostrevy_cli|ostrevy-cli |-x.wav a.wav b.WAV sous
-_ostrevy_cli|ostrevy-cli -|-- --help --json --version
+_ostrevy_cli|ostrevy-cli -|-- --help --json --recepteur --version
 _ostrevy_cli|ostrevy-cli --json b|b.WAV
 _ostrevy_cli|ostrevy-cli -- -|-x.wav
 _ostrevy_cli|ostrevy-cli c|
+_ostrevy_cli|ostrevy-cli f|
+_ostrevy_cli|ostrevy-cli --r|--recepteur
+_ostrevy_cli|ostrevy-cli --recepteur |-x.wav -y.flac a.wav b.WAV d.flac e.AIFF f.au sous
+_ostrevy_cli|ostrevy-cli --json --recepteur -|-- --help --json --version
+_ostrevy_cli|ostrevy-cli --recepteur a.wav e|e.AIFF
+_ostrevy_cli|ostrevy-cli --recepteur --json d|d.flac
+_ostrevy_cli|ostrevy-cli --recepteur h|
+_ostrevy_cli|ostrevy-cli --recepteur -- -|-x.wav -y.flac
+_ostrevy_cli|ostrevy-cli -- --recepteur |-x.wav a.wav b.WAV sous
+_ostrevy_cli|ostrevy-cli -- --recepteur -|-x.wav
 CAS
 [ "$echecs" -eq 0 ] && echo "complétion : correcte"
 exit $((echecs > 0))
