@@ -1,0 +1,125 @@
+// Tavolin's signals of the common standards, received: every standard and
+// variant that tavolin-cli --norme makes, written as a file in one of its
+// formats, gives one burst that passes its check, with the same bytes or
+// digits and the fields read back in French.
+#include "receiver/message_recu.h"
+#include "receiver/recepteur.h"
+#include "receiver/textes_recepteur.h"
+#include "standards/ecriture_formats.h"
+#include "standards/signal_normes.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace t = recepteur::textes;
+
+struct CasAllerRetour {
+    const char* nom;
+    normes::ChampsMessage champs;
+    int frequence;
+    normes::Format format;
+    recepteur::Norme norme;
+    std::vector<std::pair<std::string, std::string>> attendus;  // label, value
+};
+
+void PrintTo(const CasAllerRetour& c, std::ostream* os) { *os << c.nom; }
+
+normes::ChampsMessage champs(normes::Norme n) {
+    normes::ChampsMessage c;
+    c.norme = n;
+    c.date = "12251830";
+    c.numero = "0123456789";
+    return c;
+}
+
+std::string avec(const char* code, const char* texte) { return std::string(code) + " : " + texte; }
+
+std::vector<CasAllerRetour> cas() {
+    using normes::Format;
+    using normes::Norme;
+    using R = recepteur::Norme;
+    std::vector<CasAllerRetour> v;
+
+    auto etsi = champs(Norme::etsi);
+    etsi.nom = "DUPONT JEAN";
+    v.push_back({"EtsiNomEtNumero", etsi, 8000, Format::alaw, R::v23,
+                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"},
+                  {t::p_nom_appelant, "DUPONT JEAN"}}});
+
+    auto secret = champs(Norme::etsi);
+    secret.numero.reset();
+    secret.absence_numero = 'P';
+    secret.absence_nom = 'O';
+    v.push_back({"EtsiSecret", secret, 22050, Format::s16, R::v23,
+                 {{t::p_absence_numero, avec("P", t::secret)}, {t::p_absence_nom, avec("O", t::indisponible)}}});
+
+    auto mdmf = champs(Norme::bellcore);
+    mdmf.nom = "SMITH JOHN";
+    v.push_back({"BellcoreMdmf", mdmf, 48000, Format::f32, R::bell202,
+                 {{t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "SMITH JOHN"}}});
+
+    auto sdmf = champs(Norme::bellcore);
+    sdmf.trame = normes::Trame::sdmf;
+    v.push_back({"BellcoreSdmf", sdmf, 8000, Format::ulaw, R::bell202,
+                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
+
+    v.push_back({"DtmfNumero", champs(Norme::dtmf), 8000, Format::s16, R::dtmf,
+                 {{t::p_numero_appelant, "0123456789"}}});
+
+    for (auto [nom, raison, code, texte] : {std::tuple{"DtmfIndisponible", 'O', "00", t::indisponible},
+                                            std::tuple{"DtmfSecret", 'P', "10", t::secret}}) {
+        auto d = champs(Norme::dtmf);
+        d.numero.reset();
+        d.absence_numero = raison;
+        d.chiffre_debut = 'B';
+        v.push_back({nom, d, 16000, Format::s24, R::dtmf, {{t::p_absence_numero, avec(code, texte)}}});
+    }
+    return v;
+}
+
+class AllerRetour : public testing::TestWithParam<CasAllerRetour> {};
+
+TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
+    const auto& c = GetParam();
+    normes::ParametresSignal p;
+    p.frequence_ech = c.frequence;
+    p.silence_avant_ms = 300;
+    p.silence_apres_ms = 300;
+    const auto image = normes::image_fichier(normes::synthetiser(c.champs, p), c.frequence, c.format, false);
+
+    const auto r = recepteur::recevoir_memoire(image);
+    ASSERT_FALSE(r.erreur) << *r.erreur;
+    ASSERT_EQ(r.salves.size(), 1u);
+    const auto& s = r.salves[0];
+    EXPECT_EQ(s.norme, c.norme);
+    EXPECT_TRUE(s.controle_ok);
+    const auto contenu = normes::construire_contenu(c.champs);
+    if (c.norme == recepteur::Norme::dtmf) {
+        ASSERT_GE(contenu.chiffres.size(), 2u);
+        EXPECT_EQ(s.chiffre_debut, contenu.chiffres.front());
+        EXPECT_EQ(s.chiffre_fin, contenu.chiffres.back());
+        EXPECT_EQ(s.chiffres, contenu.chiffres.substr(1, contenu.chiffres.size() - 2));
+    } else {
+        EXPECT_EQ(s.octets, contenu.trame);
+        EXPECT_EQ(s.sens_longueur, recepteur::SensLongueur::etsi);
+        EXPECT_EQ(s.bits_corriges, 0);
+    }
+
+    const auto m = recepteur::interpreter(s);
+    for (const auto& [libelle, valeur] : c.attendus) {
+        bool vu = false;
+        for (const auto& champ : m.champs) vu |= champ.libelle == libelle && champ.valeur == valeur;
+        EXPECT_TRUE(vu) << libelle << " : " << valeur;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Normes, AllerRetour, testing::ValuesIn(cas()),
+                         [](const testing::TestParamInfo<CasAllerRetour>& i) { return std::string(i.param.nom); });
+
+}  // namespace
