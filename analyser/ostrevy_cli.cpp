@@ -13,6 +13,7 @@
 #include "receiver/sortie_recepteur.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -111,18 +112,22 @@ int main(int argc, char** argv) {
         std::cerr << t::prefixe << t::aucun_fichier << '\n' << t::usage;
         return 2;
     }
-    if (mode_recepteur) return recepteur::commande_recepteur(fichiers, json);
 
     int statut = 0;
+    std::ostream* progression = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;  // the receiver's
     for (const auto& chemin : fichiers) {
-        ostrevy::Progression barre;
-        auto r = chemin == "-" ? ostrevy::analyser_entree_standard(barre) : ostrevy::analyser_fichier(chemin, barre);
-        if (r.erreur) statut = 1;
         std::ostringstream sortie;
-        if (json)
-            ecrire_json(sortie, chemin, r, barre);
-        else
-            ecrire_texte(sortie, chemin, r);
+        if (mode_recepteur) {
+            if (!recepteur::recevoir_et_ecrire(chemin, json, sortie, progression)) statut = 1;
+        } else {
+            ostrevy::Progression barre;
+            auto r = chemin == "-" ? ostrevy::analyser_entree_standard(barre) : ostrevy::analyser_fichier(chemin, barre);
+            if (r.erreur) statut = 1;
+            if (json)
+                ecrire_json(sortie, chemin, r, barre);
+            else
+                ecrire_texte(sortie, chemin, r);
+        }
         if (!publier(sortie.str())) return 1;
     }
     return statut;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <unistd.h>
 
 namespace recepteur {
 
@@ -142,39 +141,39 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
     return o;
 }
 
+bool recevoir_et_ecrire(const std::string& chemin, bool json, std::ostream& out, std::ostream* progression) {
+    int dernier = -1;
+    SuiviProgression suivi;
+    if (progression)
+        suivi = [&](std::int64_t lues, std::int64_t total) {
+            // A percentage when the length is known, else the frames read, by the million.
+            int cle = total > 0 ? static_cast<int>(lues * 100 / total) : static_cast<int>(lues >> 20);
+            if (cle == dernier) return;
+            dernier = cle;
+            *progression << t::progression << nom_fichier(chemin) << "  ";
+            if (total > 0)
+                *progression << cle << " %";
+            else
+                *progression << lues;
+            progression->flush();
+        };
+    auto r = recevoir_chemin(chemin, suivi);
+    if (progression && dernier != -1) *progression << "\r\033[K" << std::flush;
+    if (json)
+        out << en_json(chemin, r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    else
+        ecrire_texte(out, chemin, r);
+    return reussi(r);
+}
+
 int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out,
                        std::ostream* progression) {
     int statut = 0;
     for (const auto& chemin : fichiers) {
-        int dernier = -1;
-        SuiviProgression suivi;
-        if (progression)
-            suivi = [&](std::int64_t lues, std::int64_t total) {
-                // A percentage when the length is known, else the frames read, by the million.
-                int cle = total > 0 ? static_cast<int>(lues * 100 / total) : static_cast<int>(lues >> 20);
-                if (cle == dernier) return;
-                dernier = cle;
-                *progression << t::progression << nom_fichier(chemin) << "  ";
-                if (total > 0)
-                    *progression << cle << " %";
-                else
-                    *progression << lues;
-                progression->flush();
-            };
-        auto r = recevoir_chemin(chemin, suivi);
-        if (progression && dernier != -1) *progression << "\r\033[K" << std::flush;
-        if (!reussi(r)) statut = 1;
-        if (json)
-            out << en_json(chemin, r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        else
-            ecrire_texte(out, chemin, r);
+        if (!recevoir_et_ecrire(chemin, json, out, progression)) statut = 1;
         out.flush();
     }
     return statut;
-}
-
-int commande_recepteur(const std::vector<std::string>& fichiers, bool json) {
-    return commande_recepteur(fichiers, json, std::cout, ::isatty(STDERR_FILENO) ? &std::cerr : nullptr);
 }
 
 }  // namespace recepteur

@@ -19,12 +19,12 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
 // True when the file was read to its end and gave at least one burst that passed its check.
 bool reussi(const ResultatRecepteur& r);
 
-// Receives each file ("-" for standard input) and prints it; progress goes to `progression` when it is given.
-// Returns 0 when every file gave a burst that passed its check, 1 otherwise.
+// Receives one file ("-" for standard input) and prints it on `out`; progress goes to `progression` when it
+// is given. True when the file gave a burst that passed its check (reussi).
+bool recevoir_et_ecrire(const std::string& chemin, bool json, std::ostream& out, std::ostream* progression);
+
+// Each file in turn. Returns 0 when every file gave a burst that passed its check, 1 otherwise.
 int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out,
                        std::ostream* progression);
-
-// The same on standard output, with progress on standard error when that is a terminal.
-int commande_recepteur(const std::vector<std::string>& fichiers, bool json);
 
 }  // namespace recepteur

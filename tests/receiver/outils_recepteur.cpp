@@ -74,34 +74,15 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
     sf_close(f);
 }
 
-int commande(const std::string& ligne) {
-    int s = std::system(ligne.c_str());
-    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-}
-
-namespace {
-std::string lire_tout(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream o;
-    o << in.rdbuf();
-    return o.str();
-}
-}  // namespace
+int commande(const std::string& ligne) { return lancer({"/bin/sh", "-c", ligne}).statut; }
 
 Sortie lancer_cli(const std::string& arguments, const std::string& entree) {
-    DossierTemporaire d;
-    auto sortie = d.chemin / "sortie", erreurs = d.chemin / "erreurs";
-    std::string ligne = std::string(CHEMIN_OSTREVY_CLI) + " " + arguments + " >" + sortie.string() + " 2>" +
-                        erreurs.string();
+    std::string ligne = std::string(CHEMIN_OSTREVY_CLI) + " " + arguments;
     if (!entree.empty())
         ligne = entree + " | " + ligne;
     else if (arguments.find('<') == std::string::npos)
         ligne += " </dev/null";
-    Sortie s;
-    s.statut = commande(ligne);
-    s.texte = lire_tout(sortie);
-    s.erreurs = lire_tout(erreurs);
-    return s;
+    return lancer({"/bin/sh", "-c", ligne});
 }
 
 std::vector<std::string> lignes(const std::string& texte) {

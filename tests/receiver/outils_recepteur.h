@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dossier_temporaire.h"
+#include "processus.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,12 +39,6 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
 
 // Runs a shell command; its exit status.
 int commande(const std::string& ligne);
-
-struct Sortie {
-    int statut = -1;
-    std::string texte;    // standard output
-    std::string erreurs;  // standard error
-};
 
 // ostrevy-cli with these arguments (already quoted for the shell); `entree` is a shell command whose output
 // becomes standard input through a pipe.

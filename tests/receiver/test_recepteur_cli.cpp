@@ -44,8 +44,8 @@ TEST_F(CliRecepteur, TexteUnBlocParSalve) {
     auto s = lancer_cli("--recepteur " + q(bon));
     EXPECT_EQ(s.statut, 0);
     EXPECT_EQ(s.erreurs, "");
-    auto l = lignes(s.texte);
-    ASSERT_EQ(l.size(), 5u) << s.texte;
+    auto l = lignes(s.sortie);
+    ASSERT_EQ(l.size(), 5u) << s.sortie;
     char duree[32];
     std::snprintf(duree, sizeof duree, "%.3f", 0.8 + double(dtmf(numero).size()) / 8000);
     EXPECT_EQ(l[0], bon.string() + " : 8000 Hz, 1 canal, " + duree + " s, 1 salve(s)");
@@ -57,10 +57,19 @@ TEST_F(CliRecepteur, TexteUnBlocParSalve) {
     EXPECT_EQ(l[4], "  numéro de l'appelant : 0123456789");
 }
 
+// A failed write to standard output is an error, told on standard error, as in the default mode.
+TEST_F(CliRecepteur, SortiePleineStatut1) {
+    for (const std::string& json : {"", "--json "}) {
+        auto s = lancer_cli("--recepteur " + json + q(bon) + " >/dev/full");
+        EXPECT_EQ(s.statut, 1) << json;
+        EXPECT_EQ(s.erreurs, "ostrevy-cli : sortie standard : Disque plein\n") << json;
+    }
+}
+
 TEST_F(CliRecepteur, JsonUnObjetParFichier) {
     auto s = lancer_cli("--recepteur --json " + q(bon) + " " + q(muet));
     EXPECT_EQ(s.statut, 1);  // the silent file gave nothing
-    auto l = lignes(s.texte);
+    auto l = lignes(s.sortie);
     ASSERT_EQ(l.size(), 2u);
     auto a = nlohmann::json::parse(l[0]);
     EXPECT_EQ(a["fichier"], bon.string());
@@ -102,7 +111,7 @@ TEST_P(StatutsCli, CodeDeSortie) {
                                {"$ABSENT", q(d.chemin / "absent.wav")}})
         for (std::size_t p; (p = a.find(cle)) != std::string::npos;) a.replace(p, cle.size(), valeur);
     auto s = lancer_cli(a);
-    EXPECT_EQ(s.statut, GetParam().attendu) << a << "\n" << s.texte << s.erreurs;
+    EXPECT_EQ(s.statut, GetParam().attendu) << a << "\n" << s.sortie << s.erreurs;
     if (GetParam().attendu == 2) {
         EXPECT_NE(s.erreurs.find("ostrevy-cli : "), std::string::npos);
     }
@@ -126,10 +135,10 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
              {"", "--recepteur - < " + q(bon)},
              {"sox " + q(bon) + " -t wav -", "--recepteur --json -"}}) {
         auto s = lancer_cli(arguments, entree);
-        EXPECT_EQ(s.statut, 0) << entree << " " << arguments << "\n" << s.texte;
-        EXPECT_NE(s.texte.find("0123456789"), std::string::npos) << entree << " " << arguments;
+        EXPECT_EQ(s.statut, 0) << entree << " " << arguments << "\n" << s.sortie;
+        EXPECT_NE(s.sortie.find("0123456789"), std::string::npos) << entree << " " << arguments;
         if (arguments.find("json") == std::string::npos) {
-            EXPECT_EQ(s.texte.substr(0, std::string(t::entree_standard).size()), t::entree_standard);
+            EXPECT_EQ(s.sortie.substr(0, std::string(t::entree_standard).size()), t::entree_standard);
         }
     }
     // Past the megabyte that the pipe keeps for the format probes: the burst at the end is still read.
@@ -138,7 +147,7 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
     for (const char* format : {"wav", "aiff", "flac"}) {
         auto s = lancer_cli("--recepteur --json -", "sox " + q(long_) + " -t " + format + " -");
         EXPECT_EQ(s.statut, 0) << format;
-        auto j = nlohmann::json::parse(s.texte);
+        auto j = nlohmann::json::parse(s.sortie);
         ASSERT_EQ(j["salves"].size(), 1u) << format;
         EXPECT_NEAR(j["salves"][0]["debut_s"].get<double>(), 100, 0.03) << format;
         EXPECT_EQ(j["salves"][0]["chiffres"], "0123456789") << format;
@@ -155,7 +164,7 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
 
     auto vide = lancer_cli("--recepteur -", "printf ''");
     EXPECT_EQ(vide.statut, 1);
-    EXPECT_EQ(vide.texte, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
+    EXPECT_EQ(vide.sortie, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
 }
 
 // sox writes each form; the digits come out of all of them.
@@ -175,9 +184,9 @@ TEST_P(ConversionsSox, ChiffresLus) {
     auto f = d.chemin / ("conv" + c.extension);
     ASSERT_EQ(commande("sox " + q(bon) + " " + c.options + " " + q(f) + " " + c.effets), 0);
     auto s = lancer_cli("--recepteur --json " + q(f));
-    EXPECT_EQ(s.statut, 0) << s.texte;
-    auto j = nlohmann::json::parse(s.texte);
-    ASSERT_EQ(j["salves"].size(), 1u) << s.texte;
+    EXPECT_EQ(s.statut, 0) << s.sortie;
+    auto j = nlohmann::json::parse(s.sortie);
+    ASSERT_EQ(j["salves"].size(), 1u) << s.sortie;
     EXPECT_EQ(j["salves"][0]["chiffres"], "0123456789");
     EXPECT_NEAR(j["salves"][0]["debut_s"].get<double>(), 0.3, 0.03);
 }
@@ -204,14 +213,14 @@ TEST_F(CliRecepteur, StereoChaqueCanalCherche) {
     ecrire_audio(f, x, 8000, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     auto s = lancer_cli("--recepteur --json " + q(f));
     EXPECT_EQ(s.statut, 0);
-    auto j = nlohmann::json::parse(s.texte);
+    auto j = nlohmann::json::parse(s.sortie);
     EXPECT_EQ(j["canaux"], 2);
     ASSERT_EQ(j["salves"].size(), 2u);
     EXPECT_EQ(j["salves"][0]["canal"], 2);  // time order: channel 2 spoke first
     EXPECT_EQ(j["salves"][0]["chiffres"], "0123456789");
     EXPECT_EQ(j["salves"][1]["canal"], 1);
     EXPECT_EQ(j["salves"][1]["chiffres"], "00");
-    auto texte = lancer_cli("--recepteur " + q(f)).texte;
+    auto texte = lancer_cli("--recepteur " + q(f)).sortie;
     EXPECT_NE(texte.find(", canal 2, DTMF"), std::string::npos);
     EXPECT_NE(texte.find(", canal 1, DTMF"), std::string::npos);
     EXPECT_NE(texte.find("8000 Hz, 2 canaux"), std::string::npos);
@@ -222,8 +231,8 @@ TEST_F(CliRecepteur, SansFinControleEnEchec) {
     ecrire_audio(f, suite({silence(0.2), dtmf({{'A', "0612"}}), silence(1)}), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     auto s = lancer_cli("--recepteur " + q(f));
     EXPECT_EQ(s.statut, 1);
-    EXPECT_NE(s.texte.find("  chiffres : 0612 (début A, fin absent)\n  contrôle : ÉCHEC\n"), std::string::npos)
-        << s.texte;
+    EXPECT_NE(s.sortie.find("  chiffres : 0612 (début A, fin absent)\n  contrôle : ÉCHEC\n"), std::string::npos)
+        << s.sortie;
 }
 
 struct Mauvais {
@@ -245,9 +254,9 @@ TEST_P(EntreesMauvaises, ErreurClaireEtStatut1) {
     auto s = lancer_cli("--recepteur " + q(f));
     EXPECT_EQ(s.statut, 1);
     const std::string attendu = f.string() + " : " + t::erreur + GetParam().raison;
-    EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu) << s.texte;
-    EXPECT_EQ(lignes(s.texte).size(), 1u) << s.texte;
-    auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + q(f)).texte);
+    EXPECT_EQ(s.sortie.substr(0, attendu.size()), attendu) << s.sortie;
+    EXPECT_EQ(lignes(s.sortie).size(), 1u) << s.sortie;
+    auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + q(f)).sortie);
     EXPECT_EQ(j["erreur"].get<std::string>().substr(0, GetParam().raison.size()), GetParam().raison);
     EXPECT_EQ(j["freqech"], nullptr);
 }
@@ -272,13 +281,13 @@ TEST_F(CliRecepteur, FichierTronqueSalveGardeeStatut1) {
              {q(coupe), ""}, {"-", "head -c " + std::to_string(octets_wav) + " " + q(bon)}}) {
         auto s = lancer_cli("--recepteur " + arguments, entree);
         EXPECT_EQ(s.statut, 1) << arguments;
-        auto l = lignes(s.texte);
+        auto l = lignes(s.sortie);
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l.back().substr(0, std::string(t::erreur).size() + std::string(t::fichier_tronque).size()),
                   std::string(t::erreur) + t::fichier_tronque)
             << arguments;
-        EXPECT_NE(s.texte.find("  contrôle : correct\n"), std::string::npos) << arguments << "\n" << s.texte;
-        auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + arguments, entree).texte);
+        EXPECT_NE(s.sortie.find("  contrôle : correct\n"), std::string::npos) << arguments << "\n" << s.sortie;
+        auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + arguments, entree).sortie);
         EXPECT_EQ(j["freqech"], 8000);
         EXPECT_EQ(j["salves"].size(), 1u);
         EXPECT_EQ(j["erreur"].get<std::string>().substr(0, std::string(t::fichier_tronque).size()), t::fichier_tronque);
@@ -298,8 +307,8 @@ TEST_F(CliRecepteur, TailleProvisoireSansErreur) {
         for (const auto& [arguments, entree] : std::vector<std::pair<std::string, std::string>>{
                  {q(f), ""}, {"-", "cat " + q(f)}}) {
             auto s = lancer_cli("--recepteur --json " + arguments, entree);
-            EXPECT_EQ(s.statut, 0) << taille << " " << arguments << "\n" << s.texte;
-            auto j = nlohmann::json::parse(s.texte);
+            EXPECT_EQ(s.statut, 0) << taille << " " << arguments << "\n" << s.sortie;
+            auto j = nlohmann::json::parse(s.sortie);
             EXPECT_EQ(j["erreur"], nullptr) << taille << " " << arguments;
             EXPECT_EQ(j["salves"].size(), 1u) << taille << " " << arguments;
         }
@@ -369,7 +378,7 @@ TEST_F(CliRecepteur, ParoleEtBruitSansMessage) {
     for (const auto& f : fichiers) args += " " + f;
     auto s = lancer_cli(args);
     EXPECT_EQ(s.statut, 1);
-    for (const auto& ligne : lignes(s.texte)) {
+    for (const auto& ligne : lignes(s.sortie)) {
         auto j = nlohmann::json::parse(ligne);
         EXPECT_EQ(j["erreur"], nullptr);
         for (const auto& b : j["salves"]) EXPECT_FALSE(b["controle_ok"].get<bool>()) << ligne;
