@@ -59,8 +59,8 @@ TEST_F(CliRecepteur, TexteUnBlocParSalve) {
 
 // A failed write to standard output is an error, told on standard error, as in the default mode.
 TEST_F(CliRecepteur, SortiePleineStatut1) {
-    for (const std::string& json : {"", "--json "}) {
-        auto s = lancer_cli("--recepteur " + json + q(bon) + " >/dev/full");
+    for (const char* json : {"", "--json "}) {
+        auto s = lancer_cli(std::string("--recepteur ") + json + q(bon) + " >/dev/full");
         EXPECT_EQ(s.statut, 1) << json;
         EXPECT_EQ(s.erreurs, "ostrevy-cli : sortie standard : Disque plein\n") << json;
     }
