@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -32,6 +33,8 @@ constexpr double seuil_marque = 0.5;
 // keep the phase from one character to the next (spandsp's Bell 202 loses bits with ten), and a whole
 // character alone decodes as well on a phase-continuous signal.
 constexpr int contexte = 0;
+// First characters looked for (the message types whose framing is known).
+constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
 // Alternatives kept for each character.
 constexpr std::size_t nb_variantes = 8;
 // Longest run of mark bits between two characters.
@@ -117,8 +120,14 @@ struct Piste {
     // For T and the tones as they stand: one bit's phase turn of each tone (taken out), the phase of an offset
     // tone's correlation over one bit (taken out), one bit's step of each table tone's phasor.
     cplx Wm, Ws, cm, cs, pas_m, pas_s;
+    // Bits on whole samples (a transmitter that switches tone only at a sample, as DDS ones do): each bit lasts
+    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples.
+    bool entier = false;
+    int n0 = 0;
+    std::array<cplx, 4> Wm_n, Ws_n, cm_n, cs_n;
     int pas_marque = 0;        // steps since the last check of the mark
     std::vector<Caractere> cars;
+    double T_trame = 0;        // T at the first character
     std::vector<int> ctx;      // decided bits before the next slot, oldest first
     double prochain = 0;       // next slot
     int ecart = 0;             // mark bits since the last character
@@ -129,6 +138,69 @@ struct Candidat {
     double qualite = 0;
     double fin = 0;  // local end
 };
+
+// The best few of the 256 scores (squared modules), closest first, as modules.
+void meilleurs(const std::array<double, 256>& score, Evaluation& ev) {
+    ev.nb = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+        double s = score[v];
+        if (ev.nb == ev.meilleurs.size() && s <= ev.meilleurs[ev.nb - 1].first) continue;
+        std::size_t pos = ev.nb;
+        while (pos > 0 && ev.meilleurs[pos - 1].first < s) --pos;
+        if (pos >= ev.meilleurs.size()) continue;
+        std::size_t fin_nb = std::min(ev.nb + 1, ev.meilleurs.size());
+        for (std::size_t q = fin_nb - 1; q > pos; --q) ev.meilleurs[q] = ev.meilleurs[q - 1];
+        ev.meilleurs[pos] = {s, std::uint8_t(v)};
+        ev.nb = fin_nb;
+    }
+    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
+}
+
+// Bits on whole samples: the same search as for fractional bits, with each bit's own turn. acc and E: the
+// correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit.
+Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                   const std::uint8_t* seuls, std::size_t nb_seuls, Evaluation ev) {
+    auto fin = [&](cplx z, cplx e) { return stop ? z + zm[8] * e : z; };
+    if (seuls) {
+        ev.nb = 0;
+        for (std::size_t q = 0; q < nb_seuls; ++q) {
+            const std::uint8_t v = seuls[q];
+            cplx z = acc, e = E;
+            for (int d = 0; d < 8; ++d) {
+                const bool un = (v >> d) & 1u;
+                z += (un ? zm : zs)[d] * e;
+                e *= (un ? wm : ws)[d];
+            }
+            const double md = std::abs(fin(z, e));
+            if (md > ev.module) {
+                ev.module = md;
+                ev.valeur = v;
+            }
+        }
+        ev.meilleurs[0] = {ev.module, ev.valeur};
+        ev.nb = 1;
+        return ev;
+    }
+    // Depth first, the last data bit sent lowest in u, as for fractional bits.
+    std::array<cplx, 9> part, ph;
+    part[0] = acc;
+    ph[0] = E;
+    std::array<double, 256> score;
+    for (unsigned u = 0; u < 256; ++u) {
+        const unsigned v = std::uint8_t(((u * 0x0802u & 0x22110u) | (u * 0x8020u & 0x88440u)) * 0x10101u >> 16);
+        const int d0 = u == 0 ? 0 : 7 - std::countr_zero(u);
+        for (int d = d0; d < 8; ++d) {
+            const bool un = (v >> d) & 1u;
+            part[std::size_t(d + 1)] = part[std::size_t(d)] + (un ? zm : zs)[d] * ph[std::size_t(d)];
+            ph[std::size_t(d + 1)] = ph[std::size_t(d)] * (un ? wm : ws)[d];
+        }
+        score[v] = std::norm(fin(part[8], ph[8]));
+    }
+    meilleurs(score, ev);
+    return ev;
+}
 
 }  // namespace
 
@@ -223,6 +295,14 @@ struct EtatFsk {
         p.cs = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * T / fs);
         p.pas_m = std::polar(1.0, deux_pi * tons[p.k].marque * T / double(fs_int));
         p.pas_s = std::polar(1.0, deux_pi * tons[p.k].espace * T / double(fs_int));
+        p.n0 = int(std::floor(T)) - 1;
+        for (int q = 0; q < 4; ++q) {
+            const double nq = p.n0 + q;
+            p.Wm_n[std::size_t(q)] = std::polar(1.0, -deux_pi * p.f_m * nq / fs);
+            p.Ws_n[std::size_t(q)] = std::polar(1.0, -deux_pi * p.f_s * nq / fs);
+            p.cm_n[std::size_t(q)] = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * nq / fs);
+            p.cs_n[std::size_t(q)] = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * nq / fs);
+        }
     }
     void activer();
     void integrer(std::int64_t jusqua);
@@ -231,6 +311,8 @@ struct EtatFsk {
     // seuls: only these data bytes (a cheap score for timing), else all 256.
     Evaluation evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
                        std::size_t nb_seuls = 0) const;
+    // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
+    double calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const;
     void commencer_trame(Piste& p, double a, const Evaluation& e);
     void accepter(Piste& p, double a, const Evaluation& e);
     void clore(Piste& p);
@@ -284,22 +366,51 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     const int nbits = P + 10;
     const int tm = 2 * p.k, ts = 2 * p.k + 1;
     const cplx Wm = p.Wm, Ws = p.Ws, cm = p.cm, cs = p.cs;
-    // Running sums at every bit boundary; each bit's correlation turned to its own start, the phasor stepping
-    // by one bit from the first boundary's.
-    std::array<cplx, contexte + 10> zm, zs;
-    cplx cum_m[contexte + 11], cum_s[contexte + 11];
-    for (int j = 0; j <= nbits; ++j) {
-        double b = w0 + j * T;
-        cum_m[j] = cplx(composante(2 * tm, b), composante(2 * tm + 1, b));
-        cum_s[j] = cplx(composante(2 * ts, b), composante(2 * ts + 1, b));
-    }
-    cplx rm = phaseur(tm, w0) * cm, rs = phaseur(ts, w0) * cs;
-    const cplx pas_m = p.pas_m, pas_s = p.pas_s;
-    for (int j = 0; j < nbits; ++j) {
-        zm[std::size_t(j)] = (cum_m[j + 1] - cum_m[j]) * rm;
-        zs[std::size_t(j)] = (cum_s[j + 1] - cum_s[j]) * rs;
-        rm *= pas_m;
-        rs *= pas_s;
+    // Running sums at every bit boundary; each bit's correlation turned to its own start, and each bit's turn
+    // of either tone. Fractional boundaries: the phasor steps by one bit from the first boundary's.
+    std::array<cplx, contexte + 10> zm, zs, wm, ws;
+    if (p.entier) {
+        std::int64_t B[contexte + 11];
+        for (int j = 0; j <= nbits; ++j) B[j] = std::llround(w0 + j * T);
+        for (int j = 0; j < nbits; ++j) {
+            const auto i0 = std::size_t(B[j]) & masque, i1 = std::size_t(B[j + 1]) & masque;
+            const Cumul& e0 = cumul[i0];
+            const Cumul& e1 = cumul[i1];
+            int q = int(B[j + 1] - B[j]) - p.n0;
+            cplx cmq, csq;
+            if (q >= 0 && q < 4) {
+                wm[std::size_t(j)] = p.Wm_n[std::size_t(q)];
+                ws[std::size_t(j)] = p.Ws_n[std::size_t(q)];
+                cmq = p.cm_n[std::size_t(q)];
+                csq = p.cs_n[std::size_t(q)];
+            } else {
+                const double nj = double(B[j + 1] - B[j]);
+                wm[std::size_t(j)] = std::polar(1.0, -deux_pi * p.f_m * nj / fs);
+                ws[std::size_t(j)] = std::polar(1.0, -deux_pi * p.f_s * nj / fs);
+                cmq = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * nj / fs);
+                csq = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * nj / fs);
+            }
+            const double b = double(B[j]);
+            zm[std::size_t(j)] = cplx(e1.v[2 * tm] - e0.v[2 * tm], e1.v[2 * tm + 1] - e0.v[2 * tm + 1]) * phaseur(tm, b) * cmq;
+            zs[std::size_t(j)] = cplx(e1.v[2 * ts] - e0.v[2 * ts], e1.v[2 * ts + 1] - e0.v[2 * ts + 1]) * phaseur(ts, b) * csq;
+        }
+    } else {
+        cplx cum_m[contexte + 11], cum_s[contexte + 11];
+        for (int j = 0; j <= nbits; ++j) {
+            double b = w0 + j * T;
+            cum_m[j] = cplx(composante(2 * tm, b), composante(2 * tm + 1, b));
+            cum_s[j] = cplx(composante(2 * ts, b), composante(2 * ts + 1, b));
+        }
+        cplx rm = phaseur(tm, w0) * cm, rs = phaseur(ts, w0) * cs;
+        const cplx pas_m = p.pas_m, pas_s = p.pas_s;
+        for (int j = 0; j < nbits; ++j) {
+            zm[std::size_t(j)] = (cum_m[j + 1] - cum_m[j]) * rm;
+            zs[std::size_t(j)] = (cum_s[j + 1] - cum_s[j]) * rs;
+            wm[std::size_t(j)] = Wm;
+            ws[std::size_t(j)] = Ws;
+            rm *= pas_m;
+            rs *= pas_s;
+        }
     }
     ev.n = nbits * T;
     ev.energie = energie(w0, w0 + nbits * T);
@@ -309,13 +420,13 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     for (int j = 0; j < P; ++j) {
         bool un = p.ctx[std::size_t(j)] != 0;
         acc += (un ? zm[std::size_t(j)] : zs[std::size_t(j)]) * E;
-        E *= un ? Wm : Ws;
+        E *= un ? wm[std::size_t(j)] : ws[std::size_t(j)];
     }
     int j0 = P;  // first free bit
     if (h == Hypothese::marques) {
         for (int j = P; j < nbits; ++j) {
             acc += zm[std::size_t(j)] * E;
-            E *= Wm;
+            E *= wm[std::size_t(j)];
         }
         ev.module = std::abs(acc);
         ev.valeur = 0xFF;
@@ -325,13 +436,14 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     }
     if (h == Hypothese::marque_puis_caractere) {
         acc += zm[std::size_t(j0)] * E;
-        E *= Wm;
+        E *= wm[std::size_t(j0)];
         ++j0;
     }
     acc += zs[std::size_t(j0)] * E;  // start bit
-    E *= Ws;
+    E *= ws[std::size_t(j0)];
     ++j0;
     const bool stop = h == Hypothese::caractere;
+    if (p.entier) return choisir(acc, E, zm.data() + j0, zs.data() + j0, wm.data() + j0, ws.data() + j0, stop, seuls, nb_seuls, ev);
     // Terms of data bit d with m marks among the bits before it.
     std::array<std::array<cplx, 9>, 8> termes_m, termes_s;
     std::array<cplx, 9> pm, ps;
@@ -395,28 +507,26 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
         }
         score[v] = std::norm(part[8] + fin[std::size_t(marques[8])]);
     }
-    // Best few.
-    ev.nb = 0;
-    for (unsigned v = 0; v < 256; ++v) {
-        double s = score[v];
-        if (ev.nb == ev.meilleurs.size() && s <= ev.meilleurs[ev.nb - 1].first) continue;
-        std::size_t pos = ev.nb;
-        while (pos > 0 && ev.meilleurs[pos - 1].first < s) --pos;
-        if (pos >= ev.meilleurs.size()) continue;
-        std::size_t fin_nb = std::min(ev.nb + 1, ev.meilleurs.size());
-        for (std::size_t q = fin_nb - 1; q > pos; --q) ev.meilleurs[q] = ev.meilleurs[q - 1];
-        ev.meilleurs[pos] = {s, std::uint8_t(v)};
-        ev.nb = fin_nb;
-    }
-    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
-    ev.module = ev.meilleurs[0].first;
-    ev.valeur = ev.meilleurs[0].second;
+    meilleurs(score, ev);
     return ev;
+}
+
+double EtatFsk::calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const {
+    double meilleur = -1, am = a;
+    for (int i = -4; i <= 4; ++i) {
+        const double m = evaluer(p, a + i / 4.0, Hypothese::caractere, seuls, nb_seuls).module;
+        if (m > meilleur) {
+            meilleur = m;
+            am = a + i / 4.0;
+        }
+    }
+    return am;
 }
 
 void EtatFsk::commencer_trame(Piste& p, double a, const Evaluation& e) {
     p.etape = Etape::trame;
     p.cars.clear();
+    p.T_trame = p.T;
     accepter(p, a, e);
 }
 
@@ -498,6 +608,23 @@ void EtatFsk::clore(Piste& p) {
             cand.qualite = (t.controle_ok ? 10 : 0) + rho;
             cand.fin = fin;
             candidats.push_back(std::move(cand));
+        }
+        // A check that fails at a low rate: again from the first character with bits on whole samples, which
+        // fractional boundaries fit up to half a sample off.
+        const double a0 = p.cars[0].debut;
+        if (!t.controle_ok && !p.entier && fs <= 16000 && present(a0 - 2 * p.T_trame)) {
+            Piste q = p;
+            q.entier = true;
+            q.T = q.T_trame;
+            actualiser(q);
+            q.ctx.assign(contexte, 1);
+            const double a = calage_entier(q, a0, types_connus, sizeof types_connus);
+            Evaluation e = evaluer(q, a, Hypothese::caractere);
+            if (type_connu(e.valeur)) {
+                commencer_trame(q, a, e);
+                p = std::move(q);
+                return;
+            }
         }
     }
     double reprise = p.etape == Etape::trame ? p.prochain : p.curseur;
@@ -590,12 +717,11 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 }
                 // Finest timing of the first character around here, on the known message types.
                 p.ctx.assign(contexte, 1);
-                static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
                 double meilleur = -1;
                 int im = 4;
                 std::array<double, 9> modules{};
                 for (int i = 0; i < 9; ++i) {
-                    double m = evaluer(p, c - T / 4 + i * T / 8, Hypothese::caractere, types, sizeof types).module;
+                    double m = evaluer(p, c - T / 4 + i * T / 8, Hypothese::caractere, types_connus, sizeof types_connus).module;
                     modules[std::size_t(i)] = m;
                     if (m > meilleur) {
                         meilleur = m;
@@ -619,15 +745,17 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         }
         // In a frame: the next slot holds a character, a mark bit, or the burst is over.
         double s = p.prochain;
-        if (!dispo(s + 10 * T + T / 8)) {
-            if (fin_flux) clore(p);
-            return;
+        if (!dispo(s + 10 * T + T / 8 + (p.entier ? 2 : 0))) {
+            if (!fin_flux) return;
+            clore(p);
+            continue;
         }
         std::size_t nb = p.cars.size();
         // The second character may be looked for up to a bit late, with bits up to 10 % long.
         if (nb == 1 && !dispo(s + T + 11 * T * 1.1)) {
-            if (fin_flux) clore(p);
-            return;
+            if (!fin_flux) return;
+            clore(p);
+            continue;
         }
         std::size_t attendu = 258;
         if (nb >= 2) attendu = longueur_attendue(p.cars[0].recu.valeur, p.cars[1].recu.valeur);
@@ -691,6 +819,7 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             double a = s + (ib - 1) * T / 8;
             double den = ec[0].module - 2 * ec[1].module + ec[2].module;
             if (ib == 1 && den < 0) a += std::clamp(0.5 * (ec[0].module - ec[2].module) / den, -0.5, 0.5) * T / 8;
+            if (p.entier) a = calage_entier(p, s, proches.data(), ec[1].nb);
             Evaluation e = a == s ? ec[1] : evaluer(p, a, Hypothese::caractere);
             double rho = e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
             if (rho < rho_porteuse) {
