@@ -97,6 +97,7 @@ struct Evaluation {
     std::uint8_t valeur = 0;
     std::array<std::pair<double, std::uint8_t>, nb_variantes + 1> meilleurs{};
     std::size_t nb = 0;
+    std::size_t voulus = nb_variantes + 1;  // how many of the best are wanted: 1 when only the best matters
     double energie = 0;
     double n = 0;
 };
@@ -139,24 +140,8 @@ struct Candidat {
     double fin = 0;  // local end
 };
 
-// The best few of the 256 scores (squared modules), closest first, as modules.
-void meilleurs(const std::array<double, 256>& score, Evaluation& ev) {
-    ev.nb = 0;
-    for (unsigned v = 0; v < 256; ++v) {
-        double s = score[v];
-        if (ev.nb == ev.meilleurs.size() && s <= ev.meilleurs[ev.nb - 1].first) continue;
-        std::size_t pos = ev.nb;
-        while (pos > 0 && ev.meilleurs[pos - 1].first < s) --pos;
-        if (pos >= ev.meilleurs.size()) continue;
-        std::size_t fin_nb = std::min(ev.nb + 1, ev.meilleurs.size());
-        for (std::size_t q = fin_nb - 1; q > pos; --q) ev.meilleurs[q] = ev.meilleurs[q - 1];
-        ev.meilleurs[pos] = {s, std::uint8_t(v)};
-        ev.nb = fin_nb;
-    }
-    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
-    ev.module = ev.meilleurs[0].first;
-    ev.valeur = ev.meilleurs[0].second;
-}
+// |z| without hypot's care for overflow.
+inline double module(cplx z) { return std::sqrt(std::norm(z)); }
 
 // Bits on whole samples: the same search as for fractional bits, with each bit's own turn. acc and E: the
 // correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit.
@@ -183,22 +168,46 @@ Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx*
         ev.nb = 1;
         return ev;
     }
-    // Depth first, the last data bit sent lowest in u, as for fractional bits.
-    std::array<cplx, 9> part, ph;
-    part[0] = acc;
-    ph[0] = E;
-    std::array<double, 256> score;
-    for (unsigned u = 0; u < 256; ++u) {
-        const unsigned v = std::uint8_t(((u * 0x0802u & 0x22110u) | (u * 0x8020u & 0x88440u)) * 0x10101u >> 16);
-        const int d0 = u == 0 ? 0 : 7 - std::countr_zero(u);
-        for (int d = d0; d < 8; ++d) {
-            const bool un = (v >> d) & 1u;
-            part[std::size_t(d + 1)] = part[std::size_t(d)] + (un ? zm : zs)[d] * ph[std::size_t(d)];
-            ph[std::size_t(d + 1)] = ph[std::size_t(d)] * (un ? wm : ws)[d];
+    // Depth first with a bound: a branch whose partial sum plus the largest of the remaining terms cannot reach
+    // the last of the best few is left; the more likely bit first. The result is the same as over all 256.
+    std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
+    reste[9] = 0;
+    reste[8] = stop ? module(zm[8]) : 0;
+    for (int d = 7; d >= 0; --d) reste[std::size_t(d)] = reste[std::size_t(d + 1)] + std::max(module(zm[d]), module(zs[d]));
+    ev.nb = 0;
+    auto garder = [&](double sc, std::uint8_t v) {
+        auto& l = ev.meilleurs;
+        const std::size_t taille = ev.voulus;
+        if (ev.nb == taille && sc <= l[ev.nb - 1].first) return;
+        std::size_t pos = std::min(ev.nb, taille - 1);
+        while (pos > 0 && l[pos - 1].first < sc) {
+            if (pos < taille) l[pos] = l[pos - 1];
+            --pos;
         }
-        score[v] = std::norm(fin(part[8], ph[8]));
-    }
-    meilleurs(score, ev);
+        l[pos] = {sc, v};
+        ev.nb = std::min(ev.nb + 1, taille);
+    };
+    auto seuil = [&] { return ev.nb == ev.voulus ? ev.meilleurs[ev.nb - 1].first : -1.0; };
+    auto descendre = [&](auto&& self, int d, cplx z, cplx e, unsigned v) -> void {
+        if (d == 8) {
+            garder(std::norm(fin(z, e)), std::uint8_t(v));
+            return;
+        }
+        const cplx z1 = z + zm[d] * e, z0 = z + zs[d] * e;
+        const double r = reste[std::size_t(d + 1)];
+        const double b1 = module(z1) + r, b0 = module(z0) + r;
+        const bool un_d_abord = b1 >= b0;
+        for (int q = 0; q < 2; ++q) {
+            const bool un = un_d_abord == (q == 0);
+            const double bo = un ? b1 : b0;
+            if (bo * bo <= seuil()) continue;
+            self(self, d + 1, un ? z1 : z0, e * (un ? wm : ws)[d], v | (unsigned(un) << d));
+        }
+    };
+    descendre(descendre, 0, acc, E, 0);
+    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
     return ev;
 }
 
@@ -309,8 +318,9 @@ struct EtatFsk {
     void traiter_bloc();
     void avancer(Piste& p, std::vector<Salve>& sortie);
     // seuls: only these data bytes (a cheap score for timing), else all 256.
+    // voulus: how many of the best bytes are wanted (1 when only the best module matters).
     Evaluation evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
-                       std::size_t nb_seuls = 0) const;
+                       std::size_t nb_seuls = 0, std::size_t voulus = nb_variantes + 1) const;
     // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
     double calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const;
     void commencer_trame(Piste& p, double a, const Evaluation& e);
@@ -358,8 +368,10 @@ void EtatFsk::integrer(std::int64_t jusqua) {
     }
 }
 
-Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls) const {
+Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls,
+                            std::size_t voulus) const {
     Evaluation ev;
+    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
     const int P = int(p.ctx.size());
     const double T = p.T;
     const double w0 = a - P * T;
@@ -443,72 +455,7 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     E *= ws[std::size_t(j0)];
     ++j0;
     const bool stop = h == Hypothese::caractere;
-    if (p.entier) return choisir(acc, E, zm.data() + j0, zs.data() + j0, wm.data() + j0, ws.data() + j0, stop, seuls, nb_seuls, ev);
-    // Terms of data bit d with m marks among the bits before it.
-    std::array<std::array<cplx, 9>, 8> termes_m, termes_s;
-    std::array<cplx, 9> pm, ps;
-    pm[0] = E;
-    ps[0] = 1;
-    for (std::size_t q = 1; q < 9; ++q) {
-        pm[q] = pm[q - 1] * Wm;
-        ps[q] = ps[q - 1] * Ws;
-    }
-    for (int d = 0; d < 8; ++d)
-        for (int m = 0; m <= d; ++m) {
-            cplx e = pm[std::size_t(m)] * ps[std::size_t(d - m)];
-            termes_m[std::size_t(d)][std::size_t(m)] = zm[std::size_t(j0 + d)] * e;
-            termes_s[std::size_t(d)][std::size_t(m)] = zs[std::size_t(j0 + d)] * e;
-        }
-    std::array<cplx, 9> fin{};
-    for (int m = 0; m <= 8; ++m)
-        fin[std::size_t(m)] = stop ? zm[std::size_t(j0 + 8)] * pm[std::size_t(m)] * ps[std::size_t(8 - m)] : cplx(0, 0);
-
-    if (seuls) {
-        ev.nb = 0;
-        for (std::size_t q = 0; q < nb_seuls; ++q) {
-            const std::uint8_t v = seuls[q];
-            cplx z = acc;
-            int m = 0;
-            for (int d = 0; d < 8; ++d) {
-                bool un = (v >> d) & 1u;
-                z += (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
-                m += int(un);
-            }
-            double md = std::abs(z + fin[std::size_t(m)]);
-            if (md > ev.module) {
-                ev.module = md;
-                ev.valeur = v;
-            }
-        }
-        ev.meilleurs[0] = {ev.module, ev.valeur};
-        ev.nb = 1;
-        return ev;
-    }
-    // Every data byte, depth first.
-    std::array<cplx, 9> part;
-    std::array<int, 9> marques{};
-    part[0] = acc;
-    std::array<double, 256> score;
-    static const auto inverse = [] {
-        std::array<std::uint8_t, 256> r{};
-        for (unsigned u = 0; u < 256; ++u)
-            for (int d = 0; d < 8; ++d) r[u] |= std::uint8_t(((u >> (7 - d)) & 1u) << d);
-        return r;
-    }();
-    for (unsigned u = 0; u < 256; ++u) {
-        // u counts with the last data bit sent as its lowest bit: only the last bits change from one u to the next.
-        unsigned v = inverse[u];
-        int d0 = u == 0 ? 0 : 7 - std::countr_zero(u);
-        for (int d = d0; d < 8; ++d) {
-            int m = marques[std::size_t(d)];
-            bool un = (v >> d) & 1u;
-            part[std::size_t(d + 1)] = part[std::size_t(d)] + (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
-            marques[std::size_t(d + 1)] = m + int(un);
-        }
-        score[v] = std::norm(part[8] + fin[std::size_t(marques[8])]);
-    }
-    meilleurs(score, ev);
-    return ev;
+    return choisir(acc, E, zm.data() + j0, zs.data() + j0, wm.data() + j0, ws.data() + j0, stop, seuls, nb_seuls, ev);
 }
 
 double EtatFsk::calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const {
@@ -787,33 +734,31 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             // Each place is the bit length that puts it ten bits after the first character.
             const double T_nominal = p.T;
             double meilleur = ec[ib].module, a_l = 0, T_l = T_nominal;
-            Evaluation e_l;
             for (int i = -8; i <= 8; ++i) {
                 if (i >= -1 && i <= 1) continue;
                 const double a = s + i * T_nominal / 8;
                 p.T = (a - p.cars[0].debut) / 10;
                 actualiser(p);
-                Evaluation e = evaluer(p, a, Hypothese::caractere);
+                Evaluation e = evaluer(p, a, Hypothese::caractere, nullptr, 0, 1);
                 if (e.module > meilleur) {
                     meilleur = e.module;
                     a_l = a;
                     T_l = p.T;
-                    e_l = e;
                 }
             }
             // Taken when both characters together fit clearly better with that bit length.
             p.T = T_l;
             actualiser(p);
-            const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere).module;
+            const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere, nullptr, 0, 1).module;
             if (meilleur + premier_l > 1.02 * (ec[ib].module + p.cars[0].module)) {
-                accepter(p, a_l, e_l);
+                accepter(p, a_l, evaluer(p, a_l, Hypothese::caractere));
                 continue;
             }
             p.T = T_nominal;
             actualiser(p);
         }
         Evaluation eg;
-        if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
+        if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere, nullptr, 0, 1);
         // Characters mostly follow each other without a gap: a mark bit must win clearly.
         if (ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
             double a = s + (ib - 1) * T / 8;
