@@ -247,6 +247,9 @@ struct EtatFsk {
     Table actives[4];
     std::array<std::array<cplx, 65>, 4> fractions;
     std::size_t ph[4] = {0, 0, 0, 0};
+    // The four tables interleaved over their common period (eight values a sample), when it is short.
+    std::vector<float> entrelacee;
+    std::size_t periode_commune = 0, ph_commune = 0;
     double dc = 0, alpha_dc = 0;
     bool fin_flux = false;
 
@@ -339,6 +342,7 @@ void EtatFsk::activer() {
     cumul[0] = Cumul{};
     nb_cumul = 1;
     for (auto& q : ph) q = 0;  // local 0 is phase 0 of every tone
+    ph_commune = 0;
     // DC from the first samples of the replay.
     double s = 0;
     std::int64_t m = std::min<std::int64_t>(n - t0, 256);
@@ -350,8 +354,26 @@ void EtatFsk::activer() {
 }
 
 // Running sums up to absolute sample `jusqua` (excluded), from the raw ring.
-void EtatFsk::integrer(std::int64_t jusqua) {
+[[gnu::target_clones("avx2", "default")]] void EtatFsk::integrer(std::int64_t jusqua) {
     Cumul c = cumul[std::size_t(nb_cumul - 1) & masque];
+    if (periode_commune > 0) {
+        // Same sums, the eight products of a sample side by side.
+        std::size_t k = ph_commune;
+        for (std::int64_t i = t0 + nb_cumul - 1; i < jusqua; ++i) {
+            float x = brut[std::size_t(i) & masque];
+            dc += alpha_dc * (double(x) - dc);
+            double y = double(x) - dc;
+            const float* t = entrelacee.data() + 8 * k;
+            for (int q = 0; q < 8; ++q) c.v[q] += y * double(t[q]);
+            if (++k == periode_commune) k = 0;
+            c.v[8] += y * y;
+            c.v[9] += y;
+            cumul[std::size_t(nb_cumul) & masque] = c;
+            ++nb_cumul;
+        }
+        ph_commune = k;
+        return;
+    }
     for (std::int64_t i = t0 + nb_cumul - 1; i < jusqua; ++i) {
         float x = brut[std::size_t(i) & masque];
         dc += alpha_dc * (double(x) - dc);
@@ -876,6 +898,17 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
         double f = t % 2 ? tons[t / 2].espace : tons[t / 2].marque;
         s.actives[t] = faire_table(f, s.fs_int, 0);
         for (int q = 0; q <= 64; ++q) s.fractions[std::size_t(t)][std::size_t(q)] = std::polar(1.0, deux_pi * f * (q / 64.0) / double(s.fs_int));
+    }
+    std::size_t commune = 1;
+    for (const auto& tb : s.actives) commune = std::lcm(commune, tb.periode);
+    if (commune <= 2048) {
+        s.periode_commune = commune;
+        s.entrelacee.resize(8 * commune);
+        for (std::size_t k = 0; k < commune; ++k)
+            for (std::size_t t = 0; t < 4; ++t) {
+                s.entrelacee[8 * k + 2 * t] = s.actives[t].c[k % s.actives[t].periode];
+                s.entrelacee[8 * k + 2 * t + 1] = s.actives[t].s[k % s.actives[t].periode];
+            }
     }
     std::size_t taille = 1;
     while (double(taille) < 0.45 * s.fs) taille <<= 1;
