@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -32,6 +33,8 @@ constexpr double seuil_marque = 0.5;
 // keep the phase from one character to the next (spandsp's Bell 202 loses bits with ten), and a whole
 // character alone decodes as well on a phase-continuous signal.
 constexpr int contexte = 0;
+// First characters looked for (the message types whose framing is known).
+constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
 // Alternatives kept for each character.
 constexpr std::size_t nb_variantes = 8;
 // Longest run of mark bits between two characters.
@@ -94,6 +97,7 @@ struct Evaluation {
     std::uint8_t valeur = 0;
     std::array<std::pair<double, std::uint8_t>, nb_variantes + 1> meilleurs{};
     std::size_t nb = 0;
+    std::size_t voulus = nb_variantes + 1;  // how many of the best are wanted: 1 when only the best matters
     double energie = 0;
     double n = 0;
 };
@@ -117,8 +121,14 @@ struct Piste {
     // For T and the tones as they stand: one bit's phase turn of each tone (taken out), the phase of an offset
     // tone's correlation over one bit (taken out), one bit's step of each table tone's phasor.
     cplx Wm, Ws, cm, cs, pas_m, pas_s;
+    // Bits on whole samples (a transmitter that switches tone only at a sample, as DDS ones do): each bit lasts
+    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples.
+    bool entier = false;
+    int n0 = 0;
+    std::array<cplx, 4> Wm_n, Ws_n, cm_n, cs_n;
     int pas_marque = 0;        // steps since the last check of the mark
     std::vector<Caractere> cars;
+    double T_trame = 0;        // T at the first character
     std::vector<int> ctx;      // decided bits before the next slot, oldest first
     double prochain = 0;       // next slot
     int ecart = 0;             // mark bits since the last character
@@ -129,6 +139,77 @@ struct Candidat {
     double qualite = 0;
     double fin = 0;  // local end
 };
+
+// |z| without hypot's care for overflow.
+inline double module(cplx z) { return std::sqrt(std::norm(z)); }
+
+// Bits on whole samples: the same search as for fractional bits, with each bit's own turn. acc and E: the
+// correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit.
+Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                   const std::uint8_t* seuls, std::size_t nb_seuls, Evaluation ev) {
+    auto fin = [&](cplx z, cplx e) { return stop ? z + zm[8] * e : z; };
+    if (seuls) {
+        ev.nb = 0;
+        for (std::size_t q = 0; q < nb_seuls; ++q) {
+            const std::uint8_t v = seuls[q];
+            cplx z = acc, e = E;
+            for (int d = 0; d < 8; ++d) {
+                const bool un = (v >> d) & 1u;
+                z += (un ? zm : zs)[d] * e;
+                e *= (un ? wm : ws)[d];
+            }
+            const double md = std::abs(fin(z, e));
+            if (md > ev.module) {
+                ev.module = md;
+                ev.valeur = v;
+            }
+        }
+        ev.meilleurs[0] = {ev.module, ev.valeur};
+        ev.nb = 1;
+        return ev;
+    }
+    // Depth first with a bound: a branch whose partial sum plus the largest of the remaining terms cannot reach
+    // the last of the best few is left; the more likely bit first. The result is the same as over all 256.
+    std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
+    reste[9] = 0;
+    reste[8] = stop ? module(zm[8]) : 0;
+    for (int d = 7; d >= 0; --d) reste[std::size_t(d)] = reste[std::size_t(d + 1)] + std::max(module(zm[d]), module(zs[d]));
+    ev.nb = 0;
+    auto garder = [&](double sc, std::uint8_t v) {
+        auto& l = ev.meilleurs;
+        const std::size_t taille = ev.voulus;
+        if (ev.nb == taille && sc <= l[ev.nb - 1].first) return;
+        std::size_t pos = std::min(ev.nb, taille - 1);
+        while (pos > 0 && l[pos - 1].first < sc) {
+            if (pos < taille) l[pos] = l[pos - 1];
+            --pos;
+        }
+        l[pos] = {sc, v};
+        ev.nb = std::min(ev.nb + 1, taille);
+    };
+    auto seuil = [&] { return ev.nb == ev.voulus ? ev.meilleurs[ev.nb - 1].first : -1.0; };
+    auto descendre = [&](auto&& self, int d, cplx z, cplx e, unsigned v) -> void {
+        if (d == 8) {
+            garder(std::norm(fin(z, e)), std::uint8_t(v));
+            return;
+        }
+        const cplx z1 = z + zm[d] * e, z0 = z + zs[d] * e;
+        const double r = reste[std::size_t(d + 1)];
+        const double b1 = module(z1) + r, b0 = module(z0) + r;
+        const bool un_d_abord = b1 >= b0;
+        for (int q = 0; q < 2; ++q) {
+            const bool un = un_d_abord == (q == 0);
+            const double bo = un ? b1 : b0;
+            if (bo * bo <= seuil()) continue;
+            self(self, d + 1, un ? z1 : z0, e * (un ? wm : ws)[d], v | (unsigned(un) << d));
+        }
+    };
+    descendre(descendre, 0, acc, E, 0);
+    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
+    return ev;
+}
 
 }  // namespace
 
@@ -166,6 +247,9 @@ struct EtatFsk {
     Table actives[4];
     std::array<std::array<cplx, 65>, 4> fractions;
     std::size_t ph[4] = {0, 0, 0, 0};
+    // The four tables interleaved over their common period (eight values a sample), when it is short.
+    std::vector<float> entrelacee;
+    std::size_t periode_commune = 0, ph_commune = 0;
     double dc = 0, alpha_dc = 0;
     bool fin_flux = false;
 
@@ -223,14 +307,25 @@ struct EtatFsk {
         p.cs = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * T / fs);
         p.pas_m = std::polar(1.0, deux_pi * tons[p.k].marque * T / double(fs_int));
         p.pas_s = std::polar(1.0, deux_pi * tons[p.k].espace * T / double(fs_int));
+        p.n0 = int(std::floor(T)) - 1;
+        for (int q = 0; q < 4; ++q) {
+            const double nq = p.n0 + q;
+            p.Wm_n[std::size_t(q)] = std::polar(1.0, -deux_pi * p.f_m * nq / fs);
+            p.Ws_n[std::size_t(q)] = std::polar(1.0, -deux_pi * p.f_s * nq / fs);
+            p.cm_n[std::size_t(q)] = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * nq / fs);
+            p.cs_n[std::size_t(q)] = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * nq / fs);
+        }
     }
     void activer();
     void integrer(std::int64_t jusqua);
     void traiter_bloc();
     void avancer(Piste& p, std::vector<Salve>& sortie);
     // seuls: only these data bytes (a cheap score for timing), else all 256.
+    // voulus: how many of the best bytes are wanted (1 when only the best module matters).
     Evaluation evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
-                       std::size_t nb_seuls = 0) const;
+                       std::size_t nb_seuls = 0, std::size_t voulus = nb_variantes + 1) const;
+    // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
+    double calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const;
     void commencer_trame(Piste& p, double a, const Evaluation& e);
     void accepter(Piste& p, double a, const Evaluation& e);
     void clore(Piste& p);
@@ -247,6 +342,7 @@ void EtatFsk::activer() {
     cumul[0] = Cumul{};
     nb_cumul = 1;
     for (auto& q : ph) q = 0;  // local 0 is phase 0 of every tone
+    ph_commune = 0;
     // DC from the first samples of the replay.
     double s = 0;
     std::int64_t m = std::min<std::int64_t>(n - t0, 256);
@@ -258,8 +354,26 @@ void EtatFsk::activer() {
 }
 
 // Running sums up to absolute sample `jusqua` (excluded), from the raw ring.
-void EtatFsk::integrer(std::int64_t jusqua) {
+[[gnu::target_clones("avx2", "default")]] void EtatFsk::integrer(std::int64_t jusqua) {
     Cumul c = cumul[std::size_t(nb_cumul - 1) & masque];
+    if (periode_commune > 0) {
+        // Same sums, the eight products of a sample side by side.
+        std::size_t k = ph_commune;
+        for (std::int64_t i = t0 + nb_cumul - 1; i < jusqua; ++i) {
+            float x = brut[std::size_t(i) & masque];
+            dc += alpha_dc * (double(x) - dc);
+            double y = double(x) - dc;
+            const float* t = entrelacee.data() + 8 * k;
+            for (int q = 0; q < 8; ++q) c.v[q] += y * double(t[q]);
+            if (++k == periode_commune) k = 0;
+            c.v[8] += y * y;
+            c.v[9] += y;
+            cumul[std::size_t(nb_cumul) & masque] = c;
+            ++nb_cumul;
+        }
+        ph_commune = k;
+        return;
+    }
     for (std::int64_t i = t0 + nb_cumul - 1; i < jusqua; ++i) {
         float x = brut[std::size_t(i) & masque];
         dc += alpha_dc * (double(x) - dc);
@@ -276,30 +390,61 @@ void EtatFsk::integrer(std::int64_t jusqua) {
     }
 }
 
-Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls) const {
+Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls,
+                            std::size_t voulus) const {
     Evaluation ev;
+    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
     const int P = int(p.ctx.size());
     const double T = p.T;
     const double w0 = a - P * T;
     const int nbits = P + 10;
     const int tm = 2 * p.k, ts = 2 * p.k + 1;
     const cplx Wm = p.Wm, Ws = p.Ws, cm = p.cm, cs = p.cs;
-    // Running sums at every bit boundary; each bit's correlation turned to its own start, the phasor stepping
-    // by one bit from the first boundary's.
-    std::array<cplx, contexte + 10> zm, zs;
-    cplx cum_m[contexte + 11], cum_s[contexte + 11];
-    for (int j = 0; j <= nbits; ++j) {
-        double b = w0 + j * T;
-        cum_m[j] = cplx(composante(2 * tm, b), composante(2 * tm + 1, b));
-        cum_s[j] = cplx(composante(2 * ts, b), composante(2 * ts + 1, b));
-    }
-    cplx rm = phaseur(tm, w0) * cm, rs = phaseur(ts, w0) * cs;
-    const cplx pas_m = p.pas_m, pas_s = p.pas_s;
-    for (int j = 0; j < nbits; ++j) {
-        zm[std::size_t(j)] = (cum_m[j + 1] - cum_m[j]) * rm;
-        zs[std::size_t(j)] = (cum_s[j + 1] - cum_s[j]) * rs;
-        rm *= pas_m;
-        rs *= pas_s;
+    // Running sums at every bit boundary; each bit's correlation turned to its own start, and each bit's turn
+    // of either tone. Fractional boundaries: the phasor steps by one bit from the first boundary's.
+    std::array<cplx, contexte + 10> zm, zs, wm, ws;
+    if (p.entier) {
+        std::int64_t B[contexte + 11];
+        for (int j = 0; j <= nbits; ++j) B[j] = std::llround(w0 + j * T);
+        for (int j = 0; j < nbits; ++j) {
+            const auto i0 = std::size_t(B[j]) & masque, i1 = std::size_t(B[j + 1]) & masque;
+            const Cumul& e0 = cumul[i0];
+            const Cumul& e1 = cumul[i1];
+            int q = int(B[j + 1] - B[j]) - p.n0;
+            cplx cmq, csq;
+            if (q >= 0 && q < 4) {
+                wm[std::size_t(j)] = p.Wm_n[std::size_t(q)];
+                ws[std::size_t(j)] = p.Ws_n[std::size_t(q)];
+                cmq = p.cm_n[std::size_t(q)];
+                csq = p.cs_n[std::size_t(q)];
+            } else {
+                const double nj = double(B[j + 1] - B[j]);
+                wm[std::size_t(j)] = std::polar(1.0, -deux_pi * p.f_m * nj / fs);
+                ws[std::size_t(j)] = std::polar(1.0, -deux_pi * p.f_s * nj / fs);
+                cmq = std::polar(1.0, -deux_pi * 0.5 * (p.f_m - tons[p.k].marque) * nj / fs);
+                csq = std::polar(1.0, -deux_pi * 0.5 * (p.f_s - tons[p.k].espace) * nj / fs);
+            }
+            const double b = double(B[j]);
+            zm[std::size_t(j)] = cplx(e1.v[2 * tm] - e0.v[2 * tm], e1.v[2 * tm + 1] - e0.v[2 * tm + 1]) * phaseur(tm, b) * cmq;
+            zs[std::size_t(j)] = cplx(e1.v[2 * ts] - e0.v[2 * ts], e1.v[2 * ts + 1] - e0.v[2 * ts + 1]) * phaseur(ts, b) * csq;
+        }
+    } else {
+        cplx cum_m[contexte + 11], cum_s[contexte + 11];
+        for (int j = 0; j <= nbits; ++j) {
+            double b = w0 + j * T;
+            cum_m[j] = cplx(composante(2 * tm, b), composante(2 * tm + 1, b));
+            cum_s[j] = cplx(composante(2 * ts, b), composante(2 * ts + 1, b));
+        }
+        cplx rm = phaseur(tm, w0) * cm, rs = phaseur(ts, w0) * cs;
+        const cplx pas_m = p.pas_m, pas_s = p.pas_s;
+        for (int j = 0; j < nbits; ++j) {
+            zm[std::size_t(j)] = (cum_m[j + 1] - cum_m[j]) * rm;
+            zs[std::size_t(j)] = (cum_s[j + 1] - cum_s[j]) * rs;
+            wm[std::size_t(j)] = Wm;
+            ws[std::size_t(j)] = Ws;
+            rm *= pas_m;
+            rs *= pas_s;
+        }
     }
     ev.n = nbits * T;
     ev.energie = energie(w0, w0 + nbits * T);
@@ -309,13 +454,13 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     for (int j = 0; j < P; ++j) {
         bool un = p.ctx[std::size_t(j)] != 0;
         acc += (un ? zm[std::size_t(j)] : zs[std::size_t(j)]) * E;
-        E *= un ? Wm : Ws;
+        E *= un ? wm[std::size_t(j)] : ws[std::size_t(j)];
     }
     int j0 = P;  // first free bit
     if (h == Hypothese::marques) {
         for (int j = P; j < nbits; ++j) {
             acc += zm[std::size_t(j)] * E;
-            E *= Wm;
+            E *= wm[std::size_t(j)];
         }
         ev.module = std::abs(acc);
         ev.valeur = 0xFF;
@@ -325,98 +470,32 @@ Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::ui
     }
     if (h == Hypothese::marque_puis_caractere) {
         acc += zm[std::size_t(j0)] * E;
-        E *= Wm;
+        E *= wm[std::size_t(j0)];
         ++j0;
     }
     acc += zs[std::size_t(j0)] * E;  // start bit
-    E *= Ws;
+    E *= ws[std::size_t(j0)];
     ++j0;
     const bool stop = h == Hypothese::caractere;
-    // Terms of data bit d with m marks among the bits before it.
-    std::array<std::array<cplx, 9>, 8> termes_m, termes_s;
-    std::array<cplx, 9> pm, ps;
-    pm[0] = E;
-    ps[0] = 1;
-    for (std::size_t q = 1; q < 9; ++q) {
-        pm[q] = pm[q - 1] * Wm;
-        ps[q] = ps[q - 1] * Ws;
-    }
-    for (int d = 0; d < 8; ++d)
-        for (int m = 0; m <= d; ++m) {
-            cplx e = pm[std::size_t(m)] * ps[std::size_t(d - m)];
-            termes_m[std::size_t(d)][std::size_t(m)] = zm[std::size_t(j0 + d)] * e;
-            termes_s[std::size_t(d)][std::size_t(m)] = zs[std::size_t(j0 + d)] * e;
-        }
-    std::array<cplx, 9> fin{};
-    for (int m = 0; m <= 8; ++m)
-        fin[std::size_t(m)] = stop ? zm[std::size_t(j0 + 8)] * pm[std::size_t(m)] * ps[std::size_t(8 - m)] : cplx(0, 0);
+    return choisir(acc, E, zm.data() + j0, zs.data() + j0, wm.data() + j0, ws.data() + j0, stop, seuls, nb_seuls, ev);
+}
 
-    if (seuls) {
-        ev.nb = 0;
-        for (std::size_t q = 0; q < nb_seuls; ++q) {
-            const std::uint8_t v = seuls[q];
-            cplx z = acc;
-            int m = 0;
-            for (int d = 0; d < 8; ++d) {
-                bool un = (v >> d) & 1u;
-                z += (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
-                m += int(un);
-            }
-            double md = std::abs(z + fin[std::size_t(m)]);
-            if (md > ev.module) {
-                ev.module = md;
-                ev.valeur = v;
-            }
+double EtatFsk::calage_entier(const Piste& p, double a, const std::uint8_t* seuls, std::size_t nb_seuls) const {
+    double meilleur = -1, am = a;
+    for (int i = -4; i <= 4; ++i) {
+        const double m = evaluer(p, a + i / 4.0, Hypothese::caractere, seuls, nb_seuls).module;
+        if (m > meilleur) {
+            meilleur = m;
+            am = a + i / 4.0;
         }
-        ev.meilleurs[0] = {ev.module, ev.valeur};
-        ev.nb = 1;
-        return ev;
     }
-    // Every data byte, depth first.
-    std::array<cplx, 9> part;
-    std::array<int, 9> marques{};
-    part[0] = acc;
-    std::array<double, 256> score;
-    static const auto inverse = [] {
-        std::array<std::uint8_t, 256> r{};
-        for (unsigned u = 0; u < 256; ++u)
-            for (int d = 0; d < 8; ++d) r[u] |= std::uint8_t(((u >> (7 - d)) & 1u) << d);
-        return r;
-    }();
-    for (unsigned u = 0; u < 256; ++u) {
-        // u counts with the last data bit sent as its lowest bit: only the last bits change from one u to the next.
-        unsigned v = inverse[u];
-        int d0 = u == 0 ? 0 : 7 - std::countr_zero(u);
-        for (int d = d0; d < 8; ++d) {
-            int m = marques[std::size_t(d)];
-            bool un = (v >> d) & 1u;
-            part[std::size_t(d + 1)] = part[std::size_t(d)] + (un ? termes_m : termes_s)[std::size_t(d)][std::size_t(m)];
-            marques[std::size_t(d + 1)] = m + int(un);
-        }
-        score[v] = std::norm(part[8] + fin[std::size_t(marques[8])]);
-    }
-    // Best few.
-    ev.nb = 0;
-    for (unsigned v = 0; v < 256; ++v) {
-        double s = score[v];
-        if (ev.nb == ev.meilleurs.size() && s <= ev.meilleurs[ev.nb - 1].first) continue;
-        std::size_t pos = ev.nb;
-        while (pos > 0 && ev.meilleurs[pos - 1].first < s) --pos;
-        if (pos >= ev.meilleurs.size()) continue;
-        std::size_t fin_nb = std::min(ev.nb + 1, ev.meilleurs.size());
-        for (std::size_t q = fin_nb - 1; q > pos; --q) ev.meilleurs[q] = ev.meilleurs[q - 1];
-        ev.meilleurs[pos] = {s, std::uint8_t(v)};
-        ev.nb = fin_nb;
-    }
-    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
-    ev.module = ev.meilleurs[0].first;
-    ev.valeur = ev.meilleurs[0].second;
-    return ev;
+    return am;
 }
 
 void EtatFsk::commencer_trame(Piste& p, double a, const Evaluation& e) {
     p.etape = Etape::trame;
     p.cars.clear();
+    p.T_trame = p.T;
     accepter(p, a, e);
 }
 
@@ -498,6 +577,23 @@ void EtatFsk::clore(Piste& p) {
             cand.qualite = (t.controle_ok ? 10 : 0) + rho;
             cand.fin = fin;
             candidats.push_back(std::move(cand));
+        }
+        // A check that fails at a low rate: again from the first character with bits on whole samples, which
+        // fractional boundaries fit up to half a sample off.
+        const double a0 = p.cars[0].debut;
+        if (!t.controle_ok && !p.entier && fs <= 16000 && present(a0 - 2 * p.T_trame)) {
+            Piste q = p;
+            q.entier = true;
+            q.T = q.T_trame;
+            actualiser(q);
+            q.ctx.assign(contexte, 1);
+            const double a = calage_entier(q, a0, types_connus, sizeof types_connus);
+            Evaluation e = evaluer(q, a, Hypothese::caractere);
+            if (type_connu(e.valeur)) {
+                commencer_trame(q, a, e);
+                p = std::move(q);
+                return;
+            }
         }
     }
     double reprise = p.etape == Etape::trame ? p.prochain : p.curseur;
@@ -590,12 +686,11 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
                 }
                 // Finest timing of the first character around here, on the known message types.
                 p.ctx.assign(contexte, 1);
-                static constexpr std::uint8_t types[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
                 double meilleur = -1;
                 int im = 4;
                 std::array<double, 9> modules{};
                 for (int i = 0; i < 9; ++i) {
-                    double m = evaluer(p, c - T / 4 + i * T / 8, Hypothese::caractere, types, sizeof types).module;
+                    double m = evaluer(p, c - T / 4 + i * T / 8, Hypothese::caractere, types_connus, sizeof types_connus).module;
                     modules[std::size_t(i)] = m;
                     if (m > meilleur) {
                         meilleur = m;
@@ -619,15 +714,17 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
         }
         // In a frame: the next slot holds a character, a mark bit, or the burst is over.
         double s = p.prochain;
-        if (!dispo(s + 10 * T + T / 8)) {
-            if (fin_flux) clore(p);
-            return;
+        if (!dispo(s + 10 * T + T / 8 + (p.entier ? 2 : 0))) {
+            if (!fin_flux) return;
+            clore(p);
+            continue;
         }
         std::size_t nb = p.cars.size();
         // The second character may be looked for up to a bit late, with bits up to 10 % long.
         if (nb == 1 && !dispo(s + T + 11 * T * 1.1)) {
-            if (fin_flux) clore(p);
-            return;
+            if (!fin_flux) return;
+            clore(p);
+            continue;
         }
         std::size_t attendu = 258;
         if (nb >= 2) attendu = longueur_attendue(p.cars[0].recu.valeur, p.cars[1].recu.valeur);
@@ -659,38 +756,37 @@ void EtatFsk::avancer(Piste& p, std::vector<Salve>&) {
             // Each place is the bit length that puts it ten bits after the first character.
             const double T_nominal = p.T;
             double meilleur = ec[ib].module, a_l = 0, T_l = T_nominal;
-            Evaluation e_l;
             for (int i = -8; i <= 8; ++i) {
                 if (i >= -1 && i <= 1) continue;
                 const double a = s + i * T_nominal / 8;
                 p.T = (a - p.cars[0].debut) / 10;
                 actualiser(p);
-                Evaluation e = evaluer(p, a, Hypothese::caractere);
+                Evaluation e = evaluer(p, a, Hypothese::caractere, nullptr, 0, 1);
                 if (e.module > meilleur) {
                     meilleur = e.module;
                     a_l = a;
                     T_l = p.T;
-                    e_l = e;
                 }
             }
             // Taken when both characters together fit clearly better with that bit length.
             p.T = T_l;
             actualiser(p);
-            const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere).module;
+            const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(p, p.cars[0].debut, Hypothese::caractere, nullptr, 0, 1).module;
             if (meilleur + premier_l > 1.02 * (ec[ib].module + p.cars[0].module)) {
-                accepter(p, a_l, e_l);
+                accepter(p, a_l, evaluer(p, a_l, Hypothese::caractere));
                 continue;
             }
             p.T = T_nominal;
             actualiser(p);
         }
         Evaluation eg;
-        if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere);
+        if (rho_c < 0.88) eg = evaluer(p, s, Hypothese::marque_puis_caractere, nullptr, 0, 1);
         // Characters mostly follow each other without a gap: a mark bit must win clearly.
         if (ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
             double a = s + (ib - 1) * T / 8;
             double den = ec[0].module - 2 * ec[1].module + ec[2].module;
             if (ib == 1 && den < 0) a += std::clamp(0.5 * (ec[0].module - ec[2].module) / den, -0.5, 0.5) * T / 8;
+            if (p.entier) a = calage_entier(p, s, proches.data(), ec[1].nb);
             Evaluation e = a == s ? ec[1] : evaluer(p, a, Hypothese::caractere);
             double rho = e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
             if (rho < rho_porteuse) {
@@ -802,6 +898,17 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
         double f = t % 2 ? tons[t / 2].espace : tons[t / 2].marque;
         s.actives[t] = faire_table(f, s.fs_int, 0);
         for (int q = 0; q <= 64; ++q) s.fractions[std::size_t(t)][std::size_t(q)] = std::polar(1.0, deux_pi * f * (q / 64.0) / double(s.fs_int));
+    }
+    std::size_t commune = 1;
+    for (const auto& tb : s.actives) commune = std::lcm(commune, tb.periode);
+    if (commune <= 2048) {
+        s.periode_commune = commune;
+        s.entrelacee.resize(8 * commune);
+        for (std::size_t k = 0; k < commune; ++k)
+            for (std::size_t t = 0; t < 4; ++t) {
+                s.entrelacee[8 * k + 2 * t] = s.actives[t].c[k % s.actives[t].periode];
+                s.entrelacee[8 * k + 2 * t + 1] = s.actives[t].s[k % s.actives[t].periode];
+            }
     }
     std::size_t taille = 1;
     while (double(taille) < 0.45 * s.fs) taille <<= 1;

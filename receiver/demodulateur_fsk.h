@@ -5,7 +5,9 @@
 // matched against every phase-continuous tone sequence, which follows the signal's phase instead of judging
 // each bit alone. Timing is refined character by character; the
 // frequency offset comes from the mark run. The framed bytes and their alternatives go to the framing
-// (trame.h), which reads the length byte and may repair the weakest character with the check byte.
+// (trame.h), which reads the length byte and may repair the weakest character with the check byte. At low rates
+// a burst whose check fails is read again with bits on whole samples (transmitters that switch tone only at a
+// sample make bits of 6 or 7 samples at 8000 Hz, which fractional boundaries fit up to half a sample off).
 // Streaming: every buffer is bounded whatever the recording's length.
 #pragma once
 

@@ -167,6 +167,35 @@ TEST(Fsk, toute_phase_de_depart_avec_ou_sans_prise_de_ligne) {
         }
 }
 
+// A transmitter that switches tone only at a sample (bits of 6 or 7 samples at 8000 Hz, as spandsp's): at 5 dB
+// nearly every burst decodes exactly, both standards. Fractional bit boundaries alone fit such bits up to half a
+// sample off and lose one Bell 202 burst in five here.
+TEST(Fsk, bits_sur_echantillons_entiers_a_5_db) {
+    for (Norme n : {Norme::v23, Norme::bell202}) {
+        std::mt19937_64 g(20261220);
+        std::uniform_real_distribution<double> u(0, 1);
+        int exactes = 0;
+        const int tirages = 40;
+        for (int k = 0; k < tirages; ++k) {
+            Emission e;
+            e.norme = n;
+            e.bits_entiers = true;
+            e.bits_marque = 80;
+            e.amplitude = 0.3;
+            e.phase = 6.283185307 * u(g);
+            e.phase_horloge = u(g);
+            auto m = message_etsi(0x80, {{0x01, "1225" + std::to_string(1000 + k)}, {0x02, "06123456" + std::to_string(10 + k)}});
+            std::vector<float> x;
+            synthetiser(x, 0.2 + 0.01 * u(g), m, e);
+            x.resize(x.size() + 2400, 0.0f);
+            ajouter_bruit(x, 8000, e.amplitude, 5.0, g);
+            auto s = demoduler(x, 8000);
+            for (const auto& v : s) exactes += v.controle_ok && v.octets == m;
+        }
+        EXPECT_GE(exactes, tirages * 9 / 10) << (n == Norme::v23 ? "V.23" : "Bell 202");
+    }
+}
+
 // The same samples in blocks of any size give the same bursts.
 TEST(Fsk, taille_des_blocs_sans_effet) {
     std::mt19937_64 g(11);

@@ -1,6 +1,6 @@
 // Test signals for the FSK receiver, made here and independently of it: a phase-continuous two-tone synthesis
 // of a caller-ID burst (channel seizure, mark run, characters) at any rate, start time (to a fraction of a
-// sample), start phase, tone and bit-rate error, level, DC offset and polarity; white Gaussian noise at a stated
+// sample) or with bits on whole samples, start phase, tone and bit-rate error, level, DC offset and polarity; white Gaussian noise at a stated
 // signal-to-noise ratio in 0..4000 Hz; and the messages the tests send.
 #pragma once
 
@@ -24,6 +24,9 @@ struct Emission {
     double amplitude = 0.5;      // peak, full scale 1
     double phase = 0;            // start phase, radians
     int bits_entre = 0;          // mark bits between characters
+    bool bits_entiers = false;   // tone switched only at a sample, as a DDS transmitter does (bits of 6 or 7
+                                 // samples at 8000 Hz), phase continuous
+    double phase_horloge = 0;    // with bits_entiers: the bit clock's phase at the first sample, in [0, 1)
 };
 
 inline std::vector<int> bits_salve(const std::vector<std::uint8_t>& octets, const Emission& e) {
@@ -52,6 +55,22 @@ inline double synthetiser(std::vector<float>& x, double debut_s, const std::vect
     auto i0 = std::size_t(std::ceil(debut_s * e.freq_ech));
     auto i1 = std::size_t(std::ceil((debut_s + duree) * e.freq_ech));
     if (x.size() < i1) x.resize(i1, 0.0f);
+    if (e.bits_entiers) {
+        // The bit clock counts in samples; a new bit takes effect at the first sample past its boundary.
+        double ph = e.phase, horloge = e.phase_horloge;
+        std::size_t k = 0;
+        for (std::size_t i = i0; k < bits.size(); ++i) {
+            if (x.size() <= i) x.resize(i + 1, 0.0f);
+            x[i] += float(e.amplitude * std::sin(ph));
+            ph += deux_pi * (bits[k] ? fm : fsp) / e.freq_ech;
+            horloge += 1200.0 * e.facteur_debit / e.freq_ech;
+            if (horloge >= 1) {
+                horloge -= 1;
+                ++k;
+            }
+        }
+        return duree;
+    }
     double phi_bit = e.phase;
     std::size_t k = 0;
     double t_bit = debut_s;
