@@ -3,6 +3,7 @@
 // a name typed into the file dialog through its completion list, then Return,
 // must leave no list on the screen, and the next click must work.
 #include "dossier_temporaire.h"
+#include "processus.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool present(const char* programme) {
-    return std::system((std::string("command -v ") + programme + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A program started in the background, ended with the test.
 struct Processus {
@@ -74,7 +71,7 @@ class Bureau : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo"})
-            if (!present(p)) GTEST_SKIP() << p << " manque";
+            if (!essais::trouver_programme(p)) GTEST_SKIP() << p << " manque";
         // Xvfb picks a free display and writes its number on the pipe.
         int tube[2];
         ASSERT_EQ(::pipe(tube), 0);
