@@ -256,19 +256,6 @@ Commande lire_arguments(int argc, char** argv) {
     return cmd;
 }
 
-bool ecrire_sortie_standard(const std::vector<std::uint8_t>& octets) {
-    std::size_t ecrits = 0;
-    while (ecrits < octets.size()) {
-        const ssize_t r = ::write(STDOUT_FILENO, octets.data() + ecrits, octets.size() - ecrits);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        ecrits += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool mode_normes(int argc, char** argv) {
@@ -305,7 +292,7 @@ int executer_cli_normes(int argc, char** argv) {
             const bool brut = *cmd.sortie == "-";
             const auto image = image_fichier(signal, fe, cmd.format, brut);
             if (brut) {
-                if (!ecrire_sortie_standard(image)) plateforme::lever_erreur_fichier(errno);
+                plateforme::ecrire_tout(STDOUT_FILENO, image);
             } else {
                 plateforme::ecrire_fichier_atomique(*cmd.sortie, image);
             }
