@@ -99,12 +99,7 @@ protected:
 
     // Standard output of a shell command.
     static std::string sortie(const std::string& commande) {
-        std::string texte;
-        FILE* f = ::popen(commande.c_str(), "r");
-        if (!f) return texte;
-        char tampon[4096];
-        for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) texte.append(tampon, n);
-        ::pclose(f);
+        std::string texte = essais::lancer({"/bin/sh", "-c", commande}).sortie;
         while (!texte.empty() && (texte.back() == '\n' || texte.back() == ' ')) texte.pop_back();
         return texte;
     }

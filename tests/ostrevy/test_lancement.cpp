@@ -1,12 +1,12 @@
 // The ostrevy program's command line run as a shell runs it: --help and
 // --version answer without any display, usage errors end with status 2
 // before a window opens.
+#include "processus.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -29,16 +29,6 @@ const Cas cas[] = {
     {"DeuxFichiersApresTirets", "-- a.wav --b.wav", 2, "", "ostrevy : un seul fichier à la fois"},
 };
 
-std::string lire(const std::string& commande, int* statut) {
-    FILE* tube = ::popen(commande.c_str(), "r");
-    std::string texte;
-    char tampon[4096];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, tube)) > 0;) texte.append(tampon, n);
-    const int s = ::pclose(tube);
-    *statut = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return texte;
-}
-
 class Lancement : public testing::TestWithParam<Cas> {};
 
 TEST_P(Lancement, StatutEtTextes) {
@@ -47,14 +37,14 @@ TEST_P(Lancement, StatutEtTextes) {
     const std::string env = c.statut == 0 ? "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
                                           : "env QT_QPA_PLATFORM=offscreen ";
     const std::string programme = env + CHEMIN_OSTREVY + std::string(" ") + c.arguments;
-    int statut = 0;
-    const std::string sortie = lire(programme + " 2>/dev/null", &statut);
-    EXPECT_EQ(statut, c.statut);
+    const auto r = essais::lancer({"/bin/sh", "-c", programme});
+    const std::string& sortie = r.sortie;
+    const std::string& erreurs = r.erreurs;
+    EXPECT_EQ(r.statut, c.statut);
     EXPECT_EQ(sortie.rfind(c.sortie, 0), 0u) << sortie;
     if (*c.sortie == '\0') {
         EXPECT_EQ(sortie, "");
     }
-    const std::string erreurs = lire(programme + " 2>&1 >/dev/null", &statut);
     if (*c.erreurs == '\0') {
         EXPECT_EQ(erreurs, "");
     } else {

@@ -9,6 +9,7 @@
 #include "standards/signal_normes.h"
 
 #include "dossier_temporaire.h"
+#include "processus.h"
 
 #include <gtest/gtest.h>
 
@@ -193,14 +194,7 @@ namespace {
 std::string minimodem(const std::filesystem::path& f, int mark, int space) {
     const std::string commande = "minimodem --rx -q -M " + std::to_string(mark) + " -S " + std::to_string(space) +
                                  " -f '" + f.string() + "' 1200 2>/dev/null";
-    std::string sortie;
-    FILE* p = ::popen(commande.c_str(), "r");
-    if (p == nullptr) return sortie;
-    char tampon[4096];
-    std::size_t n;
-    while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) sortie.append(tampon, n);
-    ::pclose(p);
-    return sortie;
+    return essais::lancer({"/bin/sh", "-c", commande}).sortie;
 }
 
 }  // namespace
