@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -278,8 +279,14 @@ int executer_cli_normes(int argc, char** argv) {
         return 2;
     }
     if (cmd.aide) {
-        std::fputs(t::usage, stdout);
-        std::fputs(t::aide, stdout);
+        // As in the default mode: a failed write of the help is an error.
+        const std::string aide = std::string(t::usage) + t::aide;
+        try {
+            plateforme::ecrire_tout(STDOUT_FILENO, std::span(reinterpret_cast<const std::uint8_t*>(aide.data()), aide.size()));
+        } catch (const plateforme::Erreur& e) {
+            std::fprintf(stderr, "%s%s%s\n", t::prefixe, t::sortie_standard, e.texte().c_str());
+            return 1;
+        }
         return 0;
     }
     // A file-size limit must fail the write, not end the program.

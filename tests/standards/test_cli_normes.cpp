@@ -124,6 +124,15 @@ TEST(CliNormes, AideComplete) {
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }
 
+// A full standard output is an error, for the help as for the raw samples.
+TEST(CliNormes, SortiePleineStatut1) {
+    for (const char* arguments : {" --norme etsi --help", " --norme etsi --numero 1 -o -"}) {
+        const auto r = lancer({"/bin/sh", "-c", cli + arguments + " >/dev/full"});
+        EXPECT_EQ(r.statut, 1) << arguments;
+        EXPECT_NE(r.erreurs.find("Disque plein"), std::string::npos) << arguments << " : " << r.erreurs;
+    }
+}
+
 namespace {
 
 class FormatsCli : public testing::TestWithParam<normes::Format> {};
