@@ -13,7 +13,8 @@
 #include "platform/fichiers.h"
 #include "platform/son.h"
 #include "platform/version.h"
-#include "standards/cli_normes.h"
+#include "generator/cli_normes.h"
+#include "generator/options_normes.h"
 
 #include <csignal>
 #include <cstdio>

@@ -51,4 +51,65 @@ inline constexpr const char* sortie_standard = "sortie standard : ";
 inline constexpr const char* sortie_terminal = "l'image WAV n'est pas écrite sur un terminal (rediriger -o -)";
 }  // namespace textes_cli
 
+namespace textes_normes {
+inline constexpr const char* prefixe = "tavolin-cli : ";
+inline constexpr const char* usage =
+    "usage : tavolin-cli --norme etsi|bellcore|dtmf [champs] [signal] [altérations] [--format F]\n"
+    "                    -o FICHIER.wav | -o - | --jouer\n";
+inline constexpr const char* voir_aide = "tavolin-cli --norme etsi --help pour l'aide\n";
+
+// Refused options.
+inline constexpr const char* option_inconnue = "option inconnue";
+inline constexpr const char* option_double = "option donnée deux fois";
+inline constexpr const char* valeur_manquante = "valeur manquante";
+inline constexpr const char* sans_valeur = "cette option ne prend pas de valeur";
+inline constexpr const char* argument_en_trop = "argument inattendu : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore ou dtmf) : ";
+inline constexpr const char* message_inconnu = "message inconnu (appel, attente ou 0xNN) : ";
+inline constexpr const char* trame_inconnue = "trame inconnue (sdmf ou mdmf) : ";
+inline constexpr const char* trame_bellcore = "seulement avec la norme bellcore";
+inline constexpr const char* indicateur_inconnu = "indicateur inconnu (actif ou inactif) : ";
+inline constexpr const char* format_inconnu = "format inconnu (u8, s16, s24, f32, alaw ou ulaw) : ";
+inline constexpr const char* nombre_incorrect = "nombre incorrect : ";
+inline constexpr const char* entier_incorrect = "nombre entier incorrect : ";
+inline constexpr const char* octet_incorrect = "valeur incorrecte (0 à 255) : ";
+inline constexpr const char* hexa_incorrect = "octets hexadécimaux incorrects : ";
+inline constexpr const char* un_caractere = "un seul caractère attendu : ";
+inline constexpr const char* niveau_double = "--niveau et --niveau-dbm0 ensemble";
+inline constexpr const char* date_et_sans_date = "--date et --sans-date ensemble";
+inline constexpr const char* sortie_manquante = "option -o ou --jouer manquante";
+inline constexpr const char* sortie_standard = "sortie standard : ";
+inline constexpr const char* sortie_terminal = "la sortie standard est un terminal ; redirigez-la vers un fichier ou un programme";
+inline constexpr const char* norme_manquante = "valeur de --norme manquante";
+inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour ce signal";
+
+// The help around the options' own lines, which come from their table.
+inline constexpr const char* introduction =
+    "Fabrique le signal d'identification de l'appelant d'une norme courante, pour les bancs d'essai\n"
+    "de récepteurs : FSK ETSI (V.23) ou Bellcore (Bell 202), ou DTMF, à la fréquence, au niveau, dans le\n"
+    "format et avec les défauts voulus. Chaque option s'écrit --option VALEUR ou --option=VALEUR.\n";
+inline constexpr const char* rubriques[] = {
+    "Norme et message",
+    "Champs (chacun facultatif là où la norme le permet)",
+    "Défauts volontaires (pour éprouver les récepteurs)",
+    "Signal",
+    "Altérations",
+    "Format et sortie",
+};
+inline constexpr const char* conclusion =
+    "Le fichier dure 10 minutes au plus.\n"
+    "Sorties : 0 réussite, 1 échec de l'écriture, 2 option ou champ refusé (rien n'est écrit).\n"
+    "\n"
+    "Exemples\n"
+    "  tavolin-cli --norme etsi --date 12251830 --numero 0123456789 --nom \"DUPONT JEAN\" -o etsi.wav\n"
+    "  tavolin-cli --norme etsi --message attente --indicateur actif --nb-messages 3 -o mwi.wav\n"
+    "  tavolin-cli --norme etsi --absence-numero P --freq 48000 --format f32 --bruit 20 -o secret.wav\n"
+    "  tavolin-cli --norme bellcore --trame sdmf --date 03141559 --numero 5551234567 -o sdmf.wav\n"
+    "  tavolin-cli --norme bellcore --numero 5551234567 --nom \"SMITH JOHN\" --freq 22050 -o mdmf.wav\n"
+    "  tavolin-cli --norme bellcore --message attente --indicateur inactif -o mwi_off.wav\n"
+    "  tavolin-cli --norme dtmf --numero 0123456789 --debut A --fin C --duree-tonalite 60 -o dtmf.wav\n"
+    "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
+    "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
+}  // namespace textes_normes
+
 }  // namespace tavolin

@@ -18,6 +18,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace essais;
@@ -227,14 +228,35 @@ TEST(CliNormes, SortieStandardTerminalRefusee) {
         if (esclave < 0) ::_exit(99);
         ::dup2(esclave, 1);
     });
-    EXPECT_EQ(r.statut, 2);
-    EXPECT_NE(r.erreurs.find("terminal"), std::string::npos) << r.erreurs;
+    // Exit 1 as in the default mode, no usage lines: the command itself is right.
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreurs,
+              "tavolin-cli : la sortie standard est un terminal ; redirigez-la vers un fichier ou un programme\n");
 }
 
 TEST(CliNormes, EchecDEcritureStatut1) {
     const auto r = lancer({cli, "--norme", "etsi", "--numero", "1", "-o", "/nonexistent/dossier/x.wav"});
     EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.erreurs, "tavolin-cli : Nom de fichier incorrect\n");
+    EXPECT_EQ(r.erreurs, "tavolin-cli : /nonexistent/dossier/x.wav : Nom de fichier incorrect\n");
+}
+
+// A signal too big for the memory left is refused in French, exit 1, and the
+// file it would replace is left as it was.
+TEST(CliNormes, MemoireInsuffisanteRefusee) {
+    DossierTemporaire dossier;
+    const auto sortie = dossier.chemin / "x.wav";
+    const std::vector<std::uint8_t> ancien(100, 0x5A);
+    ecrire_fichier(sortie, ancien);
+    const auto r = lancer({cli, "--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "4800", "--freq",
+                           "96000", "--format", "f32", "-o", sortie.string()},
+                          [] {
+                              const rlimit limite{300'000'000, 300'000'000};
+                              if (::setrlimit(RLIMIT_AS, &limite) != 0) ::_exit(99);
+                          });
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreurs, "tavolin-cli : mémoire insuffisante pour ce signal\n");
+    EXPECT_EQ(lire_fichier(sortie), ancien);
+    EXPECT_EQ(noms_dans(dossier.chemin), (std::vector<std::string>{"x.wav"}));
 }
 
 // Options as --option=VALUE, the same noise for the same seed, an existing

@@ -1,0 +1,429 @@
+#include "options_normes.h"
+
+#include "textes_tavolin.h"
+
+#include "standards/textes_normes.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace normes {
+
+namespace t = tavolin::textes_normes;
+namespace tn = textes;
+
+// The state of one reading: the command being filled and what the line holds.
+struct Lecture {
+    CommandeNormes cmd;
+    std::map<std::string, int, std::less<>> vues;  // option name → times given
+    bool sans_date = false;
+    bool indicateur = false;
+};
+
+namespace {
+
+[[noreturn]] void refuser(std::string_view option, const std::string& texte) {
+    throw ErreurChamp{std::string(option), texte};
+}
+
+double reel(std::string_view option, const std::string& v) {
+    std::string s = v;
+    for (auto& c : s)
+        if (c == ',') c = '.';  // French decimal comma
+    char* fin = nullptr;
+    errno = 0;
+    const double x = std::strtod(s.c_str(), &fin);
+    if (s.empty() || *fin != '\0' || errno == ERANGE || !std::isfinite(x)) refuser(option, t::nombre_incorrect + v);
+    return x;
+}
+
+// Decimal, or hexadecimal after 0x; a leading 0 is no octal prefix.
+long long entier(std::string_view option, const std::string& v) {
+    const bool hexa = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+    char* fin = nullptr;
+    errno = 0;
+    const long long x = std::strtoll(v.c_str(), &fin, hexa ? 16 : 10);
+    if (v.empty() || *fin != '\0' || errno == ERANGE || v.find_first_of(" \t") != std::string::npos)
+        refuser(option, t::entier_incorrect + v);
+    return x;
+}
+
+int entier_borne(std::string_view option, const std::string& v, long long min, long long max) {
+    const long long x = entier(option, v);
+    if (x < min || x > max)
+        refuser(option, tn::hors_plage + std::to_string(min) + tn::a + std::to_string(max) + " : " + v);
+    return static_cast<int>(x);
+}
+
+int octet(std::string_view option, const std::string& v) {
+    const long long x = entier(option, v);
+    if (x < 0 || x > 255) refuser(option, t::octet_incorrect + v);
+    return static_cast<int>(x);
+}
+
+char caractere(std::string_view option, const std::string& v) {
+    if (v.size() != 1) refuser(option, t::un_caractere + v);
+    return v[0];
+}
+
+using V = const std::string&;
+using O = std::string_view;
+
+ChampsMessage& ch(Lecture& l) { return l.cmd.champs; }
+ParametresSignal& si(Lecture& l) { return l.cmd.signal; }
+
+using R = Rubrique;
+
+// In the order of the help.
+const OptionNormes table[] = {
+    {"--norme", "etsi|bellcore|dtmf", R::norme,
+     "etsi : V.23, 1300 Hz (1) / 2100 Hz (0), 1200 bit/s, EN 300 659 ;\n"
+     "bellcore : Bell 202, 1200 Hz (1) / 2200 Hz (0), 1200 bit/s, GR-30 ;\n"
+     "dtmf : chiffres DTMF (début, numéro, fin)",
+     "etsi bellcore dtmf",
+     [](Lecture& l, O o, V v) {
+         if (v == "etsi") ch(l).norme = Norme::etsi;
+         else if (v == "bellcore") ch(l).norme = Norme::bellcore;
+         else if (v == "dtmf") ch(l).norme = Norme::dtmf;
+         else refuser(o, t::norme_inconnue + v);
+     }},
+    {"--message", "appel|attente|0xNN", R::norme,
+     "appel : présentation d'appel (0x80 ; bellcore sdmf 0x04) ;\n"
+     "attente : indication de message en attente (0x82 ; bellcore sdmf 0x06) ;\n"
+     "0xNN : tout autre type d'octet, envoyé tel quel (défaut appel)",
+     "appel attente",
+     [](Lecture& l, O o, V v) {
+         if (v == "appel") ch(l).attente = false;
+         else if (v == "attente") ch(l).attente = true;
+         else if (v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0) ch(l).type_message = octet(o, v);
+         else refuser(o, t::message_inconnu + v);
+     }},
+    {"--trame", "sdmf|mdmf", R::norme,
+     "bellcore : message simple SDMF (date-heure et numéro, sans nom)\n"
+     "ou multiple MDMF (défaut mdmf)",
+     "sdmf mdmf",
+     [](Lecture& l, O o, V v) {
+         if (ch(l).norme != Norme::bellcore) refuser(o, t::trame_bellcore);
+         if (v == "sdmf") ch(l).trame = Trame::sdmf;
+         else if (v == "mdmf") ch(l).trame = Trame::mdmf;
+         else refuser(o, t::trame_inconnue + v);
+     }},
+
+    {"--date", "MMJJhhmm", R::champs, "date-heure (défaut : maintenant, heure locale)", "",
+     [](Lecture& l, O, V v) { ch(l).date = v; }},
+    {"--sans-date", "", R::champs, "pas de paramètre date-heure (impossible en sdmf appel)", "",
+     [](Lecture& l, O, V) { l.sans_date = true; }},
+    {"--numero", "CHIFFRES", R::champs, "numéro de l'appelant, chiffres 0 à 9, 20 au plus (10 en bellcore sdmf)", "",
+     [](Lecture& l, O, V v) { ch(l).numero = v; }},
+    {"--absence-numero", "O|P", R::champs,
+     "raison d'absence du numéro : O indisponible, P secret\n"
+     "(dtmf : B00 ou B10 au lieu du chiffre de début et du numéro)",
+     "O P", [](Lecture& l, O o, V v) { ch(l).absence_numero = caractere(o, v); }},
+    {"--nom", "NOM", R::champs,
+     "nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
+     "15 en bellcore mdmf, aucun en sdmf ni en dtmf",
+     "", [](Lecture& l, O, V v) { ch(l).nom = v; }},
+    {"--absence-nom", "O|P", R::champs, "raison d'absence du nom : O indisponible, P secret", "O P",
+     [](Lecture& l, O o, V v) { ch(l).absence_nom = caractere(o, v); }},
+    {"--type-appel", "N", R::champs,
+     "etsi : type d'appel, paramètre 0x11 (1 voix, 2 rappel automatique,\n"
+     "0x81 message en attente), 0 à 255",
+     "", [](Lecture& l, O o, V v) { ch(l).type_appel = octet(o, v); }},
+    {"--indicateur", "actif|inactif", R::champs,
+     "attente : indicateur visuel (0x0B : 0xFF ou 0x00 ;\n"
+     "sdmf : 0x42 ou 0x6F trois fois) (défaut actif)",
+     "actif inactif",
+     [](Lecture& l, O o, V v) {
+         if (v == "actif") ch(l).indicateur_actif = true;
+         else if (v == "inactif") ch(l).indicateur_actif = false;
+         else refuser(o, t::indicateur_inconnu + v);
+         l.indicateur = true;
+     }},
+    {"--nb-messages", "N", R::champs, "etsi, attente : nombre de messages, paramètre 0x13, 0 à 255", "",
+     [](Lecture& l, O o, V v) { ch(l).nombre_messages = octet(o, v); }},
+    {"--param", "HEXA", R::champs,
+     "octets bruts ajoutés après les paramètres, en hexadécimal, par ex.\n"
+     "--param 0D0131 ; l'option peut être répétée",
+     "",
+     [](Lecture& l, O o, V v) {
+         auto octets = lire_hexa(v);
+         if (!octets) refuser(o, t::hexa_incorrect + v);
+         ch(l).params_bruts.insert(ch(l).params_bruts.end(), octets->begin(), octets->end());
+     }},
+    {"--debut", "CHIFFRE", R::champs, "dtmf : chiffre de début, 0-9 A-D * # (défaut A)", "",
+     [](Lecture& l, O o, V v) { ch(l).chiffre_debut = caractere(o, v); }},
+    {"--fin", "CHIFFRE", R::champs, "dtmf : chiffre de fin (défaut C)", "",
+     [](Lecture& l, O o, V v) { ch(l).chiffre_fin = caractere(o, v); }},
+
+    {"--longueur", "N", R::defauts,
+     "octet de longueur envoyé à la place du vrai (nombre d'octets entre lui\n"
+     "et l'octet de contrôle), 0 à 255",
+     "", [](Lecture& l, O o, V v) { ch(l).longueur_forcee = octet(o, v); }},
+    {"--somme-fausse", "", R::defauts, "octet de contrôle faux (le bon plus 1)", "",
+     [](Lecture& l, O, V) { ch(l).somme_fausse = true; }},
+
+    {"--freq", "HZ", R::signal, "fréquence d'échantillonnage, 8000 à 96000 (défaut 8000)", "",
+     [](Lecture& l, O o, V v) { si(l).frequence_ech = entier_borne(o, v, frequence_min, frequence_max); }},
+    {"--niveau", "DBFS", R::signal,
+     "niveau de crête de chaque tonalité, -60 à 0 dBFS, 0 dBFS étant un sinus\n"
+     "qui atteint la pleine échelle (défaut -10 ; en dtmf, chacune des deux)",
+     "",
+     [](Lecture& l, O o, V v) {
+         if (l.vues.count("--niveau-dbm0")) refuser(o, t::niveau_double);
+         si(l).niveau_dbfs = reel(o, v);
+     }},
+    {"--niveau-dbm0", "DBM0", R::signal,
+     "le même niveau en dBm0, avec la référence de G.711 :\n"
+     "0 dBm0 = -3,14 dBFS (la pleine échelle vaut +3,14 dBm0)",
+     "",
+     [](Lecture& l, O o, V v) {
+         const double dbm0 = reel(o, v);
+         if (dbm0 < -60 - dbm0_en_dbfs || dbm0 > -dbm0_en_dbfs)
+             refuser(o, tn::hors_plage + std::string("-56.86") + tn::a + "3.14 : " + v);
+         si(l).niveau_dbfs = dbm0 + dbm0_en_dbfs;
+     }},
+    {"--prise", "BITS", R::signal, "prise de ligne : bits alternés 0, 1, ... (défaut 300)", "",
+     [](Lecture& l, O o, V v) { si(l).bits_prise = entier_borne(o, v, 0, 10000); }},
+    {"--marque", "BITS", R::signal, "bits de marque (1) avant le message (défaut 180)", "",
+     [](Lecture& l, O o, V v) { si(l).bits_marque = entier_borne(o, v, 0, 10000); }},
+    {"--silence-avant", "MS", R::signal, "silence au début, en millisecondes (défaut 0)", "",
+     [](Lecture& l, O o, V v) { si(l).silence_avant_ms = reel(o, v); }},
+    {"--silence-apres", "MS", R::signal, "silence à la fin (défaut 0)", "",
+     [](Lecture& l, O o, V v) { si(l).silence_apres_ms = reel(o, v); }},
+    {"--nombre", "N", R::signal, "messages dans le fichier, 1 à 100 (défaut 1)", "",
+     [](Lecture& l, O o, V v) { si(l).nombre = entier_borne(o, v, 1, 100); }},
+    {"--intervalle", "MS", R::signal, "silence entre deux messages (défaut 500)", "",
+     [](Lecture& l, O o, V v) { si(l).intervalle_ms = reel(o, v); }},
+    {"--duree-tonalite", "MS", R::signal, "dtmf : durée de chaque chiffre, 10 à 1000 (défaut 70)", "",
+     [](Lecture& l, O o, V v) { si(l).duree_tonalite_ms = reel(o, v); }},
+    {"--duree-pause", "MS", R::signal, "dtmf : pause après chaque chiffre, 0 à 1000 (défaut 70)", "",
+     [](Lecture& l, O o, V v) { si(l).duree_pause_ms = reel(o, v); }},
+
+    {"--bruit", "RSB", R::alterations,
+     "bruit blanc gaussien au rapport signal/bruit RSB en dB (-20 à 100), sur tout\n"
+     "le fichier ; la puissance du signal est celle de ses tonalités",
+     "", [](Lecture& l, O o, V v) { si(l).rsb_db = reel(o, v); }},
+    {"--graine", "N", R::alterations, "graine du bruit : même graine, même bruit (défaut 1)", "",
+     [](Lecture& l, O o, V v) {
+         const long long g = entier(o, v);
+         if (g < 0) refuser(o, t::entier_incorrect + v);
+         si(l).graine = static_cast<std::uint64_t>(g);
+     }},
+    {"--ecart-freq", "PCT", R::alterations, "écart des fréquences des tonalités, en %, -20 à 20 (ex. 1.5)", "",
+     [](Lecture& l, O o, V v) { si(l).ecart_freq_pct = reel(o, v); }},
+    {"--ecart-debit", "PCT", R::alterations, "écart du débit binaire, en %, -20 à 20", "",
+     [](Lecture& l, O o, V v) { si(l).ecart_debit_pct = reel(o, v); }},
+    {"--continu", "X", R::alterations, "composante continue ajoutée, fraction de la pleine échelle, -1 à 1", "",
+     [](Lecture& l, O o, V v) { si(l).continu = reel(o, v); }},
+    {"--gain", "DB", R::alterations,
+     "gain appliqué au signal et au bruit, -60 à 40 dB ;\n"
+     "le résultat est écrêté à la pleine échelle",
+     "", [](Lecture& l, O o, V v) { si(l).gain_db = reel(o, v); }},
+
+    {"--format", "F", R::sortie,
+     "u8 (WAV 8 bits non signé), s16 (16 bits signé, défaut), s24 (24 bits\n"
+     "signé), f32 (flottant 32 bits), alaw (G.711 A), ulaw (G.711 µ)",
+     "u8 s16 s24 f32 alaw ulaw",
+     [](Lecture& l, O o, V v) {
+         auto f = format_nomme(v);
+         if (!f) refuser(o, t::format_inconnu + v);
+         l.cmd.format = *f;
+     }},
+    {"-o", "FICHIER", R::sortie,
+     "fichier WAV ; un fichier existant n'est remplacé qu'une fois le nouveau\n"
+     "entièrement écrit",
+     "",
+     [](Lecture& l, O o, V v) {
+         if (v.empty()) refuser(o, t::valeur_manquante);
+         l.cmd.sortie = v;
+     }},
+    {"-o", "-", R::sortie,
+     "échantillons bruts (sans en-tête, petit-boutistes) sur la sortie\n"
+     "standard, qui ne doit pas être un terminal ; par exemple :\n"
+     "  ... --format s16 -o - | aplay -t raw -f S16_LE -r 8000 -c 1\n"
+     "  ... --format alaw -o - | sox -t raw -e a-law -b 8 -r 8000 -c 1 - x.wav\n"
+     "(u8 : -f U8 / -e unsigned -b 8 ; s24 : -f S24_3LE / -e signed -b 24 ;\n"
+     "f32 : -f FLOAT_LE / -e float -b 32 ; ulaw : -f MU_LAW / -e u-law -b 8 ;\n"
+     "alaw : -f A_LAW)",
+     "", nullptr},
+    {"--jouer", "", R::sortie, "joue le signal sur la sortie son ; -o devient facultatif", "",
+     [](Lecture& l, O, V) { l.cmd.jouer = true; }},
+    {"--help", "", R::sortie, "affiche cette aide", "", [](Lecture&, O, V) {}},
+};
+
+bool prend_valeur(const OptionNormes& o) { return !o.valeur.empty(); }
+
+// Checks that need the whole line, once every option is read.
+void verifier_ensemble(Lecture& l) {
+    auto& c = l.cmd.champs;
+    if (l.indicateur && !c.attente) refuser("--indicateur", tn::attente_seulement);
+    if (l.sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
+    const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
+    if (sdmf_attente && c.date) refuser("--date", tn::pas_de_date_sdmf_attente);
+    if (!l.sans_date && !c.date && c.norme != Norme::dtmf && !sdmf_attente) c.date = date_maintenant();
+    if (c.norme == Norme::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
+
+    verifier_signal(l.cmd.signal);
+    verifier_champs(c);
+    if (!l.cmd.sortie && !l.cmd.jouer) refuser("-o", t::sortie_manquante);
+}
+
+// Breaks a list of words into lines of bash, continued with an indent.
+std::string mots_en_lignes(const std::vector<std::string_view>& mots, std::string_view entre, std::string_view suite,
+                           std::size_t premiere, std::string_view retrait) {
+    std::string r;
+    std::size_t colonne = premiere;
+    for (std::size_t i = 0; i < mots.size(); ++i) {
+        std::string_view sep = i == 0 ? "" : entre;
+        if (i > 0 && colonne + sep.size() + mots[i].size() > 104) {
+            while (!sep.empty() && sep.back() == ' ') sep.remove_suffix(1);
+            r += sep;
+            r += suite;
+            r += "\n";
+            r += retrait;
+            colonne = retrait.size();
+            sep = "";
+        }
+        r += sep;
+        r += mots[i];
+        colonne += sep.size() + mots[i].size();
+    }
+    return r;
+}
+
+}  // namespace
+
+std::span<const OptionNormes> options_normes() { return table; }
+
+const OptionNormes* option_nommee(std::string_view nom) {
+    for (const auto& o : table)
+        if (o.nom == nom && o.regler) return &o;
+    return nullptr;
+}
+
+bool mode_normes(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--") return false;
+        if (a == "-o") ++i;  // a file may be named --norme
+        if (a == "--norme" || a.rfind("--norme=", 0) == 0) return true;
+    }
+    return false;
+}
+
+CommandeNormes lire_options_normes(std::span<const std::string> arguments) {
+    Lecture l;
+    for (const auto& a : arguments)
+        if (a == "--help") {
+            l.cmd.aide = true;
+            return l.cmd;
+        }
+    // First pass: each option with its value, in order, with checks of the shape.
+    struct Lue {
+        const OptionNormes* option;
+        std::string valeur;
+    };
+    std::vector<Lue> lues;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string a = arguments[i];
+        std::optional<std::string> valeur;
+        if (a.rfind("--", 0) == 0) {
+            if (auto egal = a.find('='); egal != std::string::npos) {
+                valeur = a.substr(egal + 1);
+                a = a.substr(0, egal);
+            }
+        }
+        const OptionNormes* o = option_nommee(a);
+        if (o && !prend_valeur(*o)) {
+            if (valeur) refuser(a, t::sans_valeur);
+        } else if (o) {
+            if (!valeur) {
+                if (i + 1 >= arguments.size()) refuser(a, t::valeur_manquante);
+                valeur = arguments[++i];
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            refuser(a, t::option_inconnue);
+        } else {
+            refuser("", t::argument_en_trop + a);
+        }
+        if (++l.vues[a] > 1 && a != "--param") refuser(a, t::option_double);
+        lues.push_back({o, valeur.value_or("")});
+    }
+
+    // The standard first: others depend on it.
+    const OptionNormes* norme = option_nommee("--norme");
+    for (const auto& lue : lues)
+        if (lue.option == norme) norme->regler(l, norme->nom, lue.valeur);
+    if (!l.vues.count("--norme")) refuser("--norme", t::norme_manquante);
+    for (const auto& lue : lues)
+        if (lue.option != norme) lue.option->regler(l, lue.option->nom, lue.valeur);
+
+    verifier_ensemble(l);
+    return l.cmd;
+}
+
+std::string aide_normes() {
+    constexpr std::size_t colonne = 24;
+    const std::string retrait(colonne, ' ');
+    std::string r = std::string(t::usage) + t::introduction;
+    std::optional<Rubrique> rubrique;
+    for (const auto& o : table) {
+        if (o.rubrique != rubrique) {
+            rubrique = o.rubrique;
+            r += "\n";
+            r += t::rubriques[static_cast<int>(o.rubrique)];
+            r += "\n";
+        }
+        std::string tete = "  " + std::string(o.nom);
+        if (prend_valeur(o)) tete += " " + std::string(o.valeur);
+        r += tete;
+        r += tete.size() < colonne ? std::string(colonne - tete.size(), ' ') : "  ";
+        for (char c : o.aide) {
+            r += c;
+            if (c == '\n') r += retrait;
+        }
+        r += "\n";
+    }
+    return r + "\n" + t::conclusion;
+}
+
+CompletionNormes completion_normes() {
+    CompletionNormes r;
+    std::vector<std::string_view> libres, noms;
+    for (const auto& o : table) {
+        if (!o.regler) continue;
+        noms.push_back(o.nom);
+        if (o.nom == "--norme") {
+            r.valeurs_norme = o.mots;
+        } else if (!o.mots.empty()) {
+            r.cas_valeurs += "        " + std::string(o.nom) + ")\n            COMPREPLY=($(compgen -W '" +
+                             std::string(o.mots) + "' -- \"$cur\"))\n            return\n            ;;\n";
+        } else if (prend_valeur(o) && o.nom != "-o") {
+            libres.push_back(o.nom);
+        }
+    }
+    if (!r.cas_valeurs.empty()) r.cas_valeurs.pop_back();
+    r.valeurs_libres = mots_en_lignes(libres, " | ", " \\", 8, "            ");
+    r.options = mots_en_lignes(noms, " ", "", 34, "            ");
+    return r;
+}
+
+std::string ligne_de_commande(std::span<const std::string> mots) {
+    std::string r;
+    for (const auto& m : mots) {
+        if (!r.empty()) r += ' ';
+        const bool simple = !m.empty() && m.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                             "0123456789-_=.,/:+@%") == std::string::npos;
+        if (simple) {
+            r += m;
+            continue;
+        }
+        r += '\'';
+        for (char c : m) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        r += '\'';
+    }
+    return r;
+}
+
+}  // namespace normes
