@@ -4,6 +4,7 @@
 #include <alsa/asoundlib.h>
 
 #include <cstring>
+#include <utility>
 
 namespace plateforme {
 
@@ -52,6 +53,12 @@ void jouer(const std::uint8_t* image, std::uint32_t longueur) {
     SDL_FreeWAV(echantillons);
 }
 
+bool initialiser_son() {
+    snd_lib_error_set_handler(alsa_muet);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 }  // namespace
 
 void jouer_wav(const std::uint8_t* image) {
@@ -59,11 +66,80 @@ void jouer_wav(const std::uint8_t* image) {
     const std::uint32_t longueur = longueur_riff(image);
     if (longueur == 0 || longueur > 0x7FFFFFFF) return;
 
-    snd_lib_error_set_handler(alsa_muet);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!initialiser_son()) return;
     jouer(image, longueur);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::vector<std::string> sorties_son() {
+    std::vector<std::string> noms;
+    if (!initialiser_son()) return noms;
+    const int n = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < n; ++i)
+        if (const char* nom = SDL_GetAudioDeviceName(i, 0)) noms.emplace_back(nom);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return noms;
+}
+
+struct EmissionSon::Etat {
+    std::string peripherique;
+    bool initialise = false;
+    SDL_AudioDeviceID id = 0;
+    SDL_AudioSpec spec{};  // of the open device
+};
+
+EmissionSon::EmissionSon(std::string peripherique) : e_(std::make_unique<Etat>()) {
+    e_->peripherique = std::move(peripherique);
+    e_->initialise = initialiser_son();
+}
+
+EmissionSon::~EmissionSon() {
+    arreter();
+    if (e_->initialise) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool EmissionSon::envoyer(const std::uint8_t* image, double periode_s) {
+    if (!e_->initialise || image == nullptr) return false;
+    const std::uint32_t longueur = longueur_riff(image);
+    if (longueur == 0 || longueur > 0x7FFFFFFF) return false;
+    SDL_AudioSpec spec{};
+    Uint8* echantillons = nullptr;
+    Uint32 octets = 0;
+    SDL_RWops* flux = SDL_RWFromConstMem(image, static_cast<int>(longueur));
+    if (flux == nullptr || SDL_LoadWAV_RW(flux, 1, &spec, &echantillons, &octets) == nullptr) return false;
+
+    if (e_->id != 0 && (spec.freq != e_->spec.freq || spec.format != e_->spec.format ||
+                        spec.channels != e_->spec.channels))
+        arreter();
+    if (e_->id == 0) {
+        spec.samples = 256;
+        const char* nom = e_->peripherique.empty() ? nullptr : e_->peripherique.c_str();
+        e_->id = SDL_OpenAudioDevice(nom, 0, &spec, &e_->spec, 0);
+        if (e_->id != 0) SDL_PauseAudioDevice(e_->id, 0);
+    }
+    bool envoye = e_->id != 0 && SDL_QueueAudio(e_->id, echantillons, octets) == 0;
+    const std::uint64_t bloc = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const auto periode = static_cast<std::uint64_t>(periode_s * spec.freq + 0.5) * bloc;
+    if (envoye && periode > octets) {
+        const std::vector<Uint8> silence(periode - octets, e_->spec.silence);
+        envoye = SDL_QueueAudio(e_->id, silence.data(), static_cast<Uint32>(silence.size())) == 0;
+    }
+    SDL_FreeWAV(echantillons);
+    return envoye;
+}
+
+double EmissionSon::en_attente_s() const {
+    if (e_->id == 0) return 0;
+    const double octets_par_s =
+        double(SDL_AUDIO_BITSIZE(e_->spec.format) / 8 * e_->spec.channels) * (e_->spec.freq > 0 ? e_->spec.freq : 1);
+    return SDL_GetQueuedAudioSize(e_->id) / octets_par_s;
+}
+
+void EmissionSon::arreter() {
+    if (e_->id == 0) return;
+    SDL_ClearQueuedAudio(e_->id);
+    SDL_CloseAudioDevice(e_->id);
+    e_->id = 0;
 }
 
 }  // namespace plateforme

@@ -5,10 +5,43 @@
 // or a failing driver the call returns at once and shows nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace plateforme {
 
 void jouer_wav(const std::uint8_t* image);
+
+// The names of the output devices that SDL offers (empty when none).
+std::vector<std::string> sorties_son();
+
+// One output device kept open for sending bursts at exact intervals: each
+// image is queued without waiting, followed by silence up to a whole period
+// counted in samples, so that the device's own clock spaces the bursts and
+// nothing drifts. At most what is queued is held in memory.
+class EmissionSon {
+public:
+    // peripherique: a name from sorties_son(), or empty for the default output.
+    explicit EmissionSon(std::string peripherique = {});
+    ~EmissionSon();
+    EmissionSon(const EmissionSon&) = delete;
+    EmissionSon& operator=(const EmissionSon&) = delete;
+
+    // Queues the samples of the WAV image, then silence until `periode_s`
+    // seconds from the burst's start (none for 0). The device is (re)opened in
+    // the image's format. False when nothing can be played.
+    bool envoyer(const std::uint8_t* image, double periode_s = 0);
+    // Seconds of sound still queued.
+    double en_attente_s() const;
+    // Drops what is queued and closes the device.
+    void arreter();
+
+private:
+    struct Etat;
+    std::unique_ptr<Etat> e_;
+};
 
 }  // namespace plateforme

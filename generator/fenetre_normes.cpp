@@ -1,0 +1,666 @@
+#include "fenetre_normes.h"
+
+#include "textes_tavolin.h"
+
+#include "platform/boite_erreur.h"
+#include "platform/dialogue_fichier.h"
+#include "platform/erreur.h"
+#include "platform/fichiers.h"
+#include "platform/son.h"
+#include "receiver/message_recu.h"
+#include "receiver/recepteur.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <span>
+
+namespace tavolin {
+
+namespace t = textes_fenetre_normes;
+
+namespace {
+
+QString q(const char* texte) { return QString::fromUtf8(texte); }
+QString q(const std::string& texte) { return QString::fromStdString(texte); }
+
+const char* const cle_reglage = "normes/arguments";
+const char* const cle_avec_date = "normes/avec_date";
+const char* const style_refus = "border: 2px solid #c00000; background: #fff0f0;";
+
+// The bytes in hex, sixteen a line, the check byte after them.
+QString texte_octets(const normes::Contenu& c) {
+    if (c.trame.empty()) return q(t::chiffres) + q(c.chiffres);
+    std::vector<std::uint8_t> message(c.trame.begin(), c.trame.end() - 1);
+    QString r;
+    for (std::size_t i = 0; i < message.size(); i += 16) {
+        const std::vector<std::uint8_t> ligne(message.begin() + static_cast<long>(i),
+                                              message.begin() + static_cast<long>(std::min(message.size(), i + 16)));
+        r += q(recepteur::en_hex(ligne)) + "\n";
+    }
+    return r + q(t::controle) + q(recepteur::en_hex({c.trame.back()}));
+}
+
+// Each burst that the receiver finds in the image, with its fields.
+QString texte_recu(const std::vector<std::uint8_t>& image) {
+    const auto resultat = recepteur::recevoir_memoire(image);
+    if (resultat.salves.empty()) return q(t::aucune_salve);
+    QString r;
+    for (const auto& s : resultat.salves) {
+        const auto m = recepteur::interpreter(s);
+        if (!r.isEmpty()) r += "\n";
+        r += q(recepteur::nom_norme(s.norme)) + " — " + q(s.controle_ok ? t::controle_bon : t::controle_faux) + "\n";
+        if (!m.libelle.empty()) r += q(m.libelle) + "\n";
+        for (const auto& c : m.champs) r += "  " + q(c.libelle) + " : " + q(c.valeur) + "\n";
+    }
+    return r.trimmed();
+}
+
+}  // namespace
+
+FormeOnde::FormeOnde(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(360, 140);
+    setObjectName("onde");
+}
+
+void FormeOnde::montrer(const std::vector<float>& signal) {
+    colonnes_.clear();
+    const std::size_t n = 600;
+    if (!signal.empty())
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t a = signal.size() * k / n, b = std::max(a + 1, signal.size() * (k + 1) / n);
+            const auto [min, max] = std::minmax_element(signal.begin() + static_cast<long>(a),
+                                                        signal.begin() + static_cast<long>(std::min(b, signal.size())));
+            colonnes_.emplace_back(*min, *max);
+        }
+    update();
+}
+
+void FormeOnde::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const double milieu = height() / 2.0, echelle = height() / 2.0 - 2;
+    p.setPen(QColor(200, 200, 200));
+    p.drawLine(0, int(milieu), width(), int(milieu));
+    p.setPen(QColor(0, 70, 160));
+    const int n = static_cast<int>(colonnes_.size());
+    for (int x = 0; x < width() && n > 0; ++x) {
+        const auto& [min, max] = colonnes_[static_cast<std::size_t>(x * n / width())];
+        p.drawLine(x, int(milieu - max * echelle), x, int(milieu - min * echelle));
+    }
+}
+
+FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(q(t::titre));
+    setObjectName("FenetreNormes");
+    auto* centre = new QWidget(this);
+    auto* colonnes = new QHBoxLayout(centre);
+    auto* pages = new QTabWidget(centre);
+    auto* page_message = new QWidget;
+    auto* page_signal = new QWidget;
+    construire_message(page_message);
+    construire_signal(page_signal);
+    pages->addTab(page_message, q(t::page_message));
+    pages->addTab(page_signal, q(t::page_signal));
+    colonnes->addWidget(pages, 0);
+    auto* droite = new QVBoxLayout;
+    droite->addWidget(construire_apercu(), 1);
+    droite->addWidget(construire_envoi(), 0);
+    colonnes->addLayout(droite, 1);
+    setCentralWidget(centre);
+
+    dialogue_signal_.nom_objet = "dialogue_enregistrer";
+    dialogue_signal_.mode = QFileDialog::AcceptSave;
+    dialogue_signal_.filtre = q(t::filtre_wav);
+    dialogue_signal_.suffixe = "wav";
+    dialogue_reglage_.nom_objet = "dialogue_reglage";
+    dialogue_reglage_.mode = QFileDialog::AcceptSave;
+    dialogue_reglage_.filtre = q(t::filtre_reglage);
+    dialogue_reglage_.suffixe = "tavolin";
+    dialogue_charger_.nom_objet = "dialogue_charger";
+    dialogue_charger_.fichiers = QFileDialog::ExistingFile;
+    dialogue_charger_.filtre = q(t::filtre_reglage);
+
+    delai_.setSingleShot(true);
+    delai_.setInterval(120);
+    connect(&delai_, &QTimer::timeout, this, &FenetreNormes::actualiser);
+    suivi_.setInterval(50);
+    suivi_.setTimerType(Qt::PreciseTimer);
+    connect(&suivi_, &QTimer::timeout, this, &FenetreNormes::suivre_envoi);
+
+    QSettings reglages;
+    if (reglages.contains(cle_reglage)) appliquer(reglages.value(cle_reglage).toStringList());
+    avec_date_->setChecked(reglages.value(cle_avec_date, true).toBool());
+    relier();
+    activer_selon_norme();
+    actualiser();
+}
+
+FenetreNormes::~FenetreNormes() = default;
+
+QLineEdit* FenetreNormes::ligne(const char* option, const QString& defaut) {
+    auto* l = new QLineEdit(defaut);
+    l->setObjectName(option);
+    simples_.push_back({option, l, defaut});
+    return l;
+}
+
+QComboBox* FenetreNormes::liste(const char* option, const std::vector<std::pair<QString, QString>>& choix) {
+    auto* c = new QComboBox;
+    c->setObjectName(option);
+    for (const auto& [texte, valeur] : choix) c->addItem(texte, valeur);
+    return c;
+}
+
+void FenetreNormes::construire_message(QWidget* page) {
+    auto* f = new QFormLayout(page);
+    norme_ = liste("--norme", {{q(t::etsi), "etsi"}, {q(t::bellcore), "bellcore"}, {q(t::dtmf), "dtmf"}});
+    f->addRow(q(t::norme), norme_);
+    message_ = liste("--message", {{q(t::appel), "appel"}, {q(t::attente), "attente"}, {q(t::autre_type), ""}});
+    f->addRow(q(t::message), message_);
+    type_brut_ = new QLineEdit("0x80");
+    type_brut_->setObjectName("type_brut");
+    f->addRow(q(t::type_brut), type_brut_);
+    trame_ = liste("--trame", {{"MDMF", "mdmf"}, {"SDMF", "sdmf"}});
+    f->addRow(q(t::trame), trame_);
+
+    auto* date = new QHBoxLayout;
+    avec_date_ = new QCheckBox;
+    avec_date_->setObjectName("--sans-date");
+    avec_date_->setChecked(true);
+    date_ = new QDateTimeEdit(QDateTime::currentDateTime());
+    date_->setObjectName("--date");
+    date_->setDisplayFormat("dd/MM HH:mm");
+    date->addWidget(avec_date_);
+    date->addWidget(date_, 1);
+    f->addRow(q(t::date), date);
+    f->addRow(q(t::numero), ligne("--numero"));
+    const std::vector<std::pair<QString, QString>> absences = {
+        {q(t::aucune), ""}, {q(t::indisponible), "O"}, {q(t::secret), "P"}};
+    auto* absence_numero = liste("--absence-numero", absences);
+    simples_.push_back({"--absence-numero", absence_numero, ""});
+    f->addRow(q(t::absence_numero), absence_numero);
+    f->addRow(q(t::nom), ligne("--nom"));
+    auto* absence_nom = liste("--absence-nom", absences);
+    simples_.push_back({"--absence-nom", absence_nom, ""});
+    f->addRow(q(t::absence_nom), absence_nom);
+    f->addRow(q(t::type_appel), ligne("--type-appel"));
+    indicateur_ = liste("--indicateur", {{q(t::actif), "actif"}, {q(t::inactif), "inactif"}});
+    f->addRow(q(t::indicateur), indicateur_);
+    f->addRow(q(t::nb_messages), ligne("--nb-messages"));
+    f->addRow(q(t::param), ligne("--param"));
+    f->addRow(q(t::debut), ligne("--debut", "A"));
+    f->addRow(q(t::fin), ligne("--fin", "C"));
+
+    auto* defauts = new QGroupBox(q(t::defauts));
+    auto* fd = new QFormLayout(defauts);
+    fd->addRow(q(t::longueur), ligne("--longueur"));
+    somme_fausse_ = new QCheckBox(q(t::somme_fausse));
+    somme_fausse_->setObjectName("--somme-fausse");
+    fd->addRow(somme_fausse_);
+    f->addRow(defauts);
+}
+
+void FenetreNormes::construire_signal(QWidget* page) {
+    auto* f = new QFormLayout(page);
+    f->addRow(q(t::frequence), ligne("--freq", "8000"));
+    format_ = liste("--format", {{"s16", "s16"}, {"u8", "u8"}, {"s24", "s24"}, {"f32", "f32"}, {"alaw", "alaw"},
+                                 {"ulaw", "ulaw"}});
+    f->addRow(q(t::format), format_);
+    auto* niveau = new QHBoxLayout;
+    niveau_ = new QLineEdit("-10");
+    niveau_->setObjectName("--niveau");
+    unite_niveau_ = liste("unite_niveau", {{"dBFS", "--niveau"}, {"dBm0", "--niveau-dbm0"}});
+    niveau->addWidget(niveau_, 1);
+    niveau->addWidget(unite_niveau_);
+    f->addRow(q(t::niveau), niveau);
+    f->addRow(q(t::prise), ligne("--prise", "300"));
+    f->addRow(q(t::marque), ligne("--marque", "180"));
+    f->addRow(q(t::silence_avant), ligne("--silence-avant", "0"));
+    f->addRow(q(t::silence_apres), ligne("--silence-apres", "0"));
+    f->addRow(q(t::nombre), ligne("--nombre", "1"));
+    f->addRow(q(t::intervalle), ligne("--intervalle", "500"));
+    f->addRow(q(t::duree_tonalite), ligne("--duree-tonalite", "70"));
+    f->addRow(q(t::duree_pause), ligne("--duree-pause", "70"));
+    auto* alterations = new QGroupBox(q(t::alterations));
+    auto* fa = new QFormLayout(alterations);
+    fa->addRow(q(t::bruit), ligne("--bruit"));
+    fa->addRow(q(t::graine), ligne("--graine", "1"));
+    fa->addRow(q(t::ecart_freq), ligne("--ecart-freq", "0"));
+    fa->addRow(q(t::ecart_debit), ligne("--ecart-debit", "0"));
+    fa->addRow(q(t::continu), ligne("--continu", "0"));
+    fa->addRow(q(t::gain), ligne("--gain", "0"));
+    f->addRow(alterations);
+}
+
+QWidget* FenetreNormes::construire_apercu() {
+    auto* boite = new QGroupBox(q(t::apercu));
+    auto* v = new QVBoxLayout(boite);
+    const QFont fixe = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto* haut = new QHBoxLayout;
+    auto* g1 = new QVBoxLayout;
+    g1->addWidget(new QLabel(q(t::octets)));
+    octets_ = new QPlainTextEdit;
+    octets_->setObjectName("octets");
+    octets_->setReadOnly(true);
+    octets_->setFont(fixe);
+    octets_->setMinimumHeight(110);
+    g1->addWidget(octets_);
+    auto* g2 = new QVBoxLayout;
+    g2->addWidget(new QLabel(q(t::champs_lus)));
+    champs_lus_ = new QPlainTextEdit;
+    champs_lus_->setObjectName("champs_lus");
+    champs_lus_->setReadOnly(true);
+    g2->addWidget(champs_lus_);
+    haut->addLayout(g1, 1);
+    haut->addLayout(g2, 1);
+    v->addLayout(haut, 1);
+    onde_ = new FormeOnde;
+    v->addWidget(onde_);
+    duree_ = new QLabel;
+    duree_->setObjectName("duree");
+    v->addWidget(duree_);
+    auto* ligne_commande = new QHBoxLayout;
+    ligne_commande->addWidget(new QLabel(q(t::commande)));
+    commande_ = new QPlainTextEdit;
+    commande_->setObjectName("commande");
+    commande_->setReadOnly(true);
+    commande_->setFont(fixe);
+    commande_->setFixedHeight(QFontMetrics(fixe).lineSpacing() * 3 + 12);
+    ligne_commande->addWidget(commande_, 1);
+    auto* copier = new QPushButton(q(t::copier));
+    copier->setObjectName("copier");
+    connect(copier, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(commande_->toPlainText()); });
+    ligne_commande->addWidget(copier);
+    v->addLayout(ligne_commande);
+    etat_ = new QLabel;
+    etat_->setObjectName("etat");
+    etat_->setWordWrap(true);
+    v->addWidget(etat_);
+    return boite;
+}
+
+QWidget* FenetreNormes::construire_envoi() {
+    auto* boite = new QGroupBox(q(t::envoi));
+    auto* v = new QVBoxLayout(boite);
+    auto* l1 = new QHBoxLayout;
+    l1->addWidget(new QLabel(q(t::sortie_son)));
+    sortie_son_ = new QComboBox;
+    sortie_son_->setObjectName("sortie_son");
+    sortie_son_->addItem(q(t::sortie_defaut), QString());
+    for (const auto& nom : plateforme::sorties_son()) sortie_son_->addItem(q(nom), q(nom));
+    l1->addWidget(sortie_son_, 1);
+    v->addLayout(l1);
+    auto* l2 = new QHBoxLayout;
+    envoyer_ = new QPushButton(q(t::envoyer));
+    envoyer_->setObjectName("envoyer");
+    repeter_ = new QPushButton(q(t::repeter));
+    repeter_->setObjectName("repeter");
+    periode_ = new QDoubleSpinBox;
+    periode_->setObjectName("periode");
+    periode_->setRange(0.5, 3600);
+    periode_->setDecimals(1);
+    periode_->setValue(5);
+    periode_->setSuffix(q(t::secondes));
+    arreter_ = new QPushButton(q(t::arreter));
+    arreter_->setObjectName("arreter");
+    arreter_->setEnabled(false);
+    compte_ = new QLabel(q(t::envois) + "0");
+    compte_->setObjectName("compte");
+    l2->addWidget(envoyer_);
+    l2->addWidget(repeter_);
+    l2->addWidget(new QLabel(q(t::toutes_les)));
+    l2->addWidget(periode_);
+    l2->addWidget(arreter_);
+    l2->addWidget(compte_, 1);
+    v->addLayout(l2);
+    auto* l3 = new QHBoxLayout;
+    enregistrer_ = new QPushButton(q(t::enregistrer));
+    enregistrer_->setObjectName("enregistrer");
+    auto* garder = new QPushButton(q(t::enregistrer_reglage));
+    garder->setObjectName("enregistrer_reglage");
+    auto* charger = new QPushButton(q(t::charger_reglage));
+    charger->setObjectName("charger_reglage");
+    l3->addWidget(enregistrer_);
+    l3->addWidget(garder);
+    l3->addWidget(charger);
+    v->addLayout(l3);
+    connect(envoyer_, &QPushButton::clicked, this, &FenetreNormes::envoyer);
+    connect(repeter_, &QPushButton::clicked, this, &FenetreNormes::repeter);
+    connect(arreter_, &QPushButton::clicked, this, &FenetreNormes::arreter);
+    connect(enregistrer_, &QPushButton::clicked, this, &FenetreNormes::enregistrer);
+    connect(garder, &QPushButton::clicked, this, &FenetreNormes::enregistrer_reglage);
+    connect(charger, &QPushButton::clicked, this, &FenetreNormes::charger_reglage);
+    return boite;
+}
+
+void FenetreNormes::relier() {
+    for (auto* l : findChildren<QLineEdit*>())
+        if (!l->isReadOnly()) connect(l, &QLineEdit::textChanged, this, &FenetreNormes::changer);
+    for (auto* c : findChildren<QComboBox*>())
+        if (c != sortie_son_) connect(c, &QComboBox::currentIndexChanged, this, &FenetreNormes::changer);
+    for (auto* c : findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, &FenetreNormes::changer);
+    connect(date_, &QDateTimeEdit::dateTimeChanged, this, &FenetreNormes::changer);
+}
+
+void FenetreNormes::changer() {
+    if (en_application_) return;
+    activer_selon_norme();
+    delai_.start();
+}
+
+void FenetreNormes::activer_selon_norme() {
+    const QString n = norme_->currentData().toString();
+    const bool dtmf = n == "dtmf", bellcore = n == "bellcore";
+    const bool attente = message_->currentData().toString() == "attente";
+    const bool sdmf_attente = bellcore && trame_->currentData().toString() == "sdmf" && attente;
+    trame_->setEnabled(bellcore);
+    type_brut_->setEnabled(message_->currentData().toString().isEmpty());
+    indicateur_->setEnabled(attente);
+    avec_date_->setEnabled(!dtmf && !sdmf_attente);
+    date_->setEnabled(!dtmf && !sdmf_attente && avec_date_->isChecked());
+    for (const char* o : {"--debut", "--fin", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
+    for (const char* o : {"--prise", "--marque", "--ecart-debit"}) controle_de(o)->setEnabled(!dtmf);
+}
+
+QWidget* FenetreNormes::controle_de(const QString& option) const {
+    if (option == "--niveau-dbm0") return niveau_;
+    if (option == "--message" && message_->currentData().toString().isEmpty()) return type_brut_;
+    return findChild<QWidget*>(option);
+}
+
+QStringList FenetreNormes::arguments() const {
+    QStringList a = {"--norme", norme_->currentData().toString()};
+    const QString message = message_->currentData().toString();
+    if (message.isEmpty()) a << "--message" << type_brut_->text();
+    else if (message != "appel") a << "--message" << message;
+    if (trame_->isEnabled() && trame_->currentData().toString() != "mdmf") a << "--trame" << trame_->currentData().toString();
+    if (avec_date_->isEnabled()) {
+        if (avec_date_->isChecked()) a << "--date" << date_->dateTime().toString("MMddHHmm");
+        else a << "--sans-date";
+    }
+    if (indicateur_->isEnabled()) a << "--indicateur" << indicateur_->currentData().toString();
+    for (const auto& s : simples_) {
+        if (!s.controle->isEnabled()) continue;
+        const auto* l = qobject_cast<const QLineEdit*>(s.controle);
+        const QString v = l ? l->text() : static_cast<const QComboBox*>(s.controle)->currentData().toString();
+        if (!v.isEmpty() && v != s.defaut) a << s.option << v;
+    }
+    if (somme_fausse_->isChecked()) a << "--somme-fausse";
+    const QString unite = unite_niveau_->currentData().toString();
+    if (unite == "--niveau-dbm0" || niveau_->text() != "-10") a << unite << niveau_->text();
+    if (format_->currentData().toString() != "s16") a << "--format" << format_->currentData().toString();
+    return a;
+}
+
+void FenetreNormes::appliquer(const QStringList& arguments) {
+    en_application_ = true;
+    norme_->setCurrentIndex(0);
+    message_->setCurrentIndex(0);
+    type_brut_->setText("0x80");
+    trame_->setCurrentIndex(0);
+    indicateur_->setCurrentIndex(0);
+    avec_date_->setChecked(true);
+    date_->setDateTime(QDateTime::currentDateTime());
+    somme_fausse_->setChecked(false);
+    unite_niveau_->setCurrentIndex(0);
+    niveau_->setText("-10");
+    format_->setCurrentIndex(0);
+    for (const auto& s : simples_) {
+        if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(s.defaut);
+        else static_cast<QComboBox*>(s.controle)->setCurrentIndex(0);
+    }
+    auto choisir = [](QComboBox* c, const QString& v) {
+        const int i = c->findData(v);
+        if (i >= 0) c->setCurrentIndex(i);
+        return i >= 0;
+    };
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString o = arguments[i], v;
+        if (const int egal = o.indexOf('='); o.startsWith("--") && egal > 0) {
+            v = o.mid(egal + 1);
+            o = o.left(egal);
+        } else if (o != "--sans-date" && o != "--somme-fausse" && i + 1 < arguments.size()) {
+            v = arguments[++i];
+        }
+        if (o == "--norme") choisir(norme_, v);
+        else if (o == "--message") {
+            if (!choisir(message_, v)) {
+                message_->setCurrentIndex(message_->findData(QString()));
+                type_brut_->setText(v);
+            }
+        } else if (o == "--trame") choisir(trame_, v);
+        else if (o == "--indicateur") choisir(indicateur_, v);
+        else if (o == "--sans-date") avec_date_->setChecked(false);
+        else if (o == "--date") {
+            const QDateTime d = QDateTime::fromString(QString::number(QDate::currentDate().year()) + v, "yyyyMMddHHmm");
+            if (d.isValid()) date_->setDateTime(d);
+        } else if (o == "--somme-fausse") somme_fausse_->setChecked(true);
+        else if (o == "--niveau" || o == "--niveau-dbm0") {
+            choisir(unite_niveau_, o);
+            niveau_->setText(v);
+        } else if (o == "--format") choisir(format_, v);
+        else
+            for (const auto& s : simples_)
+                if (o == s.option) {
+                    if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(v);
+                    else choisir(static_cast<QComboBox*>(s.controle), v);
+                }
+    }
+    en_application_ = false;
+    activer_selon_norme();
+    actualiser();
+}
+
+void FenetreNormes::marquer(const normes::ErreurChamp& e) {
+    const QString texte = e.option.empty() ? q(e.texte) : q(e.option) + " : " + q(e.texte);
+    etat_->setText(texte);
+    etat_->setStyleSheet("color: #c00000;");
+    if (QWidget* c = controle_de(q(e.option))) {
+        c->setStyleSheet(style_refus);
+        c->setToolTip(texte);
+    }
+}
+
+void FenetreNormes::effacer_apercu() {
+    image_.reset();
+    octets_->clear();
+    champs_lus_->clear();
+    onde_->montrer({});
+    duree_->clear();
+}
+
+void FenetreNormes::actualiser() {
+    delai_.stop();
+    for (auto* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty() && w->styleSheet() == style_refus) {
+            w->setStyleSheet({});
+            w->setToolTip({});
+        }
+    QStringList a = arguments();
+    std::vector<std::string> mots = {"tavolin-cli"};
+    for (const auto& m : a) mots.push_back(m.toStdString());
+    mots.push_back("-o");
+    mots.push_back((dernier_fichier_.isEmpty() ? q(t::fichier_exemple) : dernier_fichier_).toStdString());
+    commande_->setPlainText(q(normes::ligne_de_commande(mots)));
+    garder_reglage();
+
+    // The CLI's own reading, output left to the window.
+    std::vector<std::string> options(mots.begin() + 1, mots.end() - 2);
+    options.push_back("--jouer");
+    try {
+        const normes::CommandeNormes cmd = normes::lire_options_normes(options);
+        const normes::Contenu contenu = normes::construire_contenu(cmd.champs);
+        const std::vector<float> signal = normes::synthetiser(cmd.champs, cmd.signal);
+        auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);
+        octets_->setPlainText(texte_octets(contenu));
+        onde_->montrer(signal);
+        duree_s_ = double(signal.size()) / cmd.signal.frequence_ech;
+        char texte[64];
+        std::snprintf(texte, sizeof texte, "%.3f s, %zu", duree_s_, signal.size());
+        duree_->setText(q(t::duree) + QString::fromUtf8(texte).replace('.', ',') + q(t::echantillons));
+        champs_lus_->setPlainText(texte_recu(image));
+        image_ = std::move(image);
+        etat_->setText(q(t::pret));
+        etat_->setStyleSheet({});
+    } catch (const normes::ErreurChamp& e) {
+        effacer_apercu();
+        marquer(e);
+    } catch (const plateforme::Erreur& e) {
+        effacer_apercu();
+        marquer({"", e.texte()});
+    } catch (const std::bad_alloc&) {
+        effacer_apercu();
+        marquer({"", textes_normes::memoire_insuffisante});
+    }
+    const bool pret = image_.has_value();
+    envoyer_->setEnabled(pret && periode_envoi_s_ == 0);
+    repeter_->setEnabled(pret && periode_envoi_s_ == 0);
+    enregistrer_->setEnabled(pret);
+}
+
+void FenetreNormes::envoyer() {
+    actualiser();
+    if (!image_) return;
+    if (!emission_) emission_ = std::make_unique<plateforme::EmissionSon>(sortie_son_->currentData().toString().toStdString());
+    if (!emission_->envoyer(image_->data())) {
+        emission_.reset();
+        etat_->setText(q(t::son_indisponible));
+        return;
+    }
+    compte_->setText(q(t::envois) + QString::number(++envois_));
+    suivi_.start();
+}
+
+void FenetreNormes::repeter() {
+    actualiser();
+    if (!image_) return;
+    if (periode_->value() < duree_s_) {
+        etat_->setText(q(t::periode_courte));
+        etat_->setStyleSheet("color: #c00000;");
+        return;
+    }
+    emission_ = std::make_unique<plateforme::EmissionSon>(sortie_son_->currentData().toString().toStdString());
+    image_envoyee_ = *image_;
+    periode_envoi_s_ = periode_->value();
+    envois_ = 0;
+    if (!emission_->envoyer(image_envoyee_.data(), periode_envoi_s_)) {
+        arreter();
+        etat_->setText(q(t::son_indisponible));
+        return;
+    }
+    compte_->setText(q(t::envois) + QString::number(++envois_));
+    envoyer_->setEnabled(false);
+    repeter_->setEnabled(false);
+    arreter_->setEnabled(true);
+    suivi_.start();
+}
+
+// The next burst is queued half a period ahead, so that the device never
+// waits for the timer; a single burst's device is closed once it is heard.
+void FenetreNormes::suivre_envoi() {
+    if (!emission_) {
+        suivi_.stop();
+        return;
+    }
+    const double reste = emission_->en_attente_s();
+    if (periode_envoi_s_ > 0) {
+        if (reste < periode_envoi_s_ / 2) {
+            if (emission_->envoyer(image_envoyee_.data(), periode_envoi_s_))
+                compte_->setText(q(t::envois) + QString::number(++envois_));
+        }
+    } else if (reste == 0) {
+        // The last device buffer is still being heard for a moment.
+        QTimer::singleShot(100, this, [this] {
+            if (emission_ && periode_envoi_s_ == 0 && emission_->en_attente_s() == 0) emission_.reset();
+        });
+        suivi_.stop();
+    }
+}
+
+void FenetreNormes::arreter() {
+    suivi_.stop();
+    if (emission_) emission_->arreter();
+    emission_.reset();
+    periode_envoi_s_ = 0;
+    image_envoyee_.clear();
+    image_envoyee_.shrink_to_fit();
+    arreter_->setEnabled(false);
+    envoyer_->setEnabled(image_.has_value());
+    repeter_->setEnabled(image_.has_value());
+}
+
+void FenetreNormes::enregistrer() {
+    actualiser();
+    if (!image_) return;
+    const auto nom = dialogue_signal_.executer(this);
+    if (!nom) return;
+    try {
+        plateforme::ecrire_fichier_atomique(nom->toStdString(), *image_);
+        dernier_fichier_ = *nom;
+        actualiser();
+    } catch (const plateforme::Erreur& e) {
+        plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
+    }
+}
+
+void FenetreNormes::enregistrer_reglage() {
+    const auto nom = dialogue_reglage_.executer(this);
+    if (!nom) return;
+    const QByteArray texte = arguments().join('\n').toUtf8() + '\n';
+    try {
+        plateforme::ecrire_fichier_atomique(
+            nom->toStdString(), std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), std::size_t(texte.size())));
+    } catch (const plateforme::Erreur& e) {
+        plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
+    }
+}
+
+void FenetreNormes::charger_reglage() {
+    const auto nom = dialogue_charger_.executer(this);
+    if (!nom) return;
+    QFile f(*nom);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 65536) {
+        plateforme::montrer_erreur(this, t::reglage_illisible + nom->toStdString());
+        return;
+    }
+    appliquer(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
+}
+
+void FenetreNormes::garder_reglage() const {
+    if (en_application_) return;
+    QSettings reglages;
+    QStringList a = arguments();
+    // The date is now at each start: keep only whether there is one.
+    if (const auto i = a.indexOf("--date"); i >= 0) a.remove(i, 2);
+    reglages.setValue(cle_reglage, a);
+    reglages.setValue(cle_avec_date, avec_date_->isChecked());
+}
+
+void FenetreNormes::closeEvent(QCloseEvent* e) {
+    arreter();
+    QMainWindow::closeEvent(e);
+}
+
+}  // namespace tavolin

@@ -1,0 +1,390 @@
+// The test-bench window (tavolin --normes) driven for real: keys typed into
+// its fields, its buttons clicked, its dialogs answered. Each control gives
+// the very file that tavolin-cli gives for its option; a refused field shows
+// the CLI's own text; repeated sending spaces the bursts by whole periods on
+// SDL's disk driver; the saved file decodes with the project's receiver and
+// with spandsp; the settings survive a restart and a settings file.
+#include "generator/fenetre_normes.h"
+
+#include "capture_son.h"
+#include "fichiers_essai.h"
+#include "outils_normes.h"
+#include "processus.h"
+#include "qt_commun.h"
+
+#include "platform/application.h"
+#include "receiver/message_recu.h"
+#include "receiver/recepteur.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using essais::Octets;
+const std::string cli = CHEMIN_TAVOLIN_CLI;
+
+const QStringList base = {"--norme", "etsi", "--date", "12251830", "--numero", "0123456789"};
+
+class Normes : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool prete = false;
+        if (!prete) plateforme::preparer_application(*qApp, "Tavolin");
+        prete = true;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dossier_.isValid());
+        son_ = dossier_.filePath("son.raw");
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", QFile::encodeName(son_).constData(), 1);
+        QSettings().clear();
+        ouvrir();
+    }
+
+    void TearDown() override {
+        f_.reset();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    void ouvrir() {
+        f_ = std::make_unique<tavolin::FenetreNormes>();
+        f_->show();
+        f_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f_.get()));
+    }
+
+    template <class W>
+    W* controle(const QString& nom) const {
+        auto* w = f_->findChild<W*>(nom);
+        EXPECT_NE(w, nullptr) << nom.toStdString();
+        return w;
+    }
+
+    // Click into a field, select its text and type over it, as a person does.
+    void taper(const QString& nom, const QString& texte) {
+        auto* l = controle<QLineEdit>(nom);
+        QTest::mouseClick(l, Qt::LeftButton);
+        QTest::keyClick(l, Qt::Key_A, Qt::ControlModifier);
+        if (texte.isEmpty()) QTest::keyClick(l, Qt::Key_Backspace);
+        else QTest::keyClicks(l, texte);
+    }
+
+    // Sets one control: a list to the entry of that value, a box clicked, a field typed into.
+    void regler(const QString& nom, const QString& valeur) {
+        QWidget* w = f_->findChild<QWidget*>(nom);
+        ASSERT_NE(w, nullptr) << nom.toStdString();
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const int i = c->findData(valeur);
+            ASSERT_GE(i, 0) << nom.toStdString() << " " << valeur.toStdString();
+            c->setCurrentIndex(i);
+        } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+            if (b->isChecked() != (valeur == "oui")) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+        } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+            d->setDateTime(QDateTime::fromString("2026" + valeur, "yyyyMMddHHmm"));
+        } else {
+            taper(nom, valeur);
+        }
+    }
+
+    // The file that tavolin-cli writes for these options.
+    Octets fichier_cli(const std::vector<std::string>& options) {
+        const auto sortie = QFile::encodeName(dossier_.filePath("cli.wav")).toStdString();
+        std::vector<std::string> args = {cli};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-o", sortie});
+        const auto r = essais::lancer(args);
+        EXPECT_EQ(r.statut, 0) << r.erreurs;
+        return essais::lire_fichier(sortie).value_or(Octets{});
+    }
+
+    QString etat() const { return controle<QLabel>("etat")->text(); }
+
+    QTemporaryDir dossier_;
+    QString son_;
+    std::unique_ptr<tavolin::FenetreNormes> f_;
+};
+
+struct CasControle {
+    const char* nom;
+    std::vector<std::pair<QString, QString>> reglages;  // control, value
+    std::vector<std::string> options;                // tavolin-cli's, for the same file
+};
+
+void PrintTo(const CasControle& c, std::ostream* os) { *os << c.nom; }
+
+const std::vector<std::string> b = {"--norme", "etsi", "--date", "12251830", "--numero", "0123456789"};
+
+std::vector<std::string> plus(std::vector<std::string> v, std::initializer_list<std::string> autres) {
+    v.insert(v.end(), autres);
+    return v;
+}
+
+const CasControle cas_controles[] = {
+    {"Rien", {}, b},
+    {"Nom", {{"--nom", "DUPONT JEAN"}}, plus(b, {"--nom", "DUPONT JEAN"})},
+    {"Numero", {{"--numero", "5551234567"}}, {"--norme", "etsi", "--date", "12251830", "--numero", "5551234567"}},
+    {"Date", {{"--date", "03141559"}}, {"--norme", "etsi", "--date", "03141559", "--numero", "0123456789"}},
+    {"SansDate", {{"--sans-date", "non"}}, {"--norme", "etsi", "--sans-date", "--numero", "0123456789"}},
+    {"AbsenceNumero", {{"--numero", ""}, {"--absence-numero", "O"}},
+     {"--norme", "etsi", "--date", "12251830", "--absence-numero", "O"}},
+    {"AbsenceNom", {{"--absence-nom", "P"}}, plus(b, {"--absence-nom", "P"})},
+    {"MessageAttente", {{"--message", "attente"}, {"--indicateur", "inactif"}, {"--nb-messages", "3"}},
+     plus(b, {"--message", "attente", "--indicateur", "inactif", "--nb-messages", "3"})},
+    {"TypeBrut", {{"--message", ""}, {"type_brut", "0x89"}}, plus(b, {"--message", "0x89"})},
+    {"TypeAppel", {{"--type-appel", "0x81"}}, plus(b, {"--type-appel", "0x81"})},
+    {"Param", {{"--param", "0D0131"}}, plus(b, {"--param", "0D0131"})},
+    {"Longueur", {{"--longueur", "7"}}, plus(b, {"--longueur", "7"})},
+    {"SommeFausse", {{"--somme-fausse", "oui"}}, plus(b, {"--somme-fausse"})},
+    {"Frequence", {{"--freq", "11025"}}, plus(b, {"--freq", "11025"})},
+    {"Format", {{"--format", "ulaw"}}, plus(b, {"--format", "ulaw"})},
+    {"Niveau", {{"--niveau", "-3,5"}}, plus(b, {"--niveau", "-3,5"})},
+    {"NiveauDbm0", {{"unite_niveau", "--niveau-dbm0"}, {"--niveau", "-13.5"}}, plus(b, {"--niveau-dbm0", "-13.5"})},
+    {"PriseMarque", {{"--prise", "250"}, {"--marque", "150"}}, plus(b, {"--prise", "250", "--marque", "150"})},
+    {"Silences", {{"--silence-avant", "12.5"}, {"--silence-apres", "40"}},
+     plus(b, {"--silence-avant", "12.5", "--silence-apres", "40"})},
+    {"NombreIntervalle", {{"--nombre", "2"}, {"--intervalle", "250"}}, plus(b, {"--nombre", "2", "--intervalle", "250"})},
+    {"BruitGraine", {{"--bruit", "18"}, {"--graine", "77"}}, plus(b, {"--bruit", "18", "--graine", "77"})},
+    {"Ecarts", {{"--ecart-freq", "1.5"}, {"--ecart-debit", "-0.5"}}, plus(b, {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"})},
+    {"ContinuGain", {{"--continu", "-0.1"}, {"--gain", "-6"}}, plus(b, {"--continu", "-0.1", "--gain", "-6"})},
+    {"BellcoreSdmf", {{"--norme", "bellcore"}, {"--trame", "sdmf"}, {"--numero", "5551234567"}},
+     {"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "5551234567"}},
+    {"BellcoreMdmfNom", {{"--norme", "bellcore"}, {"--nom", "SMITH JOHN"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "SMITH JOHN"}},
+    {"Dtmf", {{"--norme", "dtmf"}, {"--debut", "D"}, {"--fin", "#"}, {"--duree-tonalite", "55"}, {"--duree-pause", "65"}},
+     {"--norme", "dtmf", "--numero", "0123456789", "--debut", "D", "--fin", "#", "--duree-tonalite", "55",
+      "--duree-pause", "65"}},
+};
+
+class ControlesNormes : public Normes, public testing::WithParamInterface<CasControle> {};
+
+}  // namespace
+
+TEST_P(ControlesNormes, MemeFichierQueLOption) {
+    f_->appliquer(base);
+    for (const auto& [nom, valeur] : GetParam().reglages) regler(nom, valeur);
+    f_->actualiser();
+    ASSERT_TRUE(f_->image()) << etat().toStdString();
+    const Octets attendu = fichier_cli(GetParam().options);
+    EXPECT_EQ(*f_->image(), attendu);
+    // The bytes shown are those of the message that the CLI's library builds.
+    QStringList a = f_->arguments();
+    std::vector<std::string> options;
+    for (const auto& m : a) options.push_back(m.toStdString());
+    options.push_back("--jouer");
+    const auto cmd = normes::lire_options_normes(options);
+    const auto contenu = normes::construire_contenu(cmd.champs);
+    const QString octets = controle<QPlainTextEdit>("octets")->toPlainText();
+    if (contenu.trame.empty()) {
+        EXPECT_TRUE(octets.contains(QString::fromStdString(contenu.chiffres))) << octets.toStdString();
+    } else {
+        EXPECT_TRUE(octets.endsWith(QString::fromStdString(recepteur::en_hex({contenu.trame.back()}))));
+        EXPECT_TRUE(octets.startsWith(QString::fromStdString(recepteur::en_hex({contenu.trame[0], contenu.trame[1]}))));
+    }
+    EXPECT_TRUE(controle<QPushButton>("envoyer")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ControlesNormes, testing::ValuesIn(cas_controles),
+                         [](const testing::TestParamInfo<CasControle>& i) { return std::string(i.param.nom); });
+
+namespace {
+
+struct CasRefus {
+    const char* nom;
+    std::vector<std::pair<QString, QString>> reglages;
+    QString champ;                     // the control marked
+    std::vector<std::string> options;  // the CLI's, refused with the same text
+};
+
+void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
+
+const CasRefus cas_refus[] = {
+    {"NomTropLong", {{"--norme", "bellcore"}, {"--nom", "ABCDEFGHIJKLMNOP"}}, "--nom",
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "ABCDEFGHIJKLMNOP"}},
+    {"NumeroNonNumerique", {{"--numero", "01234x6789"}}, "--numero",
+     {"--norme", "etsi", "--date", "12251830", "--numero", "01234x6789"}},
+    {"Frequence", {{"--freq", "7999"}}, "--freq", plus(b, {"--freq", "7999"})},
+    {"Niveau", {{"--niveau", "3"}}, "--niveau", plus(b, {"--niveau", "3"})},
+    {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"})},
+    {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"})},
+    {"TypeBrut", {{"--message", ""}, {"type_brut", "0x1FF"}}, "type_brut", plus(b, {"--message", "0x1FF"})},
+    {"SignalTropLong", {{"--nombre", "100"}, {"--intervalle", "6500"}}, "--nombre",
+     plus(b, {"--nombre", "100", "--intervalle", "6500"})},
+};
+
+class RefusNormes : public Normes, public testing::WithParamInterface<CasRefus> {};
+
+}  // namespace
+
+TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
+    f_->appliquer(base);
+    for (const auto& [nom, valeur] : GetParam().reglages) regler(nom, valeur);
+    f_->actualiser();
+    std::vector<std::string> args = {cli};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    args.insert(args.end(), {"-o", QFile::encodeName(dossier_.filePath("x.wav")).toStdString()});
+    const auto r = essais::lancer(args);
+    ASSERT_EQ(r.statut, 2);
+    const std::string premiere = r.erreurs.substr(0, r.erreurs.find('\n'));
+    const QString texte = QString::fromStdString(premiere.substr(std::string("tavolin-cli : ").size()));
+    EXPECT_EQ(etat(), texte);
+    auto* champ = controle<QWidget>(GetParam().champ);
+    EXPECT_EQ(champ->toolTip(), texte);
+    EXPECT_FALSE(f_->image());
+    EXPECT_FALSE(controle<QPushButton>("envoyer")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("repeter")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("enregistrer")->isEnabled());
+    // Mended, the field is no longer marked and sending comes back.
+    f_->appliquer(base);
+    EXPECT_TRUE(f_->image());
+    EXPECT_TRUE(champ->toolTip().isEmpty());
+    EXPECT_TRUE(controle<QPushButton>("envoyer")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RefusNormes, testing::ValuesIn(cas_refus),
+                         [](const testing::TestParamInfo<CasRefus>& i) { return std::string(i.param.nom); });
+
+// Three bursts in three periods: SDL's disk driver captures each burst's
+// samples unchanged, exactly one period apart, and nothing after the stop.
+TEST_F(Normes, RepeterToutesLesNSecondes) {
+    f_->appliquer(QStringList{"--norme", "etsi", "--date", "12251830", "--numero", "0123456789", "--format", "u8"});
+    ASSERT_TRUE(f_->image());
+    const Octets brut = normes::image_fichier(
+        normes::synthetiser({.date = "12251830", .numero = "0123456789"}, {}), 8000, normes::Format::u8, true);
+    auto* periode = controle<QDoubleSpinBox>("periode");
+    periode->setValue(1.0);
+    QElapsedTimer montre;
+    montre.start();
+    QTest::mouseClick(controle<QPushButton>("repeter"), Qt::LeftButton);
+    EXPECT_TRUE(controle<QPushButton>("arreter")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("envoyer")->isEnabled());
+    const double duree = double(brut.size()) / 8000;
+    QTest::qWait(int((2 + duree) * 1000) + 300 - int(montre.elapsed()));
+    QTest::mouseClick(controle<QPushButton>("arreter"), Qt::LeftButton);
+    EXPECT_GE(f_->envois(), 3);
+    EXPECT_TRUE(controle<QPushButton>("envoyer")->isEnabled());
+    QTest::qWait(300);
+    const auto capture = essais::lire_fichier(QFile::encodeName(son_).toStdString());
+    ASSERT_TRUE(capture);
+    std::vector<std::ptrdiff_t> places;
+    for (auto i = capture->begin();; ++i) {
+        i = std::search(i, capture->end(), brut.begin(), brut.end());
+        if (i == capture->end()) break;
+        places.push_back(i - capture->begin());
+    }
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[1] - places[0], 8000);
+    EXPECT_EQ(places[2] - places[1], 8000);
+    // Between and after the bursts, silence only.
+    EXPECT_TRUE(std::all_of(capture->begin() + places[2] + static_cast<long>(brut.size()), capture->end(),
+                            [](std::uint8_t o) { return o == tests_son::silence; }));
+}
+
+// One click, one burst, the samples unchanged.
+TEST_F(Normes, EnvoyerUneFois) {
+    f_->appliquer(QStringList{"--norme", "dtmf", "--numero", "0123", "--format", "u8"});
+    ASSERT_TRUE(f_->image());
+    QTest::mouseClick(controle<QPushButton>("envoyer"), Qt::LeftButton);
+    EXPECT_EQ(f_->envois(), 1);
+    const Octets brut = normes::image_fichier(normes::synthetiser({.norme = normes::Norme::dtmf, .numero = "0123"}, {}),
+                                              8000, normes::Format::u8, true);
+    ASSERT_TRUE(tests_qt::attendre(
+        [&] {
+            const auto c = essais::lire_fichier(QFile::encodeName(son_).toStdString());
+            return c && std::search(c->begin(), c->end(), brut.begin(), brut.end()) != c->end();
+        },
+        5000));
+}
+
+// An ETSI MDMF message with a name, saved through the dialog: the file is the
+// CLI's, the project's receiver and spandsp read the same fields, the command
+// line shown makes the same file; the picture of the window is kept.
+TEST_F(Normes, EnregistrerEtRelire) {
+    f_->appliquer(base);
+    regler("--nom", "DUPONT JEAN");
+    f_->actualiser();
+    const QString chemin = dossier_.filePath("appel.wav");
+    tests_qt::repondre_fichier(chemin);
+    QTest::mouseClick(controle<QPushButton>("enregistrer"), Qt::LeftButton);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto fichier = essais::lire_fichier(QFile::encodeName(chemin).toStdString());
+    ASSERT_TRUE(fichier);
+    EXPECT_EQ(*fichier, fichier_cli(plus(b, {"--nom", "DUPONT JEAN"})));
+
+    const auto r = recepteur::recevoir_memoire(*fichier);
+    ASSERT_EQ(r.salves.size(), 1u);
+    EXPECT_TRUE(r.salves[0].controle_ok);
+    const auto m = recepteur::interpreter(r.salves[0]);
+    std::vector<std::string> valeurs;
+    for (const auto& c : m.champs) valeurs.push_back(c.valeur);
+    EXPECT_NE(std::find(valeurs.begin(), valeurs.end(), "DUPONT JEAN"), valeurs.end());
+    EXPECT_NE(std::find(valeurs.begin(), valeurs.end(), "0123456789"), valeurs.end());
+    const QString lus = controle<QPlainTextEdit>("champs_lus")->toPlainText();
+    EXPECT_TRUE(lus.contains("DUPONT JEAN")) << lus.toStdString();
+
+    const auto son = essais_normes::lire_image(*fichier);
+    const auto messages = essais_normes::recevoir_spandsp(normes::Norme::etsi, essais_normes::vers_8000(son));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(essais_normes::champs_spandsp(normes::Norme::etsi, messages[0]),
+              (std::vector<essais_normes::Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "0123456789"}, {0x07, "DUPONT JEAN"}}));
+
+    // The command line shown, run by a shell where tavolin-cli is on the PATH.
+    const QString commande = controle<QPlainTextEdit>("commande")->toPlainText();
+    EXPECT_TRUE(commande.startsWith("tavolin-cli --norme etsi ")) << commande.toStdString();
+    const std::string dossier_cli = cli.substr(0, cli.rfind('/'));
+    QFile::remove(chemin);
+    const auto relance = essais::lancer({"/bin/sh", "-c", "PATH='" + dossier_cli + "':$PATH " + commande.toStdString()});
+    ASSERT_EQ(relance.statut, 0) << relance.erreurs;
+    EXPECT_EQ(essais::lire_fichier(QFile::encodeName(chemin).toStdString()), fichier);
+
+    f_->resize(1100, 720);
+    QTest::qWait(50);
+    const QString png = QStringLiteral(DOSSIER_CAPTURE "/fenetre_normes.png");
+    EXPECT_TRUE(f_->grab().save(png));
+}
+
+// The settings come back at the next start, and through a settings file.
+TEST_F(Normes, ReglagesGardes) {
+    f_->appliquer(base);
+    regler("--norme", "bellcore");
+    regler("--nom", "SMITH JOHN");
+    regler("--freq", "22050");
+    f_->actualiser();
+    const QStringList avant = f_->arguments();
+    ouvrir();
+    QStringList apres = f_->arguments();
+    // The date is now at each start.
+    const auto i = apres.indexOf("--date");
+    ASSERT_GE(i, 0);
+    apres[i + 1] = "12251830";
+    EXPECT_EQ(apres, avant);
+
+    const QStringList gardes = f_->arguments();
+    const QString reglage = dossier_.filePath("banc.tavolin");
+    tests_qt::repondre_fichier(reglage);
+    QTest::mouseClick(controle<QPushButton>("enregistrer_reglage"), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(reglage));
+    f_->appliquer({"--norme", "dtmf", "--numero", "1"});
+    tests_qt::repondre_fichier(reglage);
+    QTest::mouseClick(controle<QPushButton>("charger_reglage"), Qt::LeftButton);
+    EXPECT_EQ(f_->arguments(), gardes);
+}
