@@ -193,6 +193,19 @@ def icone_tavolin(n=32):
     return t
 
 
+def icone_tavolin_normes(n=32):
+    """Tavolin's handset over two waves (several standards) in a teal frame."""
+    e = n / 32
+    t = Toile(n, n, BLANC)
+    t.rectangle(0, 0, n - 1, n - 1, SARCELLE)
+    b = round(2 * e)
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
+    combine(t, 5 * e, 3 * e, e, MARINE)
+    t.onde(4 * e, 28 * e, 19 * e, 3 * e, 8 * e, ROUGE, max(1, round(2 * e)))
+    t.onde(4 * e, 28 * e, 25 * e, 2 * e, 5 * e, SARCELLE, max(1, round(2 * e)))
+    return t
+
+
 def icone_ostrevy(n=32):
     """A green scope trace, a slow then a fast tone, on a black screen in a teal frame."""
     e = n / 32
@@ -278,6 +291,21 @@ def svg_tavolin():
     ])
 
 
+def svg_tavolin_normes():
+    """The shapes of icone_tavolin_normes as vectors."""
+    return svg([
+        '<rect width="32" height="32" fill="%s"/>' % couleur(SARCELLE),
+        '<rect x="2" y="2" width="28" height="28" fill="%s"/>' % couleur(BLANC),
+        '<path d="M9.5 6.5H23.5" stroke="%s" stroke-width="3" stroke-linecap="round"/>' % couleur(MARINE),
+        '<ellipse cx="9" cy="9.5" rx="3.2" ry="5" fill="%s"/>' % couleur(MARINE),
+        '<ellipse cx="24" cy="9.5" rx="3.2" ry="5" fill="%s"/>' % couleur(MARINE),
+        '<polyline points="%s" fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" '
+        'stroke-linejoin="round"/>' % (sinus(4, 28, 19, 3, 8), couleur(ROUGE)),
+        '<polyline points="%s" fill="none" stroke="%s" stroke-width="2" stroke-linecap="round" '
+        'stroke-linejoin="round"/>' % (sinus(4, 28, 25, 2, 5), couleur(SARCELLE)),
+    ])
+
+
 def svg_ostrevy():
     """The shapes of icone_ostrevy as vectors."""
     points = "".join("M%d %dh1v1h-1z" % (x, y) for x in range(4, 29, 6) for y in range(4, 29, 2))
@@ -301,7 +329,8 @@ def main():
         ecrire_bmp(dessin(), os.path.join(ici, nom + ".bmp"))
     icones = os.path.join(ici, "icones")
     os.makedirs(icones, exist_ok=True)
-    for nom, dessin, vecteurs in (("tavolin", icone_tavolin, svg_tavolin), ("ostrevy", icone_ostrevy, svg_ostrevy)):
+    for nom, dessin, vecteurs in (("tavolin", icone_tavolin, svg_tavolin), ("ostrevy", icone_ostrevy, svg_ostrevy),
+                                  ("tavolin-normes", icone_tavolin_normes, svg_tavolin_normes)):
         for n in TAILLES_ICONES:
             chemin = os.path.join(icones, "%s-%d.png" % (nom, n))
             if n <= 32:

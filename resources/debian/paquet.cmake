@@ -15,6 +15,12 @@ tones (1300 Hz for 1, 2100 Hz for 0).
  - Tavolin builds the 25-byte call set-up message from a date-time and a
    calling number, synthesises the signal, plays it and saves it as a WAV
    file; tavolin-cli does the same from the command line.
+ - tavolin --normes, a test-bench window, and tavolin-cli --norme make the
+   caller-ID signal of ETSI (V.23), Bellcore (Bell 202, SDMF or MDMF) and
+   DTMF, with chosen fields, level, rate, format, impairments and faults;
+   the window shows the bytes, the fields as a receiver reads them, the
+   waveform and the equivalent command line, and sends the signal once or
+   every few seconds.
  - Ostrevy opens a WAV file, synchronises on the mark tone and the start
    bits, decodes the characters and shows them with their interpretation;
    ostrevy-cli prints the same as text or JSON.

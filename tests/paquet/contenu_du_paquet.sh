@@ -23,6 +23,7 @@ arch=$(dpkg --print-architecture)
 attendus=(
   usr/bin/ostrevy usr/bin/ostrevy-cli usr/bin/tavolin usr/bin/tavolin-cli
   usr/share/applications/ostrevy.desktop usr/share/applications/tavolin.desktop
+  usr/share/applications/tavolin-normes.desktop usr/share/icons/hicolor/scalable/apps/tavolin-normes.svg
   usr/share/bash-completion/completions/ostrevy-cli usr/share/bash-completion/completions/tavolin-cli
   usr/share/doc/clip-outils/changelog.Debian.gz usr/share/doc/clip-outils/copyright
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
@@ -30,7 +31,8 @@ attendus=(
   usr/share/icons/hicolor/scalable/apps/ostrevy.svg usr/share/icons/hicolor/scalable/apps/tavolin.svg
 )
 for n in 16 32 48 64 128; do
-  attendus+=("usr/share/icons/hicolor/${n}x${n}/apps/ostrevy.png" "usr/share/icons/hicolor/${n}x${n}/apps/tavolin.png")
+  attendus+=("usr/share/icons/hicolor/${n}x${n}/apps/ostrevy.png" "usr/share/icons/hicolor/${n}x${n}/apps/tavolin.png"
+            "usr/share/icons/hicolor/${n}x${n}/apps/tavolin-normes.png")
 done
 liste=$(dpkg-deb -c "$deb") || { echo "ÉCHEC : dpkg-deb -c" >&2; exit 1; }
 obtenus=$(awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' <<<"$liste" | sort)
@@ -62,7 +64,7 @@ dpkg-deb -x "$deb" "$racine" || { echo "ÉCHEC : dpkg-deb -x" >&2; exit 1; }
 for page in tavolin ostrevy tavolin-cli ostrevy-cli; do
   gzip -dc "$racine/usr/share/man/man1/$page.1.gz" | cmp -s - "$sources/resources/man/$page.1" || echec "page $page.1"
 done
-for programme in tavolin ostrevy; do
+for programme in tavolin tavolin-normes ostrevy; do
   cmp -s "$racine/usr/share/applications/$programme.desktop" "$sources/resources/$programme.desktop" ||
     echec "entrée de bureau $programme"
   for n in 16 32 48 64 128; do
@@ -75,6 +77,7 @@ for programme in tavolin ostrevy; do
   done
 done
 desktop-file-validate "$racine"/usr/share/applications/*.desktop >&2 || echec "entrées de bureau non valides"
+grep -qx 'Exec=tavolin --normes' "$racine/usr/share/applications/tavolin-normes.desktop" || echec "Exec du banc d'essai"
 grep -qx 'Exec=ostrevy %f' "$racine/usr/share/applications/ostrevy.desktop" || echec "Exec d'Ostrevy"
 grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$racine/usr/share/applications/ostrevy.desktop" ||
   echec "MimeType d'Ostrevy"
