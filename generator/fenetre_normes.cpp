@@ -49,14 +49,14 @@ const char* const cle_reglage = "normes/arguments";
 const char* const cle_avec_date = "normes/avec_date";
 const char* const style_refus = "border: 2px solid #c00000; background: #fff0f0;";
 
-// The bytes in hex, sixteen a line, the check byte after them.
+// The bytes in hex, twelve a line, the check byte after them.
 QString texte_octets(const normes::Contenu& c) {
     if (c.trame.empty()) return q(t::chiffres) + q(c.chiffres);
     std::vector<std::uint8_t> message(c.trame.begin(), c.trame.end() - 1);
     QString r;
-    for (std::size_t i = 0; i < message.size(); i += 16) {
+    for (std::size_t i = 0; i < message.size(); i += 12) {
         const std::vector<std::uint8_t> ligne(message.begin() + static_cast<long>(i),
-                                              message.begin() + static_cast<long>(std::min(message.size(), i + 16)));
+                                              message.begin() + static_cast<long>(std::min(message.size(), i + 12)));
         r += q(recepteur::en_hex(ligne)) + "\n";
     }
     return r + q(t::controle) + q(recepteur::en_hex({c.trame.back()}));
@@ -129,11 +129,14 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     droite->addWidget(construire_envoi(), 0);
     colonnes->addLayout(droite, 1);
     setCentralWidget(centre);
+    resize(1060, 720);
 
     dialogue_signal_.nom_objet = "dialogue_enregistrer";
     dialogue_signal_.mode = QFileDialog::AcceptSave;
     dialogue_signal_.filtre = q(t::filtre_wav);
     dialogue_signal_.suffixe = "wav";
+    // As tavolin-cli -o: an existing file is replaced, once the new one is whole.
+    dialogue_signal_.options |= QFileDialog::DontConfirmOverwrite;
     dialogue_reglage_.nom_objet = "dialogue_reglage";
     dialogue_reglage_.mode = QFileDialog::AcceptSave;
     dialogue_reglage_.filtre = q(t::filtre_reglage);
@@ -155,6 +158,7 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     relier();
     activer_selon_norme();
     actualiser();
+    controle_de("--numero")->setFocus();
 }
 
 FenetreNormes::~FenetreNormes() = default;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -198,4 +199,72 @@ TEST_F(Bureau, TavolinTroisEnregistrementsSurUnNomExistant) {
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(popups(), 0) << "a list is left on the screen";
     }
+}
+
+namespace {
+
+std::optional<std::vector<char>> contenu(const fs::path& chemin) {
+    std::FILE* f = std::fopen(chemin.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::vector<char> octets;
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) octets.insert(octets.end(), tampon, tampon + n);
+    std::fclose(f);
+    return octets;
+}
+
+}  // namespace
+
+// The test-bench window at the keyboard: the number typed into the field that
+// has the focus, Tab twice to the name, typed; Alt+E sends, Alt+G saves under
+// a typed name, Alt+E sends again. The saved file reads back with both
+// fields, and what the sound driver received holds its samples.
+TEST_F(Bureau, TavolinNormesAuClavier) {
+    const auto son = dossier_.chemin / "son.raw";
+    const auto cible = dossier_.chemin / "banc.wav";
+    programme_ = Processus({CHEMIN_TAVOLIN, "--normes"}, [&] {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", son.c_str(), 1);
+    });
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Tavolin .*banc")).empty(); })) << "no window";
+    std::this_thread::sleep_for(500ms);
+    xdotool("windowactivate --sync " + w);
+    xdotool("type --delay 30 '0123456789'");
+    xdotool("key Tab Tab");
+    xdotool("type --delay 30 'DUPONT JEAN'");
+    std::this_thread::sleep_for(400ms);
+    xdotool("key alt+e");
+    ASSERT_TRUE(attendre([&] { return fs::exists(son) && fs::file_size(son) > 8000; })) << "nothing was played";
+
+    // Saved over an old file, whose name the dialog's completion offers.
+    std::system(("echo ancien > '" + cible.string() + "'").c_str());
+    xdotool("key alt+g");
+    taper_et_valider("Enregistrer", cible.string());
+    ASSERT_TRUE(attendre([&] { return fs::file_size(cible) > 1000; })) << "no file saved";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(popups(), 0) << "a list is left on the screen";
+    if (essais::trouver_programme("xwd"))
+        (void)sortie("xwd -root -silent -out '" DOSSIER_CAPTURE "/bureau_normes.xwd'");
+
+    const auto r = essais::lancer({CHEMIN_OSTREVY_CLI, "--recepteur", cible.string()});
+    EXPECT_EQ(r.statut, 0) << r.sortie << r.erreurs;
+    EXPECT_NE(r.sortie.find("0123456789"), std::string::npos) << r.sortie;
+    EXPECT_NE(r.sortie.find("DUPONT JEAN"), std::string::npos) << r.sortie;
+
+    // Sent again: the driver's file is rewritten with the same samples.
+    std::this_thread::sleep_for(500ms);
+    fs::remove(son);
+    xdotool("windowactivate --sync " + w);
+    xdotool("key alt+e");
+    const auto wav = contenu(cible);
+    ASSERT_TRUE(wav && wav->size() > 100);
+    const std::string texte(wav->begin(), wav->end());
+    const auto donnees = texte.find("data");
+    ASSERT_NE(donnees, std::string::npos);
+    const std::string echantillons = texte.substr(donnees + 8, 4000);
+    EXPECT_TRUE(attendre([&] {
+        const auto capture = contenu(son);
+        return capture && std::string(capture->begin(), capture->end()).find(echantillons) != std::string::npos;
+    })) << "the second sending was not heard";
 }

@@ -356,10 +356,10 @@ TEST_F(Normes, EnregistrerEtRelire) {
     ASSERT_EQ(relance.statut, 0) << relance.erreurs;
     EXPECT_EQ(essais::lire_fichier(QFile::encodeName(chemin).toStdString()), fichier);
 
-    f_->resize(1100, 720);
     QTest::qWait(50);
     const QString png = QStringLiteral(DOSSIER_CAPTURE "/fenetre_normes.png");
     EXPECT_TRUE(f_->grab().save(png));
+    if (const char* copie = std::getenv("CLIP_CAPTURE_NORMES")) f_->grab().save(copie);
 }
 
 // The settings come back at the next start, and through a settings file.
