@@ -676,6 +676,12 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
 INSTANTIATE_TEST_SUITE_P(Cas, Signal,
                          testing::Values(CasSignal{"ProgrammeSIGINT", SIGINT, Cible::programme},
                                          CasSignal{"ProgrammeSIGTERM", SIGTERM, Cible::programme},
+                                         CasSignal{"ProgrammeSIGUSR1", SIGUSR1, Cible::programme},
+                                         CasSignal{"ProgrammeSIGUSR2", SIGUSR2, Cible::programme},
+                                         CasSignal{"ProgrammeSIGALRM", SIGALRM, Cible::programme},
+                                         CasSignal{"ProgrammeSIGPIPE", SIGPIPE, Cible::programme},
                                          CasSignal{"BibliothequeSIGINT", SIGINT, Cible::bibliotheque},
-                                         CasSignal{"BibliothequeSIGTERM", SIGTERM, Cible::bibliotheque}),
+                                         CasSignal{"BibliothequeSIGTERM", SIGTERM, Cible::bibliotheque},
+                                         CasSignal{"BibliothequeSIGUSR1", SIGUSR1, Cible::bibliotheque},
+                                         CasSignal{"BibliothequeSIGPIPE", SIGPIPE, Cible::bibliotheque}),
                          [](const auto& info) { return std::string(info.param.nom); });
