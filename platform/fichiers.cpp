@@ -55,6 +55,14 @@ std::string texte_erreur_enregistrement(int err) {
         return textes::nom_incorrect;
     case EBUSY:
         return textes::acces_refuse;
+    case EPIPE:
+        return textes::tube_ferme;
+    case ENXIO:
+        return textes::sans_lecteur;
+    case EBADF:
+        return textes::descripteur_ferme;
+    case EIO:
+        return textes::erreur_materielle;
     default:
         return texte_erreur_fichier(err);
     }

@@ -294,7 +294,7 @@ const CasEchec cas_echecs[] = {
          fs::create_symlink("sous", d / "lien.wav");
          return scene(d / "lien.wav", d, ancien);
      }},
-    {"FifoSansLecteur", "Erreur E/S 6", {"ancien.wav", "tube.wav"},
+    {"FifoSansLecteur", "Aucun lecteur sur le tube ou périphérique absent", {"ancien.wav", "tube.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          ::mkfifo((d / "tube.wav").c_str(), 0644);
