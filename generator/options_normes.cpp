@@ -375,8 +375,12 @@ std::string aide_normes() {
             r += t::rubriques[static_cast<int>(o.rubrique)];
             r += "\n";
         }
-        std::string tete = "  " + std::string(o.nom);
-        if (prend_valeur(o)) tete += " " + std::string(o.valeur);
+        std::string tete = "  ";
+        tete += o.nom;
+        if (prend_valeur(o)) {
+            tete += ' ';
+            tete += o.valeur;
+        }
         r += tete;
         r += tete.size() < colonne ? std::string(colonne - tete.size(), ' ') : "  ";
         for (char c : o.aide) {

@@ -36,9 +36,14 @@ TEST(OptionsNormes, LectureDUneListe) {
 TEST(OptionsNormes, UneLigneDAideParOption) {
     const std::string aide = normes::aide_normes();
     for (const auto& o : normes::options_normes()) {
-        std::string tete = "\n  " + std::string(o.nom);
-        if (!o.valeur.empty()) tete += " " + std::string(o.valeur);
-        EXPECT_NE(aide.find(tete + " "), std::string::npos) << o.nom;
+        std::string tete = "\n  ";
+        tete += o.nom;
+        if (!o.valeur.empty()) {
+            tete += ' ';
+            tete += o.valeur;
+        }
+        tete += ' ';
+        EXPECT_NE(aide.find(tete), std::string::npos) << o.nom;
         EXPECT_FALSE(o.aide.empty()) << o.nom;
     }
 }
