@@ -581,16 +581,18 @@ void FenetreNormes::repeter() {
     suivi_.start();
 }
 
-// The next burst is queued half a period ahead, so that the device never
-// waits for the timer; a single burst's device is closed once it is heard.
+// The period's silence is queued as it is played, and the next burst while
+// some of it is still queued, so that the device never waits for the timer;
+// a single burst's device is closed once it is heard.
 void FenetreNormes::suivre_envoi() {
     if (!emission_) {
         suivi_.stop();
         return;
     }
+    emission_->entretenir();
     const double reste = emission_->en_attente_s();
     if (periode_envoi_s_ > 0) {
-        if (reste < periode_envoi_s_ / 2) {
+        if (emission_->periode_complete() && reste < 0.4) {
             if (emission_->envoyer(image_envoyee_.data(), periode_envoi_s_))
                 compte_->setText(q(t::envois) + QString::number(++envois_));
         }

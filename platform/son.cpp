@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -86,6 +87,7 @@ struct EmissionSon::Etat {
     bool initialise = false;
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec spec{};  // of the open device
+    std::uint64_t silence_due = 0;  // bytes of the period still to queue
 };
 
 EmissionSon::EmissionSon(std::string peripherique) : e_(std::make_unique<Etat>()) {
@@ -117,16 +119,30 @@ bool EmissionSon::envoyer(const std::uint8_t* image, double periode_s) {
         e_->id = SDL_OpenAudioDevice(nom, 0, &spec, &e_->spec, 0);
         if (e_->id != 0) SDL_PauseAudioDevice(e_->id, 0);
     }
-    bool envoye = e_->id != 0 && SDL_QueueAudio(e_->id, echantillons, octets) == 0;
+    const bool envoye = e_->id != 0 && SDL_QueueAudio(e_->id, echantillons, octets) == 0;
     const std::uint64_t bloc = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     const auto periode = static_cast<std::uint64_t>(periode_s * spec.freq + 0.5) * bloc;
-    if (envoye && periode > octets) {
-        const std::vector<Uint8> silence(periode - octets, e_->spec.silence);
-        envoye = SDL_QueueAudio(e_->id, silence.data(), static_cast<Uint32>(silence.size())) == 0;
-    }
+    e_->silence_due = envoye && periode > octets ? periode - octets : 0;
     SDL_FreeWAV(echantillons);
+    entretenir();
     return envoye;
 }
+
+void EmissionSon::entretenir() {
+    if (e_->id == 0) return;
+    const std::uint64_t bloc = SDL_AUDIO_BITSIZE(e_->spec.format) / 8 * e_->spec.channels;
+    const std::uint64_t morceau = bloc * static_cast<std::uint64_t>(e_->spec.freq / 4);  // a quarter second
+    while (e_->silence_due > 0 && en_attente_s() < 0.5) {
+        const std::vector<Uint8> silence(std::min(e_->silence_due, morceau), e_->spec.silence);
+        if (SDL_QueueAudio(e_->id, silence.data(), static_cast<Uint32>(silence.size())) != 0) {
+            e_->silence_due = 0;
+            return;
+        }
+        e_->silence_due -= silence.size();
+    }
+}
+
+bool EmissionSon::periode_complete() const { return e_->silence_due == 0; }
 
 double EmissionSon::en_attente_s() const {
     if (e_->id == 0) return 0;
@@ -140,6 +156,7 @@ void EmissionSon::arreter() {
     SDL_ClearQueuedAudio(e_->id);
     SDL_CloseAudioDevice(e_->id);
     e_->id = 0;
+    e_->silence_due = 0;
 }
 
 }  // namespace plateforme

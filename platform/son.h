@@ -21,7 +21,8 @@ std::vector<std::string> sorties_son();
 // One output device kept open for sending bursts at exact intervals: each
 // image is queued without waiting, followed by silence up to a whole period
 // counted in samples, so that the device's own clock spaces the bursts and
-// nothing drifts. At most what is queued is held in memory.
+// nothing drifts. The silence is queued a little at a time (entretenir), so
+// that what is held stays under a second of sound whatever the period.
 class EmissionSon {
 public:
     // peripherique: a name from sorties_son(), or empty for the default output.
@@ -30,10 +31,15 @@ public:
     EmissionSon(const EmissionSon&) = delete;
     EmissionSon& operator=(const EmissionSon&) = delete;
 
-    // Queues the samples of the WAV image, then silence until `periode_s`
-    // seconds from the burst's start (none for 0). The device is (re)opened in
-    // the image's format. False when nothing can be played.
+    // Queues the samples of the WAV image; the period's silence, until
+    // `periode_s` seconds from the burst's start (none for 0), follows through
+    // entretenir. The device is (re)opened in the image's format. False when
+    // nothing can be played.
     bool envoyer(const std::uint8_t* image, double periode_s = 0);
+    // Queues the period's silence while less than half a second is queued.
+    void entretenir();
+    // Whether the period's silence is all queued: the next burst may follow.
+    bool periode_complete() const;
     // Seconds of sound still queued.
     double en_attente_s() const;
     // Drops what is queued and closes the device.

@@ -263,22 +263,23 @@ TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
 INSTANTIATE_TEST_SUITE_P(Cas, RefusNormes, testing::ValuesIn(cas_refus),
                          [](const testing::TestParamInfo<CasRefus>& i) { return std::string(i.param.nom); });
 
-// Three bursts in three periods: SDL's disk driver captures each burst's
-// samples unchanged, exactly one period apart, and nothing after the stop.
+// Three bursts in three periods of 2 s: SDL's disk driver captures each
+// burst's samples unchanged, exactly one period apart, and nothing after the
+// stop, half-way through the third period's silence.
 TEST_F(Normes, RepeterToutesLesNSecondes) {
     f_->appliquer(QStringList{"--norme", "etsi", "--date", "12251830", "--numero", "0123456789", "--format", "u8"});
     ASSERT_TRUE(f_->image());
     const Octets brut = normes::image_fichier(
         normes::synthetiser({.date = "12251830", .numero = "0123456789"}, {}), 8000, normes::Format::u8, true);
     auto* periode = controle<QDoubleSpinBox>("periode");
-    periode->setValue(1.0);
+    periode->setValue(2.0);
     QElapsedTimer montre;
     montre.start();
     QTest::mouseClick(controle<QPushButton>("repeter"), Qt::LeftButton);
     EXPECT_TRUE(controle<QPushButton>("arreter")->isEnabled());
     EXPECT_FALSE(controle<QPushButton>("envoyer")->isEnabled());
     const double duree = double(brut.size()) / 8000;
-    QTest::qWait(int((2 + duree) * 1000) + 300 - int(montre.elapsed()));
+    QTest::qWait(int((4 + duree) * 1000) + 500 - int(montre.elapsed()));
     QTest::mouseClick(controle<QPushButton>("arreter"), Qt::LeftButton);
     EXPECT_GE(f_->envois(), 3);
     EXPECT_TRUE(controle<QPushButton>("envoyer")->isEnabled());
@@ -292,8 +293,8 @@ TEST_F(Normes, RepeterToutesLesNSecondes) {
         places.push_back(i - capture->begin());
     }
     ASSERT_EQ(places.size(), 3u);
-    EXPECT_EQ(places[1] - places[0], 8000);
-    EXPECT_EQ(places[2] - places[1], 8000);
+    EXPECT_EQ(places[1] - places[0], 16000);
+    EXPECT_EQ(places[2] - places[1], 16000);
     // Between and after the bursts, silence only.
     EXPECT_TRUE(std::all_of(capture->begin() + places[2] + static_cast<long>(brut.size()), capture->end(),
                             [](std::uint8_t o) { return o == tests_son::silence; }));
