@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -351,6 +352,9 @@ TEST_F(Normes, EnregistrerEtRelire) {
     // The command line shown, run by a shell where tavolin-cli is on the PATH.
     const QString commande = controle<QPlainTextEdit>("commande")->toPlainText();
     EXPECT_TRUE(commande.startsWith("tavolin-cli --norme etsi ")) << commande.toStdString();
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(controle<QPushButton>("copier"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), commande);
     const std::string dossier_cli = cli.substr(0, cli.rfind('/'));
     QFile::remove(chemin);
     const auto relance = essais::lancer({"/bin/sh", "-c", "PATH='" + dossier_cli + "':$PATH " + commande.toStdString()});
