@@ -152,7 +152,7 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     suivi_.setTimerType(Qt::PreciseTimer);
     connect(&suivi_, &QTimer::timeout, this, &FenetreNormes::suivre_envoi);
 
-    QSettings reglages;
+    QSettings reglages(organisation_reglages, application_reglages);
     if (reglages.contains(cle_reglage)) appliquer(reglages.value(cle_reglage).toStringList());
     avec_date_->setChecked(reglages.value(cle_avec_date, true).toBool());
     relier();
@@ -656,7 +656,7 @@ void FenetreNormes::charger_reglage() {
 
 void FenetreNormes::garder_reglage() const {
     if (en_application_) return;
-    QSettings reglages;
+    QSettings reglages(organisation_reglages, application_reglages);
     QStringList a = arguments();
     // The date is now at each start: keep only whether there is one.
     if (const auto i = a.indexOf("--date"); i >= 0) a.remove(i, 2);

@@ -38,6 +38,10 @@ class EmissionSon;
 
 namespace tavolin {
 
+// Where the window keeps its settings (QSettings: ~/.config/clip-outils/tavolin-normes.conf).
+inline constexpr const char* organisation_reglages = "clip-outils";
+inline constexpr const char* application_reglages = "tavolin-normes";
+
 // The signal's outline: the lowest and highest sample of each column.
 class FormeOnde : public QWidget {
     Q_OBJECT

@@ -57,7 +57,7 @@ protected:
         son_ = dossier_.filePath("son.raw");
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", QFile::encodeName(son_).constData(), 1);
-        QSettings().clear();
+        QSettings(tavolin::organisation_reglages, tavolin::application_reglages).clear();
         ouvrir();
     }
 
