@@ -393,3 +393,28 @@ TEST_F(Normes, ReglagesGardes) {
     QTest::mouseClick(controle<QPushButton>("charger_reglage"), Qt::LeftButton);
     EXPECT_EQ(f_->arguments(), gardes);
 }
+
+// What the receiver reads follows the signal: the standard it found, the
+// check's verdict (false on purpose), the number.
+TEST_F(Normes, LuParLeRecepteur) {
+    struct Cas {
+        QStringList arguments;
+        recepteur::Norme norme;
+        const char* verdict;
+    };
+    const Cas cas[] = {
+        {base, recepteur::Norme::v23, "contrôle bon"},
+        {base + QStringList{"--somme-fausse"}, recepteur::Norme::v23, "contrôle FAUX"},
+        {{"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "0123456789"},
+         recepteur::Norme::bell202, "contrôle bon"},
+        {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Norme::dtmf, "contrôle bon"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        f_->appliquer(c.arguments);
+        const QString lus = controle<QPlainTextEdit>("champs_lus")->toPlainText();
+        EXPECT_TRUE(lus.startsWith(QString::fromUtf8(recepteur::nom_norme(c.norme)) + " — " + c.verdict))
+            << lus.toStdString();
+        EXPECT_TRUE(lus.contains("0123456789")) << lus.toStdString();
+    }
+}
