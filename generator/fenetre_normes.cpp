@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <new>
 #include <span>
@@ -44,6 +45,18 @@ namespace {
 
 QString q(const char* texte) { return QString::fromUtf8(texte); }
 QString q(const std::string& texte) { return QString::fromStdString(texte); }
+
+// A list's entries from the words that the table of options gives the
+// option, each shown by its label when it has one.
+std::vector<std::pair<QString, QString>> mots_de(const char* option, const std::map<std::string, const char*>& libelles) {
+    std::vector<std::pair<QString, QString>> r;
+    const auto* o = normes::option_nommee(option);
+    for (const auto& mot : normes::mots_de_ligne(o ? o->mots : "").value_or(std::vector<std::string>{})) {
+        const auto l = libelles.find(mot);
+        r.emplace_back(l == libelles.end() ? q(mot) : q(l->second), q(mot));
+    }
+    return r;
+}
 
 const char* const cle_reglage = "normes/arguments";
 const char* const cle_avec_date = "normes/avec_date";
@@ -179,7 +192,7 @@ QComboBox* FenetreNormes::liste(const char* option, const std::vector<std::pair<
 
 void FenetreNormes::construire_message(QWidget* page) {
     auto* f = new QFormLayout(page);
-    norme_ = liste("--norme", {{q(t::etsi), "etsi"}, {q(t::bellcore), "bellcore"}, {q(t::dtmf), "dtmf"}});
+    norme_ = liste("--norme", mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf}}));
     f->addRow(q(t::norme), norme_);
     message_ = liste("--message", {{q(t::appel), "appel"}, {q(t::attente), "attente"}, {q(t::autre_type), ""}});
     f->addRow(q(t::message), message_);
@@ -229,8 +242,8 @@ void FenetreNormes::construire_message(QWidget* page) {
 void FenetreNormes::construire_signal(QWidget* page) {
     auto* f = new QFormLayout(page);
     f->addRow(q(t::frequence), ligne("--freq", "8000"));
-    format_ = liste("--format", {{"s16", "s16"}, {"u8", "u8"}, {"s24", "s24"}, {"f32", "f32"}, {"alaw", "alaw"},
-                                 {"ulaw", "ulaw"}});
+    format_ = liste("--format", mots_de("--format", {}));
+    format_->setCurrentIndex(format_->findData("s16"));
     f->addRow(q(t::format), format_);
     auto* niveau = new QHBoxLayout;
     niveau_ = new QLineEdit("-10");
@@ -256,6 +269,10 @@ void FenetreNormes::construire_signal(QWidget* page) {
     fa->addRow(q(t::continu), ligne("--continu", "0"));
     fa->addRow(q(t::gain), ligne("--gain", "0"));
     f->addRow(alterations);
+    // Any other option of tavolin-cli --norme, as typed on its command line.
+    autres_ = new QLineEdit;
+    autres_->setObjectName("autres_options");
+    f->addRow(q(t::autres_options), autres_);
 }
 
 QWidget* FenetreNormes::construire_apercu() {
@@ -391,7 +408,8 @@ void FenetreNormes::activer_selon_norme() {
 QWidget* FenetreNormes::controle_de(const QString& option) const {
     if (option == "--niveau-dbm0") return niveau_;
     if (option == "--message" && message_->currentData().toString().isEmpty()) return type_brut_;
-    return findChild<QWidget*>(option);
+    if (auto* w = findChild<QWidget*>(option); w && !option.isEmpty()) return w;
+    return autres_->text().isEmpty() ? nullptr : autres_;
 }
 
 QStringList FenetreNormes::arguments() const {
@@ -415,6 +433,8 @@ QStringList FenetreNormes::arguments() const {
     const QString unite = unite_niveau_->currentData().toString();
     if (unite == "--niveau-dbm0" || niveau_->text() != "-10") a << unite << niveau_->text();
     if (format_->currentData().toString() != "s16") a << "--format" << format_->currentData().toString();
+    for (const auto& m : normes::mots_de_ligne(autres_->text().toStdString()).value_or(std::vector<std::string>{}))
+        a << q(m);
     return a;
 }
 
@@ -430,7 +450,9 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
     somme_fausse_->setChecked(false);
     unite_niveau_->setCurrentIndex(0);
     niveau_->setText("-10");
-    format_->setCurrentIndex(0);
+    format_->setCurrentIndex(format_->findData("s16"));
+    autres_->clear();
+    std::vector<std::string> autres;
     for (const auto& s : simples_) {
         if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(s.defaut);
         else static_cast<QComboBox*>(s.controle)->setCurrentIndex(0);
@@ -445,9 +467,11 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
         if (const int egal = o.indexOf('='); o.startsWith("--") && egal > 0) {
             v = o.mid(egal + 1);
             o = o.left(egal);
-        } else if (o != "--sans-date" && o != "--somme-fausse" && i + 1 < arguments.size()) {
+        } else if (const auto* option = normes::option_nommee(o.toStdString());
+                   option && !option->valeur.empty() && i + 1 < arguments.size()) {
             v = arguments[++i];
         }
+        bool pris = true;
         if (o == "--norme") choisir(norme_, v);
         else if (o == "--message") {
             if (!choisir(message_, v)) {
@@ -465,13 +489,23 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
             choisir(unite_niveau_, o);
             niveau_->setText(v);
         } else if (o == "--format") choisir(format_, v);
-        else
+        else {
+            pris = false;
             for (const auto& s : simples_)
                 if (o == s.option) {
                     if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(v);
                     else choisir(static_cast<QComboBox*>(s.controle), v);
+                    pris = true;
                 }
+        }
+        // What no control stands for is kept as typed.
+        if (!pris) {
+            autres.push_back(o.toStdString());
+            if (const auto* option = normes::option_nommee(o.toStdString()); option && !option->valeur.empty())
+                autres.push_back(v.toStdString());
+        }
     }
+    autres_->setText(q(normes::ligne_de_commande(autres)));
     en_application_ = false;
     activer_selon_norme();
     actualiser();
@@ -514,6 +548,7 @@ void FenetreNormes::actualiser() {
     std::vector<std::string> options(mots.begin() + 1, mots.end() - 2);
     options.push_back("--jouer");
     try {
+        if (!normes::mots_de_ligne(autres_->text().toStdString())) throw normes::ErreurChamp{"", t::guillemet_ouvert};
         const normes::CommandeNormes cmd = normes::lire_options_normes(options);
         const normes::Contenu contenu = normes::construire_contenu(cmd.champs);
         const std::vector<float> signal = normes::synthetiser(cmd.champs, cmd.signal);

@@ -109,6 +109,7 @@ private:
     QComboBox* unite_niveau_ = nullptr;
     QLineEdit* niveau_ = nullptr;
     QComboBox* format_ = nullptr;
+    QLineEdit* autres_ = nullptr;
     // Line edits and lists that give their option as they are, with the
     // value that stands for "not given".
     struct Simple {

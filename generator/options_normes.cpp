@@ -430,4 +430,39 @@ std::string ligne_de_commande(std::span<const std::string> mots) {
     return r;
 }
 
+std::optional<std::vector<std::string>> mots_de_ligne(std::string_view ligne) {
+    std::vector<std::string> mots;
+    std::string mot;
+    bool dans_mot = false;
+    for (std::size_t i = 0; i < ligne.size(); ++i) {
+        const char c = ligne[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (dans_mot) mots.push_back(std::move(mot));
+            mot.clear();
+            dans_mot = false;
+            continue;
+        }
+        dans_mot = true;
+        if (c == '\'') {
+            const auto fin = ligne.find('\'', i + 1);
+            if (fin == std::string_view::npos) return std::nullopt;
+            mot += ligne.substr(i + 1, fin - i - 1);
+            i = fin;
+        } else if (c == '"') {
+            for (++i; i < ligne.size() && ligne[i] != '"'; ++i) {
+                if (ligne[i] == '\\' && i + 1 < ligne.size() && std::string_view("$`\"\\").find(ligne[i + 1]) != std::string_view::npos)
+                    ++i;
+                mot += ligne[i];
+            }
+            if (i >= ligne.size()) return std::nullopt;
+        } else if (c == '\\' && i + 1 < ligne.size()) {
+            mot += ligne[++i];
+        } else {
+            mot += c;
+        }
+    }
+    if (dans_mot) mots.push_back(std::move(mot));
+    return mots;
+}
+
 }  // namespace normes

@@ -76,4 +76,8 @@ CompletionNormes completion_normes();
 // The words quoted for a POSIX shell where needed, separated by blanks.
 std::string ligne_de_commande(std::span<const std::string> mots);
 
+// The words of a line as a POSIX shell splits them (blanks, '...', "..."
+// and backslashes; no expansion); nothing when a quote is left open.
+std::optional<std::vector<std::string>> mots_de_ligne(std::string_view ligne);
+
 }  // namespace normes

@@ -56,6 +56,11 @@ TEST(OptionsNormes, LigneReluePasLeShell) {
     std::string attendu;
     for (const auto& m : mots) attendu += m + "\n";
     EXPECT_EQ(r.sortie, attendu);
+    // And split back into the same words, as the shell did.
+    EXPECT_EQ(normes::mots_de_ligne(normes::ligne_de_commande(mots)), mots);
+    EXPECT_EQ(normes::mots_de_ligne("--nom \"A B\" --x='c d' e\\ f"),
+              (std::vector<std::string>{"--nom", "A B", "--x=c d", "e f"}));
+    EXPECT_FALSE(normes::mots_de_ligne("--nom 'A B"));
     EXPECT_EQ(normes::ligne_de_commande(std::vector<std::string>{"--norme", "etsi", "--freq", "8000"}),
               "--norme etsi --freq 8000");
 }

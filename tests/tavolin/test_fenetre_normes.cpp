@@ -167,6 +167,8 @@ const CasControle cas_controles[] = {
     {"BruitGraine", {{"--bruit", "18"}, {"--graine", "77"}}, plus(b, {"--bruit", "18", "--graine", "77"})},
     {"Ecarts", {{"--ecart-freq", "1.5"}, {"--ecart-debit", "-0.5"}}, plus(b, {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"})},
     {"ContinuGain", {{"--continu", "-0.1"}, {"--gain", "-6"}}, plus(b, {"--continu", "-0.1", "--gain", "-6"})},
+    {"AutresOptions", {{"autres_options", "--silence-apres 25 --nom 'LE GALL'"}},
+     plus(b, {"--silence-apres", "25", "--nom", "LE GALL"})},
     {"BellcoreSdmf", {{"--norme", "bellcore"}, {"--trame", "sdmf"}, {"--numero", "5551234567"}},
      {"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "5551234567"}},
     {"BellcoreMdmfNom", {{"--norme", "bellcore"}, {"--nom", "SMITH JOHN"}},
@@ -228,6 +230,7 @@ const CasRefus cas_refus[] = {
     {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"})},
     {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"})},
     {"TypeBrut", {{"--message", ""}, {"type_brut", "0x1FF"}}, "type_brut", plus(b, {"--message", "0x1FF"})},
+    {"AutreOptionInconnue", {{"autres_options", "--vitesse 2"}}, "autres_options", plus(b, {"--vitesse", "2"})},
     {"SignalTropLong", {{"--nombre", "100"}, {"--intervalle", "6500"}}, "--nombre",
      plus(b, {"--nombre", "100", "--intervalle", "6500"})},
 };
@@ -388,7 +391,10 @@ TEST_F(Normes, ReglagesGardes) {
     tests_qt::repondre_fichier(reglage);
     QTest::mouseClick(controle<QPushButton>("enregistrer_reglage"), Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(reglage));
-    f_->appliquer({"--norme", "dtmf", "--numero", "1"});
+    f_->appliquer({"--norme", "dtmf", "--numero", "1", "--param", "0D0131", "--silence-apres=15"});
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "");
+    f_->appliquer({"--norme", "etsi", "--avenir", "--option-future", "x y"});
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "--avenir --option-future 'x y'");
     tests_qt::repondre_fichier(reglage);
     QTest::mouseClick(controle<QPushButton>("charger_reglage"), Qt::LeftButton);
     EXPECT_EQ(f_->arguments(), gardes);
