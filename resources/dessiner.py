@@ -181,14 +181,21 @@ def melvir():
     return t
 
 
+def combine_encadre(n, cadre, haut):
+    """A white square in a frame of colour `cadre`, the handset `haut` pixels (of 32) down."""
+    e = n / 32
+    t = Toile(n, n, BLANC)
+    t.rectangle(0, 0, n - 1, n - 1, cadre)
+    b = round(2 * e)
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
+    combine(t, 5 * e, haut * e, e, MARINE)
+    return t
+
+
 def icone_tavolin(n=32):
     """A handset over a red wave in a navy frame; n pixels square."""
     e = n / 32
-    t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, MARINE)
-    b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
-    combine(t, 5 * e, 4 * e, e, MARINE)
+    t = combine_encadre(n, MARINE, 4)
     t.onde(4 * e, 28 * e, 22 * e, 4 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     return t
 
@@ -196,11 +203,7 @@ def icone_tavolin(n=32):
 def icone_tavolin_normes(n=32):
     """Tavolin's handset over two waves (several standards) in a teal frame."""
     e = n / 32
-    t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, SARCELLE)
-    b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
-    combine(t, 5 * e, 3 * e, e, MARINE)
+    t = combine_encadre(n, SARCELLE, 3)
     t.onde(4 * e, 28 * e, 19 * e, 3 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     t.onde(4 * e, 28 * e, 25 * e, 2 * e, 5 * e, SARCELLE, max(1, round(2 * e)))
     return t
