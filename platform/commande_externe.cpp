@@ -57,6 +57,7 @@ pid_t lancer_programme(const std::vector<std::string>& argv,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, tube[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     posix_spawnattr_t attributs;
     posix_spawnattr_init(&attributs);
     // The child starts with the default signal actions, whatever the caller catches or ignores.

@@ -1,6 +1,7 @@
 // Runs a program for an event without a shell: its argument vector as given (no word of outside input ever
 // becomes code), extra environment variables, and bytes on its standard input. The program runs beside the
-// caller; its end is collected later, so a slow program never holds the caller up.
+// caller; its end is collected later, so a slow program never holds the caller up. Its standard output goes to
+// the caller's standard error, so that the caller's own results stay as they are.
 #pragma once
 
 #include <sys/types.h>
