@@ -95,6 +95,7 @@ int journee(int heures) {
     std::vector<std::int16_t> bloc(dix_minutes);
     std::uint32_t graine = 1;
     double derniere_attendue = 0;
+    std::vector<std::string> lignes;
     std::printf("heure  VmRSS (ko)  VmHWM (ko)\n");
     for (int m = 0; m < heures * 6; ++m) {
         for (auto& x : bloc) {  // uniform noise, about -60 dBFS RMS
@@ -104,10 +105,10 @@ int journee(int heures) {
         std::memcpy(bloc.data(), b.data(), b.size());
         derniere_attendue = m * 600.0;
         cli.ecrire(bloc.data(), bloc.size() * 2);
+        while (auto l = cli.ligne(0)) lignes.push_back(*l);  // the output pipe must not fill up
         if (m % 6 == 5) std::printf("%5d  %10ld  %10ld\n", m / 6 + 1, memoire_ko(cli.pid(), "VmRSS:"), memoire_ko(cli.pid(), "VmHWM:"));
     }
     std::string reste;
-    std::vector<std::string> lignes;
     while (auto l = cli.ligne(200)) lignes.push_back(*l);
     cli.attendre(&reste);
     for (std::size_t p; (p = reste.find('\n')) != std::string::npos; reste.erase(0, p + 1)) lignes.push_back(reste.substr(0, p));
