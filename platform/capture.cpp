@@ -51,7 +51,8 @@ bool CaptureSon::ouvrir(const std::string& nom, int freq, std::string& raison) {
             if (const char* d = SDL_GetAudioDeviceName(k, 1); d && nom == d) connue = SDL_GetAudioDeviceSpec(k, 1, &propre) == 0;
     }
     SDL_AudioSpec voulu{};
-    voulu.freq = freq > 0 ? freq : connue ? propre.freq : 0;  // 0: SDL's own choice
+    // A device SDL does not describe (a monitor of PulseAudio's) is asked for the common native rate.
+    voulu.freq = freq > 0 ? freq : connue ? propre.freq : 48000;
     voulu.channels = connue ? propre.channels : 0;
     voulu.format = AUDIO_F32SYS;
     voulu.samples = 256;  // about 5 to 30 ms a buffer

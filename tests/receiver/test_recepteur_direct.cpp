@@ -110,6 +110,35 @@ INSTANTIATE_TEST_SUITE_P(Recepteur, Flux, testing::Values("", "--jsonl"),
                              return std::string(i.param).empty() ? std::string("Texte") : std::string("JsonLignes");
                          });
 
+// Ctrl-C or SIGTERM while the writer still sends: what was heard is told (a burst still open is decided),
+// then the summary; the status says which signal.
+class Arret : public testing::TestWithParam<int> {};
+
+TEST_P(Arret, SignalApresCeQuiAEteEntendu) {
+    EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--brut", "s16", "-"});
+    const Octets premiere = burst_etsi("0611111111") + silence_s16(0.3);
+    ASSERT_TRUE(cli.ecrire(premiere.data(), premiere.size()));
+    bool vue = false;
+    for (int n = 0; n < 200 && !vue; ++n)
+        if (auto l = cli.ligne(50)) vue = l->find("0611111111") != std::string::npos;
+    ASSERT_TRUE(vue) << cli.erreurs();
+    // The second burst ends with the input's last sample: no silence after it to close it.
+    const Octets seconde = burst_etsi("0622222222");
+    ASSERT_TRUE(cli.ecrire(seconde.data(), seconde.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cli.signaler(GetParam());
+    std::string reste;
+    std::optional<std::string> l;
+    while ((l = cli.ligne(5000))) reste += *l + "\n";
+    EXPECT_EQ(cli.attendre(), 128 + GetParam()) << cli.erreurs();
+    EXPECT_NE(reste.find("  02 numéro de l'appelant : 0622222222\n"), std::string::npos) << reste;
+    EXPECT_NE(reste.find(std::string(t::entree_standard) + " : "), std::string::npos) << reste;
+    EXPECT_NE(reste.find(", 2 salve(s)\n"), std::string::npos) << reste;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recepteur, Arret, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "Sigint" : "Sigterm"; });
+
 // Headerless samples of every encoding, from tavolin-cli (the pipe of the usage) and from sox.
 struct Brut {
     std::string nom;
@@ -427,20 +456,23 @@ TEST(Capture, PiloteDisqueDeSdl) {
     capture_puis_arret(cli, "0655555555");
 }
 
+// Through a real sound server: a burst played into a null sink is read from its monitor; the server stopped,
+// the receiver says so and waits; started again, the next burst is read.
 TEST(Capture, ServeurPulseAudio) {
     ASSERT_TRUE(trouver_programme("pulseaudio") && trouver_programme("paplay") && trouver_programme("pactl"))
         << "pulseaudio et pulseaudio-utils (scripts/dev.sh)";
     DossierTemporaire d;
     const std::string env = "XDG_RUNTIME_DIR=" + q(d.chemin) + " HOME=" + q(d.chemin) + " ";
-    ASSERT_EQ(commande(env + "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
-                             "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
-                             ">/dev/null 2>&1"),
-              0);
+    auto demarrer = [&] {
+        return commande(env + "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
+                              "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
+                              ">/dev/null 2>&1 && " + env + "pactl set-default-source ligne.monitor");
+    };
+    ASSERT_EQ(demarrer(), 0);
     struct Arret {
         std::string env;
         ~Arret() { commande(env + "pulseaudio --kill >/dev/null 2>&1"); }
     } arret{env};
-    ASSERT_EQ(commande(env + "pactl set-default-source ligne.monitor"), 0);
     auto salve = d.chemin / "salve.wav";
     ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0677777777 --freq 48000 -o " +
                        q(salve)),
@@ -448,13 +480,26 @@ TEST(Capture, ServeurPulseAudio) {
     EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--capture"},
                          {"SDL_AUDIODRIVER=pulseaudio", "XDG_RUNTIME_DIR=" + d.chemin.string(),
                           "HOME=" + d.chemin.string()});
-    // The receiver tells its input's opening on nothing; give it a moment, then play into the line.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(commande(env + "paplay -d ligne " + q(salve)), 0);
-    bool vue = false;
-    for (int n = 0; n < 100 && !vue; ++n)
-        if (auto l = cli.ligne(100)) vue = l->find("0677777777") != std::string::npos;
-    ASSERT_TRUE(vue) << cli.erreurs();
+    auto entendre = [&] {
+        // The receiver tells nothing of its input's opening in JSON Lines; give it a moment, then play.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(commande(env + "paplay -d ligne " + q(salve)), 0);
+        for (int n = 0; n < 100; ++n)
+            if (auto l = cli.ligne(100); l && l->find("0677777777") != std::string::npos) {
+                auto j = nlohmann::json::parse(*l);
+                EXPECT_EQ(j["fichier"], "entrée son");
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(entendre()) << cli.erreurs();
+    ASSERT_EQ(commande(env + "pulseaudio --kill"), 0);
+    bool perdue = false;
+    for (int n = 0; n < 100 && !perdue; ++n, std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+        perdue = cli.erreurs().find("ostrevy-cli : entrée son perdue, nouvel essai chaque seconde\n") != std::string::npos;
+    ASSERT_TRUE(perdue) << cli.erreurs();
+    ASSERT_EQ(demarrer(), 0);
+    ASSERT_TRUE(entendre()) << cli.erreurs();
     cli.signaler(SIGINT);
     EXPECT_EQ(cli.attendre(), 0) << cli.erreurs();
 }
