@@ -1,6 +1,8 @@
 #include "processus.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -202,8 +204,11 @@ std::optional<std::string> EnfantInteractif::ligne(int delai_ms) {
             return l;
         }
         const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
-        if (sortie_ < 0 || reste.count() <= 0) return std::nullopt;
-        lire_disponible(static_cast<int>(reste.count()));
+        if (sortie_ < 0) return std::nullopt;
+        const std::size_t avant = tampon_.size();
+        lire_disponible(static_cast<int>(std::max<std::int64_t>(reste.count(), 0)));
+        // Nothing came and the time is up (a wait of 0 still takes what is there).
+        if (tampon_.size() == avant && reste.count() <= 0) return std::nullopt;
     }
 }
 
