@@ -44,6 +44,15 @@ void lire_tout(int fd_sortie, int fd_erreurs, std::string& sortie, std::string& 
     }
 }
 
+// In the child: becomes the program (arguments[0] its path), or ends with 127.
+[[noreturn]] void executer(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
 }  // namespace
 
 int attendre_fin(pid_t pid) {
@@ -65,11 +74,7 @@ Sortie lancer(const std::vector<std::string>& arguments, const std::function<voi
         ::dup2(erreurs[1], 2);
         for (int fd : {sortie[0], sortie[1], erreurs[0], erreurs[1]}) ::close(fd);
         if (avant) avant();
-        std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        executer(arguments);
     }
     ::close(sortie[1]);
     ::close(erreurs[1]);
@@ -133,11 +138,7 @@ EnfantInteractif::EnfantInteractif(const std::vector<std::string>& arguments,
         ::dup2(sortie[1], 1);
         ::dup2(erreurs[1], 2);
         for (const auto& e : environnement) ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        executer(arguments);
     }
     ::close(entree[0]);
     ::close(sortie[1]);
