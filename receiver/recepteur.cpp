@@ -90,7 +90,8 @@ int octets_par_trame(const SF_INFO& info) {
 // Frames of the next block: large from a file; from a stream what has arrived, at least 10 ms of it.
 std::size_t trames_suivantes(const LecteurAudio& l, bool flux, std::size_t maximum) {
     if (!flux || l.tube.fd < 0) return maximum;
-    const std::size_t minimum = std::max<std::size_t>(1, static_cast<std::size_t>(l.info.samplerate) / 100);
+    const std::size_t minimum =
+        std::min(maximum, std::max<std::size_t>(1, static_cast<std::size_t>(l.info.samplerate) / 100));
     int disponibles = 0;
     if (::ioctl(l.tube.fd, FIONREAD, &disponibles) != 0) disponibles = 0;
     const auto gardes = static_cast<std::size_t>(std::max<sf_count_t>(0, l.tube.lus - l.tube.position));

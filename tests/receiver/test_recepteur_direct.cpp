@@ -456,6 +456,15 @@ TEST(Capture, PiloteDisqueDeSdl) {
     capture_puis_arret(cli, "0655555555");
 }
 
+// SDL's dummy driver offers one capture device: it is listed, one name a line.
+TEST(Capture, ListeDesEntrees) {
+    auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--entrees"}, [] { ::setenv("SDL_AUDIODRIVER", "dummy", 1); });
+    EXPECT_EQ(s.statut, 0) << s.erreurs;
+    auto l = lignes(s.sortie);
+    ASSERT_EQ(l.size(), 1u) << s.sortie;
+    EXPECT_FALSE(l[0].empty());
+}
+
 // Through a real sound server: a burst played into a null sink is read from its monitor; the server stopped,
 // the receiver says so and waits; started again, the next burst is read.
 TEST(Capture, ServeurPulseAudio) {
