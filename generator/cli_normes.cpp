@@ -32,10 +32,6 @@ int echec(const std::string& texte) {
     return 1;
 }
 
-std::span<const std::uint8_t> octets_de(const std::string& texte) {
-    return {reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()};
-}
-
 // The signal written where the command says, then played.
 int produire(const CommandeNormes& cmd) {
     const int fe = cmd.signal.frequence_ech;
@@ -44,11 +40,7 @@ int produire(const CommandeNormes& cmd) {
         const std::vector<float> signal = synthetiser(cmd.champs, cmd.signal);
         if (cmd.sortie) image = image_fichier(signal, fe, cmd.format, *cmd.sortie == "-");
         if (cmd.sortie && *cmd.sortie == "-") {
-            try {
-                plateforme::ecrire_tout(STDOUT_FILENO, image);
-            } catch (const plateforme::Erreur& e) {
-                return echec(t::sortie_standard + e.texte());
-            }
+            if (!plateforme::publier(image, t::prefixe)) return 1;
         } else if (cmd.sortie) {
             try {
                 plateforme::ecrire_fichier_atomique(*cmd.sortie, image);
@@ -80,15 +72,8 @@ int executer_cli_normes(int argc, char** argv) {
     } catch (const ErreurChamp& e) {
         return refus(e);
     }
-    if (cmd.aide) {
-        // As in the default mode: a failed write of the help is an error.
-        try {
-            plateforme::ecrire_tout(STDOUT_FILENO, octets_de(aide_normes()));
-        } catch (const plateforme::Erreur& e) {
-            return echec(t::sortie_standard + e.texte());
-        }
-        return 0;
-    }
+    // As in the default mode: a failed write of the help is an error.
+    if (cmd.aide) return plateforme::publier(aide_normes(), t::prefixe) ? 0 : 1;
     // As in the default mode: never samples to a terminal, exit 1.
     if (cmd.sortie && *cmd.sortie == "-" && ::isatty(STDOUT_FILENO)) return echec(t::sortie_terminal);
     // A file-size limit must fail the write, not end the program.
