@@ -550,6 +550,7 @@ void FenetreNormes::actualiser() {
     try {
         if (!normes::mots_de_ligne(autres_->text().toStdString())) throw normes::ErreurChamp{"", t::guillemet_ouvert};
         const normes::CommandeNormes cmd = normes::lire_options_normes(options);
+        if (cmd.aide) throw normes::ErreurChamp{"--help", t::sans_objet_ici};
         const normes::Contenu contenu = normes::construire_contenu(cmd.champs);
         const std::vector<float> signal = normes::synthetiser(cmd.champs, cmd.signal);
         auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);

@@ -165,6 +165,7 @@ inline constexpr const char* continu = "Composante continue";
 inline constexpr const char* gain = "Gain (dB)";
 inline constexpr const char* autres_options = "Autres options";
 inline constexpr const char* guillemet_ouvert = "autres options : guillemet non fermé";
+inline constexpr const char* sans_objet_ici = "sans objet dans cette fenêtre";
 inline constexpr const char* apercu = "Ce qui sera envoyé";
 inline constexpr const char* octets = "Octets";
 inline constexpr const char* champs_lus = "Lu par le récepteur";

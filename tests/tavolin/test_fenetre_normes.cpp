@@ -239,6 +239,15 @@ class RefusNormes : public Normes, public testing::WithParamInterface<CasRefus> 
 
 }  // namespace
 
+// What only the command line can do is refused at the field.
+TEST_F(Normes, AideRefuseeDansLaFenetre) {
+    f_->appliquer(base + QStringList{"--help"});
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "--help");
+    EXPECT_EQ(etat(), "--help : sans objet dans cette fenêtre");
+    EXPECT_FALSE(f_->image());
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->toolTip(), etat());
+}
+
 TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
     f_->appliquer(base);
     for (const auto& [nom, valeur] : GetParam().reglages) regler(nom, valeur);
