@@ -1,20 +1,44 @@
-// DTMF caller ID on one channel: digit string between a start digit (A, B or D) and an end digit (C or #).
-// The samples are cut into 12.8 ms windows. A window's energy is always measured; only a window clearly above
-// the tracked noise floor goes on to the costly part: the signal averaged down to about 4000 Hz (DTMF stops
-// at 1633 Hz) and eight Goertzel filters, one per DTMF frequency. A digit needs two windows in a row with one
-// strong row tone and one strong column tone holding most of the energy, within the usual twist; it ends after
-// two windows without it. Digits closer than half a second form one burst.
+// DTMF caller ID on one channel, to the usual receiver limits (ITU-T Q.24): a tone within ±2 % of its nominal
+// frequency (±1.5 % accepted, ±3.5 % refused), a twist of at most 8 dB (row over column) or 4 dB (column over
+// row), a tone of about 30 ms or more (40 ms accepted, under 23 ms refused) and pauses of the same order.
+//
+// The samples go by hops of 6.5 ms; each hop's mean is taken off (a DC offset costs nothing) and its energy
+// measured. Only a hop clearly above the tracked noise floor goes on to the costly part: eight Goertzel filters,
+// one per DTMF frequency, referred to the absolute sample time so that two hops add into one 13 ms window and
+// the phase turned from hop to hop gives each tone's frequency. A window is a digit when one row tone and one
+// column tone stand out of their groups, hold most of the window's energy and keep within the twist. A run of
+// such windows is one digit once it has lasted long enough, kept its frequencies and had no interruption;
+// anything DTMF-like that fails these checks is an anomaly of the group it falls in.
+//
+// Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
+// form (a start digit A, B or D, or digits ended by #); it passes its check only when it is exactly one of the
+// known forms and held no anomaly. Other groups (dialling) are not reported.
 #pragma once
 
 #include "salve.h"
 
 #include <array>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace recepteur {
+
+// One run of windows of the same class (a digit, or a rejected DTMF-like tone) being followed.
+struct CourseDtmf {
+    char classe = 0;                             // digit, '?' for rejected, 0 when none
+    int ligne = 0, colonne = 0;                  // tone indices (0-3, 4-7)
+    std::int64_t premiere = -1, derniere = -1;   // first and last window of the class
+    int fenetres = 0;                            // windows of the class
+    int absences = 0;                            // windows in a row without it
+    std::complex<double> rotation_ligne, rotation_colonne;  // sum of z(j) conj z(j-1) over the run
+    double puissance_ligne = 0, puissance_colonne = 0;
+    std::vector<double> energies_ton;            // each hop's energy in the two tones (for interruptions)
+    double somme_energie = 0;
+    int n_energie = 0;
+};
 
 struct DetecteurDtmf {
     DetecteurDtmf(double freq_ech, int canal);
@@ -24,35 +48,40 @@ struct DetecteurDtmf {
     // Set-up.
     double freq_ech;
     int canal;
-    int facteur;                        // raw samples averaged into one
-    int n_fenetre;                      // averaged samples per window
-    std::size_t longueur;               // raw samples per window
-    std::array<float, 8> coef{};        // 2 cos(2 pi f / rate after averaging)
-    float croissance_plancher;          // per window
+    std::size_t pas;                             // samples per hop; a window is two hops
+    std::array<double, 8> coef{};                // Goertzel: 2 cos(w)
+    std::array<std::complex<double>, 8> fin_bloc{};   // e^{-iw(pas-1)} (s1 - e^{-iw} s2) gives the hop's DFT
+    std::array<std::complex<double>, 8> retard{};     // e^{-iw}
+    double croissance_plancher;                  // per hop
 
-    // The window being filled.
-    std::vector<float> fenetre;
+    // The hop being filled, the one before (kept to be analysed late), and its results.
+    std::vector<float> bloc, bloc_precedent;
     std::size_t remplis = 0;
-    std::int64_t fenetres = 0;          // windows done
-    std::vector<float> moyennes;        // scratch for the averaged samples
+    std::int64_t blocs = 0;                      // hops done
+    double plancher = 1e-10;                     // noise floor (mean square)
+    bool porte_precedente = false, calcule_precedent = false;
+    double energie_precedente = 0;
+    std::array<std::complex<double>, 8> z_precedent{};
+    char classe_precedente = 0;
 
-    // Noise floor (mean square) and the gate.
-    double plancher = 1e-10;
+    CourseDtmf course;
 
-    // Digit tracking.
-    char precedent = 0;                 // classification of the last window
-    int suite = 0;                      // windows in a row with that classification
-    char en_cours = 0;                  // digit being held, 0 when none
-    int absences = 0;                   // windows in a row without the held digit
-
-    // The burst being gathered.
+    // The group being gathered.
     std::string symboles;
-    std::int64_t fenetre_debut = -1, fenetre_fin = -1, fenetre_dernier = -1;
+    int anomalies = 0;
+    std::int64_t fenetre_debut = -1, fenetre_fin = -1, derniere_activite = -1;
+    std::int64_t fin_dernier_chiffre = -1;       // last window of the last digit
+    char dernier_chiffre = 0;
     double somme_ton = 0;
     int n_ton = 0;
-    std::vector<float> bruits;          // energies of the quiet windows between digits (a bounded sample)
+    std::vector<float> bruits;                   // energies of the quiet hops between digits (a bounded sample)
 
-    void fin_fenetre(const float* x, std::vector<Salve>& sortie);
+    void fin_bloc_(const float* x, std::vector<Salve>& sortie);
+    std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne, std::int64_t bloc) const;
+    char classer(const std::array<std::complex<double>, 8>& z, double energie, int& ligne, int& colonne) const;
+    void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
+                double energie);
+    void clore_course();
     void clore(std::vector<Salve>& sortie);
 };
 
