@@ -1,5 +1,6 @@
 // The DTMF detector on spandsp's DTMF caller ID: start and end digits, repeated digits, a missing end digit,
-// noise, weak levels, any block size, two bursts in a row, and nothing from noise alone.
+// noise, weak levels, any block size, two bursts in a row, and nothing from noise alone; the receiver limits
+// table (frequency, twist, lengths, level, noise, DC) beside spandsp's dtmf_rx; talk-off and dialling.
 #include "outils_recepteur.h"
 
 #include "receiver/dtmf.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 using namespace essais;
@@ -189,6 +191,198 @@ TEST(Dtmf, FinDuFichierClotLaSalve) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].chiffres, "42");
     EXPECT_FALSE(s[0].controle_ok);
+}
+
+}  // namespace
+
+// The classic DTMF receiver table (ITU-T Q.24 limits): frequency deviation, twist, tone and pause lengths,
+// level, noise and DC, on strings of the test's own synthesis, read beside spandsp's dtmf_rx on the same samples.
+namespace limites {
+
+struct Signal {
+    double ecart_pct = 0;         // both tones
+    double torsion_db = 0;        // column tone over row tone
+    double ton_ms = 60, pause_ms = 60;
+    double niveau_dbfs = -13;     // peak of the row tone
+    double rsb_db = 1000;         // both tones' power over noise in 0 .. 4000 Hz; above 200 none
+    double continu = 0;
+};
+
+Echantillons synthese(const std::string& chiffres, const Signal& p) {
+    constexpr double lignes[4] = {697, 770, 852, 941}, colonnes[4] = {1209, 1336, 1477, 1633};
+    const std::string clavier = "123A456B789C*0#D";
+    const double a = std::pow(10.0, p.niveau_dbfs / 20), b = a * std::pow(10.0, p.torsion_db / 20);
+    Echantillons x(2400, 0.0f);
+    for (char c : chiffres) {
+        const auto i = clavier.find(c);
+        const double fl = lignes[i / 4] * (1 + p.ecart_pct / 100), fc = colonnes[i % 4] * (1 + p.ecart_pct / 100);
+        const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * 8));
+        for (std::size_t k = 0; k < n; ++k) {
+            const double t = double(k) / 8000;
+            x.push_back(float(a * std::sin(2 * std::numbers::pi * fl * t) + b * std::sin(2 * std::numbers::pi * fc * t)));
+        }
+        x.resize(x.size() + static_cast<std::size_t>(std::lround(p.pause_ms * 8)), 0.0f);
+    }
+    x.resize(x.size() + 6000, 0.0f);
+    if (p.rsb_db < 200) {
+        const double puissance = (a * a + b * b) / 2;
+        x = plus(x, bruit(double(x.size()) / 8000, std::sqrt(puissance / std::pow(10, p.rsb_db / 10)), 5));
+    }
+    for (auto& v : x) v = std::clamp(float(v + p.continu), -1.0f, 1.0f);
+    return x;
+}
+
+void recu(void* u, const char* chiffres, int n) { static_cast<std::string*>(u)->append(chiffres, std::size_t(n)); }
+
+std::string spandsp(const Echantillons& x) {
+    std::string lu;
+    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, recu, &lu);
+    std::vector<std::int16_t> e(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k)
+        e[k] = static_cast<std::int16_t>(std::round(std::clamp(x[k], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    dtmf_rx(rx, e.data(), static_cast<int>(e.size()));
+    dtmf_rx_free(rx);
+    return lu;
+}
+
+enum class Attendu { correct, refuse };
+
+struct Cas {
+    std::string nom;
+    Signal signal;
+    Attendu attendu;
+    bool spandsp_lit;  // spandsp reads the whole string too (its own limits differ in places)
+};
+
+void PrintTo(const Cas& v, std::ostream* o) { *o << v.nom; }
+
+// Every key, repeated digits, the three fields of one form and an end by #.
+const std::vector<std::string> chaines = {"A0123456789*C", "A01123455678899D0611B10C", "A987654321#"};
+
+const std::vector<Cas> cas = {
+    {"Nominal", {}, Attendu::correct, true},
+    {"FrequencePlus1v5", {.ecart_pct = 1.5}, Attendu::correct, false},
+    {"FrequenceMoins1v5", {.ecart_pct = -1.5}, Attendu::correct, false},
+    {"FrequencePlus3v5", {.ecart_pct = 3.5}, Attendu::refuse, false},
+    {"FrequenceMoins3v5", {.ecart_pct = -3.5}, Attendu::refuse, false},
+    {"FrequencePlus8", {.ecart_pct = 8}, Attendu::refuse, false},
+    {"FrequenceMoins8", {.ecart_pct = -8}, Attendu::refuse, false},
+    {"FrequencePlus10", {.ecart_pct = 10}, Attendu::refuse, false},
+    {"FrequenceMoins10", {.ecart_pct = -10}, Attendu::refuse, false},
+    {"TorsionLigne7dB", {.torsion_db = -7}, Attendu::correct, true},
+    {"TorsionColonne3dB", {.torsion_db = 3}, Attendu::correct, true},
+    {"TorsionLigne12dB", {.torsion_db = -12}, Attendu::refuse, false},
+    {"TorsionColonne8dB", {.torsion_db = 8}, Attendu::refuse, false},
+    {"Tonalite40ms", {.ton_ms = 40, .pause_ms = 60}, Attendu::correct, true},
+    {"Tonalite30ms", {.ton_ms = 30, .pause_ms = 60}, Attendu::refuse, false},
+    {"Tonalite25ms", {.ton_ms = 25, .pause_ms = 60}, Attendu::refuse, false},
+    {"Tonalite20ms", {.ton_ms = 20, .pause_ms = 60}, Attendu::refuse, false},
+    {"Pause40ms", {.ton_ms = 60, .pause_ms = 40}, Attendu::correct, true},
+    {"Pause20ms", {.ton_ms = 60, .pause_ms = 20}, Attendu::refuse, false},
+    {"Pause10ms", {.ton_ms = 60, .pause_ms = 10}, Attendu::refuse, false},
+    {"Pause0ms", {.ton_ms = 60, .pause_ms = 0}, Attendu::refuse, false},
+    {"Niveau0dBFS", {.niveau_dbfs = -6.5}, Attendu::correct, true},
+    {"NiveauMoins40dBFS", {.niveau_dbfs = -40}, Attendu::correct, true},
+    {"NiveauMoins70dBFS", {.niveau_dbfs = -70}, Attendu::refuse, false},
+    {"Bruit15dB", {.rsb_db = 15}, Attendu::correct, true},
+    {"Bruit8dB", {.rsb_db = 8}, Attendu::correct, false},
+    {"Continu0v05Moins30dBFS", {.niveau_dbfs = -30, .continu = 0.05}, Attendu::correct, false},
+    {"Continu0v3Moins30dBFS", {.niveau_dbfs = -30, .continu = 0.3}, Attendu::correct, false},
+    {"ContinuNegatifEtBruit", {.niveau_dbfs = -20, .rsb_db = 15, .continu = -0.2}, Attendu::correct, false},
+};
+
+class Limites : public testing::TestWithParam<Cas> {};
+
+TEST_P(Limites, CorrectSeulementDansLesLimites) {
+    const auto& c = GetParam();
+    for (const std::string& s : chaines) {
+        const auto x = synthese(s, c.signal);
+        const auto salves = detecter(x);
+        int correctes = 0;
+        for (const auto& b : salves) {
+            if (!b.controle_ok) continue;
+            ++correctes;
+            // Whatever passes is what was sent.
+            EXPECT_EQ(std::string(1, b.chiffre_debut) + b.chiffres + b.chiffre_fin, s);
+        }
+        EXPECT_EQ(correctes, c.attendu == Attendu::correct ? 1 : 0) << s << ", spandsp : " << spandsp(x);
+        if (c.spandsp_lit) {
+            EXPECT_EQ(spandsp(x), s);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Q24, Limites, testing::ValuesIn(cas),
+                         [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
+
+}  // namespace limites
+
+namespace {
+
+// Talk-off: speech from espeak-ng (several voices and speeds) and music-like signals from sox (chords of
+// plucked strings, square waves, sweeps, two-tone intervals), at three gains: no DTMF burst at all, where
+// spandsp's dtmf_rx on the same samples is only counted.
+TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
+    DossierTemporaire dossier;
+    const std::string texte =
+        "Bonjour, vous êtes bien sur la messagerie de Martin. Laissez un message après le bip sonore, je vous "
+        "rappellerai dès que possible. Le numéro zéro six, douze, trente-quatre, cinquante-six, soixante-dix-huit.";
+    std::vector<std::string> sources;
+    for (const char* voix : {"fr", "fr+f3", "en-us+m3", "de+f2"})
+        for (int vitesse : {140, 210})
+            sources.push_back("espeak-ng -v " + std::string(voix) + " -s " + std::to_string(vitesse) + " --stdout \"" +
+                              texte + "\" 2>/dev/null | sox -t wav - -r 8000 ");
+    for (const char* musique :
+         {"synth 6 pluck G2 pluck B2 pluck D3 pluck G3 pluck D4 pluck G4 delay 0 .05 .1 .15 .2 .25 remix -",
+          "synth 6 square 220 square 330 remix -", "synth 6 sine 600-1700 sine 1200-700 remix -",
+          "synth 6 triangle 697 sine 1477 tremolo 6 90 remix -", "synth 6 pluck C4 pluck E4 pluck G4 pluck C5 remix -"})
+        sources.push_back(std::string("sox -n -r 8000 -c 1 ") + " %s " + musique);
+    int n = 0;
+    long chiffres_spandsp = 0;
+    for (const auto& source : sources) {
+        const auto f = dossier.chemin / ("s" + std::to_string(n++) + ".wav");
+        std::string ligne = source;
+        if (auto p = ligne.find("%s"); p != std::string::npos)
+            ligne.replace(p, 2, "'" + f.string() + "'");
+        else
+            ligne += "'" + f.string() + "'";
+        ASSERT_EQ(commande(ligne), 0) << ligne;
+        int fe = 0;
+        const auto x = lire_audio(f, fe);
+        ASSERT_GT(x.size(), 8000u) << ligne;
+        ASSERT_EQ(fe, 8000);
+        for (double gain : {0.1, 1.0, 3.0}) {
+            auto y = fois(x, gain);
+            for (auto& v : y) v = std::clamp(v, -1.0f, 1.0f);
+            const auto s = detecter(y);
+            EXPECT_TRUE(s.empty()) << ligne << " ×" << gain << " : " << (s.empty() ? "" : s[0].chiffres);
+            chiffres_spandsp += static_cast<long>(limites::spandsp(y).size());
+        }
+    }
+    std::printf("chiffres lus par spandsp dans les mêmes signaux : %ld\n", chiffres_spandsp);
+}
+
+// Ordinary dialling (numbers, service codes with * and #, a person's timing, speech-level noise) is no caller
+// ID: nothing is reported.
+TEST(DtmfNumerotation, AucuneSalve) {
+    std::mt19937_64 g(77);
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::vector<std::string> numeros = {"0612345678", "*31#0612345678", "3615", "#31#", "*21*0611223344#",
+                                              "0033142685300", "17", "*#06#", "112", "0800123456"};
+    Echantillons x(8000, 0.0f);
+    for (const auto& n : numeros) {
+        for (char c : n) {
+            limites::Signal p{.ton_ms = 60 + 140 * u(g), .pause_ms = 0, .niveau_dbfs = -10 - 10 * u(g)};
+            auto t = limites::synthese(std::string(1, c), p);
+            x.insert(x.end(), t.begin(), t.end());
+            x.resize(x.size() + static_cast<std::size_t>(8000 * (0.05 + 0.4 * u(g))), 0.0f);
+        }
+        x.resize(x.size() + 16000, 0.0f);
+    }
+    x = plus(x, bruit(double(x.size()) / 8000, 0.003, 9));
+    const auto s = detecter(x);
+    EXPECT_TRUE(s.empty()) << s.size() << " : " << (s.empty() ? "" : s[0].chiffres);
+    EXPECT_GE(limites::spandsp(x).size(), 60u);  // the digits are there: spandsp reads them
 }
 
 }  // namespace
