@@ -232,6 +232,7 @@ void DetecteurDtmf::clore_course() {
         return;
     }
     symboles += classe;
+    ++chiffres_lus;
     dernier_chiffre = classe;
     fin_dernier_chiffre = c.derniere;
     somme_ton += c.somme_energie;

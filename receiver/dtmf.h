@@ -65,6 +65,7 @@ struct DetecteurDtmf {
     char classe_precedente = 0;
 
     CourseDtmf course;
+    std::int64_t chiffres_lus = 0;               // clean digits, reported or not (for talk-off counts)
 
     // The group being gathered.
     std::string symboles;
