@@ -1,4 +1,4 @@
-// DTMF caller ID on one channel, to the usual receiver limits (ITU-T Q.24): a tone within ±2 % of its nominal
+// DTMF caller ID on one channel, to the usual receiver limits (ITU-T Q.24): a tone within ±2.1 % of its nominal
 // frequency (±1.5 % accepted, ±3.5 % refused), a twist of at most 8 dB (row over column) or 4 dB (column over
 // row), a tone of about 30 ms or more (40 ms accepted, under 23 ms refused) and pauses of the same order.
 //

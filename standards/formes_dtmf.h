@@ -30,9 +30,9 @@ struct Forme {
 
 inline constexpr Forme formes[] = {
     {Variante::a_c, "a-c", "Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay"},
-    {Variante::a_diese, "a-diese", "ETSI, forme A…# (D1# D2# D3# pour l'absence)"},
+    {Variante::a_diese, "a-diese", "ETSI, deuxième forme"},
     {Variante::d_c, "d-c", "Taïwan, Koweït"},
-    {Variante::diese, "diese", "Danemark, Pays-Bas (sans chiffre de début)"},
+    {Variante::diese, "diese", "Danemark, Pays-Bas"},
 };
 
 inline bool chiffre(char c) { return c >= '0' && c <= '9'; }
