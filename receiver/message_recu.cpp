@@ -171,7 +171,8 @@ void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
     }
 }
 
-void dtmf(MessageRecu& m, const Salve& s) {
+// The fields one after the other: each start digit opens one.
+void champs_dtmf(MessageRecu& m, const Salve& s) {
     char d = s.chiffre_debut;
     std::string c;
     for (char x : s.chiffres) {
@@ -184,13 +185,22 @@ void dtmf(MessageRecu& m, const Salve& s) {
         }
     }
     champ_dtmf(m, d, s.chiffre_fin, c);
-    // The form the whole string has, with the regions that use it (D<number>C has two).
+}
+
+void dtmf(MessageRecu& m, const Salve& s) {
     std::string tout = (s.chiffre_debut ? std::string(1, s.chiffre_debut) : "") + s.chiffres;
     if (s.chiffre_fin) tout += s.chiffre_fin;
-    std::string formes;
-    for (const auto* f : formes_dtmf::formes_de(tout))
-        formes += (formes.empty() ? "" : t::ou) + std::string(f->cle) + " (" + f->regions + ")";
-    if (!formes.empty()) m.champs.push_back({-1, t::p_forme_dtmf, formes, {}});
+    const auto formes = formes_dtmf::formes_de(tout);
+    // D<number>C alone: a diverting number in one form, the caller's in the other.
+    if (formes.size() > 1 && s.chiffre_debut == 'D') {
+        m.champs.push_back({-1, t::p_renvoi_ou_appelant, s.chiffres, Octets(s.chiffres.begin(), s.chiffres.end())});
+    } else {
+        champs_dtmf(m, s);
+    }
+    // The form the whole string has, with the regions that use it.
+    std::string noms;
+    for (const auto* f : formes) noms += (noms.empty() ? "" : t::ou) + std::string(f->cle) + " (" + f->regions + ")";
+    if (!noms.empty()) m.champs.push_back({-1, t::p_forme_dtmf, noms, {}});
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ const std::vector<Cas> cas = {
     {"DtmfInternationalD", dtmf('D', "2", '#'), -1, t::norme_dtmf,
      {{-1, t::p_absence_numero, std::string("2 : ") + t::appel_international}, {-1, t::p_forme_dtmf, forme_a_diese}}},
     {"DtmfRenvoi", dtmf('D', "0611", 'C'), -1, t::norme_dtmf,
-     {{-1, t::p_numero_renvoi, "0611"}, {-1, t::p_forme_dtmf, forme_a_c + t::ou + forme_d_c}}},
+     {{-1, t::p_renvoi_ou_appelant, "0611"}, {-1, t::p_forme_dtmf, forme_a_c + t::ou + forme_d_c}}},
     {"DtmfNumeroPuisRenvoi", dtmf('A', "0123D0611", 'C'), -1, t::norme_dtmf,
      {{-1, t::p_numero_appelant, "0123"}, {-1, t::p_numero_renvoi, "0611"}, {-1, t::p_forme_dtmf, forme_a_c}}},
     {"DtmfDieseSansDebut", dtmf(0, "0612", '#'), -1, t::norme_dtmf,
