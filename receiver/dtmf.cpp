@@ -39,16 +39,46 @@ double sinc(double x) { return std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers:
 }  // namespace
 
 DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
-    pas = static_cast<std::size_t>(std::max(8L, std::lround(fe * duree_pas_s)));
+    facteur = std::max(1, static_cast<int>(fe / 8000));
+    const double fr = fe / facteur;
+    pas_reduit = static_cast<std::size_t>(std::max(8L, std::lround(fr * duree_pas_s)));
+    pas = pas_reduit * static_cast<std::size_t>(facteur);
+    // Two boxcars of R samples in a row: a triangle of 2R - 1 weights, summing to 1.
+    for (int k = 0; k < 2 * facteur - 1; ++k)
+        poids.push_back(double(std::min(k + 1, 2 * facteur - 1 - k)) / (double(facteur) * facteur));
     for (int k = 0; k < 8; ++k) {
-        const double w = 2 * std::numbers::pi * formes_dtmf::frequences[k] / fe;
+        const double f = formes_dtmf::frequences[k];
+        const double w = 2 * std::numbers::pi * f / fr;
         coef[k] = 2 * std::cos(w);
-        fin_bloc[k] = std::polar(1.0, -w * double(pas - 1));
+        fin_bloc[k] = std::polar(1.0, -w * double(pas_reduit - 1));
         retard[k] = std::polar(1.0, -w);
+        const double boite = std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
+        gain[k] = boite * boite;
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
     bloc.resize(pas);
     bloc_precedent.resize(pas);
+    etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
+    reduit.resize(pas_reduit);
+    reduit_precedent.resize(pas_reduit);
+}
+
+// The hop brought down: sample m is the triangle ending at the hop's sample (m + 1) R - 1, which stands for
+// the time m R (the triangle's centre).
+void DetecteurDtmf::reduire(const float* x) {
+    const std::size_t r = static_cast<std::size_t>(facteur);
+    if (r == 1) {
+        std::copy(x, x + pas, reduit.begin());
+        return;
+    }
+    std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
+    std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
+    for (std::size_t m = 0; m < pas_reduit; ++m) {
+        const float* fin = etendu.data() + (m + 1) * r - 1 + (r - 1);
+        double s = 0;
+        for (std::size_t k = 0; k < poids.size(); ++k) s += poids[k] * fin[-static_cast<std::ptrdiff_t>(k)];
+        reduit[m] = static_cast<float>(s);
+    }
 }
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
@@ -71,7 +101,7 @@ Tons DetecteurDtmf::goertzel(const float* x, double moyenne, std::int64_t b) con
     using V4 = double __attribute__((vector_size(32)));
     const V4 c_bas = {coef[0], coef[1], coef[2], coef[3]}, c_haut = {coef[4], coef[5], coef[6], coef[7]};
     V4 a1 = {}, a2 = {}, b1 = {}, b2 = {};
-    for (std::size_t k = 0; k < pas; ++k) {
+    for (std::size_t k = 0; k < pas_reduit; ++k) {
         const double y = double(x[k]) - moyenne;
         const V4 a0 = y + c_bas * a1 - a2, b0 = y + c_haut * b1 - b2;
         a2 = a1;
@@ -85,7 +115,7 @@ Tons DetecteurDtmf::goertzel(const float* x, double moyenne, std::int64_t b) con
     Tons z;
     for (int k = 0; k < 8; ++k) {
         const double tours = std::fmod(formes_dtmf::frequences[k] * origine, 1.0);
-        z[k] = std::polar(1.0, -2 * std::numbers::pi * tours) * fin_bloc[k] * (s1[k] - retard[k] * s2[k]);
+        z[k] = std::polar(1.0 / gain[k], -2 * std::numbers::pi * tours) * fin_bloc[k] * (s1[k] - retard[k] * s2[k]);
     }
     return z;
 }
@@ -101,7 +131,7 @@ char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colo
     for (int k = 4; k < 8; ++k)
         if (k != colonne && p[colonne] < rapport_groupe * p[k]) return 0;
     // A tone of amplitude a over n samples gives |z| = a n / 2, a mean square of a^2 / 2 = 2 |z|^2 / n^2.
-    const double n = 2.0 * double(pas);
+    const double n = 2.0 * double(pas_reduit);
     const double ton = 2 * (p[ligne] + p[colonne]) / (n * n);
     if (ton < ton_min || ton < part_min * energie) return 0;
     if (p[ligne] > marge_torsion * torsion_ligne * p[colonne] || p[colonne] > marge_torsion * torsion_colonne * p[ligne])
@@ -116,10 +146,19 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
         somme += x[k];
         carres += double(x[k]) * x[k];
     }
-    const double moyenne = somme / double(pas);
-    const double e = std::max(0.0, carres / double(pas) - moyenne * moyenne);
-    const bool porte = e > marge_porte * plancher && e > 0.5 * ton_min;
-    plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
+    const double moyenne_brute = somme / double(pas);
+    const double e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it.
+    reduire(x);
+    somme = carres = 0;
+    for (float v : reduit) {
+        somme += v;
+        carres += double(v) * v;
+    }
+    const double moyenne = somme / double(pas_reduit);
+    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
+    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if
     // it was not.
@@ -127,17 +166,13 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     Tons z{};
     const bool calcule = porte || porte_precedente;
     if (calcule) {
-        z = goertzel(x, moyenne, j);
-        if (!calcule_precedent && j > 0) {
-            double s = 0;
-            for (float v : bloc_precedent) s += v;
-            z_precedent = goertzel(bloc_precedent.data(), s / double(pas), j - 1);
-        }
+        z = goertzel(reduit.data(), moyenne, j);
+        if (!calcule_precedent && j > 0) z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, j - 1);
         if (j > 0) {
             Tons fenetre;
             for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
             int ligne = 0, colonne = 0;
-            classe = classer(fenetre, 0.5 * (e + energie_precedente), ligne, colonne);
+            classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
             suivre(j, classe, ligne, colonne, z, e);
         }
     } else if (course.classe) {
@@ -149,6 +184,9 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     porte_precedente = porte;
     calcule_precedent = calcule;
     energie_precedente = e;
+    energie_reduite_precedente = er;
+    moyenne_precedente = moyenne;
+    std::swap(reduit, reduit_precedent);
     z_precedent = z;
     classe_precedente = classe;
 
@@ -209,7 +247,7 @@ void DetecteurDtmf::clore_course() {
         const int ton[2] = {c.ligne, c.colonne};
         double puissance[2] = {c.puissance_ligne, c.puissance_colonne};
         for (int i = 0; i < 2; ++i) {
-            ecart[i] = std::arg(rotation[i]) * freq_ech / (2 * std::numbers::pi * double(pas));
+            ecart[i] = std::arg(rotation[i]) * freq_ech / (2 * std::numbers::pi * double(pas));  // one hop apart
             const double perte = sinc(ecart[i] * duree_fenetre);
             puissance[i] /= std::max(perte * perte, 1e-3);
             if (std::abs(ecart[i]) > ecart_max * formes_dtmf::frequences[ton[i]]) net = false;

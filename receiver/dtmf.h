@@ -2,7 +2,8 @@
 // frequency (±1.5 % accepted, ±3.5 % refused), a twist of at most 8 dB (row over column) or 4 dB (column over
 // row), a tone of about 30 ms or more (40 ms accepted, under 23 ms refused) and pauses of the same order.
 //
-// The samples go by hops of 6.5 ms; each hop's mean is taken off (a DC offset costs nothing) and its energy
+// The samples go by hops of 6.5 ms, brought down to 8000 to 16000 Hz (a triangle filter every R samples, its
+// loss at each tone taken back); each hop's mean is taken off (a DC offset costs nothing) and its energy
 // measured. Only a hop clearly above the tracked noise floor goes on to the costly part: eight Goertzel filters,
 // one per DTMF frequency, referred to the absolute sample time so that two hops add into one 13 ms window and
 // the phase turned from hop to hop gives each tone's frequency. A window is a digit when one row tone and one
@@ -49,18 +50,24 @@ struct DetecteurDtmf {
     double freq_ech;
     int canal;
     std::size_t pas;                             // samples per hop; a window is two hops
+    int facteur;                                 // R: samples brought into one
+    std::size_t pas_reduit;                      // samples per hop after that
+    std::vector<double> poids;                   // the triangle, 2R - 1 weights
     std::array<double, 8> coef{};                // Goertzel: 2 cos(w)
+    std::array<double, 8> gain{};                // the triangle's gain at each tone
     std::array<std::complex<double>, 8> fin_bloc{};   // e^{-iw(pas-1)} (s1 - e^{-iw} s2) gives the hop's DFT
     std::array<std::complex<double>, 8> retard{};     // e^{-iw}
     double croissance_plancher;                  // per hop
 
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
+    std::vector<float> etendu;                   // the last R - 1 samples of the hop before, then this hop
+    std::vector<float> reduit, reduit_precedent; // the hops brought down
     std::size_t remplis = 0;
     std::int64_t blocs = 0;                      // hops done
     double plancher = 1e-10;                     // noise floor (mean square)
     bool porte_precedente = false, calcule_precedent = false;
-    double energie_precedente = 0;
+    double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
     std::array<std::complex<double>, 8> z_precedent{};
     char classe_precedente = 0;
 
@@ -78,6 +85,7 @@ struct DetecteurDtmf {
     std::vector<float> bruits;                   // energies of the quiet hops between digits (a bounded sample)
 
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
+    void reduire(const float* x);
     std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne, std::int64_t bloc) const;
     char classer(const std::array<std::complex<double>, 8>& z, double energie, int& ligne, int& colonne) const;
     void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
