@@ -208,25 +208,27 @@ struct Signal {
     double continu = 0;
 };
 
-Echantillons synthese(const std::string& chiffres, const Signal& p) {
+Echantillons synthese(const std::string& chiffres, const Signal& p, int fe = 8000) {
     constexpr double lignes[4] = {697, 770, 852, 941}, colonnes[4] = {1209, 1336, 1477, 1633};
     const std::string clavier = "123A456B789C*0#D";
     const double a = std::pow(10.0, p.niveau_dbfs / 20), b = a * std::pow(10.0, p.torsion_db / 20);
-    Echantillons x(2400, 0.0f);
+    const double ms = fe / 1000.0;
+    Echantillons x(static_cast<std::size_t>(300 * ms), 0.0f);
     for (char c : chiffres) {
         const auto i = clavier.find(c);
         const double fl = lignes[i / 4] * (1 + p.ecart_pct / 100), fc = colonnes[i % 4] * (1 + p.ecart_pct / 100);
-        const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * 8));
+        const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * ms));
         for (std::size_t k = 0; k < n; ++k) {
-            const double t = double(k) / 8000;
+            const double t = double(k) / fe;
             x.push_back(float(a * std::sin(2 * std::numbers::pi * fl * t) + b * std::sin(2 * std::numbers::pi * fc * t)));
         }
-        x.resize(x.size() + static_cast<std::size_t>(std::lround(p.pause_ms * 8)), 0.0f);
+        x.resize(x.size() + static_cast<std::size_t>(std::lround(p.pause_ms * ms)), 0.0f);
     }
-    x.resize(x.size() + 6000, 0.0f);
+    x.resize(x.size() + static_cast<std::size_t>(750 * ms), 0.0f);
     if (p.rsb_db < 200) {
-        const double puissance = (a * a + b * b) / 2;
-        x = plus(x, bruit(double(x.size()) / 8000, std::sqrt(puissance / std::pow(10, p.rsb_db / 10)), 5));
+        // The noise's power in 0 .. 4000 Hz, whatever the rate.
+        const double puissance = (a * a + b * b) / 2 * fe / 8000;
+        x = plus(x, bruit(double(x.size()) / fe, std::sqrt(puissance / std::pow(10, p.rsb_db / 10)), 5, fe));
     }
     for (auto& v : x) v = std::clamp(float(v + p.continu), -1.0f, 1.0f);
     return x;
@@ -293,21 +295,24 @@ const std::vector<Cas> cas = {
 
 class Limites : public testing::TestWithParam<Cas> {};
 
+// At 8000 Hz beside spandsp, and at two rates where the receiver brings the samples down first.
 TEST_P(Limites, CorrectSeulementDansLesLimites) {
     const auto& c = GetParam();
-    for (const std::string& s : chaines) {
-        const auto x = synthese(s, c.signal);
-        const auto salves = detecter(x);
-        int correctes = 0;
-        for (const auto& b : salves) {
-            if (!b.controle_ok) continue;
-            ++correctes;
-            // Whatever passes is what was sent.
-            EXPECT_EQ(std::string(1, b.chiffre_debut) + b.chiffres + b.chiffre_fin, s);
-        }
-        EXPECT_EQ(correctes, c.attendu == Attendu::correct ? 1 : 0) << s << ", spandsp : " << spandsp(x);
-        if (c.spandsp_lit) {
-            EXPECT_EQ(spandsp(x), s);
+    for (int fe : {8000, 44100, 96000}) {
+        for (const std::string& s : chaines) {
+            const auto x = synthese(s, c.signal, fe);
+            const auto salves = detecter(x, 4096, fe);
+            int correctes = 0;
+            for (const auto& b : salves) {
+                if (!b.controle_ok) continue;
+                ++correctes;
+                // Whatever passes is what was sent.
+                EXPECT_EQ(std::string(1, b.chiffre_debut) + b.chiffres + b.chiffre_fin, s) << fe;
+            }
+            EXPECT_EQ(correctes, c.attendu == Attendu::correct ? 1 : 0) << s << ", " << fe << " Hz";
+            if (c.spandsp_lit && fe == 8000) {
+                EXPECT_EQ(spandsp(x), s);
+            }
         }
     }
 }
