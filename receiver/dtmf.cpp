@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace recepteur {
@@ -84,7 +83,9 @@ void DetecteurDtmf::reduire(const float* x) {
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
         std::size_t k = std::min(n, pas - remplis);
-        std::memcpy(bloc.data() + remplis, x, k * sizeof(float));
+        // A sample that is no number counts as silence.
+        std::transform(x, x + k, bloc.begin() + static_cast<std::ptrdiff_t>(remplis),
+                       [](float v) { return std::isfinite(v) ? v : 0.0f; });
         remplis += k;
         x += k;
         n -= k;

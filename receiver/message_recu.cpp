@@ -190,14 +190,15 @@ void champs_dtmf(MessageRecu& m, const Salve& s) {
 void dtmf(MessageRecu& m, const Salve& s) {
     std::string tout = (s.chiffre_debut ? std::string(1, s.chiffre_debut) : "") + s.chiffres;
     if (s.chiffre_fin) tout += s.chiffre_fin;
-    const auto formes = formes_dtmf::formes_de(tout);
+    // A failed burst may hold stray digits around what it shows: its form is not known.
+    const auto formes = s.controle_ok ? formes_dtmf::formes_de(tout) : std::vector<const formes_dtmf::Forme*>{};
     // D<number>C alone: a diverting number in one form, the caller's in the other.
     if (formes.size() > 1 && s.chiffre_debut == 'D') {
         m.champs.push_back({-1, t::p_renvoi_ou_appelant, s.chiffres, Octets(s.chiffres.begin(), s.chiffres.end())});
     } else {
         champs_dtmf(m, s);
     }
-    // The form the whole string has, with the regions that use it.
+    // The form of the whole string, with the regions that use it.
     std::string noms;
     for (const auto* f : formes) noms += (noms.empty() ? "" : t::ou) + std::string(f->cle) + " (" + f->regions + ")";
     if (!noms.empty()) m.champs.push_back({-1, t::p_forme_dtmf, noms, {}});

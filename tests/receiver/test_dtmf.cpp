@@ -4,6 +4,9 @@
 #include "outils_recepteur.h"
 
 #include "receiver/dtmf.h"
+#include "receiver/recepteur.h"
+#include "standards/ecriture_formats.h"
+#include "standards/signal_normes.h"
 
 #include <gtest/gtest.h>
 #include <spandsp.h>
@@ -389,5 +392,67 @@ TEST(DtmfNumerotation, AucuneSalve) {
     EXPECT_TRUE(s.empty()) << s.size() << " : " << (s.empty() ? "" : s[0].chiffres);
     EXPECT_GE(limites::spandsp(x).size(), 60u);  // the digits are there: spandsp reads them
 }
+
+}  // namespace
+
+namespace {
+
+// tavolin-cli --norme dtmf with its impairments, received as ostrevy-cli --recepteur receives the file: out of
+// the limits nothing passes (no burst, or a failed one), within them the string passes.
+struct CasGenerateur {
+    std::string nom;
+    normes::ParametresSignal signal;
+    bool correct;
+};
+
+void PrintTo(const CasGenerateur& v, std::ostream* o) { *o << v.nom; }
+
+class DtmfGenerateur : public testing::TestWithParam<CasGenerateur> {};
+
+TEST_P(DtmfGenerateur, CorrectSeulementDansLesLimites) {
+    const auto& c = GetParam();
+    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    const auto x = normes::synthetiser(champs, c.signal);
+    const auto r = recepteur::recevoir_memoire(normes::image_fichier(x, c.signal.frequence_ech, normes::Format::s16, false));
+    int correctes = 0;
+    for (const auto& s : r.salves) {
+        if (!s.controle_ok) continue;
+        ++correctes;
+        EXPECT_EQ(s.chiffres, "0123456789");
+    }
+    EXPECT_EQ(correctes, c.correct ? 1 : 0);
+}
+
+normes::ParametresSignal signal(void (*f)(normes::ParametresSignal&)) {
+    normes::ParametresSignal p;
+    p.silence_avant_ms = 200;
+    p.silence_apres_ms = 700;
+    f(p);
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alterations, DtmfGenerateur,
+    testing::Values(CasGenerateur{"Nominal", signal([](auto&) {}), true},
+                    CasGenerateur{"EcartFreq8", signal([](auto& p) { p.ecart_freq_pct = 8; }), false},
+                    CasGenerateur{"EcartFreq10", signal([](auto& p) { p.ecart_freq_pct = 10; }), false},
+                    CasGenerateur{"EcartFreqMoins10", signal([](auto& p) { p.ecart_freq_pct = -10; }), false},
+                    CasGenerateur{"EcartFreq1v5", signal([](auto& p) { p.ecart_freq_pct = 1.5; }), true},
+                    CasGenerateur{"Tonalite25ms", signal([](auto& p) { p.duree_tonalite_ms = 25; }), false},
+                    CasGenerateur{"Tonalite30ms", signal([](auto& p) { p.duree_tonalite_ms = 30; }), false},
+                    CasGenerateur{"Pause10ms", signal([](auto& p) { p.duree_pause_ms = 10; }), false},
+                    CasGenerateur{"Continu0v05Moins30dBFS",
+                                  signal([](auto& p) {
+                                      p.continu = 0.05;
+                                      p.niveau_dbfs = -30;
+                                  }),
+                                  true},
+                    CasGenerateur{"Freq48000Bruit15dB",
+                                  signal([](auto& p) {
+                                      p.frequence_ech = 48000;
+                                      p.rsb_db = 15;
+                                  }),
+                                  true}),
+    [](const testing::TestParamInfo<CasGenerateur>& i) { return i.param.nom; });
 
 }  // namespace

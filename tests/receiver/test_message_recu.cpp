@@ -41,13 +41,13 @@ const std::string forme_a_diese = "a-diese (ETSI, deuxième forme)";
 const std::string forme_d_c = "d-c (Taïwan, Koweït)";
 const std::string forme_diese = "diese (Danemark, Pays-Bas)";
 
-Salve dtmf(char debut, const std::string& chiffres, char fin) {
+Salve dtmf(char debut, const std::string& chiffres, char fin, bool correcte = true) {
     Salve s;
     s.norme = Norme::dtmf;
+    s.controle_ok = correcte;
     s.chiffre_debut = debut;
     s.chiffre_fin = fin;
     s.chiffres = chiffres;
-    s.controle_ok = debut && fin;
     return s;
 }
 
@@ -131,6 +131,8 @@ const std::vector<Cas> cas = {
     {"DtmfDieseSansDebut", dtmf(0, "0612", '#'), -1, t::norme_dtmf,
      {{-1, t::p_numero_appelant, "0612"}, {-1, t::p_forme_dtmf, forme_diese}}},
     {"DtmfSansDebut", dtmf(0, "123", 'C'), -1, t::norme_dtmf, {{-1, t::p_chiffres_dtmf, "123"}}},
+    {"DtmfEchecSansForme", dtmf('B', "89", 'C', false), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("89 : ") + t::valeur_inconnue}}},
 };
 
 void PrintTo(const Cas& v, std::ostream* o) { *o << v.nom; }
