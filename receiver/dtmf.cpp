@@ -20,11 +20,12 @@ constexpr double rapport_groupe = 6.31;      // strongest tone of a group over t
 constexpr double torsion_ligne = 6.31;       // row over column (power), 8 dB
 constexpr double torsion_colonne = 2.51;     // column over row, 4 dB
 constexpr double marge_torsion = 1.58;       // a window may exceed the twist by 2 dB: the run is judged exactly
-constexpr double part_min = 0.6;             // the two tones' share of the window's power
+constexpr double part_min = 0.5;             // the two tones' share of the window's power
 constexpr double ton_min = 2e-6;             // mean square of the two tones, about -54 dBFS
 constexpr double ecart_max = 0.021;          // frequency error of a tone (8 % off lands 2.2 % from other tones)
 constexpr int fenetres_min = 5;              // windows of a digit: 35 ms and more always, 28 ms and less never
 constexpr int pause_min = 5;                 // windows between two digits: 30 ms always, 23 ms and less never
+constexpr double cadence_max = 1.5;          // a digit's start after the one before, over the median of those
 constexpr double creux = 0.1;                // a hop under this share of the digit's median is an interruption
 constexpr double silence_fin_s = 0.5;        // a group ends after this long without a digit
 constexpr std::size_t symboles_max = 64;     // a longer run of digits is cut into groups: memory stays bounded
@@ -271,11 +272,23 @@ void DetecteurDtmf::clore_course() {
         return;
     }
     symboles += classe;
+    if (debuts.size() < symboles_max) debuts.push_back(c.premiere);
     ++chiffres_lus;
     dernier_chiffre = classe;
     fin_dernier_chiffre = c.derniere;
     somme_ton += c.somme_energie;
     n_ton += c.n_energie;
+}
+
+bool DetecteurDtmf::cadence_reguliere() const {
+    if (debuts.size() < 3) return true;
+    std::vector<std::int64_t> ecarts;
+    for (std::size_t k = 1; k < debuts.size(); ++k) ecarts.push_back(debuts[k] - debuts[k - 1]);
+    std::vector<std::int64_t> tri = ecarts;
+    const auto milieu = tri.begin() + static_cast<std::ptrdiff_t>((tri.size() - 1) / 2);  // the lower median
+    std::nth_element(tri.begin(), milieu, tri.end());
+    const double mediane = double(*milieu);
+    return std::all_of(ecarts.begin(), ecarts.end(), [&](std::int64_t e) { return double(e) <= cadence_max * mediane; });
 }
 
 void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
@@ -290,8 +303,8 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     auto f = std::find_if(reste.begin(), reste.end(), est_fin);
     if (f != reste.end()) s.chiffre_fin = *f;
     s.chiffres.assign(reste.begin(), f);
-    // Correct: exactly one known form, every digit read cleanly.
-    s.controle_ok = anomalies == 0 && formes_dtmf::forme_de(symboles) != nullptr;
+    // Correct: exactly one known form, every digit read cleanly, at the sender's cadence.
+    s.controle_ok = anomalies == 0 && formes_dtmf::forme_de(symboles) != nullptr && cadence_reguliere();
     const double duree_pas = double(pas) / freq_ech;
     s.debut_s = double(fenetre_debut - 1) * duree_pas;
     s.duree_s = double(fin_dernier_chiffre + 1 - (fenetre_debut - 1)) * duree_pas;
@@ -312,6 +325,7 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     if ((s.chiffre_debut && symboles.size() >= d + 2) || sans_debut) sortie.push_back(std::move(s));
 
     symboles.clear();
+    debuts.clear();
     anomalies = 0;
     fenetre_debut = fenetre_fin = derniere_activite = fin_dernier_chiffre = -1;
     dernier_chiffre = 0;

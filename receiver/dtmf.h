@@ -13,7 +13,8 @@
 //
 // Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
 // form (a start digit A, B or D, or digits ended by #); it passes its check only when it is exactly one of the
-// known forms and held no anomaly. Other groups (dialling) are not reported.
+// known forms, held no anomaly and kept the sender's cadence (a digit lost in noise leaves a gap twice as long
+// as the others). Other groups (dialling) are not reported.
 #pragma once
 
 #include "salve.h"
@@ -79,6 +80,7 @@ struct DetecteurDtmf {
     int anomalies = 0;
     std::int64_t fenetre_debut = -1, fenetre_fin = -1, derniere_activite = -1;
     std::int64_t fin_dernier_chiffre = -1;       // last window of the last digit
+    std::vector<std::int64_t> debuts;            // first window of each digit (the sender's cadence)
     char dernier_chiffre = 0;
     double somme_ton = 0;
     int n_ton = 0;
@@ -91,6 +93,7 @@ struct DetecteurDtmf {
     void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
                 double energie);
     void clore_course();
+    bool cadence_reguliere() const;
     void clore(std::vector<Salve>& sortie);
 };
 

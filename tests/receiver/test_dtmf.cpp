@@ -219,6 +219,10 @@ Echantillons synthese(const std::string& chiffres, const Signal& p, int fe = 800
     Echantillons x(static_cast<std::size_t>(300 * ms), 0.0f);
     for (char c : chiffres) {
         const auto i = clavier.find(c);
+        if (i == std::string::npos) {  // a digit lost: silence in its place
+            x.resize(x.size() + static_cast<std::size_t>(std::lround((p.ton_ms + p.pause_ms) * ms)), 0.0f);
+            continue;
+        }
         const double fl = lignes[i / 4] * (1 + p.ecart_pct / 100), fc = colonnes[i % 4] * (1 + p.ecart_pct / 100);
         const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * ms));
         for (std::size_t k = 0; k < n; ++k) {
@@ -318,6 +322,19 @@ TEST_P(Limites, CorrectSeulementDansLesLimites) {
             }
         }
     }
+}
+
+// A digit lost on the way (silence in its place) leaves the rest a well-formed string: the sender's cadence
+// tells it, and the burst fails.
+TEST(Dtmf, ChiffrePerduHorsCadence) {
+    for (const char* s : {"A01234 6789C", "A0 C", "A012345678 C"}) {
+        const auto salves = detecter(limites::synthese(s, {}));
+        ASSERT_EQ(salves.size(), 1u) << s;
+        EXPECT_FALSE(salves[0].controle_ok) << s;
+    }
+    const auto entier = detecter(limites::synthese("A0123456789C", {}));
+    ASSERT_EQ(entier.size(), 1u);
+    EXPECT_TRUE(entier[0].controle_ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Q24, Limites, testing::ValuesIn(cas),
