@@ -6,9 +6,9 @@
 // and ordinary dialling (numbers and service codes at a person's timing): the bursts reported, those passing,
 // the clean digits seen, and the digits spandsp's dtmf_rx reads in the same samples.
 //   banc_dtmf [--tirages N] [--de DB] [--a DB] [--pas DB] [--minutes-parole M] [--minutes-numerotation M]
+#include "outils_recepteur.h"
 #include "receiver/dtmf.h"
 
-#include <sndfile.h>
 #include <spandsp.h>
 #include <unistd.h>
 
@@ -32,19 +32,10 @@ struct Options {
     double minutes_parole = 60, minutes_numerotation = 8;
 };
 
+// spandsp's adsi_tx: the start digit and the number as one field, the end digit as the message type.
 std::vector<float> dtmf_spandsp(const std::string& chaine) {
-    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_CLIP_DTMF);
-    std::uint8_t message[256];
-    int n = adsi_add_field(tx, message, -1, std::uint8_t(chaine.back()), nullptr, 0);
-    n = adsi_add_field(tx, message, n, std::uint8_t(chaine[0]),
-                       reinterpret_cast<const std::uint8_t*>(chaine.data() + 1), int(chaine.size() - 2));
-    adsi_tx_put_message(tx, message, n);
-    std::vector<float> x;
-    std::int16_t b[160];
-    for (int k; (k = adsi_tx(tx, b, 160)) > 0;)
-        for (int j = 0; j < k; ++j) x.push_back(float(b[j]) / 32768.0f);
-    adsi_tx_free(tx);
-    return x;
+    return essais::salve_spandsp(ADSI_STANDARD_CLIP_DTMF, std::uint8_t(chaine.back()),
+                                 {{std::uint8_t(chaine[0]), chaine.substr(1, chaine.size() - 2)}});
 }
 
 struct Resultat {
@@ -120,14 +111,9 @@ void compter(const std::vector<float>& x, double fe, Compte& c) {
 }
 
 std::vector<float> lire(const std::string& commande, const std::filesystem::path& f) {
-    std::vector<float> x;
-    if (std::system(commande.c_str()) != 0) return x;
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(f.c_str(), SFM_READ, &info);
-    if (!sf) return x;
-    x.resize(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_readf_float(sf, x.data(), info.frames);
-    sf_close(sf);
+    if (std::system(commande.c_str()) != 0) return {};
+    int fe = 0;
+    auto x = essais::lire_audio(f, fe);
     std::filesystem::remove(f);
     return x;
 }
@@ -155,7 +141,7 @@ void parole(double minutes, Compte& c) {
             cmd = "sox -n -r 8000 -c 1 '" + f.string() + "' " + musiques[(v / 3) % 8] + " 2>/dev/null";
         else
             cmd = std::string("espeak-ng -v ") + voix[v % 5] + " -s " + std::to_string(vitesses[(v / 5) % 3]) +
-                  " --stdout \"" + texte + "\" 2>/dev/null | sox -t wav - -r 8000 '" + f.string() + "'";
+                  " --stdout \"" + texte + "\" 2>/dev/null | sox -t wav - -r 8000 '" + f.string() + "' 2>/dev/null";
         auto x = lire(cmd, f);
         if (x.empty()) {
             std::printf("échec : %s\n", cmd.c_str());
