@@ -327,7 +327,7 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     symboles.clear();
     debuts.clear();
     anomalies = 0;
-    fenetre_debut = fenetre_fin = derniere_activite = fin_dernier_chiffre = -1;
+    fenetre_debut = derniere_activite = fin_dernier_chiffre = -1;
     dernier_chiffre = 0;
     somme_ton = 0;
     n_ton = 0;

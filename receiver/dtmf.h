@@ -78,7 +78,7 @@ struct DetecteurDtmf {
     // The group being gathered.
     std::string symboles;
     int anomalies = 0;
-    std::int64_t fenetre_debut = -1, fenetre_fin = -1, derniere_activite = -1;
+    std::int64_t fenetre_debut = -1, derniere_activite = -1;
     std::int64_t fin_dernier_chiffre = -1;       // last window of the last digit
     std::vector<std::int64_t> debuts;            // first window of each digit (the sender's cadence)
     char dernier_chiffre = 0;
