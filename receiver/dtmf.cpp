@@ -50,10 +50,12 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         const double f = formes_dtmf::frequences[k];
         const double w = 2 * std::numbers::pi * f / fr;
         coef[k] = 2 * std::cos(w);
-        fin_bloc[k] = std::polar(1.0, -w * double(pas_reduit - 1));
         retard[k] = std::polar(1.0, -w);
+        avance[k] = std::polar(1.0, -w * double(pas_reduit));
+        phase[k] = 1;
         const double boite = std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
         gain[k] = boite * boite;
+        fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
     bloc.resize(pas);
@@ -99,7 +101,7 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
 }
 
 // The DFT of one hop (its mean taken off) at the eight frequencies, referred to the file's first sample.
-Tons DetecteurDtmf::goertzel(const float* x, double moyenne, std::int64_t b) const {
+Tons DetecteurDtmf::goertzel(const float* x, double moyenne, const Tons& reference) const {
     using V4 = double __attribute__((vector_size(32)));
     const V4 c_bas = {coef[0], coef[1], coef[2], coef[3]}, c_haut = {coef[4], coef[5], coef[6], coef[7]};
     V4 a1 = {}, a2 = {}, b1 = {}, b2 = {};
@@ -113,12 +115,8 @@ Tons DetecteurDtmf::goertzel(const float* x, double moyenne, std::int64_t b) con
     }
     const double s1[8] = {a1[0], a1[1], a1[2], a1[3], b1[0], b1[1], b1[2], b1[3]};
     const double s2[8] = {a2[0], a2[1], a2[2], a2[3], b2[0], b2[1], b2[2], b2[3]};
-    const double origine = double(b) * double(pas) / freq_ech;
     Tons z;
-    for (int k = 0; k < 8; ++k) {
-        const double tours = std::fmod(formes_dtmf::frequences[k] * origine, 1.0);
-        z[k] = std::polar(1.0 / gain[k], -2 * std::numbers::pi * tours) * fin_bloc[k] * (s1[k] - retard[k] * s2[k]);
-    }
+    for (int k = 0; k < 8; ++k) z[k] = reference[k] * fin_bloc[k] * (s1[k] - retard[k] * s2[k]);
     return z;
 }
 
@@ -168,8 +166,12 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     Tons z{};
     const bool calcule = porte || porte_precedente;
     if (calcule) {
-        z = goertzel(reduit.data(), moyenne, j);
-        if (!calcule_precedent && j > 0) z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, j - 1);
+        z = goertzel(reduit.data(), moyenne, phase);
+        if (!calcule_precedent && j > 0) {
+            Tons avant;
+            for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
+            z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+        }
         if (j > 0) {
             Tons fenetre;
             for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
@@ -183,6 +185,10 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
 
+    for (int k = 0; k < 8; ++k) {
+        phase[k] *= avance[k];
+        phase[k] /= std::abs(phase[k]);
+    }
     porte_precedente = porte;
     calcule_precedent = calcule;
     energie_precedente = e;

@@ -56,8 +56,9 @@ struct DetecteurDtmf {
     std::vector<double> poids;                   // the triangle, 2R - 1 weights
     std::array<double, 8> coef{};                // Goertzel: 2 cos(w)
     std::array<double, 8> gain{};                // the triangle's gain at each tone
-    std::array<std::complex<double>, 8> fin_bloc{};   // e^{-iw(pas-1)} (s1 - e^{-iw} s2) gives the hop's DFT
+    std::array<std::complex<double>, 8> fin_bloc{};   // e^{-iw(pas-1)} / gain: times (s1 - e^{-iw} s2), the DFT
     std::array<std::complex<double>, 8> retard{};     // e^{-iw}
+    std::array<std::complex<double>, 8> avance{};     // e^{-iw pas}: the phase reference from one hop to the next
     double croissance_plancher;                  // per hop
 
     // The hop being filled, the one before (kept to be analysed late), and its results.
@@ -67,6 +68,7 @@ struct DetecteurDtmf {
     std::size_t remplis = 0;
     std::int64_t blocs = 0;                      // hops done
     double plancher = 1e-10;                     // noise floor (mean square)
+    std::array<std::complex<double>, 8> phase{};      // e^{-iw n0} at the first sample n0 of this hop
     bool porte_precedente = false, calcule_precedent = false;
     double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
     std::array<std::complex<double>, 8> z_precedent{};
@@ -88,7 +90,8 @@ struct DetecteurDtmf {
 
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
     void reduire(const float* x);
-    std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne, std::int64_t bloc) const;
+    std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne,
+                                                 const std::array<std::complex<double>, 8>& reference) const;
     char classer(const std::array<std::complex<double>, 8>& z, double energie, int& ligne, int& colonne) const;
     void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
                 double energie);
