@@ -1,6 +1,6 @@
 // DTMF caller ID on one channel, to the usual receiver limits (ITU-T Q.24): a tone within ±2.1 % of its nominal
 // frequency (±1.5 % accepted, ±3.5 % refused), a twist of at most 8 dB (row over column) or 4 dB (column over
-// row), a tone of about 30 ms or more (40 ms accepted, under 23 ms refused) and pauses of the same order.
+// row), a tone of 32 ms or more (40 ms accepted, under 23 ms refused) and a pause of 28 ms or more.
 //
 // The samples go by hops of 6.5 ms, brought down to 8000 to 16000 Hz (a triangle filter every R samples, its
 // loss at each tone taken back); each hop's mean is taken off (a DC offset costs nothing) and its energy

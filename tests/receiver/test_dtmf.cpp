@@ -283,7 +283,7 @@ const std::vector<Cas> cas = {
     {"TorsionLigne12dB", {.torsion_db = -12}, Attendu::refuse, false},
     {"TorsionColonne8dB", {.torsion_db = 8}, Attendu::refuse, false},
     {"Tonalite40ms", {.ton_ms = 40, .pause_ms = 60}, Attendu::correct, true},
-    {"Tonalite30ms", {.ton_ms = 30, .pause_ms = 60}, Attendu::refuse, false},
+    {"Tonalite35ms", {.ton_ms = 35, .pause_ms = 60}, Attendu::correct, false},
     {"Tonalite25ms", {.ton_ms = 25, .pause_ms = 60}, Attendu::refuse, false},
     {"Tonalite20ms", {.ton_ms = 20, .pause_ms = 60}, Attendu::refuse, false},
     {"Pause40ms", {.ton_ms = 60, .pause_ms = 40}, Attendu::correct, true},
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CasGenerateur{"EcartFreqMoins10", signal([](auto& p) { p.ecart_freq_pct = -10; }), false},
                     CasGenerateur{"EcartFreq1v5", signal([](auto& p) { p.ecart_freq_pct = 1.5; }), true},
                     CasGenerateur{"Tonalite25ms", signal([](auto& p) { p.duree_tonalite_ms = 25; }), false},
-                    CasGenerateur{"Tonalite30ms", signal([](auto& p) { p.duree_tonalite_ms = 30; }), false},
+                    CasGenerateur{"Tonalite35ms", signal([](auto& p) { p.duree_tonalite_ms = 35; }), true},
                     CasGenerateur{"Pause10ms", signal([](auto& p) { p.duree_pause_ms = 10; }), false},
                     CasGenerateur{"Continu0v05Moins30dBFS",
                                   signal([](auto& p) {
