@@ -365,12 +365,18 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
     int n = 0;
     long chiffres_spandsp = 0;
     for (const auto& source : sources) {
-        const auto f = dossier.chemin / ("s" + std::to_string(n++) + ".wav");
+        std::string nom = "s";
+        nom += std::to_string(n++);
+        nom += ".wav";
+        const auto f = dossier.chemin / nom;
+        std::string cite = "'";
+        cite += f.string();
+        cite += '\'';
         std::string ligne = source;
         if (auto p = ligne.find("%s"); p != std::string::npos)
-            ligne.replace(p, 2, "'" + f.string() + "'");
+            ligne.replace(p, 2, cite);
         else
-            ligne += "'" + f.string() + "'";
+            ligne += cite;
         ASSERT_EQ(commande(ligne), 0) << ligne;
         int fe = 0;
         const auto x = lire_audio(f, fe);
