@@ -26,8 +26,11 @@ constexpr double ecart_max = 0.021;          // frequency error of a tone (8 % o
 constexpr int fenetres_min = 4;              // windows of a digit: tones of 32 ms and more pass, 28 ms and less never
 constexpr int pause_min = 5;                 // windows between two digits: pauses of 28 ms and more pass, 26 ms and less never
 constexpr double cadence_max = 1.5;          // a digit's start after the one before, over the median of those
+constexpr double cadence_stricte = 1.25;     // the same, both ways, for digits with no start digit: a sender's
+                                             // steady period, not a person's dialling
 constexpr double creux = 0.1;                // a hop under this share of the digit's median is an interruption
-constexpr double silence_fin_s = 0.5;        // a group ends after this long without a digit
+constexpr double silence_fin_s = 0.5;        // a group ends after this long without a digit,
+constexpr double silence_apres_fin_s = 0.25; // or this long after the end digit of a string opened by a start digit
 constexpr std::size_t symboles_max = 64;     // a longer run of digits is cut into groups: memory stays bounded
 constexpr std::size_t energies_max = 512;    // hops of one digit kept for the interruption check
 
@@ -198,8 +201,13 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     z_precedent = z;
     classe_precedente = classe;
 
+    const double silence = double(j - derniere_activite) * double(pas) / freq_ech;
+    // A group opened by a start digit may end sooner after its end digit; digits ended by # (the form without a
+    // start digit, and dialling's codes) wait the whole silence.
+    const bool apres_fin = !symboles.empty() && est_debut(symboles.front()) && est_fin(symboles.back()) &&
+                           derniere_activite == fin_dernier_chiffre;
     if (!course.classe && fenetre_debut >= 0 &&
-        (double(j - derniere_activite) * double(pas) / freq_ech > silence_fin_s || symboles.size() >= symboles_max))
+        (silence > silence_fin_s || (apres_fin && silence > silence_apres_fin_s) || symboles.size() >= symboles_max))
         clore(sortie);
 }
 
@@ -286,7 +294,7 @@ void DetecteurDtmf::clore_course() {
     n_ton += c.n_energie;
 }
 
-bool DetecteurDtmf::cadence_reguliere() const {
+bool DetecteurDtmf::cadence_reguliere(double bas, double haut) const {
     if (debuts.size() < 3) return true;
     std::vector<std::int64_t> ecarts;
     for (std::size_t k = 1; k < debuts.size(); ++k) ecarts.push_back(debuts[k] - debuts[k - 1]);
@@ -294,7 +302,8 @@ bool DetecteurDtmf::cadence_reguliere() const {
     const auto milieu = tri.begin() + static_cast<std::ptrdiff_t>((tri.size() - 1) / 2);  // the lower median
     std::nth_element(tri.begin(), milieu, tri.end());
     const double mediane = double(*milieu);
-    return std::all_of(ecarts.begin(), ecarts.end(), [&](std::int64_t e) { return double(e) <= cadence_max * mediane; });
+    return std::all_of(ecarts.begin(), ecarts.end(),
+                       [&](std::int64_t e) { return double(e) >= bas * mediane && double(e) <= haut * mediane; });
 }
 
 void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
@@ -310,7 +319,7 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     if (f != reste.end()) s.chiffre_fin = *f;
     s.chiffres.assign(reste.begin(), f);
     // Correct: exactly one known form, every digit read cleanly, at the sender's cadence.
-    s.controle_ok = anomalies == 0 && formes_dtmf::forme_de(symboles) != nullptr && cadence_reguliere();
+    s.controle_ok = anomalies == 0 && formes_dtmf::forme_de(symboles) != nullptr && cadence_reguliere(0, cadence_max);
     const double duree_pas = double(pas) / freq_ech;
     s.debut_s = double(fenetre_debut - 1) * duree_pas;
     s.duree_s = double(fin_dernier_chiffre + 1 - (fenetre_debut - 1)) * duree_pas;
@@ -325,9 +334,10 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     const double rapport = std::max(ton - bruit, 1e-12) / std::max(bruit, ton * 1e-10 + 1e-30);
     s.rsb_db = std::clamp(10 * std::log10(rapport), -20.0, 99.0);
     // Dialling is no caller ID: a burst has a start digit and something after it, or is digits ended by #
-    // (the form without a start digit).
+    // (the form without a start digit) at a sender's steady cadence.
     const bool sans_debut = !s.chiffre_debut && s.chiffre_fin == '#' && !s.chiffres.empty() &&
-                            std::all_of(s.chiffres.begin(), s.chiffres.end(), [](char x) { return x >= '0' && x <= '9'; });
+                            std::all_of(s.chiffres.begin(), s.chiffres.end(), [](char x) { return x >= '0' && x <= '9'; }) &&
+                            cadence_reguliere(1 / cadence_stricte, cadence_stricte);
     if ((s.chiffre_debut && symboles.size() >= d + 2) || sans_debut) sortie.push_back(std::move(s));
 
     symboles.clear();

@@ -12,9 +12,9 @@
 // anything DTMF-like that fails these checks is an anomaly of the group it falls in.
 //
 // Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
-// form (a start digit A, B or D, or digits ended by #); it passes its check only when it is exactly one of the
-// known forms, held no anomaly and kept the sender's cadence (a digit lost in noise leaves a gap twice as long
-// as the others). Other groups (dialling) are not reported.
+// form (a start digit A, B or D, or digits ended by # at a steady cadence); it passes its check only when it is
+// exactly one of the known forms, held no anomaly and kept the sender's cadence (a digit lost in noise leaves a
+// gap twice as long as the others). Other groups (dialling) are not reported.
 #pragma once
 
 #include "salve.h"
@@ -96,7 +96,7 @@ struct DetecteurDtmf {
     void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
                 double energie);
     void clore_course();
-    bool cadence_reguliere() const;
+    bool cadence_reguliere(double bas, double haut) const;  // starts' spacing within these shares of the median
     void clore(std::vector<Salve>& sortie);
 };
 

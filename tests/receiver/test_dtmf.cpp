@@ -399,7 +399,7 @@ TEST(DtmfNumerotation, AucuneSalve) {
     std::mt19937_64 g(77);
     std::uniform_real_distribution<double> u(0, 1);
     const std::vector<std::string> numeros = {"0612345678", "*31#0612345678", "3615", "#31#", "*21*0611223344#",
-                                              "0033142685300", "17", "*#06#", "112", "0800123456"};
+                                              "0033142685300", "17", "*#06#", "112", "0800123456", "123456#"};
     Echantillons x(8000, 0.0f);
     for (const auto& n : numeros) {
         for (char c : n) {
@@ -452,6 +452,22 @@ normes::ParametresSignal signal(void (*f)(normes::ParametresSignal&)) {
     p.silence_apres_ms = 700;
     f(p);
     return p;
+}
+
+// Bursts one after the other, 300 ms apart: each ends with its end digit and passes.
+TEST(DtmfGenerateurRepete, SalvesRapprochees) {
+    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    normes::ParametresSignal p = signal([](auto& q) {
+        q.nombre = 3;
+        q.intervalle_ms = 300;
+    });
+    const auto r = recepteur::recevoir_memoire(normes::image_fichier(normes::synthetiser(champs, p), 8000,
+                                                                     normes::Format::s16, false));
+    ASSERT_EQ(r.salves.size(), 3u);
+    for (const auto& s : r.salves) {
+        EXPECT_TRUE(s.controle_ok);
+        EXPECT_EQ(s.chiffres, "0123456789");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
