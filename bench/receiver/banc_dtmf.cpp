@@ -153,8 +153,8 @@ void parole(double minutes, Compte& c) {
     }
 }
 
-// A person dialling: numbers and service codes, 60 to 200 ms tones, 50 to 450 ms apart, a few seconds between
-// numbers, in light noise.
+// A person dialling: numbers, service codes and codes ended by #, 60 to 200 ms tones, 50 to 450 ms apart, a
+// few seconds between numbers, in light noise.
 void numerotation(double minutes, Compte& c) {
     std::mt19937_64 g(2718);
     std::uniform_real_distribution<double> u(0, 1);
@@ -166,6 +166,7 @@ void numerotation(double minutes, Compte& c) {
         std::string n = u(g) < 0.3 ? codes[int(u(g) * 8)] : "";
         if (n.empty() || n.back() == '#' || n.back() == '*')
             for (int i = 0; i < 10; ++i) n += char('0' + chiffre(g));
+        if (u(g) < 0.15) n = n.substr(0, 4 + std::size_t(u(g) * 3)) + "#";  // a code typed for a voice server
         std::vector<float> x(std::size_t(8000 * (1 + 3 * u(g))), 0.0f);
         for (char ch : n) {
             const auto i = clavier.find(ch);
