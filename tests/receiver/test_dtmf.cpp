@@ -345,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(Q24, Limites, testing::ValuesIn(cas),
 namespace {
 
 // Talk-off: speech from espeak-ng (several voices and speeds) and music-like signals from sox (chords of
-// plucked strings, square waves, sweeps, two-tone intervals), at three gains: no DTMF burst at all, where
-// spandsp's dtmf_rx on the same samples is only counted.
+// plucked strings, square waves, sweeps, two-tone intervals), at three gains: no DTMF burst at all, and no more
+// digits seen than spandsp's dtmf_rx sees in the same samples.
 TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
     DossierTemporaire dossier;
     const std::string texte =
@@ -363,6 +363,7 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
           "synth 6 triangle 697 sine 1477 tremolo 6 90 remix -", "synth 6 pluck C4 pluck E4 pluck G4 pluck C5 remix -"})
         sources.push_back(std::string("sox -n -r 8000 -c 1 ") + " %s " + musique);
     int n = 0;
+    std::int64_t chiffres = 0;
     long chiffres_spandsp = 0;
     for (const auto& source : sources) {
         std::string nom = "s";
@@ -385,12 +386,18 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
         for (double gain : {0.1, 1.0, 3.0}) {
             auto y = fois(x, gain);
             for (auto& v : y) v = std::clamp(v, -1.0f, 1.0f);
-            const auto s = detecter(y);
+            DetecteurDtmf d(8000, 0);
+            std::vector<Salve> s;
+            d.pousser(y.data(), y.size(), s);
+            d.terminer(s);
             EXPECT_TRUE(s.empty()) << ligne << " ×" << gain << " : " << (s.empty() ? "" : s[0].chiffres);
+            chiffres += d.chiffres_lus;
             chiffres_spandsp += static_cast<long>(limites::spandsp(y).size());
         }
     }
-    std::printf("chiffres lus par spandsp dans les mêmes signaux : %ld\n", chiffres_spandsp);
+    // Digits seen at all (reported or not): no more than spandsp's receiver sees in the same signals.
+    std::printf("chiffres vus : %ld ; par spandsp dans les mêmes signaux : %ld\n", long(chiffres), chiffres_spandsp);
+    EXPECT_LE(chiffres, chiffres_spandsp);
 }
 
 // Ordinary dialling (numbers, service codes with * and #, a person's timing, speech-level noise) is no caller
