@@ -227,8 +227,14 @@ void FenetreNormes::construire_message(QWidget* page) {
     f->addRow(q(t::indicateur), indicateur_);
     f->addRow(q(t::nb_messages), ligne("--nb-messages"));
     f->addRow(q(t::param), ligne("--param"));
+    auto formes = mots_de("--variante", {});
+    formes.insert(formes.begin(), {q(t::aucune), ""});
+    auto* variante = liste("--variante", formes);
+    simples_.push_back({"--variante", variante, ""});
+    f->addRow(q(t::variante), variante);
     f->addRow(q(t::debut), ligne("--debut", "A"));
     f->addRow(q(t::fin), ligne("--fin", "C"));
+    f->addRow(q(t::renvoi), ligne("--renvoi"));
 
     auto* defauts = new QGroupBox(q(t::defauts));
     auto* fd = new QFormLayout(defauts);
@@ -401,7 +407,9 @@ void FenetreNormes::activer_selon_norme() {
     indicateur_->setEnabled(attente);
     avec_date_->setEnabled(!dtmf && !sdmf_attente);
     date_->setEnabled(!dtmf && !sdmf_attente && avec_date_->isChecked());
-    for (const char* o : {"--debut", "--fin", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
+    const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
+    for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
+    for (const char* o : {"--debut", "--fin"}) controle_de(o)->setEnabled(dtmf && !forme);
     for (const char* o : {"--prise", "--marque", "--ecart-debit"}) controle_de(o)->setEnabled(!dtmf);
 }
 

@@ -118,7 +118,8 @@ const OptionNormes table[] = {
      [](Lecture& l, O, V v) { ch(l).numero = v; }},
     {"--absence-numero", "O|P", R::champs,
      "raison d'absence du numéro : O indisponible, P secret\n"
-     "(dtmf : B00 ou B10 au lieu du chiffre de début et du numéro)",
+     "(dtmf : B00 ou B10 au lieu du chiffre de début et du numéro ; avec\n"
+     "--variante, le code de la forme, et I appel international en a-diese)",
      "O P", [](Lecture& l, O o, V v) { ch(l).absence_numero = caractere(o, v); }},
     {"--nom", "NOM", R::champs,
      "nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
@@ -155,6 +156,20 @@ const OptionNormes table[] = {
      [](Lecture& l, O o, V v) { ch(l).chiffre_debut = caractere(o, v); }},
     {"--fin", "CHIFFRE", R::champs, "dtmf : chiffre de fin (défaut C)", "",
      [](Lecture& l, O o, V v) { ch(l).chiffre_fin = caractere(o, v); }},
+    {"--variante", "FORME", R::champs,
+     "dtmf : la chaîne d'une forme en usage, au lieu de --debut et --fin :\n"
+     "a-c : A numéro, D renvoi, B00 indisponible ou B10 secret, puis C (Belgique,\n"
+     "Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède,\n"
+     "Uruguay) ; a-diese : A numéro #, ou D1# secret, D2# international\n"
+     "(--absence-numero I), D3# indisponible ; d-c : D numéro C (Taïwan, Koweït) ;\n"
+     "diese : numéro # (Danemark, Pays-Bas)",
+     "a-c a-diese d-c diese",
+     [](Lecture& l, O o, V v) {
+         if (l.vues.count("--debut") || l.vues.count("--fin")) refuser(o, tn::variante_et_debut_fin);
+         ch(l).forme_dtmf = v;
+     }},
+    {"--renvoi", "NUMERO", R::champs, "dtmf a-c : numéro de renvoi (champ D)", "",
+     [](Lecture& l, O, V v) { ch(l).renvoi = v; }},
 
     {"--longueur", "N", R::defauts,
      "octet de longueur envoyé à la place du vrai (nombre d'octets entre lui\n"

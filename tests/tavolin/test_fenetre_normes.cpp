@@ -176,6 +176,10 @@ const CasControle cas_controles[] = {
     {"Dtmf", {{"--norme", "dtmf"}, {"--debut", "D"}, {"--fin", "#"}, {"--duree-tonalite", "55"}, {"--duree-pause", "65"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--debut", "D", "--fin", "#", "--duree-tonalite", "55",
       "--duree-pause", "65"}},
+    {"DtmfFormeRenvoi", {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
+     {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
+    {"DtmfFormeDiese", {{"--norme", "dtmf"}, {"--variante", "diese"}},
+     {"--norme", "dtmf", "--numero", "0123456789", "--variante", "diese"}},
 };
 
 class ControlesNormes : public Normes, public testing::WithParamInterface<CasControle> {};
@@ -230,6 +234,8 @@ const CasRefus cas_refus[] = {
     {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"})},
     {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"})},
     {"TypeBrut", {{"--message", ""}, {"type_brut", "0x1FF"}}, "type_brut", plus(b, {"--message", "0x1FF"})},
+    {"RenvoiSansFormeAC", {{"--norme", "dtmf"}, {"--variante", "d-c"}, {"--renvoi", "12"}}, "--renvoi",
+     {"--norme", "dtmf", "--numero", "0123456789", "--variante", "d-c", "--renvoi", "12"}},
     {"AutreOptionInconnue", {{"autres_options", "--vitesse 2"}}, "autres_options", plus(b, {"--vitesse", "2"})},
     {"SignalTropLong", {{"--nombre", "100"}, {"--intervalle", "6500"}}, "--nombre",
      plus(b, {"--nombre", "100", "--intervalle", "6500"})},
