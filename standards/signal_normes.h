@@ -53,6 +53,13 @@ struct Contenu {
 };
 Contenu construire_contenu(const ChampsMessage& c);
 
+// Samples that the messages take, gaps between them included; throws ErreurChamp past the longest file.
+std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p);
+
+// Appends the messages with their gaps, without silences around nor impairments; returns the power of their
+// tones (mean square), which the noise level is set from.
+double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::vector<float>& s);
+
 // The signal, samples in [-1, 1].
 std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p);
 
