@@ -1,5 +1,6 @@
 #include "recepteur.h"
 
+#include "alerte.h"
 #include "demodulateur_fsk.h"
 #include "dtmf.h"
 #include "lecteur_audio.h"
@@ -24,9 +25,11 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
 
     std::vector<DemodulateurFsk> fsk;
     std::vector<DetecteurDtmf> dtmf;
+    std::vector<DetecteurAlerte> alerte;
     for (int c = 0; c < r.canaux; ++c) {
         fsk.emplace_back(r.freq_ech, c);
         dtmf.emplace_back(r.freq_ech, c);
+        alerte.emplace_back(r.freq_ech, c);
     }
     std::vector<float> bloc(trames_bloc * canaux);
     std::vector<float> voie(canaux > 1 ? trames_bloc : 0);
@@ -40,18 +43,24 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
             }
             fsk[c].pousser(x, n, r.salves);
             dtmf[c].pousser(x, n, r.salves);
+            alerte[c].pousser(x, n, r.alertes);
         }
         if (suivi) suivi(l.trames_lues, total);
     }
     for (std::size_t c = 0; c < canaux; ++c) {
         fsk[c].terminer(r.salves);
         dtmf[c].terminer(r.salves);
+        alerte[c].terminer(r.alertes);
     }
     r.trames = l.trames_lues;
     if (!r.erreur) r.erreur = verifier_fin(l);
     std::stable_sort(r.salves.begin(), r.salves.end(), [](const Salve& a, const Salve& b) {
         return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
     });
+    std::stable_sort(r.alertes.begin(), r.alertes.end(), [](const Alerte& a, const Alerte& b) {
+        return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
+    });
+    lier_alertes(r.alertes, r.salves);
     return r;
 }
 

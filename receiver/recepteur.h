@@ -3,6 +3,7 @@
 // same whatever the recording's length: one block of samples and the detectors' own bounded state.
 #pragma once
 
+#include "alerte.h"
 #include "salve.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct ResultatRecepteur {
     int canaux = 0;
     std::int64_t trames = 0;             // frames read
     std::vector<Salve> salves;           // by start time, then channel
+    std::vector<Alerte> alertes;         // alert signals, by start time, then channel
 };
 
 // Called after each block with the frames read so far and the total (-1 when unknown, as on a pipe).

@@ -42,6 +42,40 @@ std::string nom_fichier(const std::string& chemin) { return chemin == "-" ? t::e
 
 std::string chiffre_ou_absent(char c) { return c ? std::string(1, c) : std::string(t::absent); }
 
+// One line per alert signal, after the bursts; nothing when there is none.
+void ecrire_alertes(std::ostream& out, const ResultatRecepteur& r) {
+    int numero = 0;
+    for (const auto& a : r.alertes) {
+        out << t::alerte << ++numero << t::a << fixe(a.debut_s, 3) << t::s << ", " << t::canal << a.canal + 1 << ", "
+            << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
+            << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
+            << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion
+            << fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1) << t::db << ", ";
+        if (a.salve >= 0)
+            out << t::suivie_de_salve << a.salve + 1 << '\n';
+        else
+            out << t::sans_salve << '\n';
+    }
+}
+
+nlohmann::ordered_json alertes_json(const ResultatRecepteur& r) {
+    auto liste = nlohmann::ordered_json::array();
+    for (const auto& a : r.alertes) {
+        nlohmann::ordered_json j;
+        j["debut_s"] = arrondi(a.debut_s, 6);
+        j["duree_s"] = arrondi(a.duree_s, 6);
+        j["canal"] = a.canal + 1;
+        j["freq_basse_hz"] = arrondi(a.freq_bas, 2);
+        j["niveau_bas_dbfs"] = arrondi(a.niveau_bas_dbfs, 2);
+        j["freq_haute_hz"] = arrondi(a.freq_haut, 2);
+        j["niveau_haut_dbfs"] = arrondi(a.niveau_haut_dbfs, 2);
+        j["torsion_db"] = arrondi(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 2);
+        j["salve"] = a.salve >= 0 ? nlohmann::ordered_json(a.salve + 1) : nlohmann::ordered_json();
+        liste.push_back(std::move(j));
+    }
+    return liste;
+}
+
 }  // namespace
 
 bool reussi(const ResultatRecepteur& r) {
@@ -87,6 +121,7 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
             out << c.libelle << " : " << c.valeur << '\n';
         }
     }
+    ecrire_alertes(out, r);
     if (r.erreur) out << t::erreur << *r.erreur << '\n';
 }
 
@@ -137,6 +172,7 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
         liste.push_back(std::move(j));
     }
     o["salves"] = std::move(liste);
+    if (!r.alertes.empty()) o["alertes"] = alertes_json(r);
     o["erreur"] = r.erreur ? nlohmann::ordered_json(*r.erreur) : nlohmann::ordered_json();
     return o;
 }

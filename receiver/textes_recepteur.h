@@ -91,5 +91,12 @@ inline constexpr const char* fin_dtmf = ", fin ";
 inline constexpr const char* absent = "absent";
 inline constexpr const char* erreur = "erreur : ";
 inline constexpr const char* progression = "\rréception : ";
+inline constexpr const char* alerte = "signal d'alerte ";
+inline constexpr const char* duree = "durée ";
+inline constexpr const char* ms = " ms";
+inline constexpr const char* hz = " Hz";
+inline constexpr const char* torsion = "torsion ";
+inline constexpr const char* suivie_de_salve = "suivi de la salve ";
+inline constexpr const char* sans_salve = "sans salve après lui";
 
 }  // namespace recepteur::textes
