@@ -4,6 +4,7 @@
 #include "demodulateur_fsk.h"
 #include "dtmf.h"
 #include "lecteur_audio.h"
+#include "tdd.h"
 
 #include <algorithm>
 
@@ -26,10 +27,12 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     std::vector<DemodulateurFsk> fsk;
     std::vector<DetecteurDtmf> dtmf;
     std::vector<DetecteurAlerte> alerte;
+    std::vector<DemodulateurTdd> tdd;
     for (int c = 0; c < r.canaux; ++c) {
         fsk.emplace_back(r.freq_ech, c);
         dtmf.emplace_back(r.freq_ech, c);
         alerte.emplace_back(r.freq_ech, c);
+        tdd.emplace_back(r.freq_ech, c);
     }
     std::vector<float> bloc(trames_bloc * canaux);
     std::vector<float> voie(canaux > 1 ? trames_bloc : 0);
@@ -44,6 +47,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
             fsk[c].pousser(x, n, r.salves);
             dtmf[c].pousser(x, n, r.salves);
             alerte[c].pousser(x, n, r.alertes);
+            tdd[c].pousser(x, n, r.salves);
         }
         if (suivi) suivi(l.trames_lues, total);
     }
@@ -51,6 +55,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
         fsk[c].terminer(r.salves);
         dtmf[c].terminer(r.salves);
         alerte[c].terminer(r.alertes);
+        tdd[c].terminer(r.salves);
     }
     r.trames = l.trames_lues;
     if (!r.erreur) r.erreur = verifier_fin(l);

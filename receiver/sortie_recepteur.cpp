@@ -28,6 +28,7 @@ const char* code_norme(Norme n) {
     case Norme::v23: return "v23";
     case Norme::bell202: return "bell202";
     case Norme::dtmf: return "dtmf";
+    case Norme::tdd: return "tdd";
     }
     return "v23";
 }
@@ -107,7 +108,10 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
         } else {
             out << "  " << t::octets << en_hex(s.octets) << '\n';
             out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
-            if (s.controle_ok)
+            if (s.norme == Norme::tdd)
+                out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+            if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
+            if (s.controle_ok && s.norme != Norme::tdd)
                 out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
             if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
             out << '\n';
@@ -157,6 +161,11 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
             j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
             j["bits_corriges"] = s.bits_corriges;
             j["type_message"] = m.type;
+            if (s.norme == Norme::tdd) {
+                j["texte"] = s.texte;
+                j["debit_bauds"] = s.debit_bauds;
+                j["erreurs_cadrage"] = s.erreurs_cadrage;
+            }
         }
         j["libelle_message"] = m.libelle;
         auto champs = nlohmann::ordered_json::array();

@@ -26,6 +26,11 @@ inline constexpr const char* entree_standard = "entrée standard";
 inline constexpr const char* norme_v23 = "V.23 (ETSI)";
 inline constexpr const char* norme_bell202 = "Bell 202 (Telcordia)";
 inline constexpr const char* norme_dtmf = "DTMF";
+inline constexpr const char* norme_tdd = "TDD (Baudot)";
+inline constexpr const char* type_tdd = "texte de téléscripteur";
+inline constexpr const char* p_texte = "texte";
+inline constexpr const char* bit_s = " bit/s";
+inline constexpr const char* erreurs_cadrage = " caractère(s) sans bit d'arrêt";
 
 // Message types.
 inline constexpr const char* type_etablissement = "établissement d'appel (MDMF)";
