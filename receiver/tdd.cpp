@@ -13,6 +13,8 @@ namespace {
 constexpr double duree_fenetre_s = 0.015;
 constexpr double part_min = 0.3;           // the two tones' share of the window's energy (a half of each at an edge: 0.5)
 constexpr double niveau_min_dbfs = -50;    // peak of the tone
+constexpr double chute_max = 0.125;        // the tones' power may fall 9 dB below its running level
+constexpr double suivi_niveau_s = 0.05;    // time constant of that level
 constexpr double silence_fin_s = 0.3;      // a burst ends after this long without carrier
 constexpr std::size_t codes_max = 512;     // a longer run is cut: memory stays bounded
 constexpr std::int64_t recalcul = 1 << 16; // the running sums rebuilt from the window this often
@@ -54,7 +56,8 @@ void CadreurTdd::pousser(std::int64_t, double d, double, double centre, bool por
     case Etat::bits:
         if (centre + 0.5 < bord + (rang + 0.5) * bit) break;
         if (!porteuse) {
-            ++erreurs;
+            // A start bit alone as the carrier stops is no character (spandsp's transmitter ends so).
+            if (rang > 1) ++erreurs;
             etat = Etat::marque;
             marques = 0;
             break;
@@ -142,7 +145,10 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     const double p_un = 2 * std::norm(somme[0]) / (l * l), p_zero = 2 * std::norm(somme[1]) / (l * l);
     const double moyen = std::max(energie, 0.0) / l;
     const double tons = p_un + p_zero;
-    const bool porteuse = tons >= part_min * moyen && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10);
+    // A window that holds only the last few samples of a tone is no carrier: it must keep most of the level.
+    const bool porteuse = tons >= part_min * moyen && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) &&
+                          tons >= chute_max * niveau_porteuse;
+    if (porteuse) niveau_porteuse += (tons - niveau_porteuse) / (suivi_niveau_s * fd);
     const double d = porteuse ? (p_un - p_zero) / tons : 0;
     const double centre = static_cast<double>(n - 1) - (l - 1) / 2;
     for (auto& c : cadreurs) c.pousser(n - 1, d, tons, centre, porteuse);
@@ -162,6 +168,9 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
 }
 
 void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
+    // A character cut after some of its data bits (the recording stops in it) is a framing error.
+    for (auto& k : cadreurs)
+        if (k.etat == CadreurTdd::Etat::bits && k.rang > 1) ++k.erreurs;
     // The framer with fewer errors, then the clearer decisions.
     auto moyenne = [](const CadreurTdd& c) { return c.codes.empty() ? 0.0 : c.marges / double(c.codes.size()); };
     int meilleur = 0;
@@ -189,6 +198,7 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
     }
     for (auto& k : cadreurs) k.vider();
     debut = dernier = -1;
+    niveau_porteuse = 0;
     somme_tons = somme_reste = 0;
     n_porteuse = 0;
 }

@@ -68,6 +68,7 @@ struct DemodulateurTdd {
     // The burst being gathered.
     CadreurTdd cadreurs[2];
     std::int64_t debut = -1, dernier = -1;   // first and last samples with carrier
+    double niveau_porteuse = 0;         // running power of the tones while the carrier is there
     double somme_tons = 0, somme_reste = 0;
     std::int64_t n_porteuse = 0;
 
