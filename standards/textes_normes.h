@@ -125,6 +125,10 @@ inline constexpr const char* aide =
     "  tavolin-cli --norme bellcore --numero 5551234567 --nom \"SMITH JOHN\" --freq 22050 -o mdmf.wav\n"
     "  tavolin-cli --norme bellcore --message attente --indicateur inactif -o mwi_off.wav\n"
     "  tavolin-cli --norme dtmf --numero 0123456789 --debut A --fin C --duree-tonalite 60 -o dtmf.wav\n"
+    "  tavolin-cli --norme bellcore --sequence type2 --numero 5551234567 --nom \"SMITH JOHN\" -o attente.wav\n"
+    "  tavolin-cli --norme etsi --sequence bt --numero 0123456789 --sonneries-apres 2 -o bt.wav\n"
+    "  tavolin-cli --norme bellcore --numero 5551234567 --sonneries-avant 1 --sonneries-apres 1 -o ligne.wav\n"
+    "  tavolin-cli --norme tdd --texte \"HELLO GA\" --debit-tdd 45.45 -o tdd.wav\n"
     "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
     "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
 
