@@ -3,6 +3,7 @@
 #include "standards/alerte.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -14,7 +15,9 @@ namespace {
 constexpr double duree_bloc_s = 3 / (normes::faits_alerte.f_haut - normes::faits_alerte.f_bas);
 constexpr double purete_min = 0.7;        // the two tones' share of a block's energy
 constexpr double torsion_bloc_db = 14;    // loose, per block; the run's twist is judged after
-constexpr double coherence_min = 0.9;     // |sum z(k+1) conj z(k)| over sum |z(k+1)| |z(k)|: a steady tone
+constexpr double coherence_min = 0.9;
+constexpr double marge_porte = 2.0;       // the tones' 70 % of a block needs it far above the noise floor
+constexpr double croissance_db_s = 10.0;  // how fast the floor may rise     // |sum z(k+1) conj z(k)| over sum |z(k+1)| |z(k)|: a steady tone
 
 constexpr double f_tons[2] = {normes::faits_alerte.f_bas, normes::faits_alerte.f_haut};
 
@@ -24,34 +27,102 @@ double sinc(double x) { return std::abs(x) < 1e-9 ? 1 : std::sin(std::numbers::p
 
 DetecteurAlerte::DetecteurAlerte(double fe, int c) : freq_ech(fe), canal(c) {
     longueur = std::max<std::size_t>(8, static_cast<std::size_t>(std::lround(fe * duree_bloc_s)));
-    for (int i = 0; i < 2; ++i) pas[i] = std::polar(1.0, -2 * std::numbers::pi * f_tons[i] / fe);
+    for (int i = 0; i < 2; ++i) {
+        const double w = 2 * std::numbers::pi * f_tons[i] / fe;
+        for (int j = 0; j < 2; ++j) table[i][j].resize(longueur);
+        for (std::size_t k = 0; k < longueur; ++k) {
+            table[i][0][k] = static_cast<float>(std::cos(w * static_cast<double>(k)));
+            table[i][1][k] = static_cast<float>(std::sin(w * static_cast<double>(k)));
+        }
+        rotation[i] = std::polar(1.0, -w * static_cast<double>(longueur));
+    }
+    croissance_plancher = std::pow(10.0, croissance_db_s * (static_cast<double>(longueur) / fe) / 10.0);
+    bloc.resize(longueur);
+    precedent.resize(longueur);
 }
 
 void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte>& sortie) {
-    for (std::size_t k = 0; k < nx; ++k) {
-        const double v = x[k];
-        energie += v * v;
-        somme[0] += v * phaseur[0];
-        somme[1] += v * phaseur[1];
-        phaseur[0] *= pas[0];
-        phaseur[1] *= pas[1];
-        if (++remplis == longueur) fin_bloc(sortie);
+    while (nx > 0) {
+        const std::size_t k = std::min(nx, longueur - remplis);
+        std::memcpy(bloc.data() + remplis, x, k * sizeof(float));
+        remplis += k;
+        x += k;
+        nx -= k;
+        if (remplis == longueur) {
+            fin_bloc(bloc.data(), sortie);
+            std::swap(bloc, precedent);
+            precedent_plein = true;
+            remplis = 0;
+        }
     }
 }
 
-void DetecteurAlerte::fin_bloc(std::vector<Alerte>& sortie) {
+// Energy and each tone's correlation over one block, with independent accumulators so that the loop needs no
+// reassociation to run on vectors.
+void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2], double& e) const {
+    constexpr std::size_t v = 8;
+    float a[5][v] = {};
+    const float *c0 = table[0][0].data(), *s0 = table[0][1].data(), *c1 = table[1][0].data(), *s1 = table[1][1].data();
+    std::size_t k = 0;
+    for (; k + v <= longueur; k += v)
+        for (std::size_t j = 0; j < v; ++j) {
+            const float y = x[k + j];
+            a[0][j] += y * y;
+            a[1][j] += y * c0[k + j];
+            a[2][j] += y * s0[k + j];
+            a[3][j] += y * c1[k + j];
+            a[4][j] += y * s1[k + j];
+        }
+    double r[5] = {};
+    for (int i = 0; i < 5; ++i)
+        for (float t : a[i]) r[i] += t;
+    for (; k < longueur; ++k) {
+        const double y = x[k];
+        r[0] += y * y;
+        r[1] += y * c0[k];
+        r[2] += y * s0[k];
+        r[3] += y * c1[k];
+        r[4] += y * s1[k];
+    }
+    e = r[0];
+    z[0] = {r[1], -r[2]};
+    z[1] = {r[3], -r[4]};
+}
+
+void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
     const double b = static_cast<double>(longueur);
-    const double p0 = 2 * std::norm(somme[0]) / (b * b), p1 = 2 * std::norm(somme[1]) / (b * b);
-    const double moyen = energie / b;
+    // The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it.
+    double e = 0;
+    {
+        float a[8] = {};
+        std::size_t k = 0;
+        for (; k + 8 <= longueur; k += 8)
+            for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
+        for (float t : a) e += t;
+        for (; k < longueur; ++k) e += double(x[k]) * x[k];
+    }
+    const double moyen = e / b;
     const double p_min = 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10);
+    const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * p_min);
+    plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
+    ++blocs;
+    if (!porte) return;
+
+    std::complex<double> z[2];
+    correler(x, z, e);
+    const double p0 = 2 * std::norm(z[0]) / (b * b), p1 = 2 * std::norm(z[1]) / (b * b);
     const double t = std::pow(10.0, torsion_bloc_db / 10);
     const bool en_tonalite = p0 >= p_min && p1 >= p_min && p0 + p1 >= purete_min * moyen && p0 < t * p1 && p1 < t * p0;
 
-    const std::complex<double> z[2] = {somme[0], somme[1]};
     if (en_tonalite) {
         if (bloc_debut < 0) {
-            bloc_debut = blocs;
+            bloc_debut = blocs - 1;
             n = 0;
+            double e_avant = 0;
+            if (precedent_plein)
+                correler(precedent.data(), avant, e_avant);
+            else
+                avant[0] = avant[1] = 0;
             for (int i = 0; i < 2; ++i) {
                 premier[i] = z[i];
                 tours[i] = 0;
@@ -60,7 +131,7 @@ void DetecteurAlerte::fin_bloc(std::vector<Alerte>& sortie) {
             coherence_norme = 0;
         } else {
             for (int i = 0; i < 2; ++i) {
-                const std::complex<double> r = z[i] * std::conj(dernier[i]);
+                const std::complex<double> r = rotation[i] * z[i] * std::conj(dernier[i]);
                 tours[i] += r;
                 coherence_norme += std::abs(r);
             }
@@ -73,17 +144,6 @@ void DetecteurAlerte::fin_bloc(std::vector<Alerte>& sortie) {
     } else if (bloc_debut >= 0) {
         clore(z, sortie);
     }
-    if (bloc_debut < 0)
-        for (int i = 0; i < 2; ++i) avant[i] = z[i];
-
-    // The phasors back on the unit circle, the block emptied.
-    for (int i = 0; i < 2; ++i) {
-        phaseur[i] /= std::abs(phaseur[i]);
-        somme[i] = 0;
-    }
-    energie = 0;
-    remplis = 0;
-    ++blocs;
 }
 
 void DetecteurAlerte::clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie) {
@@ -131,17 +191,15 @@ void DetecteurAlerte::clore(const std::complex<double> (&apres)[2], std::vector<
 }
 
 void DetecteurAlerte::terminer(std::vector<Alerte>& sortie) {
-    if (remplis > 0) {
+    if (bloc_debut >= 0) {
         // The last, partial block counts as a block without tone.
-        const std::complex<double> z[2] = {somme[0], somme[1]};
-        if (bloc_debut >= 0) clore(z, sortie);
-    } else if (bloc_debut >= 0) {
-        const std::complex<double> z[2] = {};
+        std::fill(bloc.begin() + static_cast<std::ptrdiff_t>(remplis), bloc.end(), 0.0f);
+        std::complex<double> z[2];
+        double e = 0;
+        correler(bloc.data(), z, e);
         clore(z, sortie);
     }
     remplis = 0;
-    energie = 0;
-    somme[0] = somme[1] = 0;
 }
 
 void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves) {

@@ -1,12 +1,14 @@
 // The dual-tone alert signal (CAS, DT-AS: 2130 Hz and 2750 Hz together) on one channel, as it comes before
-// caller ID during a call and, in the UK, before the first ring. The samples are cut into blocks of about 4.8 ms (three periods of the tones' difference); each
-// block gives its energy and, for each tone, the sum of the samples turned down by a running phasor of the
-// tone (a complex correlation). A block is "in tone" when the two tones hold most of its energy, each above a
-// floor, within a loose twist. A run of such blocks is judged as a whole: its length (edges refined from the
-// tones' amplitude in the blocks around it), each tone's frequency (from the phase turn of its correlation
-// from block to block), level and the twist. Only a run within the length, frequency and twist limits is an
-// alert; speech, which never holds both tones alone for that long, gives none. The receiver links each alert
-// to the burst that follows it.
+// caller ID during a call and, in the UK, before the first ring. The samples are cut into blocks of about
+// 4.8 ms (three periods of the tones' difference, so that neither tone leaks into the other's sum). A block's
+// energy is always measured; only a block well above the tracked noise floor (the two tones must hold most of
+// it), or one next to a run, goes on to each tone's correlation (the samples against tables of the tone over
+// one block). A block is "in tone" when the two tones hold most of its energy, each above a floor, within a
+// loose twist. A run of such blocks is judged as a whole: its length (edges refined from the tones' amplitude
+// in the blocks around it), each tone's frequency (from the phase turn of its correlation from block to
+// block), level and the twist. Only a run within the length, frequency and twist limits is an alert; speech,
+// which never holds both tones alone for that long, gives none. The receiver links each alert to the burst
+// that follows it.
 #pragma once
 
 #include "salve.h"
@@ -43,27 +45,27 @@ struct DetecteurAlerte {
     double freq_ech;
     int canal;
     std::size_t longueur;                  // samples per block
-    std::complex<double> pas[2];           // each tone's phasor step per sample
+    std::vector<float> table[2][2];        // [tone][cos, sin] over one block
+    std::complex<double> rotation[2];      // each tone's phasor turn over one block
+    double croissance_plancher;            // per block
 
-    // The block being filled.
-    std::complex<double> phaseur[2] = {1.0, 1.0};
-    std::complex<double> somme[2]{};
-    double energie = 0;
+    // The block being filled, and the one before it (the run's leading edge is measured in it).
+    std::vector<float> bloc, precedent;
     std::size_t remplis = 0;
+    bool precedent_plein = false;
     std::int64_t blocs = 0;                // blocks done
+    double plancher = 1e-10;               // noise floor (mean square): a block far above it goes on
 
-    // The previous block, for the run's leading edge.
-    std::complex<double> avant[2]{};
-    // The run being gathered.
+    // The run being gathered. Sums are of each block's own correlation; the turn from block to block adds in.
     std::int64_t bloc_debut = -1;          // -1: none
     int n = 0;                             // blocks in the run
-    double bord_debut = 0;                 // fraction of the block before the run that holds the tones
-    std::complex<double> premier[2]{}, dernier[2]{};
+    std::complex<double> avant[2]{}, premier[2]{}, dernier[2]{};
     std::complex<double> tours[2]{};       // sum of z(k+1) conj z(k): the phase turn per block
     double amplitudes[2] = {0, 0};         // sums of |z| over the run
     double coherence_norme = 0;            // sum of |z(k+1)| |z(k)|, both tones
 
-    void fin_bloc(std::vector<Alerte>& sortie);
+    void fin_bloc(const float* x, std::vector<Alerte>& sortie);
+    void correler(const float* x, std::complex<double> (&z)[2], double& energie) const;
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 
