@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace recepteur {
@@ -17,7 +18,10 @@ constexpr double chute_max = 0.125;        // the tones' power may fall 9 dB bel
 constexpr double suivi_niveau_s = 0.05;    // time constant of that level
 constexpr double silence_fin_s = 0.3;      // a burst ends after this long without carrier
 constexpr std::size_t codes_max = 512;     // a longer run is cut: memory stays bounded
-constexpr std::int64_t recalcul = 1 << 16; // the running sums rebuilt from the window this often
+constexpr std::int64_t recalcul = 1 << 16;
+constexpr double duree_bloc_s = 0.008;
+constexpr double marge_porte = 1.4;        // a block this far above the noise floor goes on
+constexpr double croissance_db_s = 10.0;   // how fast the floor may rise // the running sums rebuilt from the window this often
 
 }  // namespace
 
@@ -104,16 +108,60 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
         cadreurs[i].bit = fd / normes::tdd_debits[i];
     }
     histo_e.assign(fenetre, 0.0);
+    longueur_bloc = static_cast<std::size_t>(facteur) * static_cast<std::size_t>(std::lround(fd * duree_bloc_s));
+    bloc.resize(longueur_bloc);
+    croissance_plancher = std::pow(10.0, croissance_db_s * (static_cast<double>(longueur_bloc) / fe) / 10.0);
 }
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
-    for (std::size_t k = 0; k < nx; ++k) {
-        cumul += x[k];
-        if (++cumules == facteur) {
-            echantillon(cumul / facteur, sortie);
-            cumul = 0;
-            cumules = 0;
+    while (nx > 0) {
+        if (remplis == 0 && nx >= longueur_bloc) {  // a whole block in place: no copy
+            fin_bloc(x, longueur_bloc, sortie);
+            x += longueur_bloc;
+            nx -= longueur_bloc;
+            continue;
         }
+        const std::size_t k = std::min(nx, longueur_bloc - remplis);
+        std::memcpy(bloc.data() + remplis, x, k * sizeof(float));
+        remplis += k;
+        x += k;
+        nx -= k;
+        if (remplis == longueur_bloc) {
+            fin_bloc(bloc.data(), longueur_bloc, sortie);
+            remplis = 0;
+        }
+    }
+}
+
+void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
+    float a[8] = {};
+    std::size_t k = 0;
+    for (; k + 8 <= longueur; k += 8)
+        for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
+    double e = 0;
+    for (float t : a) e += t;
+    for (; k < longueur; ++k) e += double(x[k]) * x[k];
+    e /= static_cast<double>(longueur);
+    const bool porte = debut >= 0 || (e > marge_porte * plancher && e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10));
+    plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
+    const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);
+    if (!porte) {
+        ouvert = false;
+        n += static_cast<std::int64_t>(groupes);
+        return;
+    }
+    if (!ouvert) {  // the window starts again empty
+        for (int i = 0; i < 2; ++i) std::fill(histo[i].begin(), histo[i].end(), 0.0);
+        std::fill(histo_e.begin(), histo_e.end(), 0.0);
+        somme[0] = somme[1] = 0;
+        energie = 0;
+        valides = 0;
+        ouvert = true;
+    }
+    for (std::size_t g = 0; g < groupes; ++g) {
+        float s = 0;
+        for (int i = 0; i < facteur; ++i) s += x[g * static_cast<std::size_t>(facteur) + static_cast<std::size_t>(i)];
+        echantillon(s / static_cast<float>(facteur), sortie);
     }
 }
 
@@ -129,6 +177,7 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     histo_e[position] = y * y;
     position = (position + 1) % fenetre;
     ++n;
+    ++valides;
     if (n % recalcul == 0) {
         somme[0] = somme[1] = 0;
         energie = 0;
@@ -139,7 +188,7 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
         }
         for (auto& p : phaseur) p /= std::abs(p);
     }
-    if (n < static_cast<std::int64_t>(fenetre)) return;
+    if (valides < static_cast<std::int64_t>(fenetre)) return;
 
     const double l = static_cast<double>(fenetre);
     const double p_un = 2 * std::norm(somme[0]) / (l * l), p_zero = 2 * std::norm(somme[1]) / (l * l);
@@ -204,6 +253,8 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
 }
 
 void DemodulateurTdd::terminer(std::vector<Salve>& sortie) {
+    if (remplis >= static_cast<std::size_t>(facteur)) fin_bloc(bloc.data(), remplis, sortie);
+    remplis = 0;
     if (debut >= 0) clore(sortie);
 }
 

@@ -1,5 +1,6 @@
 // TDD (text telephone, Baudot by FSK on 1400 Hz for 1 and 1800 Hz for 0, V.18 annex A) on one channel, at
-// 45.45 and 50 bit/s at once. The samples are averaged down to about 8000 Hz; two sliding correlators of
+// 45.45 and 50 bit/s at once. The samples come in blocks of 8 ms; a block no louder than the tracked noise
+// floor goes no further while no burst is open. The others are averaged down to about 8000 Hz; two sliding correlators of
 // 15 ms, one per tone, give the mark and space powers at every sample, and the carrier is there when the two
 // tones hold most of the energy. Two framers, one per rate, follow the same powers: each finds a start bit's
 // edge where space takes over from mark, reads the five data bits and the stop bit at their centres, and
@@ -52,9 +53,14 @@ struct DemodulateurTdd {
     std::size_t fenetre;                // correlator length
     std::complex<double> pas[2];        // mark, space phasor steps
 
-    // Averaging.
-    double cumul = 0;
-    int cumules = 0;
+    // Blocks of raw samples: an energy gate over the noise floor, then the averaging.
+    std::size_t longueur_bloc;          // raw samples per block
+    std::vector<float> bloc;
+    std::size_t remplis = 0;
+    double plancher = 1e-10;            // noise floor (mean square)
+    double croissance_plancher;         // per block
+    bool ouvert = false;                // the last block went through
+    std::int64_t valides = 0;           // samples in the window since it was last emptied
 
     // The sliding correlators.
     std::complex<double> phaseur[2] = {1.0, 1.0};
@@ -72,6 +78,7 @@ struct DemodulateurTdd {
     double somme_tons = 0, somme_reste = 0;
     std::int64_t n_porteuse = 0;
 
+    void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };
