@@ -92,15 +92,7 @@ void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2], dou
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
     const double b = static_cast<double>(longueur);
     // The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it.
-    double e = 0;
-    {
-        float a[8] = {};
-        std::size_t k = 0;
-        for (; k + 8 <= longueur; k += 8)
-            for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
-        for (float t : a) e += t;
-        for (; k < longueur; ++k) e += double(x[k]) * x[k];
-    }
+    double e = somme_carres(x, longueur);
     const double moyen = e / b;
     const double p_min = 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10);
     const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * p_min);
@@ -200,6 +192,17 @@ void DetecteurAlerte::terminer(std::vector<Alerte>& sortie) {
         clore(z, sortie);
     }
     remplis = 0;
+}
+
+double somme_carres(const float* x, std::size_t n) {
+    float a[8] = {};
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
+    double e = 0;
+    for (float t : a) e += t;
+    for (; k < n; ++k) e += double(x[k]) * x[k];
+    return e;
 }
 
 void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves) {

@@ -69,6 +69,10 @@ struct DetecteurAlerte {
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 
+// Sum of squares with independent accumulators, so that the loop needs no reassociation to run on vectors
+// (the block detectors' energy gates).
+double somme_carres(const float* x, std::size_t n);
+
 // Sets each alert's `salve`: the first burst on its channel that starts within alerte_suite_max_s after its end
 // (the bursts by start time).
 void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves);

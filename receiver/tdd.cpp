@@ -1,5 +1,7 @@
 #include "tdd.h"
 
+#include "alerte.h"
+
 #include "standards/tdd.h"
 
 #include <algorithm>
@@ -134,14 +136,7 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
 }
 
 void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
-    float a[8] = {};
-    std::size_t k = 0;
-    for (; k + 8 <= longueur; k += 8)
-        for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
-    double e = 0;
-    for (float t : a) e += t;
-    for (; k < longueur; ++k) e += double(x[k]) * x[k];
-    e /= static_cast<double>(longueur);
+    const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
     const bool porte = debut >= 0 || (e > marge_porte * plancher && e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10));
     plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);

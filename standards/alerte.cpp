@@ -6,7 +6,6 @@
 #include "textes_normes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace normes {
@@ -17,20 +16,7 @@ namespace {
 
 [[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
 
-std::string nombre(double v) {
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%g", v);
-    return texte;
-}
-
-void verifier_plage(double v, double min, double max, const char* option) {
-    if (!std::isfinite(v) || v < min || v > max)
-        refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
-}
-
-std::size_t duree(double ms, int frequence_ech) {
-    return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
-}
+std::size_t duree(double ms, int frequence_ech) { return echantillons_ms(ms, frequence_ech); }
 
 void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
     s.resize(s.size() + duree(ms, frequence_ech), 0.0f);

@@ -23,16 +23,18 @@ std::string nombre(double v) {
     return texte;
 }
 
+std::size_t duree(double ms, int frequence_ech) { return echantillons_ms(ms, frequence_ech); }
+
+}  // namespace
+
 void verifier_plage(double v, double min, double max, const char* option) {
     if (!std::isfinite(v) || v < min || v > max)
         refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
 }
 
-std::size_t duree(double ms, int frequence_ech) {
+std::size_t echantillons_ms(double ms, int frequence_ech) {
     return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
 }
-
-}  // namespace
 
 void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.frequence_ech, frequence_min, frequence_max, "--freq");

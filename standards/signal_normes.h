@@ -40,6 +40,12 @@ struct ParametresSignal {
 // Checks the ranges; throws ErreurChamp naming the option.
 void verifier_signal(const ParametresSignal& p);
 
+// One value against its range; throws ErreurChamp naming the option ("valeur hors plage : MIN à MAX").
+void verifier_plage(double v, double min, double max, const char* option);
+
+// Milliseconds as the nearest whole number of samples.
+std::size_t echantillons_ms(double ms, int frequence_ech);
+
 // Tone frequencies and bit rate of an FSK standard.
 struct TonsFsk {
     double un, zero, debit;

@@ -96,7 +96,7 @@ void verifier_tdd(const ChampsMessage& c) {
 std::size_t longueur_tdd(const ChampsMessage& c, const ParametresSignal& p) {
     verifier_tdd(c);
     const std::size_t un = echantillons_pour(modulateur(c, p), demi_bits_de(c, p).size());
-    const std::size_t ecart = static_cast<std::size_t>(std::llround(p.intervalle_ms * p.frequence_ech / 1000));
+    const std::size_t ecart = echantillons_ms(p.intervalle_ms, p.frequence_ech);
     const double total = p.nombre * static_cast<double>(un) + (p.nombre - 1) * static_cast<double>(ecart);
     if (total > duree_max_s * p.frequence_ech) refuser("--nombre", t::signal_trop_long);
     return static_cast<std::size_t>(total);
@@ -107,7 +107,7 @@ double ajouter_tdd(const ChampsMessage& c, const ParametresSignal& p, std::vecto
     const ModulateurFsk m = modulateur(c, p);
     const auto d = demi_bits_de(c, p);
     for (int i = 0; i < p.nombre; ++i) {
-        if (i > 0) s.resize(s.size() + static_cast<std::size_t>(std::llround(p.intervalle_ms * p.frequence_ech / 1000)), 0.0f);
+        if (i > 0) s.resize(s.size() + echantillons_ms(p.intervalle_ms, p.frequence_ech), 0.0f);
         moduler(m, d, s);
     }
     return m.amplitude * m.amplitude / 2;
