@@ -40,14 +40,17 @@ Echantillons deux_tons(int f1, int niveau1, int f2, int niveau2, int duree_ms) {
     return x;
 }
 
-std::vector<Alerte> alertes(const Echantillons& x, double fe = 8000) {
-    DetecteurAlerte d(fe, 0);
-    std::vector<Alerte> r;
-    // Uneven blocks, as the reader hands them.
+// The events of a detector fed in uneven blocks, as the reader hands them.
+template <class Detecteur, class Evenement>
+std::vector<Evenement> par_blocs(const Echantillons& x, double fe) {
+    Detecteur d(fe, 0);
+    std::vector<Evenement> r;
     for (std::size_t k = 0; k < x.size(); k += 997) d.pousser(x.data() + k, std::min<std::size_t>(997, x.size() - k), r);
     d.terminer(r);
     return r;
 }
+
+std::vector<Alerte> alertes(const Echantillons& x, double fe = 8000) { return par_blocs<DetecteurAlerte, Alerte>(x, fe); }
 
 struct CasTolerance {
     const char* nom;
@@ -216,13 +219,7 @@ TEST(Alerte, salve_coupee_apres_l_alerte_en_echec) {
 }
 
 // TDD: spandsp's transmitter read back, the generator's text at both rates read back, a cut burst failed.
-std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) {
-    DemodulateurTdd d(fe, 0);
-    std::vector<Salve> r;
-    for (std::size_t k = 0; k < x.size(); k += 1000) d.pousser(x.data() + k, std::min<std::size_t>(1000, x.size() - k), r);
-    d.terminer(r);
-    return r;
-}
+std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) { return par_blocs<DemodulateurTdd, Salve>(x, fe); }
 
 TEST(Tdd, texte_de_spandsp) {
     for (const std::string texte : {"HELLO WORLD", "CALL 555-1234 NOW. GA", "(A+B)/2=3? SK"}) {
