@@ -294,10 +294,13 @@ TEST(Alerte, rien_dans_la_parole) {
     int n = 0;
     for (const char* v : voix)
         for (int vitesse : vitesses) {
-            const auto f = d.chemin / ("p" + std::to_string(n++) + ".wav");
-            ASSERT_EQ(commande(std::string("espeak-ng -v ") + v + " -s " + std::to_string(vitesse) + " -w " +
-                               f.string() + " \"" + texte + "\" 2>/dev/null"),
-                      0);
+            const auto f = d.chemin / (std::to_string(n++) + ".wav");
+            std::string ligne = "espeak-ng -v ";
+            ligne += v;
+            ligne += " -s " + std::to_string(vitesse) + " -w " + f.string() + " \"";
+            ligne += texte;
+            ligne += "\" 2>/dev/null";
+            ASSERT_EQ(commande(ligne), 0);
             SF_INFO info{};
             SNDFILE* s = sf_open(f.c_str(), SFM_READ, &info);
             ASSERT_NE(s, nullptr);
