@@ -181,6 +181,26 @@ TEST(Tdd, spandsp_lit_le_texte) {
     }
 }
 
+// spandsp's FSK receiver with its Weitbrecht presets and 5-bit framing: the generator's codes at both rates.
+TEST(Tdd, codes_lus_par_le_modem_de_spandsp) {
+    const int presets[] = {FSK_WEITBRECHT, FSK_WEITBRECHT50};
+    for (int i = 0; i < 2; ++i) {
+        const std::string texte = "TTY 45/50 OK? (GA)";
+        ChampsMessage c{.norme = Norme::tdd, .texte = texte, .debit_tdd = tdd_debits[i]};
+        ParametresSignal p{.bits_marque = tdd_marque_bits, .silence_apres_ms = 200};
+        const auto x = en_entiers(synthetiser(c, p));
+        std::vector<std::uint8_t> codes;
+        auto recu = [](void* u, int code) {
+            if (code >= 0) static_cast<std::vector<std::uint8_t>*>(u)->push_back(static_cast<std::uint8_t>(code));
+        };
+        fsk_rx_state_t* r = fsk_rx_init(nullptr, &preset_fsk_specs[presets[i]], FSK_FRAME_MODE_5N1_FRAMES, recu, &codes);
+        for (std::size_t k = 0; k < x.size(); k += 160)
+            fsk_rx(r, x.data() + k, static_cast<int>(std::min<std::size_t>(160, x.size() - k)));
+        fsk_rx_free(r);
+        EXPECT_EQ(codes, *codes_baudot(texte)) << tdd_debits[i];
+    }
+}
+
 TEST(Tdd, codes_et_longueur) {
     // Letters then figures: each shift once, a blank in either case.
     EXPECT_EQ(codes_baudot("Hi 12 A"), (std::vector<std::uint8_t>{0x1F, 0x14, 0x06, 0x04, 0x1B, 0x17, 0x13, 0x04,
