@@ -1,8 +1,9 @@
-// False alert signals and TDD text over speech: espeak-ng speaking French and English (eight voices, three
-// speeds, pitches and gains stepping through -30 .. +6 dB, clipped), fed to the receiver's alert detector and
-// TDD demodulator at the speech's own rate and at 8000 Hz, and the 8000 Hz copy to spandsp's tone detector set
-// for the same alert (the reference). Prints the counts: the goal is none.
-//   fausses_alertes [--minutes M]
+// False alert signals and TDD text over speech and noise: espeak-ng speaking French and English (eight voices,
+// three speeds, pitches and gains stepping through -30 .. +6 dB, clipped), fed to the receiver's alert detector
+// and TDD demodulator at the speech's own rate and at 8000 Hz, and the 8000 Hz copy to spandsp's tone detector
+// set for the same alert (the reference); then white Gaussian noise at 8000 Hz whose level steps every ten
+// seconds through -60 .. 0 dBFS, to the same three. Prints the counts: the goal is none.
+//   fausses_alertes [--minutes M] [--minutes-bruit M]
 #include "receiver/alerte.h"
 #include "receiver/tdd.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,9 +77,11 @@ void mesurer(const std::vector<float>& x, int fe, long& alertes, long& tdd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double minutes = 60;
-    for (int i = 1; i + 1 < argc; i += 2)
+    double minutes = 60, minutes_bruit = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--minutes") minutes = std::atof(argv[i + 1]);
+        if (std::string(argv[i]) == "--minutes-bruit") minutes_bruit = std::atof(argv[i + 1]);
+    }
     namespace fs = std::filesystem;
     const char* voix[] = {"fr", "fr+f2", "fr+m3", "fr+f4", "en", "en+f3", "en-us+m7", "en-us+f5"};
     const int vitesses[] = {130, 175, 230};
@@ -115,10 +119,28 @@ int main(int argc, char** argv) {
         c.secondes += static_cast<double>(info.frames) / info.samplerate;
     }
     const double duree = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    Compte b;
+    std::mt19937_64 g(27182818);
+    std::normal_distribution<float> loi(0.0f, 1.0f);
+    const double niveaux[] = {-60, -50, -40, -30, -20, -12, -6, -3, 0};
+    std::vector<float> x(80000);
+    std::vector<std::int16_t> e(x.size());
+    for (long k = 0; b.secondes < minutes_bruit * 60; ++k) {
+        const float rms = static_cast<float>(std::pow(10.0, niveaux[k % 9] / 20));
+        for (auto& v : x) v = std::clamp(rms * loi(g), -1.0f, 1.0f);
+        mesurer(x, 8000, b.alertes, b.tdd);
+        for (std::size_t j = 0; j < x.size(); ++j) e[j] = static_cast<std::int16_t>(std::lround(x[j] * 32767));
+        b.spandsp += essais::alertes_spandsp(e.data(), e.size());
+        b.secondes += 10;
+    }
     std::printf("parole espeak-ng : %.1f min (%.0f s de calcul)\n", c.secondes / 60, duree);
     std::printf("  signaux d'alerte du récepteur : %ld à la fréquence d'origine, %ld à 8000 Hz\n", c.alertes,
                 c.alertes_8000);
     std::printf("  détecteur de tonalités de spandsp (super_tone_rx), 8000 Hz : %ld\n", c.spandsp);
     std::printf("  salves TDD du récepteur : %ld à la fréquence d'origine, %ld à 8000 Hz\n", c.tdd, c.tdd_8000);
-    return c.alertes + c.alertes_8000 + c.tdd + c.tdd_8000 == 0 ? 0 : 1;
+    std::printf("bruit blanc 8000 Hz : %.1f min\n", b.secondes / 60);
+    std::printf("  signaux d'alerte du récepteur : %ld ; détecteur de spandsp : %ld ; salves TDD : %ld\n", b.alertes,
+                b.spandsp, b.tdd);
+    return c.alertes + c.alertes_8000 + c.tdd + c.tdd_8000 + b.alertes + b.tdd == 0 ? 0 : 1;
 }
