@@ -16,10 +16,8 @@ namespace {
 
 [[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
 
-std::size_t duree(double ms, int frequence_ech) { return echantillons_ms(ms, frequence_ech); }
-
 void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
-    s.resize(s.size() + duree(ms, frequence_ech), 0.0f);
+    s.resize(s.size() + echantillons_ms(ms, frequence_ech), 0.0f);
 }
 
 CadenceSonnerie cadence_de(const ParametresSequence& q, Norme n) {

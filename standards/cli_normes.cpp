@@ -300,6 +300,13 @@ Commande lire_arguments(int argc, char** argv) {
     if (c.norme == Norme::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.
+    // Options of a sequence or of the rings without them would be silently lost.
+    for (const char* o : {"--acquittement", "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte"})
+        if (vues.count(o) && q.sequence == Sequence::aucune) refuser(o, t::sans_sequence);
+    if (vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", t::type2_seulement);
+    for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
+        if (vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, t::sans_sonnerie);
+    if (vues.count("--apres-sonnerie") && q.sonneries_avant == 0) refuser("--apres-sonnerie", t::sans_sonnerie_avant);
     if (q.sequence != Sequence::aucune) {
         const Chronologie ch = chronologie(q.sequence, c.norme);
         if (!vues.count("--prise")) p.bits_prise = ch.bits_prise;
