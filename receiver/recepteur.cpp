@@ -138,6 +138,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
             if (options.garder_salves) r.salves.push_back(s);
         },
         [&](const Alerte& a) {
+            if (o.alerte) o.alerte(a);
             if (options.garder_salves) r.alertes.push_back(a);
         });
     std::vector<float> bloc(trames_bloc * canaux);

@@ -34,6 +34,7 @@ using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t tota
 
 struct Observateur {
     std::function<void(const Salve&)> salve;   // each burst, the moment it is decided
+    std::function<void(const Alerte&)> alerte; // each alert signal, the moment it is decided (not yet linked)
     // each block read, interleaved floats (trames × canaux), first frame index; returning false cancels
     std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
     SuiviProgression progression;

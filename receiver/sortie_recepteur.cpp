@@ -84,22 +84,25 @@ std::string texte_salve(int numero, const Salve& s) {
     return out.str();
 }
 
+// The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
+std::string ligne_alerte(int numero, const Alerte& a, bool lie) {
+    std::ostringstream out;
+    out << t::alerte << numero << t::a << fixe(a.debut_s, 3) << t::s << ", " << t::canal << a.canal + 1 << ", "
+        << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
+        << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
+        << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion
+        << fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1) << t::db;
+    if (lie) out << ", " << (a.salve >= 0 ? t::suivie_de_salve + std::to_string(a.salve + 1) : t::sans_salve);
+    out << '\n';
+    return out.str();
+}
+
 // One line per alert signal, after the bursts; nothing when there is none.
 std::string texte_alertes(const ResultatRecepteur& r) {
-    std::ostringstream out;
+    std::string s;
     int numero = 0;
-    for (const auto& a : r.alertes) {
-        out << t::alerte << ++numero << t::a << fixe(a.debut_s, 3) << t::s << ", " << t::canal << a.canal + 1 << ", "
-            << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
-            << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
-            << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion
-            << fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1) << t::db << ", ";
-        if (a.salve >= 0)
-            out << t::suivie_de_salve << a.salve + 1 << '\n';
-        else
-            out << t::sans_salve << '\n';
-    }
-    return out.str();
+    for (const auto& a : r.alertes) s += ligne_alerte(++numero, a, true);
+    return s;
 }
 
 json alertes_json(const ResultatRecepteur& r) {
@@ -245,6 +248,7 @@ struct EnDirect {
     bool flux = false;
     std::chrono::system_clock::time_point debut;
     int numero = 0;
+    int numero_alerte = 0;
     bool correcte = false;  // a burst passed its check (as reussi() says of the bursts kept)
     bool ecrit = true;      // every write so far went through
 
@@ -272,6 +276,12 @@ struct EnDirect {
         if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
         if (sorties.appel) sorties.appel(appel);
+    }
+
+    // In a stream the alert is told as it ends, before the burst it announces.
+    void alerte(const Alerte& a) {
+        ++numero_alerte;
+        if (options.forme == Forme::texte && flux) ecrire(ligne_alerte(numero_alerte, a, false));
     }
 
     void signaler(const std::string& raison) {
@@ -303,6 +313,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     EnDirect d(chemin, options, sorties);
     Observateur o;
     o.salve = [&](const Salve& s) { d.salve(s); };
+    o.alerte = [&](const Alerte& a) { d.alerte(a); };
     o.bloc = [&](const float*, std::size_t, int, std::int64_t) { return d.continuer(); };
     if (sorties.progression)
         o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
@@ -355,10 +366,16 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
     r.freq_ech = source.freq_ech;
     r.canaux = source.canaux;
     d.ouverte(source.freq_ech, source.canaux, true);
-    FluxRecepteur detecteurs(source.freq_ech, source.canaux, [&](const Salve& s) {
-        d.salve(s);
-        if (options.forme == Forme::json) r.salves.push_back(s);
-    });
+    FluxRecepteur detecteurs(
+        source.freq_ech, source.canaux,
+        [&](const Salve& s) {
+            d.salve(s);
+            if (options.forme == Forme::json) r.salves.push_back(s);
+        },
+        [&](const Alerte& a) {
+            d.alerte(a);
+            if (options.forme == Forme::json) r.alertes.push_back(a);
+        });
     std::vector<float> bloc;
     while (d.continuer()) {
         const std::size_t n = source.lire(bloc);
@@ -367,6 +384,7 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
         r.trames += static_cast<std::int64_t>(n);
     }
     detecteurs.terminer();
+    lier_alertes(r.alertes, r.salves);
     d.fin(r);
     return d.ecrit;
 }

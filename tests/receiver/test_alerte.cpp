@@ -203,6 +203,23 @@ TEST_P(Sequences, alerte_puis_salve_aux_memes_champs) {
 INSTANTIATE_TEST_SUITE_P(Alerte, Sequences, ::testing::ValuesIn(cas_sequences),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+// Through a pipe the alert is told as it ends, before the burst it announces, without the link.
+TEST(Alerte, en_flux_avant_sa_salve) {
+    DossierTemporaire d;
+    const auto f = (d.chemin / "s.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme bellcore --sequence type2 --date 12251830 --numero "
+                       "5551234567 -o " + f),
+              0);
+    const auto s = lancer_cli("--recepteur -", "cat " + f);
+    ASSERT_EQ(s.statut, 0) << s.sortie;
+    const auto l = lignes(s.sortie);
+    ASSERT_GE(l.size(), 3u) << s.sortie;
+    EXPECT_EQ(l[1].rfind("signal d'alerte 1 à 0.100 s, canal 1, durée 80.", 0), 0u) << s.sortie;
+    EXPECT_NE(l[1].find("torsion 0.0 dB"), std::string::npos) << s.sortie;
+    EXPECT_EQ(l[1].find("salve"), std::string::npos) << s.sortie;
+    EXPECT_EQ(l[2].rfind("salve 1 à ", 0), 0u) << s.sortie;
+}
+
 // A Type II sequence cut in the middle of its data: the alert is there, the burst after it is reported as failed.
 TEST(Alerte, salve_coupee_apres_l_alerte_en_echec) {
     DossierTemporaire d;

@@ -291,6 +291,9 @@ TEST(Journal, RouvertSurSighup) {
         FAIL() << numero << " jamais écrit";
     };
     envoyer("0600000001");
+    // The log's line follows the one on standard output: moved away only once it is there.
+    for (int n = 0; n < 200 && lire(journal).find("0600000001") == std::string::npos; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     fs::rename(journal, d.chemin / "appels.jsonl.1");
     cli.signaler(SIGHUP);
     envoyer("0600000002");
