@@ -29,7 +29,13 @@ namespace {
 namespace t = recepteur::textes;
 using Octets = std::string;
 
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+// Built by appending: GCC 12's Release build warns (-Wrestrict) about "'" + std::string once inlined.
+std::string q(const fs::path& p) {
+    std::string r = "'";
+    r += p.string();
+    r += '\'';
+    return r;
+}
 
 // Raw samples from tavolin-cli --norme (s16 at 8000 Hz unless told).
 Octets signal_norme(std::vector<std::string> options) {
@@ -292,7 +298,8 @@ TEST(Journal, RouvertSurSighup) {
     };
     envoyer("0600000001");
     // The log's line follows the one on standard output: moved away only once it is there.
-    for (int n = 0; n < 200 && lire(journal).find("0600000001") == std::string::npos; ++n)
+    std::error_code e;
+    for (int n = 0; n < 200 && fs::file_size(journal, e) == 0; ++n)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     fs::rename(journal, d.chemin / "appels.jsonl.1");
     cli.signaler(SIGHUP);
