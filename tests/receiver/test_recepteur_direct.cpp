@@ -29,12 +29,12 @@ namespace {
 namespace t = recepteur::textes;
 using Octets = std::string;
 
-// Built by appending: GCC 12's Release build warns (-Wrestrict) about "'" + std::string once inlined.
+// Appended, not prepended: GCC 12's Release build sees a false overlap in "'" + string.
 std::string q(const fs::path& p) {
-    std::string r = "'";
-    r += p.string();
-    r += '\'';
-    return r;
+    std::string s = "'";
+    s += p.string();
+    s += '\'';
+    return s;
 }
 
 // Raw samples from tavolin-cli --norme (s16 at 8000 Hz unless told).
@@ -297,10 +297,6 @@ TEST(Journal, RouvertSurSighup) {
         FAIL() << numero << " jamais écrit";
     };
     envoyer("0600000001");
-    // The log's line follows the one on standard output: moved away only once it is there.
-    std::error_code e;
-    for (int n = 0; n < 200 && fs::file_size(journal, e) == 0; ++n)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     fs::rename(journal, d.chemin / "appels.jsonl.1");
     cli.signaler(SIGHUP);
     envoyer("0600000002");
