@@ -20,6 +20,7 @@ extern "C" {
 #include <spandsp.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 using namespace essais;
@@ -202,6 +203,32 @@ TEST_P(Sequences, alerte_puis_salve_aux_memes_champs) {
 
 INSTANTIATE_TEST_SUITE_P(Alerte, Sequences, ::testing::ValuesIn(cas_sequences),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// Two channels: the alert of channel 2 is linked to channel 2's burst, not to the earlier one of channel 1.
+TEST(Alerte, liee_a_la_salve_de_sa_voie) {
+    DossierTemporaire d;
+    const auto a = (d.chemin / "a.wav").string(), b = (d.chemin / "b.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --date 01020304 --numero 111 --silence-avant 250 "
+                       "--silence-apres 500 -o " + a),
+              0);
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --sequence type2 --date 01020304 --numero 222 "
+                       "--silence-apres 500 -o " + b),
+              0);
+    const auto c = (d.chemin / "c.wav").string();
+    ASSERT_EQ(commande("sox -M " + a + " " + b + " " + c), 0);
+    const auto r = recevoir_chemin(c);
+    ASSERT_EQ(r.alertes.size(), 1u);
+    EXPECT_EQ(r.alertes[0].canal, 1);
+    ASSERT_GE(r.alertes[0].salve, 0);
+    const auto& s = r.salves[static_cast<std::size_t>(r.alertes[0].salve)];
+    EXPECT_EQ(s.canal, 1);
+    EXPECT_TRUE(s.controle_ok);
+    EXPECT_NE(std::search(s.octets.begin(), s.octets.end(), std::begin("222"), std::begin("222") + 3), s.octets.end());
+    // Channel 1's burst starts first, between the alert and channel 2's burst.
+    ASSERT_EQ(r.salves.size(), 2u);
+    EXPECT_EQ(r.salves[0].canal, 0);
+    EXPECT_EQ(r.alertes[0].salve, 1);
+}
 
 // Through a pipe the alert is told as it ends, before the burst it announces, without the link.
 TEST(Alerte, en_flux_avant_sa_salve) {
