@@ -37,7 +37,7 @@ int produire(const CommandeNormes& cmd) {
     const int fe = cmd.signal.frequence_ech;
     std::vector<std::uint8_t> image;
     try {
-        const std::vector<float> signal = synthetiser(cmd.champs, cmd.signal);
+        const std::vector<float> signal = synthetiser_normes(cmd);
         if (cmd.sortie) image = image_fichier(signal, fe, cmd.format, *cmd.sortie == "-");
         if (cmd.sortie && *cmd.sortie == "-") {
             if (!plateforme::publier(image, t::prefixe)) return 1;

@@ -192,8 +192,13 @@ QComboBox* FenetreNormes::liste(const char* option, const std::vector<std::pair<
 
 void FenetreNormes::construire_message(QWidget* page) {
     auto* f = new QFormLayout(page);
-    norme_ = liste("--norme", mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf}}));
+    norme_ = liste("--norme", mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf},
+                                                  {"tdd", t::tdd}}));
     f->addRow(q(t::norme), norme_);
+    f->addRow(q(t::texte_tdd), ligne("--texte"));
+    auto* debit = liste("--debit-tdd", mots_de("--debit-tdd", {}));
+    simples_.push_back({"--debit-tdd", debit, "45.45"});
+    f->addRow(q(t::debit_tdd), debit);
     message_ = liste("--message", {{q(t::appel), "appel"}, {q(t::attente), "attente"}, {q(t::autre_type), ""}});
     f->addRow(q(t::message), message_);
     type_brut_ = new QLineEdit("0x80");
@@ -399,14 +404,15 @@ void FenetreNormes::changer() {
 
 void FenetreNormes::activer_selon_norme() {
     const QString n = norme_->currentData().toString();
-    const bool dtmf = n == "dtmf", bellcore = n == "bellcore";
+    const bool dtmf = n == "dtmf", bellcore = n == "bellcore", tdd = n == "tdd";
     const bool attente = message_->currentData().toString() == "attente";
     const bool sdmf_attente = bellcore && trame_->currentData().toString() == "sdmf" && attente;
     trame_->setEnabled(bellcore);
     type_brut_->setEnabled(message_->currentData().toString().isEmpty());
     indicateur_->setEnabled(attente);
-    avec_date_->setEnabled(!dtmf && !sdmf_attente);
-    date_->setEnabled(!dtmf && !sdmf_attente && avec_date_->isChecked());
+    avec_date_->setEnabled(!dtmf && !tdd && !sdmf_attente);
+    date_->setEnabled(!dtmf && !tdd && !sdmf_attente && avec_date_->isChecked());
+    for (const char* o : {"--texte", "--debit-tdd"}) controle_de(o)->setEnabled(tdd);
     const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
     for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
     for (const char* o : {"--debut", "--fin"}) controle_de(o)->setEnabled(dtmf && !forme);
@@ -559,10 +565,11 @@ void FenetreNormes::actualiser() {
         if (!normes::mots_de_ligne(autres_->text().toStdString())) throw normes::ErreurChamp{"", t::guillemet_ouvert};
         const normes::CommandeNormes cmd = normes::lire_options_normes(options);
         if (cmd.aide) throw normes::ErreurChamp{"--help", t::sans_objet_ici};
-        const normes::Contenu contenu = normes::construire_contenu(cmd.champs);
-        const std::vector<float> signal = normes::synthetiser(cmd.champs, cmd.signal);
+        const bool tdd = cmd.champs.norme == normes::Norme::tdd;
+        const normes::Contenu contenu = tdd ? normes::Contenu{} : normes::construire_contenu(cmd.champs);
+        const std::vector<float> signal = normes::synthetiser_normes(cmd);
         auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);
-        octets_->setPlainText(texte_octets(contenu));
+        octets_->setPlainText(tdd ? q(t::texte) + q(cmd.champs.texte.value_or("")) : texte_octets(contenu));
         onde_->montrer(signal);
         duree_s_ = double(signal.size()) / cmd.signal.frequence_ech;
         char texte[64];

@@ -2,7 +2,10 @@
 
 #include "textes_tavolin.h"
 
+#include "standards/tdd.h"
 #include "standards/textes_normes.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cmath>
@@ -72,6 +75,7 @@ using O = std::string_view;
 
 ChampsMessage& ch(Lecture& l) { return l.cmd.champs; }
 ParametresSignal& si(Lecture& l) { return l.cmd.signal; }
+ParametresSequence& se(Lecture& l) { return l.cmd.sequence; }
 
 using R = Rubrique;
 
@@ -80,13 +84,25 @@ const OptionNormes table[] = {
     {"--norme", "etsi|bellcore|dtmf", R::norme,
      "etsi : V.23, 1300 Hz (1) / 2100 Hz (0), 1200 bit/s, EN 300 659 ;\n"
      "bellcore : Bell 202, 1200 Hz (1) / 2200 Hz (0), 1200 bit/s, GR-30 ;\n"
-     "dtmf : chiffres DTMF (début, numéro, fin)",
-     "etsi bellcore dtmf",
+     "dtmf : chiffres DTMF (début, numéro, fin) ;\n"
+     "tdd : téléscripteur des sourds (Baudot, 1400 Hz (1) / 1800 Hz (0), V.18 A)",
+     "etsi bellcore dtmf tdd",
      [](Lecture& l, O o, V v) {
          if (v == "etsi") ch(l).norme = Norme::etsi;
          else if (v == "bellcore") ch(l).norme = Norme::bellcore;
          else if (v == "dtmf") ch(l).norme = Norme::dtmf;
+         else if (v == "tdd") ch(l).norme = Norme::tdd;
          else refuser(o, t::norme_inconnue + v);
+     }},
+    {"--texte", "TEXTE", R::norme, "tdd : le texte envoyé (lettres, chiffres, blanc et - ' $ , : ( + ) # ? . / =)", "",
+     [](Lecture& l, O o, V v) {
+         if (ch(l).norme != Norme::tdd) refuser(o, tn::tdd_seulement);
+         ch(l).texte = v;
+     }},
+    {"--debit-tdd", "45.45|50", R::norme, "tdd : débit en bit/s (défaut 45.45)", "45.45 50",
+     [](Lecture& l, O o, V v) {
+         if (ch(l).norme != Norme::tdd) refuser(o, tn::tdd_seulement);
+         ch(l).debit_tdd = reel(o, v);
      }},
     {"--message", "appel|attente|0xNN", R::norme,
      "appel : présentation d'appel (0x80 ; bellcore sdmf 0x04) ;\n"
@@ -170,6 +186,58 @@ const OptionNormes table[] = {
      }},
     {"--renvoi", "NUMERO", R::champs, "dtmf a-c : numéro de renvoi (champ D)", "",
      [](Lecture& l, O, V v) { ch(l).renvoi = v; }},
+
+    {"--sequence", "type2|bt", R::sequences,
+     "type2 : appel en cours (signal d'appel), etsi ou bellcore : signal d'alerte\n"
+     "2130 + 2750 Hz (CAS, DT-AS), acquittement DTMF du terminal, puis les données\n"
+     "sur 80 bits de marque sans prise de ligne ;\n"
+     "bt : repos au Royaume-Uni (SIN 227), etsi : inversion de polarité, DT-AS,\n"
+     "puis les données V.23 avant la première sonnerie",
+     "type2 bt",
+     [](Lecture& l, O o, V v) {
+         if (v == "type2") se(l).sequence = Sequence::type2;
+         else if (v == "bt") se(l).sequence = Sequence::bt;
+         else refuser(o, tn::sequence_inconnue + v);
+     }},
+    {"--acquittement", "D|A|aucun", R::sequences, "type2 : chiffre d'acquittement du terminal (défaut D)", "D A aucun",
+     [](Lecture& l, O o, V v) {
+         if (v == "aucun") se(l).acquittement.reset();
+         else se(l).acquittement = caractere(o, v);
+     }},
+    {"--duree-alerte", "MS", R::sequences, "durée du signal d'alerte (défaut 80, bt 100)", "",
+     [](Lecture& l, O o, V v) { se(l).duree_alerte_ms = reel(o, v); }},
+    {"--niveau-alerte", "DBFS", R::sequences, "niveau de crête de la tonalité basse de l'alerte (défaut : --niveau)", "",
+     [](Lecture& l, O o, V v) { se(l).niveau_alerte_dbfs = reel(o, v); }},
+    {"--torsion-alerte", "DB", R::sequences,
+     "niveau de la tonalité haute moins celui de la basse, -20 à 20 (défaut 0)", "",
+     [](Lecture& l, O o, V v) { se(l).torsion_alerte_db = reel(o, v); }},
+    {"--ecart-alerte", "PCT", R::sequences, "écart des fréquences de l'alerte, en %, -20 à 20", "",
+     [](Lecture& l, O o, V v) { se(l).ecart_alerte_pct = reel(o, v); }},
+    {"--inversion", "", R::sequences, "inversion de polarité de la ligne au début (toujours avec bt)", "",
+     [](Lecture& l, O, V) { se(l).inversion = true; }},
+    {"--sonneries-avant", "N", R::sequences, "sonneries avant les données, 0 à 20 (défaut 0)", "",
+     [](Lecture& l, O o, V v) { se(l).sonneries_avant = entier_borne(o, v, 0, 20); }},
+    {"--sonneries-apres", "N", R::sequences, "sonneries après les données, 0 à 20 (défaut 0)", "",
+     [](Lecture& l, O o, V v) { se(l).sonneries_apres = entier_borne(o, v, 0, 20); }},
+    {"--cadence", "MS,MS,...", R::sequences,
+     "sonnerie : durées en millisecondes, sonnerie puis silence, ... (défaut :\n"
+     "bt 400,200,400,2000 ; bellcore 2000,4000 ; etsi 1500,3500)",
+     "",
+     [](Lecture& l, O o, V v) {
+         std::size_t debut = 0;
+         while (debut <= v.size()) {
+             const std::size_t virgule = std::min(v.find(',', debut), v.size());
+             se(l).cadence_ms.push_back(reel(o, v.substr(debut, virgule - debut)));
+             debut = virgule + 1;
+         }
+     }},
+    {"--freq-sonnerie", "HZ", R::sequences, "fréquence de la sonnerie, 10 à 100 (défaut 25, bellcore 20)", "",
+     [](Lecture& l, O o, V v) { se(l).freq_sonnerie = reel(o, v); }},
+    {"--niveau-sonnerie", "DBFS", R::sequences, "niveau de crête de la sonnerie (défaut -6)", "",
+     [](Lecture& l, O o, V v) { se(l).niveau_sonnerie_dbfs = reel(o, v); }},
+    {"--apres-sonnerie", "MS", R::sequences,
+     "de la fin de la dernière sonnerie avant les données aux données (défaut 500)", "",
+     [](Lecture& l, O o, V v) { se(l).apres_sonnerie_ms = reel(o, v); }},
 
     {"--longueur", "N", R::defauts,
      "octet de longueur envoyé à la place du vrai (nombre d'octets entre lui\n"
@@ -276,11 +344,31 @@ void verifier_ensemble(Lecture& l) {
     if (l.sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
     const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", tn::pas_de_date_sdmf_attente);
-    if (!l.sans_date && !c.date && c.norme != Norme::dtmf && !sdmf_attente) c.date = date_maintenant();
+    if (!l.sans_date && !c.date && c.norme != Norme::dtmf && c.norme != Norme::tdd && !sdmf_attente)
+        c.date = date_maintenant();
     if (c.norme == Norme::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
 
-    verifier_signal(l.cmd.signal);
-    verifier_champs(c);
+    // Options of a sequence or of the rings without them would be silently lost.
+    auto& q = l.cmd.sequence;
+    auto& p = l.cmd.signal;
+    for (const char* o : {"--acquittement", "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte"})
+        if (l.vues.count(o) && q.sequence == Sequence::aucune) refuser(o, tn::sans_sequence);
+    if (l.vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", tn::type2_seulement);
+    for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
+        if (l.vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, tn::sans_sonnerie);
+    if (l.vues.count("--apres-sonnerie") && q.sonneries_avant == 0) refuser("--apres-sonnerie", tn::sans_sonnerie_avant);
+    if (q.sequence != Sequence::aucune) {
+        const Chronologie chrono = chronologie(q.sequence, c.norme);
+        if (!l.vues.count("--prise")) p.bits_prise = chrono.bits_prise;
+        if (!l.vues.count("--marque")) p.bits_marque = chrono.bits_marque;
+    }
+    if (c.norme == Norme::tdd && !l.vues.count("--marque")) p.bits_marque = tdd_marque_bits;
+    verifier_signal(p);
+    verifier_sequence(q, c.norme);
+    if (c.norme == Norme::tdd)
+        verifier_tdd(c);
+    else
+        verifier_champs(c);
     if (!l.cmd.sortie && !l.cmd.jouer) refuser("-o", t::sortie_manquante);
 }
 
@@ -376,6 +464,11 @@ CommandeNormes lire_options_normes(std::span<const std::string> arguments) {
 
     verifier_ensemble(l);
     return l.cmd;
+}
+
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd) {
+    return sequence_demandee(cmd.sequence) ? synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence)
+                                           : synthetiser(cmd.champs, cmd.signal);
 }
 
 std::string aide_normes() {

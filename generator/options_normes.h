@@ -6,6 +6,7 @@
 // same signal. No Qt, no terminal, no sound here.
 #pragma once
 
+#include "standards/alerte.h"
 #include "standards/ecriture_formats.h"
 #include "standards/message_normes.h"
 #include "standards/signal_normes.h"
@@ -23,6 +24,7 @@ namespace normes {
 struct CommandeNormes {
     ChampsMessage champs;
     ParametresSignal signal;
+    ParametresSequence sequence;  // alert, rings, reversal around the data
     Format format = Format::s16;
     std::optional<std::string> sortie;  // "-": bare samples on standard output
     bool jouer = false;
@@ -30,7 +32,7 @@ struct CommandeNormes {
 };
 
 // Where an option stands in the help.
-enum class Rubrique { norme, champs, defauts, signal, alterations, sortie };
+enum class Rubrique { norme, champs, sequences, defauts, signal, alterations, sortie };
 
 struct Lecture;
 
@@ -58,6 +60,10 @@ bool mode_normes(int argc, char** argv);
 // range is checked; the first refusal throws ErreurChamp naming its option.
 // Whether standard output may take the samples is the caller's business.
 CommandeNormes lire_options_normes(std::span<const std::string> arguments);
+
+// The signal that the command asks for: the message burst, within its line
+// sequence when it asks for one.
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd);
 
 // The usage lines and the help of --help.
 std::string aide_normes();

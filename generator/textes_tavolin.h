@@ -90,6 +90,7 @@ inline constexpr const char* introduction =
 inline constexpr const char* rubriques[] = {
     "Norme et message",
     "Champs (chacun facultatif là où la norme le permet)",
+    "Séquences de ligne (alerte, acquittement, sonnerie, inversion)",
     "Défauts volontaires (pour éprouver les récepteurs)",
     "Signal",
     "Altérations",
@@ -107,6 +108,10 @@ inline constexpr const char* conclusion =
     "  tavolin-cli --norme bellcore --numero 5551234567 --nom \"SMITH JOHN\" --freq 22050 -o mdmf.wav\n"
     "  tavolin-cli --norme bellcore --message attente --indicateur inactif -o mwi_off.wav\n"
     "  tavolin-cli --norme dtmf --numero 0123456789 --debut A --fin C --duree-tonalite 60 -o dtmf.wav\n"
+    "  tavolin-cli --norme bellcore --sequence type2 --numero 5551234567 --nom \"SMITH JOHN\" -o attente.wav\n"
+    "  tavolin-cli --norme etsi --sequence bt --numero 0123456789 --sonneries-apres 2 -o bt.wav\n"
+    "  tavolin-cli --norme bellcore --numero 5551234567 --sonneries-avant 1 --sonneries-apres 1 -o ligne.wav\n"
+    "  tavolin-cli --norme tdd --texte \"HELLO GA\" --debit-tdd 45.45 -o tdd.wav\n"
     "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
     "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
 }  // namespace textes_normes
@@ -120,6 +125,9 @@ inline constexpr const char* norme = "Norme";
 inline constexpr const char* etsi = "ETSI (V.23)";
 inline constexpr const char* bellcore = "Bellcore (Bell 202)";
 inline constexpr const char* dtmf = "DTMF";
+inline constexpr const char* tdd = "TDD (Baudot)";
+inline constexpr const char* texte_tdd = "Texte TDD";
+inline constexpr const char* debit_tdd = "Débit TDD (bit/s)";
 inline constexpr const char* message = "Message";
 inline constexpr const char* appel = "présentation d'appel";
 inline constexpr const char* attente = "message en attente";
@@ -189,6 +197,7 @@ inline constexpr const char* filtre_wav = "WAV (*.wav)";
 inline constexpr const char* filtre_reglage = "Réglage Tavolin (*.tavolin)";
 inline constexpr const char* controle = "contrôle ";
 inline constexpr const char* chiffres = "chiffres ";
+inline constexpr const char* texte = "texte ";
 inline constexpr const char* duree = "durée : ";
 inline constexpr const char* echantillons = " échantillons";
 inline constexpr const char* aucune_salve = "aucune salve reçue";

@@ -36,6 +36,21 @@ inline constexpr const char* chiffre_dtmf = "chiffre DTMF incorrect (0-9, A-D, *
 inline constexpr const char* message_trop_long = "message trop long (255 octets de paramètres au plus)";
 inline constexpr const char* signal_trop_long = "signal trop long (10 minutes au plus)";
 inline constexpr const char* hors_plage = "valeur hors plage : ";
+inline constexpr const char* sequence_inconnue = "séquence inconnue (type2 ou bt) : ";
+inline constexpr const char* sequence_bt_etsi = "la séquence bt demande la norme etsi";
+inline constexpr const char* sequence_type2_fsk = "la séquence type2 demande la norme etsi ou bellcore";
+inline constexpr const char* sans_sequence = "seulement avec --sequence";
+inline constexpr const char* type2_seulement = "seulement avec --sequence type2";
+inline constexpr const char* sans_sonnerie = "seulement avec --sonneries-avant ou --sonneries-apres";
+inline constexpr const char* sans_sonnerie_avant = "seulement avec --sonneries-avant";
+inline constexpr const char* acquittement_inconnu = "acquittement inconnu (D, A ou aucun)";
+inline constexpr const char* cadence_incorrecte = "cadence incorrecte (durées en ms séparées par des virgules, 16 au plus)";
+inline constexpr const char* pas_en_tdd = "sans objet avec la norme tdd";
+inline constexpr const char* tdd_seulement = "seulement avec la norme tdd";
+inline constexpr const char* tdd_sans_texte = "la norme tdd demande --texte";
+inline constexpr const char* texte_trop_long = "texte trop long (200 caractères au plus)";
+inline constexpr const char* caractere_baudot = "caractère sans code Baudot : ";
+inline constexpr const char* debit_tdd_inconnu = "débit tdd inconnu (45.45 ou 50)";
 inline constexpr const char* a = " à ";
 
 // Writing.

@@ -176,6 +176,11 @@ const CasControle cas_controles[] = {
     {"Dtmf", {{"--norme", "dtmf"}, {"--debut", "D"}, {"--fin", "#"}, {"--duree-tonalite", "55"}, {"--duree-pause", "65"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--debut", "D", "--fin", "#", "--duree-tonalite", "55",
       "--duree-pause", "65"}},
+    {"Tdd", {{"--norme", "tdd"}, {"--numero", ""}, {"--texte", "HELLO GA"}, {"--debit-tdd", "50"}},
+     {"--norme", "tdd", "--texte", "HELLO GA", "--debit-tdd", "50"}},
+    {"SequenceType2", {{"--norme", "bellcore"}, {"autres_options", "--sequence type2 --sonneries-apres 1"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2",
+      "--sonneries-apres", "1"}},
     {"DtmfFormeRenvoi", {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
     {"DtmfFormeDiese", {{"--norme", "dtmf"}, {"--variante", "diese"}},
@@ -199,8 +204,12 @@ TEST_P(ControlesNormes, MemeFichierQueLOption) {
     for (const auto& m : a) options.push_back(m.toStdString());
     options.push_back("--jouer");
     const auto cmd = normes::lire_options_normes(options);
-    const auto contenu = normes::construire_contenu(cmd.champs);
     const QString octets = controle<QPlainTextEdit>("octets")->toPlainText();
+    if (cmd.champs.norme == normes::Norme::tdd) {
+        EXPECT_TRUE(octets.endsWith(QString::fromStdString(*cmd.champs.texte))) << octets.toStdString();
+        return;
+    }
+    const auto contenu = normes::construire_contenu(cmd.champs);
     if (contenu.trame.empty()) {
         EXPECT_TRUE(octets.contains(QString::fromStdString(contenu.chiffres))) << octets.toStdString();
     } else {
