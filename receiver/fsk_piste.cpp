@@ -20,6 +20,9 @@ constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x8
 constexpr int ecart_max_bits = 12;
 // A character is carrier when its best sequence explains this share of the window's energy.
 constexpr double rho_porteuse = 0.3;
+// A slot much weaker than the last character (a level that falls, or the end of the signal) goes on only with a
+// character or mark bits that explain this share of its energy.
+constexpr double part_chute = 0.3, rho_chute = 0.6;
 // A burst is reported when its characters explain this share on average.
 constexpr double rho_salve = 0.4;
 // Largest repair cost (log-likelihood) and least signal-to-noise ratio in 0..4000 Hz for a repair.
@@ -52,6 +55,7 @@ void accepter(Piste& p, double a, const Evaluation& e, const SommesFsk& s) {
             actualiser(p, s);
         }
     }
+    p.puissance = e.energie / e.n;
     p.cars.push_back(std::move(c));
     p.prochain = a + 10 * p.m.T;
     p.ecart = 0;
@@ -66,15 +70,19 @@ void commencer_trame(Piste& p, double a, const Evaluation& e, const SommesFsk& s
 
 // --- waiting for the mark run ---
 
-// The mark run has held for two bits: where it began, and the channel seizure before it (two-bit windows as
-// strong as the mark).
+// The mark run has held for two bits: where it began, and the channel seizure before it (two-bit windows at
+// least half as strong as the mark, or as the seizure's level followed back, which a changing gain moves).
 void entrer_marque(Piste& p, const SommesFsk& s, double T, double e) {
     p.etape = Etape::marque;
     p.debut_marque = std::max(0.0, p.premier - 0.6 * 8 * T);
-    p.puissance_marque = e / (8 * T);
-    double b = p.debut_marque;
-    while (s.present(b - 2 * T) && p.debut_marque - b < 400 * T && s.energie(b - 2 * T, b) / (2 * T) >= 0.5 * p.puissance_marque)
+    p.puissance = e / (8 * T);
+    double b = p.debut_marque, suivi = p.puissance;
+    while (s.present(b - 2 * T) && p.debut_marque - b < 400 * T) {
+        const double w = s.energie(b - 2 * T, b) / (2 * T);
+        if (w < 0.5 * p.puissance && w < 0.5 * suivi) break;
+        suivi += 0.25 * (w - suivi);
         b -= 2 * T;
+    }
     p.prise = p.debut_marque - b >= 60 * T;
     p.debut_salve = b;
     p.w_freq = p.premier - 4 * T;
@@ -183,10 +191,10 @@ bool suivre_marque(Piste& p, const SommesFsk& s, double T) {
 
 // --- in a frame ---
 
-enum class Avant { attendre, fin, lire };
+enum class Avant { attendre, fin, lire, lire_faible };
 
 // Before slot a: whether the sums reach far enough (at the end of the stream, the burst ends there), whether the
-// length byte says the message is complete, whether the slot still holds the burst's energy.
+// length byte says the message is complete, whether the slot is much weaker than the last character.
 Avant avant_emplacement(const Piste& p, const SommesFsk& s, double T, double a, bool fin_flux) {
     const Avant manque = fin_flux ? Avant::fin : Avant::attendre;
     if (!s.dispo(a + 10 * T + T / 8 + (p.m.entier ? 2 : 0))) return manque;
@@ -196,8 +204,10 @@ Avant avant_emplacement(const Piste& p, const SommesFsk& s, double T, double a, 
     std::size_t attendu = 258;
     if (nb >= 2) attendu = longueur_attendue(p.cars[0].recu.valeur, p.cars[1].recu.valeur);
     if (nb >= attendu) return Avant::fin;
-    if (s.energie(a, a + 10 * T) / (10 * T) < 0.3 * p.puissance_marque) return Avant::fin;
-    return Avant::lire;
+    if (s.energie(a, a + 10 * T) / (10 * T) >= part_chute * p.puissance) return Avant::lire;
+    // A weak slot is judged with the next one too.
+    if (!fin_flux && !s.dispo(a + 21 * T + 2)) return Avant::attendre;
+    return Avant::lire_faible;
 }
 
 // The second character: the bit may be a few per cent off (some transmitters round it to whole samples, 7 at
@@ -230,8 +240,28 @@ bool second_caractere(Piste& p, const SommesFsk& s, double a, double module_a_l_
     return false;
 }
 
-// Slot a holds a character, a mark bit, or the burst is over.
-void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, std::vector<Candidat>& candidats) {
+// After a weak slot: whether the signal goes on at its new level, a clean character or mark bits from b.
+bool suite_nette(const Piste& p, const SommesFsk& s, double b) {
+    if (!s.dispo(b + p.m.T * 10 + 2)) return false;
+    return part_expliquee(evaluer(s, p.m, b, Hypothese::caractere, nullptr, 0, 1)) >= rho_chute ||
+           part_expliquee(evaluer(s, p.m, b, Hypothese::marques)) >= rho_chute;
+}
+
+// A weak slot goes on when what it holds explains most of its energy, or enough of it and the level has only
+// fallen (the next slot is clean), or it completes the message.
+bool faible_accepte(const Piste& p, const SommesFsk& s, const Evaluation& e, double suite, bool caractere) {
+    const double r = part_expliquee(e);
+    if (r >= rho_chute) return true;
+    if (r < rho_porteuse) return false;
+    if (caractere && p.cars.size() >= 2 &&
+        p.cars.size() + 1 >= longueur_attendue(p.cars[0].recu.valeur, p.cars[1].recu.valeur))
+        return true;
+    return suite_nette(p, s, suite);
+}
+
+// Slot a holds a character, a mark bit, or the burst is over. faible: the slot is much weaker than the last
+// character (the level fell, or the signal ended).
+void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool faible, std::vector<Candidat>& candidats) {
     // Every byte on time; a little early and late, only the bytes that came best on time.
     Evaluation ec[3];
     ec[1] = evaluer(s, p.m, a, Hypothese::caractere);
@@ -253,12 +283,13 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, std::vec
         if (ib == 1) b += sommet(ec[0].module, ec[1].module, ec[2].module) * T / 8;
         if (p.m.entier) b = calage_entier(s, p.m, a, proches.data(), ec[1].nb);
         Evaluation e = b == a ? ec[1] : evaluer(s, p.m, b, Hypothese::caractere);
-        if (part_expliquee(e) < rho_porteuse) clore(p, s, candidats);
-        else accepter(p, b, e, s);
+        const bool garde = faible ? faible_accepte(p, s, e, b + 10 * p.m.T, true) : part_expliquee(e) >= rho_porteuse;
+        if (garde) accepter(p, b, e, s);
+        else clore(p, s, candidats);
         return;
     }
     // A mark bit.
-    if (++p.ecart > ecart_max_bits) {
+    if (++p.ecart > ecart_max_bits || (faible && !faible_accepte(p, s, ee, a + T, false))) {
         clore(p, s, candidats);
         return;
     }
@@ -267,12 +298,14 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, std::vec
 
 bool suivre_trame(Piste& p, const SommesFsk& s, double T, bool fin_flux, std::vector<Candidat>& candidats) {
     const double a = p.prochain;
-    switch (avant_emplacement(p, s, T, a, fin_flux)) {
+    const Avant avant = avant_emplacement(p, s, T, a, fin_flux);
+    switch (avant) {
         case Avant::attendre: return false;
         case Avant::fin: clore(p, s, candidats); return true;
-        case Avant::lire: break;
+        case Avant::lire:
+        case Avant::lire_faible: break;
     }
-    lire_emplacement(p, s, T, a, candidats);
+    lire_emplacement(p, s, T, a, avant == Avant::lire_faible, candidats);
     return true;
 }
 

@@ -2,7 +2,10 @@
 // correlation over eight bits, held for two), following the mark run (the channel seizure before it, the tones'
 // offset from the phase step between successive windows, the mark still there) until a start bit, the first
 // character timed finely among the known message types, then slot by slot: a character, a mark bit between
-// characters, or the end of the burst. Timing is refined character by character; the second character may come
+// characters, or the end of the burst. The level is followed character by character, so that a gain that changes
+// during the burst does not end it: a slot much weaker than the last character is read too, and ends the burst
+// unless it holds a clean character or mark bit. Timing is refined character by character; the second character
+// may come
 // with a bit a few per cent off. A burst that ends is framed (trame.h) and kept as a candidate; at low rates one
 // whose check fails is read again with bits on whole samples.
 #pragma once
@@ -25,7 +28,7 @@ struct Piste {
     double premier = 0;  // first mark-run position where the correlation held
     double debut_marque = 0, debut_salve = 0;
     bool prise = false;
-    double puissance_marque = 0;
+    double puissance = 0;  // the signal's power as last seen: the mark run's, then each character's
     // Mark frequency: next four-bit window, the last window's correlation, the sum of successive products.
     double w_freq = 0;
     cplx z_prec{0, 0}, acc_freq{0, 0};
