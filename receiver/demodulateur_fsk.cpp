@@ -22,7 +22,8 @@ struct EtatFsk {
     SommesFsk sommes;
     // Replaying: the running sums and the tracks run, from the gate's opening until both tracks rest.
     bool actif = false;
-    std::int64_t fin_precedente = 0;  // the replay may not start before the last one's end
+    std::int64_t fin_precedente = 0;  // a replay may not start before the end of the last one that gave a burst
+    bool salve_rendue = false;        // this replay has handed on a burst
     bool fin_flux = false;
     Piste pistes[2];
     std::vector<Candidat> candidats;
@@ -33,12 +34,15 @@ namespace {
 double occupee_depuis(const EtatFsk& s) { return std::min(debut_occupe(s.pistes[0]), debut_occupe(s.pistes[1])); }
 
 void remettre(EtatFsk& s, bool tout, std::vector<Salve>& sortie) {
+    const std::size_t avant = sortie.size();
     remettre(s.candidats, occupee_depuis(s), tout, s.canal, sortie);
+    if (sortie.size() > avant) s.salve_rendue = true;
 }
 
 // The gate has opened: the replay starts far enough back for a channel seizure before the mark run.
 void activer(EtatFsk& s) {
     s.actif = true;
+    s.salve_rendue = false;
     const std::int64_t n = s.entree.n;
     auto histoire = std::min(std::int64_t(s.entree.masque + 1) - std::int64_t(s.entree.bloc) - 16, std::int64_t(420 * s.fs / debit));
     demarrer_sommes(s.sommes, s.entree.brut, std::max<std::int64_t>({0, n - histoire, s.fin_precedente}), n);
@@ -48,12 +52,14 @@ void activer(EtatFsk& s) {
     integrer(s.sommes, s.entree.brut, n);
 }
 
-// Both tracks rest and the gate has been shut for a while: the replay ends where the tracks are.
+// Both tracks rest and the gate has been shut for a while: the replay ends where the tracks are. One that gave
+// no burst (a gate opened by the seizure's first bits) leaves the next one free to look back over the seizure.
 void desactiver(EtatFsk& s, std::vector<Salve>& sortie) {
     s.actif = false;
+    remettre(s, true, sortie);
+    if (!s.salve_rendue) return;
     const double curseur = std::min(s.pistes[0].curseur, s.pistes[1].curseur);
     s.fin_precedente = std::max<std::int64_t>(s.sommes.t0 + std::int64_t(curseur) - std::int64_t(8 * s.fs / debit), 0);
-    remettre(s, true, sortie);
 }
 
 // One whole block of working-rate samples.
@@ -84,9 +90,12 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     // About 0.45 s of samples at the working rate, a power of two.
     std::size_t taille = 1;
     while (double(taille) < 0.45 * s.fs) taille <<= 1;
-    preparer_entree(s.entree, decim, bloc, taille);
+    preparer_entree(s.entree, freq_ech, decim, bloc, taille);
     preparer_porte(s.porte, bloc, fs_int);
     preparer_sommes(s.sommes, s.fs, fs_int, taille);
+    s.sommes.d_origine = s.entree.h.empty();
+    s.sommes.bande_bruit = s.entree.bande_bruit;
+    s.sommes.bande_fichier = freq_ech / 2;
     for (int k = 0; k < 2; ++k) reinitialiser(s.pistes[k], k, 0, s.sommes);
 }
 
@@ -106,6 +115,9 @@ void DemodulateurFsk::pousser(const float* x, std::size_t n, std::vector<Salve>&
 void DemodulateurFsk::terminer(std::vector<Salve>& sortie) {
     EtatFsk& s = *etat;
     if (!s.valide) return;
+    // The low-pass's last working samples.
+    const std::vector<float> zeros(retard_filtre(s.entree), 0.0f);
+    pousser(zeros.data(), zeros.size(), sortie);
     if (s.actif) {
         // Silence after the last sample, so that a character cut by the end of the recording is still read.
         completer_de_silence(s.entree, std::int64_t(24 * s.fs / debit));

@@ -153,6 +153,7 @@ void premier_caractere(Piste& p, const SommesFsk& s, double T, double c) {
     Evaluation em = evaluer(s, p.m, a, Hypothese::marques);
     if (type_connu(e.valeur) && e.module > em.module && part_expliquee(e) >= rho_porteuse) {
         commencer_trame(p, a, e, s);
+        p.rapport_marque = rapport_marque(s, p.m, p.premier - 8 * T, a - T);
         return;
     }
     p.curseur = c + T / 2;
@@ -313,7 +314,7 @@ bool suivre_trame(Piste& p, const SommesFsk& s, double T, bool fin_flux, std::ve
 
 // Frames the characters and keeps the burst as a candidate when they explain enough of its energy.
 Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats) {
-    const MesureSalve m = mesurer_salve(p.cars, s.fs);
+    const MesureSalve m = mesurer_salve(p.cars, s.bande_bruit, s.bande_fichier);
     std::vector<CaractereRecu> recus;
     for (const auto& c : p.cars) {
         CaractereRecu r = c.recu;
@@ -329,7 +330,7 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
     sv.debut_s = (double(s.t0) + p.debut_salve) / s.fs;
     sv.duree_s = (fin - p.debut_salve) / s.fs;
     sv.niveau_dbfs = niveau_dbfs(s, p.debut_marque, fin, m.puissance);
-    sv.rsb_db = m.rsb_db;
+    sv.rsb_db = std::isnan(p.rapport_marque) ? m.rsb_db : rsb_fichier_db(s, p.rapport_marque);
     sv.prise_de_ligne = p.prise;
     sv.octets = t.octets;
     sv.sens_longueur = t.sens;
@@ -345,7 +346,7 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
 // boundaries fit up to half a sample off. Whether the track starts that frame again.
 bool reprendre_en_entiers(Piste& p, const SommesFsk& s) {
     const double a0 = p.cars[0].debut;
-    if (p.m.entier || s.fs > 16000 || !s.present(a0 - 2 * p.T_trame)) return false;
+    if (p.m.entier || !s.d_origine || s.fs > 16000 || !s.present(a0 - 2 * p.T_trame)) return false;
     Piste q = p;
     q.m.entier = true;
     q.m.T = q.T_trame;

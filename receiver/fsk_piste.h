@@ -37,6 +37,7 @@ struct Piste {
     int pas_marque = 0;  // steps since the last check of the mark
     std::vector<Caractere> cars;
     double T_trame = 0;   // T at the first character
+    double rapport_marque = 0;  // signal over noise in the mark run (fsk_mesure.h), NaN when unknown
     double prochain = 0;  // next slot
     int ecart = 0;        // mark bits since the last character
 };

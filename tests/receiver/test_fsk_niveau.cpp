@@ -3,9 +3,9 @@
 // sine envelope of up to ±6 dB at up to 5 Hz over the whole recording. The bursts come from the standards'
 // modulator (what tavolin-cli --norme writes), noise included; the gain is applied here, to signal and noise
 // alike. Each case decodes exactly, as at a steady level.
-#include "receiver/demodulateur_fsk.h"
 #include "standards/message_normes.h"
 #include "standards/signal_normes.h"
+#include "test_fsk_signaux.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +77,7 @@ TEST_P(NiveauVariable, salve_decodee_exactement) {
         if (c.saut_db > 0) db -= c.saut_db;
         x[i] = float(x[i] * std::pow(10.0, db / 20));
     }
-    recepteur::DemodulateurFsk d(c.frequence, 0);
-    std::vector<Salve> s;
-    for (std::size_t i = 0; i < x.size(); i += 1024) d.pousser(x.data() + i, std::min<std::size_t>(1024, x.size() - i), s);
-    d.terminer(s);
+    const std::vector<Salve> s = recepteur::essai::demoduler(x, c.frequence, 1024);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_TRUE(s[0].controle_ok);
     EXPECT_EQ(s[0].octets, normes::construire_trame(champs));
