@@ -14,7 +14,7 @@ namespace {
 
 // Mark run: correlation over eight bits, held for two bits.
 constexpr double seuil_marque = 0.5;
-// First characters looked for (the message types whose framing is known).
+// First characters looked for first (the message types whose framing is known).
 constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
 // Longest run of mark bits between two characters.
 constexpr int ecart_max_bits = 12;
@@ -132,15 +132,13 @@ void estimer_tons(Piste& p, const SommesFsk& s, double T) {
     actualiser(p, s);
 }
 
-// A start bit near c: the first character timed finely on the known message types; the frame starts when it is
-// one of them, carrier, and better than mark bits.
-void premier_caractere(Piste& p, const SommesFsk& s, double T, double c) {
-    estimer_tons(p, s, T);
+// The finest timing of a first character near c, among these bytes (all 256 without them).
+double caler_premier(const Piste& p, const SommesFsk& s, double T, double c, const std::uint8_t* seuls, std::size_t nb_seuls) {
     double meilleur = -1;
     int im = 4;
     std::array<double, 9> modules{};
     for (int i = 0; i < 9; ++i) {
-        double m = evaluer(s, p.m, c - T / 4 + i * T / 8, Hypothese::caractere, types_connus, sizeof types_connus).module;
+        double m = evaluer(s, p.m, c - T / 4 + i * T / 8, Hypothese::caractere, seuls, nb_seuls, 1).module;
         modules[std::size_t(i)] = m;
         if (m > meilleur) {
             meilleur = m;
@@ -149,14 +147,28 @@ void premier_caractere(Piste& p, const SommesFsk& s, double T, double c) {
     }
     double a = c - T / 4 + im * T / 8;
     if (im > 0 && im < 8) a += sommet(modules[std::size_t(im - 1)], modules[std::size_t(im)], modules[std::size_t(im + 1)]) * T / 8;
+    return a;
+}
+
+// A start bit near c: the first character timed finely on the known message types, or on every byte when it is
+// none of them (a type the framing does not know is still reported, with its own bytes); the frame starts when
+// it is carrier and better than mark bits.
+void premier_caractere(Piste& p, const SommesFsk& s, double T, double c) {
+    estimer_tons(p, s, T);
+    double a = caler_premier(p, s, T, c, types_connus, sizeof types_connus);
     Evaluation e = evaluer(s, p.m, a, Hypothese::caractere);
-    Evaluation em = evaluer(s, p.m, a, Hypothese::marques);
-    if (type_connu(e.valeur) && e.module > em.module && part_expliquee(e) >= rho_porteuse) {
-        commencer_trame(p, a, e, s);
-        p.rapport_marque = rapport_marque(s, p.m, p.premier - 8 * T, a - T);
-        return;
+    if (!type_connu(e.valeur)) {
+        a = caler_premier(p, s, T, c, nullptr, 0);
+        e = evaluer(s, p.m, a, Hypothese::caractere);
     }
+    Evaluation em = evaluer(s, p.m, a, Hypothese::marques);
     p.curseur = c + T / 2;
+    if (e.module > em.module && part_expliquee(e) >= rho_porteuse) {
+        std::shared_ptr<const Piste> avant = type_connu(e.valeur) ? nullptr : std::make_shared<const Piste>(p);
+        commencer_trame(p, a, e, s);
+        p.avant_trame = std::move(avant);
+        p.rapport_marque = rapport_marque(s, p.m, p.premier - 8 * T, a - T);
+    }
 }
 
 // Whether the mark has been missing for three checks in a row (looked at every two bits).
@@ -313,7 +325,8 @@ bool suivre_trame(Piste& p, const SommesFsk& s, double T, bool fin_flux, std::ve
 // --- end of a burst ---
 
 // Frames the characters and keeps the burst as a candidate when they explain enough of its energy.
-Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats) {
+Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats, bool& garde) {
+    garde = false;
     const MesureSalve m = mesurer_salve(p.cars, s.bande_bruit, s.bande_fichier);
     std::vector<CaractereRecu> recus;
     for (const auto& c : p.cars) {
@@ -323,6 +336,9 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
     }
     Trame t = cadrer(recus, m.rsb_4k_db >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
     if (m.rho < rho_salve) return t;
+    // A type the framing does not know is reported only as a whole message whose check byte adds up: a false
+    // start bit in a mark run reads as such a type.
+    if (!type_connu(t.octets[0]) && !cadre_complet(t.octets)) return t;
     Candidat cand;
     Salve& sv = cand.salve;
     sv.norme = tons[p.m.k].norme;
@@ -339,6 +355,7 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
     cand.qualite = (t.controle_ok ? 10 : 0) + m.rho;
     cand.fin = fin;
     candidats.push_back(std::move(cand));
+    garde = true;
     return t;
 }
 
@@ -351,9 +368,14 @@ bool reprendre_en_entiers(Piste& p, const SommesFsk& s) {
     q.m.entier = true;
     q.m.T = q.T_trame;
     actualiser(q, s);
-    const double a = calage_entier(s, q.m, a0, types_connus, sizeof types_connus);
+    double a = calage_entier(s, q.m, a0, types_connus, sizeof types_connus);
     Evaluation e = evaluer(s, q.m, a, Hypothese::caractere);
-    if (!type_connu(e.valeur)) return false;
+    if (!type_connu(e.valeur)) {
+        if (type_connu(p.cars[0].recu.valeur)) return false;
+        // A type the framing does not know: timed on every byte.
+        a = calage_entier(s, q.m, a0, nullptr, 0);
+        e = evaluer(s, q.m, a, Hypothese::caractere);
+    }
     commencer_trame(q, a, e, s);
     p = std::move(q);
     return true;
@@ -369,8 +391,13 @@ void reinitialiser(Piste& p, int k, double depuis, const SommesFsk& s) {
 
 void avancer(Piste& p, const SommesFsk& s, bool fin_flux, std::vector<Candidat>& candidats) {
     // The steps of one call go by the bit length the call found, whatever the characters taken make of it.
-    const double T = p.m.T;
+    double T = p.m.T;
     for (;;) {
+        // A track taken back to its mark run goes by its own bit length again.
+        if (p.reprise) {
+            p.reprise = false;
+            T = p.m.T;
+        }
         bool suite = false;
         switch (p.etape) {
             case Etape::attente: suite = chercher_marque(p, s, T); break;
@@ -382,9 +409,17 @@ void avancer(Piste& p, const SommesFsk& s, bool fin_flux, std::vector<Candidat>&
 }
 
 void clore(Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats) {
+    bool garde = false;
     if (p.cars.size() >= 2) {
-        const Trame t = proposer(p, s, candidats);
-        if (!t.controle_ok && reprendre_en_entiers(p, s)) return;
+        const Trame t = proposer(p, s, candidats, garde);
+        if (!t.controle_ok && !(p.avant_trame && !garde) && reprendre_en_entiers(p, s)) return;
+    }
+    if (p.avant_trame && !garde) {
+        // Back to the mark run, half a bit after the start bit taken.
+        const Piste avant = *p.avant_trame;
+        p = avant;
+        p.reprise = true;
+        return;
     }
     double reprise = p.etape == Etape::trame ? p.prochain : p.curseur;
     reinitialiser(p, p.m.k, reprise, s);

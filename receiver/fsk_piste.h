@@ -1,7 +1,7 @@
 // One standard's track through the running sums, as a state machine: waiting for the mark run (a mark-tone
 // correlation over eight bits, held for two), following the mark run (the channel seizure before it, the tones'
 // offset from the phase step between successive windows, the mark still there) until a start bit, the first
-// character timed finely among the known message types, then slot by slot: a character, a mark bit between
+// character timed finely among the known message types (or among all bytes), then slot by slot: a character, a mark bit between
 // characters, or the end of the burst. The level is followed character by character, so that a gain that changes
 // during the burst does not end it: a slot much weaker than the last character is read too, and ends the burst
 // unless it holds a clean character or mark bit. Timing is refined character by character; the second character
@@ -14,6 +14,7 @@
 #include "fsk_caractere.h"
 #include "fsk_sommes.h"
 
+#include <memory>
 #include <vector>
 
 namespace recepteur::fsk {
@@ -38,6 +39,10 @@ struct Piste {
     std::vector<Caractere> cars;
     double T_trame = 0;   // T at the first character
     double rapport_marque = 0;  // signal over noise in the mark run (fsk_mesure.h), NaN when unknown
+    // A frame whose type the framing does not know: the track as it was in the mark run, taken up again when the
+    // frame proves no whole message (a false start bit must not cost the burst that follows).
+    std::shared_ptr<const Piste> avant_trame;
+    bool reprise = false;  // just taken back to its mark run
     double prochain = 0;  // next slot
     int ecart = 0;        // mark bits since the last character
 };
