@@ -2,9 +2,7 @@
 // over the whole band of the file), bursts near the 8000 Hz sensitivity limit decode at every rate, since the noise
 // above the telephone band costs nothing; and the SNR estimate reads what was sent, from 0 to 40 dB, over the
 // file's band. The bursts and the noise come from the standards' modulator (what tavolin-cli --norme writes).
-#include "standards/message_normes.h"
-#include "standards/signal_normes.h"
-#include "test_fsk_signaux.h"
+#include "test_fsk_normes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +14,8 @@
 namespace {
 
 using recepteur::Salve;
-
-normes::ChampsMessage champs_appel(normes::Norme n) {
-    normes::ChampsMessage c;
-    c.norme = n;
-    c.date = "12251830";
-    c.numero = "0123456789";
-    return c;
-}
+using recepteur::essai::appel_normes;
+using recepteur::essai::recevoir_normes;
 
 struct CasBande {
     int frequence;
@@ -37,7 +29,7 @@ class BandeTelephonique : public ::testing::TestWithParam<CasBande> {};
 // 4 dB in 0..4000 Hz: above the 90 % point at 8000 Hz, and 3 dB under the one that 48000 Hz had without a low-pass.
 TEST_P(BandeTelephonique, salves_a_4_db_dans_la_bande_decodees_a_toute_frequence) {
     const CasBande& c = GetParam();
-    const auto champs = champs_appel(c.norme);
+    const auto champs = appel_normes(c.norme);
     for (std::uint64_t graine = 1; graine <= 4; ++graine) {
         normes::ParametresSignal p;
         p.frequence_ech = c.frequence;
@@ -45,7 +37,7 @@ TEST_P(BandeTelephonique, salves_a_4_db_dans_la_bande_decodees_a_toute_frequence
         p.silence_apres_ms = 200;
         p.rsb_db = 4 - 10 * std::log10(c.frequence / 8000.0);
         p.graine = graine;
-        const std::vector<Salve> s = recepteur::essai::demoduler(normes::synthetiser(champs, p), c.frequence);
+        const std::vector<Salve> s = recevoir_normes(champs, p);
         ASSERT_EQ(s.size(), 1u) << graine;
         EXPECT_TRUE(s[0].controle_ok) << graine;
         EXPECT_EQ(s[0].octets, normes::construire_trame(champs)) << graine;
@@ -72,13 +64,13 @@ class EstimationRsb : public ::testing::TestWithParam<CasRsb> {};
 
 TEST_P(EstimationRsb, rsb_lu_comme_envoye) {
     const CasRsb& c = GetParam();
-    const auto champs = champs_appel(normes::Norme::etsi);
+    const auto champs = appel_normes();
     normes::ParametresSignal p;
     p.frequence_ech = c.frequence;
     p.silence_avant_ms = 100;
     p.rsb_db = c.rsb_db;
     p.graine = 3;
-    const std::vector<Salve> s = recepteur::essai::demoduler(normes::synthetiser(champs, p), c.frequence);
+    const std::vector<Salve> s = recevoir_normes(champs, p);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_TRUE(s[0].controle_ok);
     EXPECT_NEAR(s[0].rsb_db, c.rsb_db, 1.0);

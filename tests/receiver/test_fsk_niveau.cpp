@@ -3,9 +3,7 @@
 // sine envelope of up to ±6 dB at up to 5 Hz over the whole recording. The bursts come from the standards'
 // modulator (what tavolin-cli --norme writes), noise included; the gain is applied here, to signal and noise
 // alike. Each case decodes exactly, as at a steady level.
-#include "standards/message_normes.h"
-#include "standards/signal_normes.h"
-#include "test_fsk_signaux.h"
+#include "test_fsk_normes.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +53,7 @@ class NiveauVariable : public ::testing::TestWithParam<CasNiveau> {};
 
 TEST_P(NiveauVariable, salve_decodee_exactement) {
     const CasNiveau& c = GetParam();
-    normes::ChampsMessage champs;
-    champs.norme = c.norme;
-    champs.date = "12251830";
-    champs.numero = "0123456789";
+    normes::ChampsMessage champs = recepteur::essai::appel_normes(c.norme);
     if (c.norme == normes::Norme::etsi) champs.nom = "DUPONT JEAN";
     normes::ParametresSignal p;
     p.frequence_ech = c.frequence;

@@ -1,9 +1,7 @@
 // Message types the framing does not know: a bench that sends any type byte sees it back, with the bytes it
 // sent, whether the type is one of the standards' or not. The bursts come from the standards' modulator (what
 // tavolin-cli --norme --message 0xNN writes), at 8000 and 48000 Hz, with a little noise.
-#include "standards/message_normes.h"
-#include "standards/signal_normes.h"
-#include "test_fsk_signaux.h"
+#include "test_fsk_normes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +19,15 @@ struct CasType {
 class TypeDeMessage : public ::testing::TestWithParam<CasType> {};
 
 TEST_P(TypeDeMessage, salve_rendue_avec_son_type_et_ses_octets) {
-    normes::ChampsMessage champs;
+    normes::ChampsMessage champs = recepteur::essai::appel_normes();
     champs.type_message = GetParam().type;
-    champs.date = "12251830";
-    champs.numero = "0123456789";
     normes::ParametresSignal p;
     p.frequence_ech = GetParam().frequence;
     p.silence_avant_ms = 150;
     p.silence_apres_ms = 150;
     p.rsb_db = 25;
     p.graine = 11;
-    const auto s = recepteur::essai::demoduler(normes::synthetiser(champs, p), p.frequence_ech);
+    const auto s = recepteur::essai::recevoir_normes(champs, p);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].octets, normes::construire_trame(champs));
     EXPECT_EQ(s[0].octets.front(), GetParam().type);
