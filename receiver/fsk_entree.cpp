@@ -46,63 +46,81 @@ void preparer_filtre(EntreeFsk& e, double freq_ech) {
     }
     double carres = 0;
     e.nb_h = nb;
-    // Padded before the taps, so that the newest input meets the last tap.
-    e.h.assign((nb + 3) / 4 * 4, 0.0f);
+    // Padded before the taps to a multiple of eight.
+    e.h.assign((nb + 7) / 8 * 8, 0.0f);
     const std::size_t debut = e.h.size() - nb;
     for (std::size_t k = 0; k < nb; ++k) {
         e.h[debut + k] = float(h[k] / somme);
         carres += (h[k] / somme) * (h[k] / somme);
     }
     e.bande_bruit = carres * freq_ech / 2;
-    e.histoire.assign(2 * e.h.size(), 0.0f);
-    // The first working sample is centred on the first input.
-    e.avant_sortie = int(nb / 2) + 1;
 }
 
-// One working sample: the window of the last inputs through the taps, four lanes at a time.
-[[gnu::target_clones("avx2", "default")]] float filtrer(const float* x, const float* h, std::size_t nb) {
-    typedef float v4 __attribute__((vector_size(16)));
-    v4 a = {}, b = {};
-    std::size_t k = 0;
-    for (; k + 8 <= nb; k += 8) {
-        v4 x0, x1, h0, h1;
-        std::memcpy(&x0, x + k, sizeof x0);
-        std::memcpy(&x1, x + k + 4, sizeof x1);
-        std::memcpy(&h0, h + k, sizeof h0);
-        std::memcpy(&h1, h + k + 4, sizeof h1);
-        a += x0 * h0;
-        b += x1 * h1;
+// nb working samples into d: each the window of L inputs ending at x[fin + q pas] through the taps (after their
+// leading zeros, so that the newest input meets the last tap; symmetric, so no reversal), eight lanes at a time.
+[[gnu::target_clones("avx2", "default")]] void filtrer(float* d, std::size_t nb, const float* x, std::size_t fin, std::size_t pas,
+                                                        const float* h, std::size_t L) {
+    typedef float v8 __attribute__((vector_size(32)));
+    for (std::size_t q = 0; q < nb; ++q) {
+        const float* w = x + fin + q * pas + 1 - L;
+        // Four sums side by side, so that each addition need not wait for the last.
+        v8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        auto ajouter = [&](v8& acc, std::size_t k) {
+            v8 x0, h0;
+            std::memcpy(&x0, w + k, sizeof x0);
+            std::memcpy(&h0, h + k, sizeof h0);
+            acc += x0 * h0;
+        };
+        std::size_t k = 0;
+        for (; k + 32 <= L; k += 32) {
+            ajouter(a0, k);
+            ajouter(a1, k + 8);
+            ajouter(a2, k + 16);
+            ajouter(a3, k + 24);
+        }
+        if (k + 8 <= L) ajouter(a0, k);
+        if (k + 16 <= L) ajouter(a1, k + 8);
+        if (k + 24 <= L) ajouter(a2, k + 16);
+        const v8 t = (a0 + a1) + (a2 + a3);
+        d[q] = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
     }
-    for (; k < nb; k += 4) {
-        v4 x0, h0;
-        std::memcpy(&x0, x + k, sizeof x0);
-        std::memcpy(&h0, h + k, sizeof h0);
-        a += x0 * h0;
-    }
-    a += b;
-    return a[0] + a[1] + a[2] + a[3];
+}
+
+// Inputs taken into the linear history at a time.
+constexpr std::size_t morceau_filtre = 4096;
+
+// Working samples from the history, while there are inputs for them and room in the block.
+void produire(EntreeFsk& e) {
+    if (e.prochain >= e.lineaire.size()) return;
+    const auto pas = std::size_t(e.decim);
+    const std::size_t nb = std::min((e.lineaire.size() - 1 - e.prochain) / pas + 1, e.bloc - e.nb_tampon);
+    // The block is contiguous in the ring.
+    float* d = e.brut.data() + (std::size_t(e.n + std::int64_t(e.nb_tampon)) & e.masque);
+    filtrer(d, nb, e.lineaire.data(), e.prochain, pas, e.h.data(), e.h.size());
+    e.nb_tampon += nb;
+    e.prochain += nb * pas;
 }
 
 std::size_t remplir_filtre(EntreeFsk& e, const float* x, std::size_t n) {
     const std::size_t L = e.h.size();
-    std::size_t i = 0;
-    while (i < n && e.nb_tampon < e.bloc) {
-        const float v = x[i++];
-        const float propre = std::fabs(v) <= 1e30f ? v : 0.0f;
-        // Before the recording, its first value: a DC offset is no step for the low-pass.
-        if (!e.amorce) {
-            std::fill(e.histoire.begin(), e.histoire.end(), propre);
-            e.amorce = true;
-        }
-        // Oldest first from pos + 1: the taps are symmetric, so the window needs no reversal.
-        e.pos = e.pos + 1 == L ? 0 : e.pos + 1;
-        e.histoire[e.pos] = propre;
-        e.histoire[e.pos + L] = propre;
-        if (--e.avant_sortie > 0) continue;
-        e.avant_sortie = e.decim;
-        e.brut[std::size_t(e.n + std::int64_t(e.nb_tampon++)) & e.masque] = filtrer(e.histoire.data() + e.pos + 1, e.h.data(), L);
+    produire(e);
+    if (e.nb_tampon == e.bloc || n == 0) return 0;
+    if (e.lineaire.empty()) {
+        // Before the recording, its first value: a DC offset is no step for the low-pass. The first working
+        // sample is centred on the first input.
+        e.lineaire.assign(L - 1, std::fabs(x[0]) <= 1e30f ? x[0] : 0.0f);
+        e.prochain = L - 1 + e.nb_h / 2;
+    } else if (e.prochain + 1 >= L) {
+        // Only the inputs that later windows still need are kept.
+        const std::size_t garde = e.prochain + 1 - L;
+        e.lineaire.erase(e.lineaire.begin(), e.lineaire.begin() + std::ptrdiff_t(std::min(garde, e.lineaire.size())));
+        e.prochain -= garde;
     }
-    return i;
+    const std::size_t k = std::min(n, morceau_filtre), debut = e.lineaire.size();
+    e.lineaire.resize(debut + k);
+    copier_nettoye(e.lineaire.data() + debut, x, k);
+    produire(e);
+    return k;
 }
 
 }  // namespace

@@ -15,12 +15,10 @@ namespace recepteur::fsk {
 struct EntreeFsk {
     // Low-pass and decimation (none at 8000 Hz and below).
     int decim = 1;
-    std::vector<float> h;        // taps, after zeros that pad them to a multiple of four
+    std::vector<float> h;        // taps, after zeros that pad them to a multiple of eight
     std::size_t nb_h = 0;        // odd number of true taps
-    std::vector<float> histoire;  // the last inputs, twice over, so that a whole window is contiguous
-    std::size_t pos = 0;
-    bool amorce = false;         // the history holds the first input
-    int avant_sortie = 0;        // inputs to take before the next working sample
+    std::vector<float> lineaire;  // the inputs that the next windows need, oldest first
+    std::size_t prochain = 0;     // index in it of the newest input of the next working sample
     double bande_bruit = 0;      // noise bandwidth of the working samples for white input noise, Hz
     // Ring at the working rate.
     std::vector<float> brut;

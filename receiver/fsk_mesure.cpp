@@ -63,10 +63,12 @@ double rapport_marque(const SommesFsk& s, const ModeleBits& m, double debut, dou
         if (!s.present(double(b)) || !s.dispo(double(b + N))) continue;
         // Least squares over [1, cos, sin]: normal equations G x = r.
         double G[3][3] = {}, r[3] = {}, e = 0;
-        for (std::int64_t i = 0; i < N; ++i) {
+        cplx z(1, 0);
+        const cplx pas = std::polar(1.0, w);
+        for (std::int64_t i = 0; i < N; ++i, z *= pas) {
             const std::size_t j = std::size_t(b + i);
             const double y = s.cumul[(j + 1) & s.masque].v[9] - s.cumul[j & s.masque].v[9];
-            const double f[3] = {1.0, std::cos(w * double(i)), std::sin(w * double(i))};
+            const double f[3] = {1.0, z.real(), z.imag()};
             for (int p = 0; p < 3; ++p) {
                 r[p] += y * f[p];
                 for (int q = 0; q < 3; ++q) G[p][q] += f[p] * f[q];
