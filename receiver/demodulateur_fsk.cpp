@@ -93,7 +93,7 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     preparer_entree(s.entree, freq_ech, decim, bloc, taille);
     preparer_porte(s.porte, bloc, fs_int);
     preparer_sommes(s.sommes, s.fs, fs_int, taille);
-    s.sommes.d_origine = s.entree.h.empty();
+    s.sommes.d_origine = decim == 1;
     s.sommes.bande_bruit = s.entree.bande_bruit;
     s.sommes.bande_fichier = freq_ech / 2;
     for (int k = 0; k < 2; ++k) reinitialiser(s.pistes[k], k, 0, s.sommes);

@@ -33,8 +33,8 @@ struct SommesFsk {
     std::vector<float> entrelacee;
     std::size_t periode_commune = 0, ph_commune = 0;
     double dc = 0, alpha_dc = 0;
-    // What the working samples are: the recording's own (not low-passed and decimated), the noise bandwidth they
-    // keep of white input noise, and the recording's half rate, in Hz.
+    // What the working samples are: at the recording's own rate (not decimated), the noise bandwidth they keep of
+    // white input noise, and the recording's half rate, in Hz.
     bool d_origine = true;
     double bande_bruit = 0, bande_fichier = 0;
 
