@@ -146,14 +146,6 @@ std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n) {
 
 std::size_t retard_filtre(const EntreeFsk& e) { return e.nb_h / 2; }
 
-bool bloc_plein(const EntreeFsk& e) { return e.nb_tampon == e.bloc; }
-
-const float* fermer_bloc(EntreeFsk& e) {
-    e.n += std::int64_t(e.bloc);
-    e.nb_tampon = 0;
-    return e.brut.data() + (std::size_t(e.n - std::int64_t(e.bloc)) & e.masque);
-}
-
 void completer_de_silence(EntreeFsk& e, std::int64_t nb) {
     e.n += std::int64_t(e.nb_tampon);
     e.nb_tampon = 0;

@@ -35,9 +35,13 @@ void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc,
 
 // Takes input samples until the block being filled is full; returns how many were taken.
 std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n);
-bool bloc_plein(const EntreeFsk& e);
+inline bool bloc_plein(const EntreeFsk& e) { return e.nb_tampon == e.bloc; }
 // Counts the full block in; returns its first sample.
-const float* fermer_bloc(EntreeFsk& e);
+inline const float* fermer_bloc(EntreeFsk& e) {
+    e.n += std::int64_t(e.bloc);
+    e.nb_tampon = 0;
+    return e.brut.data() + (std::size_t(e.n - std::int64_t(e.bloc)) & e.masque);
+}
 // Input samples of silence that bring the low-pass's last working samples out (its half length); 0 without it.
 std::size_t retard_filtre(const EntreeFsk& e);
 // The samples of a block left unfinished, then `nb` samples of silence, counted in.
