@@ -28,6 +28,8 @@ constexpr double rho_salve = 0.4;
 // Largest repair cost (log-likelihood) and least signal-to-noise ratio in 0..4000 Hz for a repair.
 constexpr float ecart_reparation = 10.0f;
 constexpr double rsb_min_reparation_db = 2.0;
+// The largest signal-to-noise ratio reported, as the characters' own estimate.
+constexpr double rsb_max_db = 40.0;
 
 void actualiser(Piste& p, const SommesFsk& s) { actualiser(p.m, s.fs, s.fs_int); }
 
@@ -346,7 +348,7 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
     sv.debut_s = (double(s.t0) + p.debut_salve) / s.fs;
     sv.duree_s = (fin - p.debut_salve) / s.fs;
     sv.niveau_dbfs = niveau_dbfs(s, p.debut_marque, fin, m.puissance);
-    sv.rsb_db = std::isnan(p.rapport_marque) ? m.rsb_db : rsb_fichier_db(s, p.rapport_marque);
+    sv.rsb_db = std::isnan(p.rapport_marque) ? m.rsb_db : std::min(rsb_fichier_db(s, p.rapport_marque), rsb_max_db);
     sv.prise_de_ligne = p.prise;
     sv.octets = t.octets;
     sv.sens_longueur = t.sens;
