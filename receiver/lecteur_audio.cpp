@@ -17,7 +17,115 @@ namespace {
 
 namespace t = textes;
 
-constexpr std::size_t taille_debut_tube = 1 << 20;
+using plateforme::OctetsSndfile;
+
+// The length told to libsndfile for a stream, and to see what a header declares: frames derived from it
+// (2^60 bytes over at most 256 channels of 8 bytes) are far above any length a header declares.
+constexpr sf_count_t longueur_gonflee = sf_count_t(1) << 60;
+constexpr std::int64_t trames_plausibles = std::int64_t(1) << 37;
+
+// Data sizes that writers put in a header they cannot come back to (sox: 0x7FFFF000 in WAV, 0x7F000000 in
+// AIFF; all ones, ...).
+constexpr double bouche_trou = 0x7F000000;
+
+// Reads that find nothing in a row before the pipe's position reads as its end (see tube_tell).
+constexpr long lectures_vaines_max = 4096;
+
+// ---- formats -----------------------------------------------------------------------------------------------
+
+int majeur(int format) { return format & SF_FORMAT_TYPEMASK; }
+int codage(int format) { return format & SF_FORMAT_SUBMASK; }
+
+int octets_par_echantillon(int format) {
+    switch (codage(format)) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    }
+    return 0;  // compressed: no size per sample
+}
+
+// Containers whose reader goes from the header straight to the samples, and whose codings libsndfile reads
+// sample by sample, taking a short read as the end: these stream through a pipe told a huge length.
+bool lisible_en_flux(int format) {
+    switch (majeur(format)) {
+    case SF_FORMAT_FLAC: return true;
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU: case SF_FORMAT_CAF: return octets_par_echantillon(format) > 0;
+    }
+    return false;
+}
+
+// Containers whose header declares the data's length and whose parser, told a far greater length, ends
+// in a few reads: opened so, libsndfile gives the declared frames instead of clipping them to the file.
+bool longueur_declaree_lisible(int format) {
+    switch (majeur(format)) {
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU: case SF_FORMAT_CAF: case SF_FORMAT_MAT4: case SF_FORMAT_MAT5: return true;
+    }
+    return false;
+}
+
+// A size that a writer left as a placeholder, not a length.
+bool bouche_trou_de(std::int64_t trames, const SF_INFO& info) {
+    return double(trames) * info.channels * octets_par_echantillon(info.format) >= bouche_trou;
+}
+
+std::int64_t trames_si_plausibles(const SF_INFO& info) {
+    return info.frames > 0 && info.frames < trames_plausibles ? info.frames : -1;
+}
+
+std::string nom_format(int format) {
+    SF_FORMAT_INFO m{}, c{};
+    m.format = majeur(format);
+    c.format = codage(format);
+    sf_command(nullptr, SFC_GET_FORMAT_INFO, &m, sizeof m);
+    sf_command(nullptr, SFC_GET_FORMAT_INFO, &c, sizeof c);
+    return std::string(m.name ? m.name : "?") + ", " + (c.name ? c.name : "?");
+}
+
+// ---- header bytes ------------------------------------------------------------------------------------------
+
+std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+std::vector<std::uint8_t> debut_de(const OctetsSndfile& o, std::size_t n) {
+    OctetsSndfile copie = o;
+    copie.position = 0;
+    copie.appels_au_dela_max = 0;
+    std::vector<std::uint8_t> v(static_cast<std::size_t>(std::min<sf_count_t>(o.taille, static_cast<sf_count_t>(n))));
+    v.resize(static_cast<std::size_t>(plateforme::io_sndfile()->read(v.data(), static_cast<sf_count_t>(v.size()), &copie)));
+    return v;
+}
+
+// The end of a RIFF file as its first chunk says (-1 if it is not one).
+std::int64_t fin_riff(std::span<const std::uint8_t> d) {
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0) return -1;
+    const std::uint32_t taille = le32(d.data() + 4);
+    return taille >= 4 && taille < 0xFFFFFFF0u ? 8 + std::int64_t(taille) : -1;
+}
+
+// The sampling rate of a WAV header's fmt chunk, when one is there.
+std::optional<std::uint32_t> frequence_wav(std::span<const std::uint8_t> d) {
+    if (fin_riff(d) < 0) return std::nullopt;
+    for (std::size_t p = 12; p + 16 <= d.size();) {
+        const std::uint32_t taille = le32(d.data() + p + 4);
+        if (std::memcmp(d.data() + p, "fmt ", 4) == 0) return le32(d.data() + p + 12);
+        if (taille > d.size()) break;
+        p += 8 + taille + (taille & 1);
+    }
+    return std::nullopt;
+}
+
+// The beginnings of the audio files that may follow one another in a stream.
+bool debut_de_fichier_audio(std::span<const std::uint8_t> d) {
+    static const char* marques[] = {"RIFF", "RIFX", "RF64", "riff", "FORM", "fLaC", "OggS", ".snd", "caff"};
+    if (d.size() < 4) return false;
+    for (const char* m : marques)
+        if (std::memcmp(d.data(), m, 4) == 0) return true;
+    return false;
+}
 
 // ---- standard input as a pipe ------------------------------------------------------------------------------
 
@@ -42,8 +150,8 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
             break;
         }
         // Keep what falls inside the prefix, so that the probes may read it again.
-        if (static_cast<std::size_t>(s.lus) < taille_debut_tube) {
-            std::size_t garde = std::min<std::size_t>(static_cast<std::size_t>(k), taille_debut_tube - s.lus);
+        if (static_cast<std::size_t>(s.lus) < s.taille_debut) {
+            std::size_t garde = std::min<std::size_t>(static_cast<std::size_t>(k), s.taille_debut - s.lus);
             s.debut.insert(s.debut.end(), p, p + garde);
         }
         s.lus += k;
@@ -52,7 +160,7 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
     return total;
 }
 
-sf_count_t tube_longueur(void*) { return SF_COUNT_MAX / 4; }
+sf_count_t tube_longueur(void*) { return longueur_gonflee; }
 
 // Seeks only move the position; the read that follows fetches what it needs. libsndfile takes any input as
 // seekable and, in a WAV file, jumps past the whole data chunk to look for chunks behind it, then comes back:
@@ -60,10 +168,10 @@ sf_count_t tube_longueur(void*) { return SF_COUNT_MAX / 4; }
 // ahead of us; within the prefix, the bytes skipped are kept there anyway.
 sf_count_t tube_seek(sf_count_t decalage, int origine, void* u) {
     auto& s = *static_cast<SourceTube*>(u);
-    sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : -1;
-    if (cible < 0) return -1;
+    sf_count_t cible = origine == SEEK_SET ? s.origine + decalage : origine == SEEK_CUR ? s.position + decalage : -1;
+    if (cible < s.origine) return -1;
     s.position = cible;
-    return s.position;
+    return s.position - s.origine;
 }
 
 sf_count_t tube_read(void* ptr, sf_count_t n, void* u) {
@@ -75,72 +183,31 @@ sf_count_t tube_read(void* ptr, sf_count_t n, void* u) {
         std::memcpy(dest, s.debut.data() + s.position, static_cast<std::size_t>(fait));
         s.position += fait;
     }
-    if (fait < n && s.position > s.lus && s.position <= static_cast<sf_count_t>(taille_debut_tube))
+    if (fait < n && s.position > s.lus && s.position <= static_cast<sf_count_t>(s.taille_debut))
         puiser(s, nullptr, s.position - s.lus);
     if (fait < n && s.position == s.lus) {
         sf_count_t k = puiser(s, dest + fait, n - fait);
         fait += k;
         s.position += k;
     }
+    s.lectures_vaines = fait > 0 ? 0 : s.lectures_vaines + 1;
     return fait;
 }
 
 sf_count_t tube_write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t tube_tell(void* u) { return static_cast<SourceTube*>(u)->position; }
 
-// ---- memory ------------------------------------------------------------------------------------------------
-
-sf_count_t memoire_longueur(void* u) { return static_cast<sf_count_t>(static_cast<SourceMemoire*>(u)->octets.size()); }
-
-sf_count_t memoire_seek(sf_count_t decalage, int origine, void* u) {
-    auto& s = *static_cast<SourceMemoire*>(u);
-    sf_count_t taille = static_cast<sf_count_t>(s.octets.size());
-    sf_count_t cible = origine == SEEK_SET ? decalage : origine == SEEK_CUR ? s.position + decalage : taille + decalage;
-    if (cible < 0) return -1;
-    s.position = std::min(cible, taille);
-    return s.position;
+// A parser that walks ahead to the length it was told, reading nothing, is told it got there.
+sf_count_t tube_tell(void* u) {
+    auto& s = *static_cast<SourceTube*>(u);
+    return s.lectures_vaines > lectures_vaines_max ? longueur_gonflee : s.position - s.origine;
 }
 
-sf_count_t memoire_read(void* ptr, sf_count_t n, void* u) {
-    auto& s = *static_cast<SourceMemoire*>(u);
-    sf_count_t k = std::clamp<sf_count_t>(static_cast<sf_count_t>(s.octets.size()) - s.position, 0, n);
-    if (k > 0) std::memcpy(ptr, s.octets.data() + s.position, static_cast<std::size_t>(k));
-    s.position += k;
-    return k;
+SF_VIRTUAL_IO* io_tube() {
+    static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
+    return &io;
 }
-
-sf_count_t memoire_tell(void* u) { return static_cast<SourceMemoire*>(u)->position; }
 
 // ---- common ------------------------------------------------------------------------------------------------
-
-// Data sizes that writers put in a header they cannot come back to (0x7FFFF000 from sox, all ones, ...).
-constexpr double bouche_trou = 0x7FFF0000;
-
-int octets_par_echantillon(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    }
-    return 0;  // compressed: no size to compare
-}
-
-// libsndfile cuts a data chunk that runs past the end of the file to what is there and notes it in its log
-// ("data : 16000 (should be 4956)"). A size of 0 or a placeholder is no cut.
-bool taille_donnees_corrigee(SNDFILE* f) {
-    std::string journal(16384, '\0');
-    sf_command(f, SFC_GET_LOG_INFO, journal.data(), static_cast<int>(journal.size()));
-    for (std::size_t p = journal.find("data : "); p != std::string::npos; p = journal.find("data : ", p + 1)) {
-        std::size_t fin = journal.find('\n', p);
-        std::string ligne = journal.substr(p, fin == std::string::npos ? std::string::npos : fin - p);
-        if (ligne.find("(should be") == std::string::npos) continue;
-        unsigned long long annonce = std::strtoull(ligne.c_str() + 7, nullptr, 10);
-        if (annonce != 0 && double(annonce) < bouche_trou) return true;
-    }
-    return false;
-}
 
 std::optional<std::string> verifier(LecteurAudio& l) {
     auto refuser = [&](std::string raison) -> std::optional<std::string> {
@@ -152,17 +219,10 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     if (l.info.channels > canaux_max) return refuser(t::trop_de_canaux + std::to_string(l.info.channels));
     if (l.info.samplerate < freq_ech_min || l.info.samplerate > freq_ech_max)
         return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
-    l.pcm16 = (l.info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-    l.donnees_tronquees = taille_donnees_corrigee(l.fichier);
-    // Through the pipe libsndfile sees a huge file; other formats than WAV derive their length from it, and a
-    // writer that cannot seek back leaves a placeholder in the WAV header.
-    const bool tube = l.tube.lus > 0;
-    const bool wav = (l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
-    const double octets = double(l.info.frames) * l.info.channels * octets_par_echantillon(l.info.format);
-    if (l.info.frames > 0 && l.info.frames < SF_COUNT_MAX / 8 && (!tube || (wav && octets > 0 && octets < bouche_trou)))
-        l.trames_annoncees = l.info.frames;
+    l.pcm16 = codage(l.info.format) == SF_FORMAT_PCM_16;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    // Integer files are read as integer / 2^(bits-1); a float file may hold anything: clip it to [-1, 1].
+    // Integer files are read as integer / 2^(bits-1); float samples come as they are and are clipped by
+    // lire_trames.
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return std::nullopt;
 }
@@ -175,13 +235,120 @@ void en_flottants(const std::int16_t* __restrict source, float* __restrict dest,
     for (; k < n; ++k) dest[k] = static_cast<float>(source[k]) * (1.0f / 32768);
 }
 
-// libsndfile refuses a header whose rate is 0 before it hands over the SF_INFO; say so plainly. Its own
-// detail follows a damaged file's reason.
-std::string raison_refus(SNDFILE* f) {
-    std::string detail = sf_strerror(f);
-    if (detail.find("SF_INFO") != std::string::npos) return t::frequence_nulle;
-    if (sf_error(f) == SF_ERR_UNRECOGNISED_FORMAT) return t::pas_audio;
+// A float file may hold anything: one wild sample must cost no more than the samples around it.
+void ecreter(float* x, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) x[k] = x[k] != x[k] ? 0.0f : std::clamp(x[k], -1.0f, 1.0f);
+}
+
+// Why libsndfile refused a file, in French; `debut` holds its first bytes. Its own detail follows a damaged
+// file's reason.
+std::string raison_refus(int code, const std::string& detail, std::span<const std::uint8_t> debut) {
+    if (code == SF_ERR_UNRECOGNISED_FORMAT) return t::pas_audio;
+    // libsndfile refuses a header whose rate, channels or length is impossible before it hands over the
+    // SF_INFO: a rate of 0 in a WAV header is said plainly.
+    if (detail.find("SF_INFO") != std::string::npos) {
+        if (auto fe = frequence_wav(debut); !fe || *fe == 0) return t::frequence_nulle;
+        return std::string(t::en_tete_incoherent) + " (libsndfile : " + detail + ")";
+    }
     return std::string(t::fichier_endommage) + " (libsndfile : " + detail + ")";
+}
+
+// The frames libsndfile finds in l.octets told a length of `vue` bytes (-1 if it refuses them so).
+std::int64_t trames_vues(const LecteurAudio& l, sf_count_t vue) {
+    OctetsSndfile sonde = l.octets;
+    sonde.position = 0;
+    sonde.vue = vue;
+    sonde.appels_au_dela_max = 256;
+    SF_INFO info{};
+    SNDFILE* f = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &info, &sonde);
+    if (!f) return -1;
+    sf_close(f);
+    return bouche_trou_de(info.frames, info) ? -1 : info.frames;
+}
+
+// The frames the header declares, when it says more than the file holds (libsndfile clips them to it): the
+// same count told two far greater lengths. A count that follows the length told is no declaration.
+std::int64_t trames_declarees(const LecteurAudio& l) {
+    const std::int64_t a_l_ouverture = trames_si_plausibles(l.info);
+    if (!longueur_declaree_lisible(l.info.format)) return a_l_ouverture;
+    const std::int64_t d = trames_vues(l, l.octets.taille + (sf_count_t(1) << 40));
+    if (d > a_l_ouverture && d < trames_plausibles && d == trames_vues(l, l.octets.taille + (sf_count_t(1) << 41)))
+        return d;
+    return a_l_ouverture;
+}
+
+// Opens l.octets (a file, bytes in memory, a short pipe's prefix).
+std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
+    l.octets.position = 0;
+    l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
+    if (!l.fichier) {
+        const int code = sf_error(nullptr);
+        const std::string detail = sf_strerror(nullptr);
+        const auto debut = debut_de(l.octets, 4096);
+        // Another file right behind a WAV file (two files in one stream): the first one alone.
+        const std::int64_t fin = fin_riff(debut);
+        if (fin > 12 && fin < l.octets.taille) {
+            l.octets.taille = fin;
+            l.octets.position = 0;
+            l.info = {};
+            l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
+            if (l.fichier) l.second_fichier = fin;
+        }
+        if (!l.fichier) return raison_refus(code, detail, debut);
+    }
+    if (auto e = verifier(l)) return e;
+    l.trames_annoncees = trames_declarees(l);
+    return std::nullopt;
+}
+
+// The byte order of bare samples that go on a WAV or AIFF file (0: another container).
+int boutisme_brut(std::span<const std::uint8_t> d) {
+    if (fin_riff(d) >= 0) return SF_ENDIAN_LITTLE;
+    if (d.size() >= 12 && std::memcmp(d.data(), "FORM", 4) == 0 && std::memcmp(d.data() + 8, "AIFF", 4) == 0)
+        return SF_ENDIAN_BIG;
+    return 0;
+}
+
+// After a placeholder size, the samples that follow are read on as bare samples of the same coding.
+bool continuer_en_brut(LecteurAudio& l) {
+    l.suite_brute = false;
+    SF_INFO brut{};
+    brut.samplerate = l.info.samplerate;
+    brut.channels = l.info.channels;
+    brut.format = SF_FORMAT_RAW | codage(l.info.format) | boutisme_brut(l.tube.debut);
+    sf_close(l.fichier);
+    l.tube.origine = l.tube.position;
+    l.fichier = sf_open_virtual(io_tube(), SFM_READ, &brut, &l.tube);
+    if (!l.fichier) return false;
+    sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return true;
+}
+
+sf_count_t lire_bloc(LecteurAudio& l, float* dest, std::size_t trames) {
+    const std::size_t valeurs = trames * static_cast<std::size_t>(l.info.channels);
+    sf_count_t n;
+    if (l.pcm16) {
+        if (l.courts.size() < valeurs) l.courts.resize(valeurs);
+        n = sf_readf_short(l.fichier, l.courts.data(), static_cast<sf_count_t>(trames));
+        if (n > 0) en_flottants(l.courts.data(), dest, static_cast<std::size_t>(n) * l.info.channels);
+    } else {
+        n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
+        if (n > 0) ecreter(dest, static_cast<std::size_t>(n) * l.info.channels);
+    }
+    return n;
+}
+
+// The stream goes on after libsndfile's end of the data: past a placeholder, the samples; otherwise a look
+// at what follows, in case it is another file.
+sf_count_t apres_la_fin(LecteurAudio& l, float* dest, std::size_t trames) {
+    if (!l.en_flux || l.tube.fin || sf_error(l.fichier) != SF_ERR_NO_ERROR) return 0;
+    if (l.suite_brute) return continuer_en_brut(l) ? lire_bloc(l, dest, trames) : 0;
+    if (l.second_fichier >= 0 || l.tube.position != l.tube.lus) return 0;
+    std::uint8_t d[4];
+    const sf_count_t position = l.tube.position;
+    if (puiser(l.tube, d, 4) == 4 && debut_de_fichier_audio(d)) l.second_fichier = position;
+    return 0;
 }
 
 }  // namespace
@@ -193,32 +360,60 @@ LecteurAudio::~LecteurAudio() {
 
 namespace {
 
-std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule) {
-    static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
+// A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
+std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
+    auto prefixe = plateforme::octets_memoire(l.tube.debut);
+    SF_INFO info{};
+    SNDFILE* sonde = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &info, &prefixe);
+    if (!sonde) {
+        // A whole WAV file in the prefix, then more: the first file, from memory.
+        if (fin_riff(l.tube.debut) > 12 && fin_riff(l.tube.debut) < static_cast<std::int64_t>(l.tube.debut.size())) {
+            l.octets = plateforme::octets_memoire(l.tube.debut);
+            return ouvrir_octets(l);
+        }
+        return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut);
+    }
+    sf_close(sonde);
+    if (!lisible_en_flux(info.format))
+        return std::string(t::flux_impossible) + nom_format(info.format) + t::flux_impossible_fin;
+    l.en_flux = true;
+    l.tube.position = 0;
+    l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
+    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut);
+    if (auto e = verifier(l)) return e;
+    const std::int64_t annoncees = trames_si_plausibles(l.info);
+    if (annoncees > 0 && bouche_trou_de(annoncees, l.info))
+        l.suite_brute = boutisme_brut(l.tube.debut) != 0;
+    else
+        l.trames_annoncees = annoncees;
+    return std::nullopt;
+}
+
+std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule,
+                                       std::size_t taille_debut) {
     l.tube = SourceTube{};
     l.tube.fd = fd;
     l.tube.simule = simule;
-    l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.tube);
-    if (!l.fichier && l.tube.lus == 0) return t::fichier_vide;
-    if (!l.fichier) return raison_refus(nullptr);
-    return verifier(l);
+    l.tube.taille_debut = std::max<std::size_t>(taille_debut, 16);
+    l.tube.debut.reserve(l.tube.taille_debut);
+    puiser(l.tube, nullptr, static_cast<sf_count_t>(l.tube.taille_debut));
+    if (l.tube.lus == 0) return t::fichier_vide;
+    if (!l.tube.fin) return ouvrir_flux(l);
+    // The whole input is in the prefix: read from memory, as the same file by name.
+    l.octets = plateforme::octets_memoire(l.tube.debut);
+    return ouvrir_octets(l);
 }
 
-// A descriptor that is no regular file (a pipe, a named pipe, a terminal) goes through the virtual I/O.
+// A descriptor that is no regular file (a pipe, a named pipe, a terminal) goes through the prefix.
 std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
+    if (fermer) l.fd_a_fermer = fd;
     struct stat st {};
     const bool regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regulier && st.st_size == 0) {
-        if (fermer) ::close(fd);
-        return t::fichier_vide;
-    }
-    if (!regulier) {
-        if (fermer) l.fd_a_fermer = fd;
-        return ouvrir_tube(l, fd, {});
-    }
-    l.fichier = sf_open_fd(fd, SFM_READ, &l.info, fermer ? SF_TRUE : SF_FALSE);  // closes fd, also on failure
-    if (!l.fichier) return raison_refus(nullptr);
-    return verifier(l);
+    if (!regulier) return ouvrir_tube(l, fd, {}, taille_debut_tube);
+    const off_t depart = std::max<off_t>(0, ::lseek(fd, 0, SEEK_CUR));
+    if (st.st_size <= depart) return t::fichier_vide;
+    l.octets = plateforme::octets_fichier(fd, depart, st.st_size - depart);
+    return ouvrir_octets(l);
 }
 
 }  // namespace
@@ -240,36 +435,25 @@ std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& che
     return ouvrir_descripteur(l, fd, true);
 }
 
-std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets) {
+std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets,
+                                              std::size_t taille_debut) {
     l.info = {};
-    return ouvrir_tube(l, -1, octets);
+    return ouvrir_tube(l, -1, octets, taille_debut);
 }
 
 std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {
-    static SF_VIRTUAL_IO io{memoire_longueur, memoire_seek, memoire_read, tube_write, memoire_tell};
     l.info = {};
     if (octets.empty()) return t::fichier_vide;
-    l.memoire = SourceMemoire{octets, 0};
-    l.fichier = sf_open_virtual(&io, SFM_READ, &l.info, &l.memoire);
-    if (!l.fichier) return raison_refus(nullptr);
-    return verifier(l);
+    l.octets = plateforme::octets_memoire(octets);
+    return ouvrir_octets(l);
 }
 
 std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur) {
     if (!l.fichier) return 0;
-    sf_count_t n;
-    if (l.pcm16) {
-        const std::size_t valeurs = trames * static_cast<std::size_t>(l.info.channels);
-        if (l.courts.size() < valeurs) l.courts.resize(valeurs);
-        n = sf_readf_short(l.fichier, l.courts.data(), static_cast<sf_count_t>(trames));
-        const std::size_t lues = n > 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(l.info.channels) : 0;
-        en_flottants(l.courts.data(), dest, lues);
-    } else {
-        n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
-    }
+    sf_count_t n = lire_bloc(l, dest, trames);
+    if (n <= 0) n = apres_la_fin(l, dest, trames);
     if (n <= 0) {
-        int e = sf_error(l.fichier);
-        if (e != SF_ERR_NO_ERROR)
+        if (l.fichier && sf_error(l.fichier) != SF_ERR_NO_ERROR)
             erreur = std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")";
         return 0;
     }
@@ -284,7 +468,7 @@ std::optional<std::string> verifier_fin(const LecteurAudio& l) {
                       double(l.trames_annoncees) / l.info.samplerate, t::annoncees);
         return std::string(t::fichier_tronque) + b;
     }
-    if (l.donnees_tronquees) return std::string(t::fichier_tronque);
+    if (l.second_fichier >= 0) return std::string(t::suite_non_lue) + std::to_string(l.second_fichier);
     return std::nullopt;
 }
 

@@ -181,7 +181,8 @@ TEST(Lecteur, DonneesTronqueesLuesJusquALaFin) {
     std::optional<std::string> erreur;
     EXPECT_EQ(tout_lire(l, erreur).size(), 3000u);
     EXPECT_EQ(erreur, std::nullopt);
-    EXPECT_EQ(verifier_fin(l), std::string(textes::fichier_tronque));
+    EXPECT_EQ(verifier_fin(l), std::string(textes::fichier_tronque) + " (0.375" + textes::lues_sur + "1.000" +
+                                   textes::annoncees + ")");
 }
 
 // Whole files end where they said, Tavolin's odd-sized data chunk included.

@@ -29,7 +29,7 @@ const std::map<std::string, std::string> attendus = {
     {"lu_sans_salve", ""},
     {"pas_audio", t::pas_audio},
     {"quatre_vingt_seize_canaux", t::fichier_tronque},
-    {"salve_en_echec", ""},
+    {"salve_en_echec", t::fichier_tronque},
     {"tronque_77_octets", t::fichier_tronque},
     {"trop_de_canaux", t::trop_de_canaux},
     {"ulaw_tronque_salve_correcte", t::fichier_tronque},
