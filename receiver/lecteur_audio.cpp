@@ -53,7 +53,7 @@ bool lisible_en_flux(int format) {
     switch (majeur(format)) {
     case SF_FORMAT_FLAC: return true;
     case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
-    case SF_FORMAT_AU: case SF_FORMAT_CAF: return octets_par_echantillon(format) > 0;
+    case SF_FORMAT_AU: return octets_par_echantillon(format) > 0;
     }
     return false;
 }
@@ -122,6 +122,17 @@ std::optional<std::uint32_t> frequence_wav(std::span<const std::uint8_t> d) {
 bool debut_de_fichier_audio(std::span<const std::uint8_t> d) {
     static const char* marques[] = {"RIFF", "RIFX", "RF64", "riff", "FORM", "fLaC", "OggS", ".snd", "caff"};
     if (d.size() < 4) return false;
+    for (const char* m : marques)
+        if (std::memcmp(d.data(), m, 4) == 0) return true;
+    return false;
+}
+
+// The beginnings of the containers of longueur_declaree_lisible (8SVX is FORM too, and is not one).
+bool conteneur_a_longueur_declaree(std::span<const std::uint8_t> d) {
+    static const char* marques[] = {"RIFF", "RIFX", "RF64", "riff", ".snd", "caff"};
+    if (d.size() < 12) return false;
+    if (std::memcmp(d.data(), "FORM", 4) == 0)
+        return std::memcmp(d.data() + 8, "AIFF", 4) == 0 || std::memcmp(d.data() + 8, "AIFC", 4) == 0;
     for (const char* m : marques)
         if (std::memcmp(d.data(), m, 4) == 0) return true;
     return false;
@@ -220,6 +231,7 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     if (l.info.samplerate < freq_ech_min || l.info.samplerate > freq_ech_max)
         return refuser(t::frequence_hors_plage + std::to_string(l.info.samplerate) + " Hz");
     l.pcm16 = codage(l.info.format) == SF_FORMAT_PCM_16;
+    l.reste_fichier = l.info.frames > 0 ? l.info.frames : -1;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     // Integer files are read as integer / 2^(bits-1); float samples come as they are and are clipped by
     // lire_trames.
@@ -320,12 +332,17 @@ bool continuer_en_brut(LecteurAudio& l) {
     l.tube.origine = l.tube.position;
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &brut, &l.tube);
     if (!l.fichier) return false;
+    l.reste_fichier = -1;
     sf_command(l.fichier, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
+// libsndfile reads a whole block ahead of the frames it still has and drops the rest: on a stream those bytes
+// would be lost to what follows, so it is never asked for more than it has.
 sf_count_t lire_bloc(LecteurAudio& l, float* dest, std::size_t trames) {
+    if (l.reste_fichier >= 0) trames = static_cast<std::size_t>(std::min<std::int64_t>(l.reste_fichier, trames));
+    if (trames == 0) return 0;
     const std::size_t valeurs = trames * static_cast<std::size_t>(l.info.channels);
     sf_count_t n;
     if (l.pcm16) {
@@ -336,6 +353,7 @@ sf_count_t lire_bloc(LecteurAudio& l, float* dest, std::size_t trames) {
         n = sf_readf_float(l.fichier, dest, static_cast<sf_count_t>(trames));
         if (n > 0) ecreter(dest, static_cast<std::size_t>(n) * l.info.channels);
     }
+    if (n > 0 && l.reste_fichier >= 0) l.reste_fichier -= n;
     return n;
 }
 
@@ -360,26 +378,42 @@ LecteurAudio::~LecteurAudio() {
 
 namespace {
 
-// A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
-std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
+// The format of the bytes in l.tube's prefix (0 if libsndfile does not open them), told `vue` bytes.
+int format_du_prefixe(const LecteurAudio& l, sf_count_t vue) {
     auto prefixe = plateforme::octets_memoire(l.tube.debut);
+    prefixe.vue = vue;
+    prefixe.appels_au_dela_max = 256;
     SF_INFO info{};
     SNDFILE* sonde = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &info, &prefixe);
-    if (!sonde) {
+    if (!sonde) return 0;
+    sf_close(sonde);
+    return info.format;
+}
+
+// A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
+std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
+    SF_INFO info{};
+    info.format = format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size()));
+    if (!info.format) {
+        const int code = sf_error(nullptr);
+        const std::string detail = sf_strerror(nullptr);
         // A whole WAV file in the prefix, then more: the first file, from memory.
         if (fin_riff(l.tube.debut) > 12 && fin_riff(l.tube.debut) < static_cast<std::int64_t>(l.tube.debut.size())) {
             l.octets = plateforme::octets_memoire(l.tube.debut);
             return ouvrir_octets(l);
         }
-        return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut);
+        // Some readers refuse a data chunk longer than the file: those that declare their length are asked
+        // again, told more.
+        if (conteneur_a_longueur_declaree(l.tube.debut)) info.format = format_du_prefixe(l, longueur_gonflee);
+        if (!info.format || !longueur_declaree_lisible(info.format))
+            return raison_refus(code, detail, l.tube.debut) + t::en_flux_seulement;
     }
-    sf_close(sonde);
     if (!lisible_en_flux(info.format))
         return std::string(t::flux_impossible) + nom_format(info.format) + t::flux_impossible_fin;
     l.en_flux = true;
     l.tube.position = 0;
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
-    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut);
+    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut) + t::en_flux_seulement;
     if (auto e = verifier(l)) return e;
     const std::int64_t annoncees = trames_si_plausibles(l.info);
     if (annoncees > 0 && bouche_trou_de(annoncees, l.info))

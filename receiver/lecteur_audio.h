@@ -4,7 +4,7 @@
 // A pipe (standard input, a named pipe, a shell's <(...)) is first read into a prefix of one megabyte. An input
 // that ends inside it is read from memory, exactly as the same file by name. A longer one streams through
 // libsndfile's virtual I/O, for the containers and codings whose reader goes straight on from the header to
-// the samples (PCM, float, A-law, µ-law WAV, AIFF, AU, CAF, W64, RF64, FLAC); the others need to seek and are
+// the samples (PCM, float, A-law, µ-law WAV, AIFF, AU, W64, RF64, FLAC); the others need to seek and are
 // refused with that reason. A stream is read to its end: past a placeholder size in a WAV header the samples
 // go on being read as they come.
 // The frames a header declares are found by opening the file twice more with far greater lengths (libsndfile
@@ -52,6 +52,7 @@ struct LecteurAudio {
     int fd_a_fermer = -1;                // a file or named pipe opened here
     std::int64_t trames_lues = 0;
     std::int64_t trames_annoncees = -1;  // -1 when the input does not say
+    std::int64_t reste_fichier = -1;     // frames libsndfile still has for us (-1: until the input ends)
     bool suite_brute = false;            // a placeholder data size on a stream: read on past it
     std::int64_t second_fichier = -1;    // where another audio file begins after this one's end (not read)
     bool pcm16 = false;                  // read as integers and scaled here: cheaper than libsndfile's floats

@@ -74,6 +74,8 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
     sf_close(f);
 }
 
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
 int commande(const std::string& ligne) { return lancer({"/bin/sh", "-c", ligne}).statut; }
 
 Sortie lancer_cli(const std::string& arguments, const std::string& entree) {
