@@ -83,7 +83,8 @@ std::string nom_format(int format) {
     c.format = codage(format);
     sf_command(nullptr, SFC_GET_FORMAT_INFO, &m, sizeof m);
     sf_command(nullptr, SFC_GET_FORMAT_INFO, &c, sizeof c);
-    return std::string(m.name ? m.name : "?") + ", " + (c.name ? c.name : "?");
+    if (!c.format || !c.name) return m.name ? m.name : "?";
+    return std::string(m.name ? m.name : "?") + ", " + c.name;
 }
 
 // ---- header bytes ------------------------------------------------------------------------------------------
@@ -135,6 +136,61 @@ bool conteneur_a_longueur_declaree(std::span<const std::uint8_t> d) {
         return std::memcmp(d.data() + 8, "AIFF", 4) == 0 || std::memcmp(d.data() + 8, "AIFC", 4) == 0;
     for (const char* m : marques)
         if (std::memcmp(d.data(), m, 4) == 0) return true;
+    return false;
+}
+
+// libsndfile keeps some kilobytes for ever each time it fails to open an Ogg Vorbis or Opus stream whose
+// header packets are incomplete or whose first packet is wrong: those are refused here before it sees them.
+// The packets a decoder needs before the audio, by the first packet's opening bytes.
+struct EntetesOgg {
+    const char* debut;
+    std::size_t taille;
+    int paquets;
+};
+constexpr EntetesOgg entetes_ogg[] = {{"\001vorbis", 7, 3}, {"OpusHead", 8, 2}};
+
+bool premier_paquet_vorbis_valable(std::span<const std::uint8_t> p) {
+    if (p.size() < 30 || le32(p.data() + 7) != 0 || p[11] == 0 || le32(p.data() + 12) == 0) return false;
+    const int b0 = p[28] & 15, b1 = p[28] >> 4;
+    return b0 >= 6 && b1 >= b0 && b1 <= 13 && (p[29] & 1);
+}
+
+bool entetes_ogg_complets(std::span<const std::uint8_t> d) {
+    if (d.size() < 4 || std::memcmp(d.data(), "OggS", 4) != 0) return true;
+    std::size_t pos = 0;
+    int paquets = 0, voulus = 0;
+    std::uint32_t serie = 0;
+    std::vector<std::uint8_t> premier;
+    while (pos + 27 <= d.size() && std::memcmp(d.data() + pos, "OggS", 4) == 0) {
+        const std::size_t segments = d[pos + 26];
+        if (pos + 27 + segments > d.size()) return false;
+        std::size_t corps = 0;
+        for (std::size_t k = 0; k < segments; ++k) corps += d[pos + 27 + k];
+        if (pos + 27 + segments + corps > d.size()) return false;
+        const bool premiere_page = pos == 0;
+        if (premiere_page) serie = le32(d.data() + pos + 14);
+        if (le32(d.data() + pos + 14) == serie) {
+            std::size_t dans_corps = 0;
+            for (std::size_t k = 0; k < segments; ++k) {
+                const std::uint8_t v = d[pos + 27 + k];
+                if (premiere_page && paquets == 0)
+                    premier.insert(premier.end(), d.begin() + pos + 27 + segments + dans_corps,
+                                   d.begin() + pos + 27 + segments + dans_corps + v);
+                dans_corps += v;
+                if (v < 255) ++paquets;
+            }
+            if (premiere_page) {
+                if (!(d[pos + 5] & 2) || paquets != 1) return false;  // beginning of stream, one whole packet
+                for (const auto& e : entetes_ogg)
+                    if (premier.size() >= e.taille && std::memcmp(premier.data(), e.debut, e.taille) == 0)
+                        voulus = e.paquets;
+                if (voulus == 0) return true;  // another codec: libsndfile's own checks
+                if (voulus == 3 && !premier_paquet_vorbis_valable(premier)) return false;
+            }
+            if (paquets >= voulus) return true;
+        }
+        pos += 27 + segments + corps;
+    }
     return false;
 }
 
@@ -291,6 +347,7 @@ std::int64_t trames_declarees(const LecteurAudio& l) {
 
 // Opens l.octets (a file, bytes in memory, a short pipe's prefix).
 std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
+    if (!entetes_ogg_complets(debut_de(l.octets, taille_debut_tube))) return std::string(t::fichier_endommage) + t::ogg_incomplet;
     l.octets.position = 0;
     l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
     if (!l.fichier) {
@@ -392,6 +449,8 @@ int format_du_prefixe(const LecteurAudio& l, sf_count_t vue) {
 
 // A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
 std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
+    if (l.tube.debut.size() >= 4 && std::memcmp(l.tube.debut.data(), "OggS", 4) == 0)
+        return std::string(t::flux_impossible) + nom_format(SF_FORMAT_OGG) + t::flux_impossible_fin;
     SF_INFO info{};
     info.format = format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size()));
     if (!info.format) {

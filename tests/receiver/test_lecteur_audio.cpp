@@ -429,6 +429,34 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
     }
 }
 
+// An Ogg stream cut inside its header packets is refused before libsndfile, which would keep memory for
+// ever on each such file, sees it; cut after them, it opens.
+TEST(Lecteur, OggCoupeDansSesEnTetes) {
+    DossierTemporaire d;
+    struct Cas {
+        std::string nom;
+        int format;
+        std::vector<std::size_t> coupures_dans_les_en_tetes;
+    };
+    for (const auto& c : {Cas{"Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, {40, 64, 200, 1000}},
+                          Cas{"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, {40, 64, 100}}}) {
+        SCOPED_TRACE(c.nom);
+        auto chemin = d.chemin / "essai.oga";
+        ecrire_audio(chemin, sinus(1000, 0.5, 2, 8000), 8000, 1, c.format);
+        const auto entier = lire_octets(chemin);
+        for (auto n : c.coupures_dans_les_en_tetes) {
+            const Octets o(entier.begin(), entier.begin() + static_cast<std::ptrdiff_t>(n));
+            for (int voie = 0; voie < 2; ++voie) {
+                LecteurAudio l;
+                auto e = voie == 0 ? ouvrir_memoire(l, o) : ouvrir_tube_simule(l, o);
+                EXPECT_EQ(e, std::string(textes::fichier_endommage) + textes::ogg_incomplet) << n;
+            }
+        }
+        LecteurAudio l;
+        EXPECT_EQ(ouvrir_memoire(l, entier), std::nullopt);
+    }
+}
+
 // A rate of zero is said plainly; another impossible header (a WAV file with two data chunks) is not
 // called a rate of zero.
 TEST(Lecteur, EnTeteIncoherentQuiNEstPasUneFrequenceNulle) {
