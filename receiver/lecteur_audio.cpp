@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vorbis/codec.h>
 
 namespace recepteur {
 
@@ -139,59 +141,80 @@ bool conteneur_a_longueur_declaree(std::span<const std::uint8_t> d) {
     return false;
 }
 
-// libsndfile keeps some kilobytes for ever each time it fails to open an Ogg Vorbis or Opus stream whose
-// header packets are incomplete or whose first packet is wrong: those are refused here before it sees them.
-// The packets a decoder needs before the audio, by the first packet's opening bytes.
-struct EntetesOgg {
-    const char* debut;
-    std::size_t taille;
-    int paquets;
-};
-constexpr EntetesOgg entetes_ogg[] = {{"\001vorbis", 7, 3}, {"OpusHead", 8, 2}};
+// libsndfile keeps some kilobytes for ever each time it fails to open an Ogg Vorbis stream on its header
+// packets (cut, a page lost or damaged, a wrong first packet): those streams are refused here, by the same
+// steps with libogg and libvorbis, before libsndfile sees them. Opus is asked for its two header packets.
+class EntetesOgg {
+public:
+    explicit EntetesOgg(std::span<const std::uint8_t> d) {
+        ogg_sync_init(&sync_);
+        char* tampon = ogg_sync_buffer(&sync_, static_cast<long>(d.size()));
+        if (tampon) {
+            std::memcpy(tampon, d.data(), d.size());
+            ogg_sync_wrote(&sync_, static_cast<long>(d.size()));
+        }
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&commentaire_);
+    }
+    ~EntetesOgg() {
+        if (flux_ouvert_) ogg_stream_clear(&flux_);
+        vorbis_comment_clear(&commentaire_);
+        vorbis_info_clear(&info_);
+        ogg_sync_clear(&sync_);
+    }
+    EntetesOgg(const EntetesOgg&) = delete;
+    EntetesOgg& operator=(const EntetesOgg&) = delete;
 
-bool premier_paquet_vorbis_valable(std::span<const std::uint8_t> p) {
-    if (p.size() < 30 || le32(p.data() + 7) != 0 || p[11] == 0 || le32(p.data() + 12) == 0) return false;
-    const int b0 = p[28] & 15, b1 = p[28] >> 4;
-    return b0 >= 6 && b1 >= b0 && b1 <= 13 && (p[29] & 1);
-}
+    bool complets() {
+        ogg_page page;
+        int r;
+        while ((r = ogg_sync_pageout(&sync_, &page)) < 0) {
+        }
+        if (r == 0) return false;
+        ogg_stream_init(&flux_, ogg_page_serialno(&page));
+        flux_ouvert_ = true;
+        ogg_packet paquet;
+        if (ogg_stream_pagein(&flux_, &page) != 0 || ogg_stream_packetout(&flux_, &paquet) != 1) return false;
+        const auto debute = [&](const char* m, long n) { return paquet.bytes >= n && std::memcmp(paquet.packet, m, n) == 0; };
+        if (debute("OpusHead", 8)) return paquet.bytes >= 19 && paquets_suivants(1);
+        if (!debute("\001vorbis", 7)) return true;  // another codec: libsndfile's own checks
+        if (!paquet.b_o_s || ogg_stream_packetpeek(&flux_, nullptr) != 0) return false;
+        if (vorbis_synthesis_headerin(&info_, &commentaire_, &paquet) < 0) return false;
+        return paquets_suivants(2);
+    }
+
+private:
+    // The next `n` packets of the first stream are all there, with no hole before them.
+    bool paquets_suivants(int n) {
+        ogg_packet paquet;
+        while (n > 0) {
+            const int k = ogg_stream_packetout(&flux_, &paquet);
+            if (k < 0) return false;
+            if (k == 1) {
+                --n;
+                continue;
+            }
+            ogg_page page;
+            int r;
+            do {
+                r = ogg_sync_pageout(&sync_, &page);
+                if (r == 0) return false;  // the end of the bytes
+            } while (r < 0 || ogg_page_serialno(&page) != flux_.serialno);
+            ogg_stream_pagein(&flux_, &page);
+        }
+        return true;
+    }
+
+    ogg_sync_state sync_{};
+    ogg_stream_state flux_{};
+    bool flux_ouvert_ = false;
+    vorbis_info info_{};
+    vorbis_comment commentaire_{};
+};
 
 bool entetes_ogg_complets(std::span<const std::uint8_t> d) {
     if (d.size() < 4 || std::memcmp(d.data(), "OggS", 4) != 0) return true;
-    std::size_t pos = 0;
-    int paquets = 0, voulus = 0;
-    std::uint32_t serie = 0;
-    std::vector<std::uint8_t> premier;
-    while (pos + 27 <= d.size() && std::memcmp(d.data() + pos, "OggS", 4) == 0) {
-        const std::size_t segments = d[pos + 26];
-        if (pos + 27 + segments > d.size()) return false;
-        std::size_t corps = 0;
-        for (std::size_t k = 0; k < segments; ++k) corps += d[pos + 27 + k];
-        if (pos + 27 + segments + corps > d.size()) return false;
-        const bool premiere_page = pos == 0;
-        if (premiere_page) serie = le32(d.data() + pos + 14);
-        if (le32(d.data() + pos + 14) == serie) {
-            std::size_t dans_corps = 0;
-            for (std::size_t k = 0; k < segments; ++k) {
-                const std::uint8_t v = d[pos + 27 + k];
-                if (premiere_page && paquets == 0)
-                    premier.insert(premier.end(), d.begin() + pos + 27 + segments + dans_corps,
-                                   d.begin() + pos + 27 + segments + dans_corps + v);
-                dans_corps += v;
-                if (v < 255) ++paquets;
-            }
-            if (premiere_page) {
-                if (!(d[pos + 5] & 2) || paquets != 1) return false;  // beginning of stream, one whole packet
-                for (const auto& e : entetes_ogg)
-                    if (premier.size() >= e.taille && std::memcmp(premier.data(), e.debut, e.taille) == 0)
-                        voulus = e.paquets;
-                if (voulus == 0) return true;  // another codec: libsndfile's own checks
-                if (voulus == 3 && !premier_paquet_vorbis_valable(premier)) return false;
-            }
-            if (paquets >= voulus) return true;
-        }
-        pos += 27 + segments + corps;
-    }
-    return false;
+    return EntetesOgg(d).complets();
 }
 
 // ---- standard input as a pipe ------------------------------------------------------------------------------
