@@ -21,8 +21,8 @@ namespace t = textes;
 
 using plateforme::OctetsSndfile;
 
-// The length told to libsndfile for a stream, and to see what a header declares: frames derived from it
-// (2^60 bytes over at most 256 channels of 8 bytes) are far above any length a header declares.
+// The length told to libsndfile for a stream: frames derived from it (2^60 bytes over at most 256 channels
+// of 8 bytes) are far above any length a header declares (under 2^37 frames: 8 days at 192 kHz).
 constexpr sf_count_t longueur_gonflee = sf_count_t(1) << 60;
 constexpr std::int64_t trames_plausibles = std::int64_t(1) << 37;
 
@@ -212,8 +212,10 @@ private:
     vorbis_comment commentaire_{};
 };
 
+bool ogg(std::span<const std::uint8_t> d) { return d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0; }
+
 bool entetes_ogg_complets(std::span<const std::uint8_t> d) {
-    if (d.size() < 4 || std::memcmp(d.data(), "OggS", 4) != 0) return true;
+    if (!ogg(d)) return true;
     return EntetesOgg(d).complets();
 }
 
@@ -370,13 +372,14 @@ std::int64_t trames_declarees(const LecteurAudio& l) {
 
 // Opens l.octets (a file, bytes in memory, a short pipe's prefix).
 std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
-    if (!entetes_ogg_complets(debut_de(l.octets, taille_debut_tube))) return std::string(t::fichier_endommage) + t::ogg_incomplet;
+    const auto debut = debut_de(l.octets, 4096);
+    if (ogg(debut) && !entetes_ogg_complets(debut_de(l.octets, taille_debut_tube)))
+        return std::string(t::fichier_endommage) + t::ogg_incomplet;
     l.octets.position = 0;
     l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
     if (!l.fichier) {
         const int code = sf_error(nullptr);
         const std::string detail = sf_strerror(nullptr);
-        const auto debut = debut_de(l.octets, 4096);
         // Another file right behind a WAV file (two files in one stream): the first one alone.
         const std::int64_t fin = fin_riff(debut);
         if (fin > 12 && fin < l.octets.taille) {
@@ -472,7 +475,7 @@ int format_du_prefixe(const LecteurAudio& l, sf_count_t vue) {
 
 // A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
 std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
-    if (l.tube.debut.size() >= 4 && std::memcmp(l.tube.debut.data(), "OggS", 4) == 0)
+    if (ogg(l.tube.debut))
         return std::string(t::flux_impossible) + nom_format(SF_FORMAT_OGG) + t::flux_impossible_fin;
     SF_INFO info{};
     info.format = format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size()));
