@@ -219,6 +219,24 @@ bool entetes_ogg_complets(std::span<const std::uint8_t> d) {
     return EntetesOgg(d).complets();
 }
 
+// An Ogg stream ends on a page marked "end of stream" that ends the file; a cut one does not (its length is
+// told by nothing else). The last page is searched in the last 64 KiB, the most a page takes.
+bool ogg_coupe(const OctetsSndfile& o) {
+    OctetsSndfile fin = o;
+    const sf_count_t depuis = std::max<sf_count_t>(0, o.taille - 65536 - 27 - 255);
+    std::vector<std::uint8_t> d(static_cast<std::size_t>(o.taille - depuis));
+    fin.position = depuis;
+    fin.appels_au_dela_max = 0;
+    d.resize(static_cast<std::size_t>(plateforme::io_sndfile()->read(d.data(), static_cast<sf_count_t>(d.size()), &fin)));
+    for (std::size_t p = 0; p + 27 <= d.size(); ++p) {
+        if (std::memcmp(d.data() + p, "OggS", 4) != 0 || p + 27 + d[p + 26] > d.size()) continue;
+        std::size_t fin_page = p + 27 + d[p + 26];
+        for (std::size_t k = 0; k < d[p + 26]; ++k) fin_page += d[p + 27 + k];
+        if (fin_page == d.size()) return !(d[p + 5] & 4);
+    }
+    return true;
+}
+
 // ---- standard input as a pipe ------------------------------------------------------------------------------
 
 // Takes bytes from the pipe into `dest` (or drops them when dest is null); returns how many came.
@@ -393,6 +411,7 @@ std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
     }
     if (auto e = verifier(l)) return e;
     l.trames_annoncees = trames_declarees(l);
+    l.ogg_coupe = ogg(debut) && ogg_coupe(l.octets);
     return std::nullopt;
 }
 
@@ -587,6 +606,7 @@ std::optional<std::string> verifier_fin(const LecteurAudio& l) {
                       double(l.trames_annoncees) / l.info.samplerate, t::annoncees);
         return std::string(t::fichier_tronque) + b;
     }
+    if (l.ogg_coupe) return std::string(t::fichier_tronque) + t::ogg_sans_fin;
     if (l.second_fichier >= 0) return std::string(t::suite_non_lue) + std::to_string(l.second_fichier);
     return std::nullopt;
 }

@@ -54,6 +54,7 @@ struct LecteurAudio {
     std::int64_t trames_annoncees = -1;  // -1 when the input does not say
     std::int64_t reste_fichier = -1;     // frames libsndfile still has for us (-1: until the input ends)
     bool suite_brute = false;            // a placeholder data size on a stream: read on past it
+    bool ogg_coupe = false;              // an Ogg stream whose last page does not end it
     std::int64_t second_fichier = -1;    // where another audio file begins after this one's end (not read)
     bool pcm16 = false;                  // read as integers and scaled here: cheaper than libsndfile's floats
     bool flottant = false;               // samples that may lie outside [-1, 1]: clipped here

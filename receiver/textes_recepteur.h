@@ -27,6 +27,7 @@ inline constexpr const char* flux_impossible_fin =
     ") ne se lit pas par un tube au-delà de 1 Mio : sa lecture revient en arrière dans le fichier, ce qu'un tube "
     "ne permet pas ; donnez le fichier par son nom";
 inline constexpr const char* ogg_incomplet = " (en-têtes Ogg incomplets)";
+inline constexpr const char* ogg_sans_fin = " (la dernière page Ogg ne marque pas la fin du flux)";
 inline constexpr const char* en_flux_seulement =
     " ; au-delà de 1 Mio, un tube ne se lit qu'en WAV, AIFF, AU, W64, RF64 (PCM, flottant, A-law, µ-law) et FLAC : "
     "donnez un autre format par son nom";

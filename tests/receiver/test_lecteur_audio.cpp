@@ -402,6 +402,7 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
         {"WavGsm", SF_FORMAT_WAV | SF_FORMAT_GSM610}, {"Rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
         {"AiffPcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"AuUlaw", SF_FORMAT_AU | SF_FORMAT_ULAW},
         {"AuPcm16", SF_FORMAT_AU | SF_FORMAT_PCM_16}, {"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"OggOpus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
         {"aiff", 0}, {"au", 0}, {"wav", 0}, {"caf", 0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -424,7 +425,8 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
                 continue;
             }
             EXPECT_TRUE(commence_par(r->fin, textes::fichier_tronque)) << r->fin.value_or("rien");
-            EXPECT_NE(r->fin.value_or("").find(textes::annoncees), std::string::npos);
+            const bool ogg = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+            EXPECT_NE(r->fin.value_or("").find(ogg ? textes::ogg_sans_fin : textes::annoncees), std::string::npos);
         }
     }
 }
@@ -452,8 +454,9 @@ TEST(Lecteur, OggCoupeDansSesEnTetes) {
                 EXPECT_EQ(e, std::string(textes::fichier_endommage) + textes::ogg_incomplet) << n;
             }
         }
-        LecteurAudio l;
-        EXPECT_EQ(ouvrir_memoire(l, entier), std::nullopt);
+        const auto r = lire([&](LecteurAudio& l) { return ouvrir_memoire(l, entier); });
+        EXPECT_EQ(r.premiere_erreur(), std::nullopt);
+        EXPECT_EQ(r.x.size(), 16000u);
     }
 }
 
