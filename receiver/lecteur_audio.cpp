@@ -50,10 +50,11 @@ int octets_par_echantillon(int format) {
 }
 
 // Containers whose reader goes from the header straight to the samples, and whose codings libsndfile reads
-// sample by sample, taking a short read as the end: these stream through a pipe told a huge length.
+// in order, taking a short read as the end: these stream through a pipe told a huge length.
 bool lisible_en_flux(int format) {
     switch (majeur(format)) {
     case SF_FORMAT_FLAC: return true;
+    case SF_FORMAT_OGG: return codage(format) == SF_FORMAT_VORBIS || codage(format) == SF_FORMAT_OPUS;
     case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
     case SF_FORMAT_AU: return octets_par_echantillon(format) > 0;
     }
@@ -239,6 +240,22 @@ bool ogg_coupe(const OctetsSndfile& o) {
 
 // ---- standard input as a pipe ------------------------------------------------------------------------------
 
+// The most an Ogg page takes, with its header.
+constexpr std::size_t taille_queue = 27 + 255 + 255 * 255;
+
+void garder_la_queue(SourceTube& s, const std::uint8_t* p, std::size_t k) {
+    s.queue.insert(s.queue.end(), p, p + k);
+    if (s.queue.size() > 2 * taille_queue)
+        s.queue.erase(s.queue.begin(), s.queue.end() - static_cast<std::ptrdiff_t>(taille_queue));
+}
+
+// A page marked "end of stream" among these bytes.
+bool page_de_fin_ogg(std::span<const std::uint8_t> d) {
+    for (std::size_t p = 0; p + 27 <= d.size(); ++p)
+        if (std::memcmp(d.data() + p, "OggS", 4) == 0 && d[p + 4] == 0 && (d[p + 5] & 4)) return true;
+    return false;
+}
+
 // Takes bytes from the pipe into `dest` (or drops them when dest is null); returns how many came.
 sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
     sf_count_t total = 0;
@@ -264,6 +281,7 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
             std::size_t garde = std::min<std::size_t>(static_cast<std::size_t>(k), s.taille_debut - s.lus);
             s.debut.insert(s.debut.end(), p, p + garde);
         }
+        if (s.garder_queue) garder_la_queue(s, p, static_cast<std::size_t>(k));
         s.lus += k;
         total += k;
     }
@@ -462,6 +480,7 @@ sf_count_t lire_bloc(LecteurAudio& l, float* dest, std::size_t trames) {
 // The stream goes on after libsndfile's end of the data: past a placeholder, the samples; otherwise a look
 // at what follows, in case it is another file.
 sf_count_t apres_la_fin(LecteurAudio& l, float* dest, std::size_t trames) {
+    if (l.en_flux && l.tube.garder_queue && l.tube.fin) l.ogg_coupe = !page_de_fin_ogg(l.tube.queue);
     if (!l.en_flux || l.tube.fin || sf_error(l.fichier) != SF_ERR_NO_ERROR) return 0;
     if (l.suite_brute) return continuer_en_brut(l) ? lire_bloc(l, dest, trames) : 0;
     if (l.second_fichier >= 0 || l.tube.position != l.tube.lus) return 0;
@@ -494,8 +513,7 @@ int format_du_prefixe(const LecteurAudio& l, sf_count_t vue) {
 
 // A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
 std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
-    if (ogg(l.tube.debut))
-        return std::string(t::flux_impossible) + nom_format(SF_FORMAT_OGG) + t::flux_impossible_fin;
+    if (!entetes_ogg_complets(l.tube.debut)) return std::string(t::fichier_endommage) + t::ogg_incomplet;
     SF_INFO info{};
     info.format = format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size()));
     if (!info.format) {
@@ -519,6 +537,11 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
     if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut) + t::en_flux_seulement;
     if (auto e = verifier(l)) return e;
+    if (majeur(l.info.format) == SF_FORMAT_OGG) {
+        l.tube.garder_queue = true;
+        const std::size_t n = std::min(l.tube.debut.size(), taille_queue);
+        l.tube.queue.assign(l.tube.debut.end() - static_cast<std::ptrdiff_t>(n), l.tube.debut.end());
+    }
     const std::int64_t annoncees = trames_si_plausibles(l.info);
     if (annoncees > 0 && bouche_trou_de(annoncees, l.info))
         l.suite_brute = boutisme_brut(l.tube.debut) != 0;

@@ -1,15 +1,15 @@
 // Reads any audio file that libsndfile knows (WAV in every PCM width, float, A-law, µ-law, FLAC, AIFF, ...)
 // block by block as interleaved floats in [-1, 1], from a path, from standard input ("-") or from memory.
 // Nothing is held beyond one block, so a recording of any length streams through.
-// A pipe (standard input, a named pipe, a shell's <(...)) is first read into a prefix of one megabyte. An input
-// that ends inside it is read from memory, exactly as the same file by name. A longer one streams through
-// libsndfile's virtual I/O, for the containers and codings whose reader goes straight on from the header to
-// the samples (PCM, float, A-law, µ-law WAV, AIFF, AU, W64, RF64, FLAC); the others need to seek and are
-// refused with that reason. A stream is read to its end: past a placeholder size in a WAV header the samples
-// go on being read as they come.
+// A pipe (standard input, a named pipe, a shell's <(...)) is first read into a prefix of one megabyte. An
+// input that ends inside it is read from memory, exactly as the same file by name. A longer one streams
+// through libsndfile's virtual I/O, for the containers and codings whose reader goes straight on from the
+// header to the samples (PCM, float, A-law, µ-law WAV, AIFF, AU, W64, RF64; FLAC; Ogg Vorbis and Opus); the
+// others need to seek and are refused with that reason. A stream is read to its end: past a placeholder size
+// in a WAV or AIFF header the samples go on being read as they come.
 // The frames a header declares are found by opening the file twice more with far greater lengths (libsndfile
-// clips a declared size to the file's): fewer frames read than declared is a cut, in every format that
-// declares its length.
+// clips a declared size to the file's): fewer frames read than declared is a cut, in every format whose
+// header libsndfile reads a length from; an Ogg stream is cut when its last page does not end it.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,8 @@ struct SourceTube {                      // standard input when it is a pipe
     sf_count_t position = 0;             // position libsndfile sees, plus `origine`
     sf_count_t origine = 0;              // where the reader in use starts (the samples after a placeholder)
     long lectures_vaines = 0;            // reads that found nothing since the last that did
+    bool garder_queue = false;           // keep the last bytes read (an Ogg stream's last pages)
+    std::vector<std::uint8_t> queue;
     bool fin = false;
 };
 

@@ -388,10 +388,12 @@ TEST(Tube, CommeParSonNomDansTousLesFormats) {
     EXPECT_GT(en_flux, 50);
 }
 
-// Cut in two, every format that declares its length says so, by name and through a pipe.
+// Cut in two, every format that declares its length says so, by name and through a pipe, whole or streamed
+// past a short prefix (where it streams).
 TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
     DossierTemporaire d;
-    const auto x = sinus(1000, 0.4, 2, 8000);
+    auto x = bruit(30, 0.1, 5);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] += static_cast<float>(0.3 * std::sin(0.7 * double(k)));
     struct Cas {
         std::string nom;
         int format;  // 0: made by sox from a WAV file, with the extension `nom`
@@ -419,7 +421,10 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
         ecrire_octets(chemin, o);
         const auto par_nom = lire([&](LecteurAudio& l) { return ouvrir_chemin(l, chemin.string()); });
         const auto tube = lire([&](LecteurAudio& l) { return ouvrir_tube_simule(l, o); });
-        for (const auto* r : {&par_nom, &tube}) {
+        const auto flux = lire([&](LecteurAudio& l) { return ouvrir_tube_simule(l, o, 16384); });
+        ASSERT_GT(o.size(), 16384u);
+        if (commence_par(flux.ouverture, textes::flux_impossible)) continue;
+        for (const auto* r : {&par_nom, &tube, &flux}) {
             if (r->ouverture) {  // a header cut too: refused
                 EXPECT_TRUE(commence_par(r->ouverture, textes::fichier_endommage)) << *r->ouverture;
                 continue;
