@@ -49,14 +49,24 @@ int octets_par_echantillon(int format) {
     return 0;  // compressed: no size per sample
 }
 
+// Codings that libsndfile reads one block of the file at a time, and whose decoder goes on making samples
+// from nothing once the input is exhausted: on a stream, read no further than the read that met its end.
+bool decode_par_blocs(int format) {
+    const int c = codage(format);
+    return c == SF_FORMAT_IMA_ADPCM || c == SF_FORMAT_MS_ADPCM || c == SF_FORMAT_GSM610;
+}
+
 // Containers whose reader goes from the header straight to the samples, and whose codings libsndfile reads
-// in order, taking a short read as the end: these stream through a pipe told a huge length.
+// in order, ending at a short read (or a block at a time, see above): these stream through a pipe told a
+// huge length.
 bool lisible_en_flux(int format) {
+    const bool echantillons = octets_par_echantillon(format) > 0;
     switch (majeur(format)) {
-    case SF_FORMAT_FLAC: return true;
+    case SF_FORMAT_FLAC: case SF_FORMAT_MPEG: return true;
     case SF_FORMAT_OGG: return codage(format) == SF_FORMAT_VORBIS || codage(format) == SF_FORMAT_OPUS;
-    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
-    case SF_FORMAT_AU: return octets_par_echantillon(format) > 0;
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: return echantillons || decode_par_blocs(format);
+    case SF_FORMAT_AIFF: case SF_FORMAT_AU: case SF_FORMAT_W64:
+        return echantillons;
     }
     return false;
 }
@@ -319,6 +329,7 @@ sf_count_t tube_read(void* ptr, sf_count_t n, void* u) {
         s.position += k;
     }
     s.lectures_vaines = fait > 0 ? 0 : s.lectures_vaines + 1;
+    if (fait < n && s.fin) ++s.lectures_apres_fin;
     return fait;
 }
 
@@ -462,6 +473,8 @@ bool continuer_en_brut(LecteurAudio& l) {
 // would be lost to what follows, so it is never asked for more than it has.
 sf_count_t lire_bloc(LecteurAudio& l, float* dest, std::size_t trames) {
     if (l.reste_fichier >= 0) trames = static_cast<std::size_t>(std::min<std::int64_t>(l.reste_fichier, trames));
+    if (l.en_flux && decode_par_blocs(l.info.format))
+        trames = l.tube.lectures_apres_fin > 0 ? 0 : std::min<std::size_t>(trames, 1024);
     if (trames == 0) return 0;
     const std::size_t valeurs = trames * static_cast<std::size_t>(l.info.channels);
     sf_count_t n;
@@ -535,6 +548,7 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
     l.en_flux = true;
     l.tube.position = 0;
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
+    l.tube.lectures_apres_fin = 0;
     if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut) + t::en_flux_seulement;
     if (auto e = verifier(l)) return e;
     if (majeur(l.info.format) == SF_FORMAT_OGG) {

@@ -4,9 +4,11 @@
 // A pipe (standard input, a named pipe, a shell's <(...)) is first read into a prefix of one megabyte. An
 // input that ends inside it is read from memory, exactly as the same file by name. A longer one streams
 // through libsndfile's virtual I/O, for the containers and codings whose reader goes straight on from the
-// header to the samples (PCM, float, A-law, µ-law WAV, AIFF, AU, W64, RF64; FLAC; Ogg Vorbis and Opus); the
-// others need to seek and are refused with that reason. A stream is read to its end: past a placeholder size
-// in a WAV or AIFF header the samples go on being read as they come.
+// header to the samples (WAV, RF64, AIFF, AU, W64 in PCM, float, A-law, µ-law; WAV in IMA and MS
+// ADPCM and GSM, read no further than the read that met the pipe's end, so that the decoder makes no samples
+// from nothing; FLAC; MPEG; Ogg Vorbis and Opus); the others need to seek and are refused with that reason.
+// A stream is read to its end: past a placeholder size in a WAV or AIFF header the samples go on being read
+// as they come.
 // The frames a header declares are found by opening the file twice more with far greater lengths (libsndfile
 // clips a declared size to the file's): fewer frames read than declared is a cut, in every format whose
 // header libsndfile reads a length from; an Ogg stream is cut when its last page does not end it.
@@ -40,6 +42,7 @@ struct SourceTube {                      // standard input when it is a pipe
     sf_count_t position = 0;             // position libsndfile sees, plus `origine`
     sf_count_t origine = 0;              // where the reader in use starts (the samples after a placeholder)
     long lectures_vaines = 0;            // reads that found nothing since the last that did
+    long lectures_apres_fin = 0;         // reads that met the end of the pipe
     bool garder_queue = false;           // keep the last bytes read (an Ogg stream's last pages)
     std::vector<std::uint8_t> queue;
     bool fin = false;

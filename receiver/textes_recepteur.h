@@ -29,8 +29,8 @@ inline constexpr const char* flux_impossible_fin =
 inline constexpr const char* ogg_incomplet = " (en-têtes Ogg incomplets)";
 inline constexpr const char* ogg_sans_fin = " (la dernière page Ogg ne marque pas la fin du flux)";
 inline constexpr const char* en_flux_seulement =
-    " ; au-delà de 1 Mio, un tube ne se lit qu'en WAV, AIFF, AU, W64, RF64 (PCM, flottant, A-law, µ-law), FLAC et "
-    "Ogg (Vorbis, Opus) : donnez un autre format par son nom";
+    " ; au-delà de 1 Mio, un tube ne se lit qu'en WAV, AIFF, AU, W64, RF64 (PCM, flottant, A-law, µ-law), WAV IMA "
+    "ADPCM, MS ADPCM et GSM, FLAC, MPEG et Ogg (Vorbis, Opus) : donnez un autre format par son nom";
 inline constexpr const char* suite_non_lue =
     "la suite de l'entrée n'est pas lue : d'autres données (un autre fichier ?) suivent la fin de celui-ci, "
     "à partir de l'octet ";

@@ -43,9 +43,11 @@ void lire_en_flux(std::span<const std::uint8_t> octets) {
         for (std::size_t k = 0; k < n * static_cast<std::size_t>(l.info.channels); ++k)
             if (!(bloc[k] >= -1 && bloc[k] <= 1)) std::abort();
         trames += static_cast<std::int64_t>(n);
-        // Streamed codings but FLAC take at least one byte a frame.
-        const bool flac = (l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-        if (l.en_flux && !flac && trames > static_cast<std::int64_t>(octets.size())) std::abort();
+        // Streamed codings but FLAC, MPEG and Ogg take at least a byte for eight frames, give or take the
+        // last blocks of a compressed coding.
+        const int majeur = l.info.format & SF_FORMAT_TYPEMASK;
+        const bool compresse = majeur == SF_FORMAT_FLAC || majeur == SF_FORMAT_MPEG || majeur == SF_FORMAT_OGG;
+        if (l.en_flux && !compresse && trames > 8 * static_cast<std::int64_t>(octets.size()) + 2048) std::abort();
     }
     if (erreur && erreur->empty()) std::abort();
     recepteur::verifier_fin(l);

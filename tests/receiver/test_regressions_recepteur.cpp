@@ -72,7 +72,9 @@ TEST(Regressions, EntreesDuFuzzing) {
             if (!ouverture)
                 while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) trames += std::int64_t(n);
             EXPECT_TRUE(!ouverture || !ouverture->empty()) << e.path();
-            EXPECT_LE(trames, std::max<std::int64_t>(r.trames, std::int64_t(octets.size()))) << e.path();
+            // No more than the whole file gives, or than the bytes hold at eight frames a byte, give or take
+            // the last blocks of a compressed coding.
+            EXPECT_LE(trames, std::max<std::int64_t>(r.trames, 8 * std::int64_t(octets.size())) + 2048) << e.path();
         }
         auto a = attendus.find(e.path().stem().string());
         if (a == attendus.end()) {  // kept for a crash: any clean end will do
