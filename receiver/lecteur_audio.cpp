@@ -385,9 +385,9 @@ void ecreter(float* x, std::size_t n) {
 std::string raison_refus(int code, const std::string& detail, std::span<const std::uint8_t> debut) {
     if (code == SF_ERR_UNRECOGNISED_FORMAT) return t::pas_audio;
     // libsndfile refuses a header whose rate, channels or length is impossible before it hands over the
-    // SF_INFO: a rate of 0 in a WAV header is said plainly.
+    // SF_INFO: a rate of 0 in a WAV header is said plainly, the rest as what it may be.
     if (detail.find("SF_INFO") != std::string::npos) {
-        if (auto fe = frequence_wav(debut); !fe || *fe == 0) return t::frequence_nulle;
+        if (auto fe = frequence_wav(debut); fe && *fe == 0) return t::frequence_nulle;
         return std::string(t::en_tete_incoherent) + " (libsndfile : " + detail + ")";
     }
     return std::string(t::fichier_endommage) + " (libsndfile : " + detail + ")";
