@@ -113,11 +113,11 @@ std::vector<std::uint8_t> debut_de(const OctetsSndfile& o, std::size_t n) {
     return v;
 }
 
-// The end of a RIFF file as its first chunk says (-1 if it is not one).
+// The end of a RIFF file as its first chunk says, with the pad byte of an odd size (-1 if it is not one).
 std::int64_t fin_riff(std::span<const std::uint8_t> d) {
     if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0) return -1;
     const std::uint32_t taille = le32(d.data() + 4);
-    return taille >= 4 && taille < 0xFFFFFFF0u ? 8 + std::int64_t(taille) : -1;
+    return taille >= 4 && taille < 0xFFFFFFF0u ? 8 + std::int64_t(taille) + (taille & 1) : -1;
 }
 
 // The sampling rate of a WAV header's fmt chunk, when one is there.

@@ -506,6 +506,16 @@ TEST(Tube, DeuxFichiersALaSuite) {
         EXPECT_TRUE(r.salves[0].controle_ok);
         EXPECT_EQ(r.trames, static_cast<std::int64_t>(x.size()));
     }
+    // Tavolin's file: an odd data size, its pad byte, then the next file.
+    auto tav = d.chemin / "tavolin.wav";
+    tavolin::Generateur g;
+    tavolin::generer(g, tavolin::valeurs_initiales);
+    tavolin::enregistrer(g, tav.string());
+    auto deux = lire_octets(tav);
+    const auto taille_tav = deux.size();
+    deux.insert(deux.end(), ob.begin(), ob.end());
+    auto r = recepteur::recevoir_memoire(deux);
+    EXPECT_EQ(r.erreur, std::string(textes::suite_non_lue) + std::to_string(taille_tav));
     // The first file longer than the pipe's prefix: read as a stream, then the next file seen.
     const auto flux = lire([&](LecteurAudio& l) { return ouvrir_tube_simule(l, o, 4096); });
     EXPECT_EQ(flux.ouverture, std::nullopt);
