@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ogg/ogg.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
@@ -564,14 +566,39 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
     return std::nullopt;
 }
 
+// Headerless samples: nothing to recognise, the stream is read as it comes.
+std::optional<std::string> ouvrir_flux_brut(LecteurAudio& l) {
+    l.en_flux = true;
+    l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
+    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), {});
+    return verifier(l);
+}
+
+// Fills the prefix: up to its size, the end of the input, or, from a descriptor, a quarter of a second (a
+// live source at the line's pace is not kept waiting for a megabyte).
+void remplir_debut(SourceTube& s) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (!s.fin && s.debut.size() < s.taille_debut) {
+        if (s.fd >= 0) {
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+            pollfd p{s.fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0 && s.lus > 0) return;  // the time is up, and something came
+        }
+        puiser(s, nullptr, static_cast<sf_count_t>(std::min<std::size_t>(s.taille_debut - s.debut.size(), 65536)));
+    }
+}
+
 std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule,
                                        std::size_t taille_debut) {
     l.tube = SourceTube{};
     l.tube.fd = fd;
     l.tube.simule = simule;
+    if ((l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) return ouvrir_flux_brut(l);
     l.tube.taille_debut = std::max<std::size_t>(taille_debut, 16);
     l.tube.debut.reserve(l.tube.taille_debut);
-    puiser(l.tube, nullptr, static_cast<sf_count_t>(l.tube.taille_debut));
+    remplir_debut(l.tube);
     if (l.tube.lus == 0) return t::fichier_vide;
     if (!l.tube.fin) return ouvrir_flux(l);
     // The whole input is in the prefix: read from memory, as the same file by name.
@@ -591,10 +618,8 @@ std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool ferm
     return ouvrir_octets(l);
 }
 
-}  // namespace
-
-std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
-    l.info = {};
+// With l.info as libsndfile should take it (zero, or the form of headerless samples).
+std::optional<std::string> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
     if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
     int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -608,6 +633,27 @@ std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& che
         return t::est_un_dossier;
     }
     return ouvrir_descripteur(l, fd, true);
+}
+
+}  // namespace
+
+std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
+    l.info = {};
+    return ouvrir_avec_info(l, chemin);
+}
+
+std::optional<std::string> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech,
+                                       int canaux) {
+    l.info = {};
+    l.info.format = SF_FORMAT_RAW | sous_type | SF_ENDIAN_LITTLE;
+    l.info.samplerate = freq_ech;
+    l.info.channels = canaux;
+    auto e = ouvrir_avec_info(l, chemin);
+    // No header to believe: a stream ends where its bytes end, and libsndfile's length of the pipe is no length.
+    struct stat st {};
+    const bool flux = chemin == "-" ? ::fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode) : l.en_flux;
+    if (!e && flux) l.trames_annoncees = -1;
+    return e;
 }
 
 std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets,
