@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <ogg/ogg.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
@@ -579,14 +580,19 @@ std::optional<std::string> ouvrir_flux_brut(LecteurAudio& l) {
 void remplir_debut(SourceTube& s) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     while (!s.fin && s.debut.size() < s.taille_debut) {
+        std::size_t voulu = std::min<std::size_t>(s.taille_debut - s.debut.size(), 65536);
         if (s.fd >= 0) {
-            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+            const auto reste =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
             pollfd p{s.fd, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
             if (r < 0 && errno == EINTR) continue;
             if (r == 0 && s.lus > 0) return;  // the time is up, and something came
+            int disponibles = 0;              // what has come, so that the read does not wait for more
+            if (r > 0 && ::ioctl(s.fd, FIONREAD, &disponibles) == 0)
+                voulu = std::min(voulu, static_cast<std::size_t>(std::max(disponibles, 1)));
         }
-        puiser(s, nullptr, static_cast<sf_count_t>(std::min<std::size_t>(s.taille_debut - s.debut.size(), 65536)));
+        puiser(s, nullptr, static_cast<sf_count_t>(voulu));
     }
 }
 
@@ -599,6 +605,7 @@ std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const 
     l.tube.taille_debut = std::max<std::size_t>(taille_debut, 16);
     l.tube.debut.reserve(l.tube.taille_debut);
     remplir_debut(l.tube);
+    l.tube.taille_debut = l.tube.debut.size();  // what came in time: the probes' jumps go no further
     if (l.tube.lus == 0) return t::fichier_vide;
     if (!l.tube.fin) return ouvrir_flux(l);
     // The whole input is in the prefix: read from memory, as the same file by name.

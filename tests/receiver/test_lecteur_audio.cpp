@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 using namespace essais;
@@ -583,6 +585,46 @@ TEST(Tube, TailleProvisoireLueJusquAuBoutDuFlux) {
     ::close(fds[0]);
     EXPECT_EQ(erreur, std::nullopt);
     EXPECT_EQ(trames, static_cast<std::int64_t>(octets_donnees / 2));
+    EXPECT_EQ(verifier_fin(l), std::nullopt);
+}
+
+// A live source with a header (a recorder writing WAV to a pipe at the line's pace) is not kept waiting for
+// the megabyte of the prefix: the reader opens on what has come and reads the rest as it comes.
+TEST(Tube, SourceLenteOuverteSansAttendreLeMegaoctet) {
+    DossierTemporaire d;
+    auto wav = d.chemin / "lent.wav";
+    ecrire_audio(wav, sinus(1000, 0.4, 10, 8000), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto o = lire_octets(wav);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool ouvert = false, attendu_en_vain = false;
+    std::thread ecrivain([&, fd = fds[1]] {
+        const std::size_t debut = 20000;
+        bool ok = ::write(fd, o.data(), debut) == static_cast<ssize_t>(debut);
+        {
+            std::unique_lock<std::mutex> verrou(m);
+            attendu_en_vain = !cv.wait_for(verrou, std::chrono::seconds(20), [&] { return ouvert; });
+        }
+        if (ok) ok = ::write(fd, o.data() + debut, o.size() - debut) == static_cast<ssize_t>(o.size() - debut);
+        ::close(fd);
+    });
+    LecteurAudio l;
+    EXPECT_EQ(ouvrir_chemin(l, "/dev/fd/" + std::to_string(fds[0])), std::nullopt);
+    {
+        std::lock_guard<std::mutex> verrou(m);
+        ouvert = true;
+    }
+    cv.notify_all();
+    std::optional<std::string> erreur;
+    const auto x = tout_lire(l, erreur);
+    ecrivain.join();
+    ::close(fds[0]);
+    EXPECT_FALSE(attendu_en_vain);
+    EXPECT_TRUE(l.en_flux);
+    EXPECT_EQ(erreur, std::nullopt);
+    EXPECT_EQ(x.size(), 80000u);
     EXPECT_EQ(verifier_fin(l), std::nullopt);
 }
 
