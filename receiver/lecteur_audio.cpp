@@ -575,9 +575,9 @@ std::optional<std::string> ouvrir_flux_brut(LecteurAudio& l) {
     return verifier(l);
 }
 
-// Fills the prefix: up to its size, the end of the input, or, from a descriptor, a quarter of a second (a
-// live source at the line's pace is not kept waiting for a megabyte).
-void remplir_debut(SourceTube& s) {
+// Fills the prefix: up to its size, the end of the input, or, from a descriptor and `presse`, a quarter of a
+// second (a live source at the line's pace is not kept waiting for a megabyte).
+void remplir_debut(SourceTube& s, bool presse) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     while (!s.fin && s.debut.size() < s.taille_debut) {
         std::size_t voulu = std::min<std::size_t>(s.taille_debut - s.debut.size(), 65536);
@@ -587,7 +587,7 @@ void remplir_debut(SourceTube& s) {
             pollfd p{s.fd, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
             if (r < 0 && errno == EINTR) continue;
-            if (r == 0 && s.lus > 0) return;  // the time is up, and something came
+            if (r == 0 && s.lus > 0 && presse) return;  // the time is up, and something came
             int disponibles = 0;              // what has come, so that the read does not wait for more
             if (r > 0 && ::ioctl(s.fd, FIONREAD, &disponibles) == 0)
                 voulu = std::min(voulu, static_cast<std::size_t>(std::max(disponibles, 1)));
@@ -604,7 +604,12 @@ std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const 
     if ((l.info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) return ouvrir_flux_brut(l);
     l.tube.taille_debut = std::max<std::size_t>(taille_debut, 16);
     l.tube.debut.reserve(l.tube.taille_debut);
-    remplir_debut(l.tube);
+    remplir_debut(l.tube, true);
+    // Cut short by time, a prefix that libsndfile cannot yet make out waits for the rest of its megabyte.
+    if (!l.tube.fin && l.tube.debut.size() < l.tube.taille_debut &&
+        (ogg(l.tube.debut) ? !entetes_ogg_complets(l.tube.debut)
+                           : format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size())) == 0))
+        remplir_debut(l.tube, false);
     l.tube.taille_debut = l.tube.debut.size();  // what came in time: the probes' jumps go no further
     if (l.tube.lus == 0) return t::fichier_vide;
     if (!l.tube.fin) return ouvrir_flux(l);

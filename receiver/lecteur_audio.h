@@ -3,7 +3,7 @@
 // Nothing is held beyond one block, so a recording of any length streams through.
 // A pipe (standard input, a named pipe, a shell's <(...)) is first read into a prefix of one megabyte (or
 // what comes within a quarter of a second, for a live source). An input that ends inside it is read from
-// memory, exactly as the same file by name; headerless samples are not held. A longer one streams
+// memory, exactly as the same file by name; headerless samples go without a prefix. A longer one streams
 // through libsndfile's virtual I/O, for the containers and codings whose reader goes straight on from the
 // header to the samples (WAV, RF64, AIFF, AU, W64 in PCM, float, A-law, µ-law; WAV in IMA and MS
 // ADPCM and GSM, read no further than the read that met the pipe's end, so that the decoder makes no samples
