@@ -9,7 +9,7 @@
 
 namespace recepteur {
 
-enum class Norme { v23, bell202, dtmf };
+enum class Norme { v23, bell202, dtmf, tdd };
 
 // How the length byte of an FSK message was read.
 enum class SensLongueur {
@@ -29,12 +29,17 @@ struct Salve {
     bool prise_de_ligne = false;           // channel seizure (alternating bits) seen before the mark
     std::vector<std::uint8_t> octets;      // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;              // FSK: the check byte holds; DTMF: start and end digits seen
+    bool controle_ok = false;              // FSK: the check byte holds; DTMF: a known form, every digit clean
     int bits_corriges = 0;                 // bits repaired with the help of the check byte
 
     // DTMF
     std::string chiffres;                  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
+
+    // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
+    std::string texte;
+    double debit_bauds = 0;
+    int erreurs_cadrage = 0;               // characters without their stop bit
 };
 
 }  // namespace recepteur

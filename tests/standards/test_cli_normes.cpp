@@ -72,6 +72,38 @@ const CasRefus cas_refus[] = {
     {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
      "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
+    {"VarianteInconnue", {"--norme", "dtmf", "--numero", "1", "--variante", "bresil", "-o", "@"}, "--variante"},
+    {"VarianteEtDebut", {"--norme", "dtmf", "--numero", "1", "--debut", "D", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"VarianteEnEtsi", {"--norme", "etsi", "--numero", "1", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"RenvoiSansVariante", {"--norme", "dtmf", "--numero", "1", "--renvoi", "2", "-o", "@"}, "--renvoi"},
+    {"RenvoiHorsAc", {"--norme", "dtmf", "--numero", "1", "--variante", "d-c", "--renvoi", "2", "-o", "@"}, "--renvoi"},
+    {"RenvoiNonNumerique", {"--norme", "dtmf", "--variante", "a-c", "--renvoi", "06x1", "-o", "@"}, "--renvoi"},
+    {"AbsenceSansCodeDansLaForme", {"--norme", "dtmf", "--variante", "diese", "--absence-numero", "O", "-o", "@"},
+     "--absence-numero"},
+    {"AbsenceInternationaleHorsADiese", {"--norme", "dtmf", "--variante", "a-c", "--absence-numero", "I", "-o", "@"},
+     "--absence-numero"},
+    {"NumeroManquantDansLaForme", {"--norme", "dtmf", "--variante", "d-c", "-o", "@"}, "--numero"},
+    {"SequenceInconnue", {"--norme", "etsi", "--sequence", "type3", "-o", "@"}, "--sequence"},
+    {"SequenceBtEnBellcore", {"--norme", "bellcore", "--sequence", "bt", "-o", "@"}, "--sequence"},
+    {"SequenceType2EnDtmf", {"--norme", "dtmf", "--numero", "1", "--sequence", "type2", "-o", "@"}, "--sequence"},
+    {"AcquittementInconnu", {"--norme", "etsi", "--sequence", "type2", "--acquittement", "B", "-o", "@"}, "--acquittement"},
+    {"DureeAlerteNulle", {"--norme", "etsi", "--sequence", "type2", "--duree-alerte", "0", "-o", "@"}, "--duree-alerte"},
+    {"TorsionTropGrande", {"--norme", "etsi", "--sequence", "type2", "--torsion-alerte", "21", "-o", "@"}, "--torsion-alerte"},
+    {"CadenceVide", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "400,,200", "-o", "@"}, "--cadence"},
+    {"CadenceTropCourte", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "5", "-o", "@"}, "--cadence"},
+    {"SonneriesTropNombreuses", {"--norme", "etsi", "--sonneries-apres", "21", "-o", "@"}, "--sonneries-apres"},
+    {"SonneriesTropLongues", {"--norme", "etsi", "--sonneries-avant", "20", "--sonneries-apres", "20", "--cadence", "10000,10000", "-o", "@"},
+     "--sonneries-avant"},
+    {"AlerteSansSequence", {"--norme", "etsi", "--duree-alerte", "90", "-o", "@"}, "--duree-alerte"},
+    {"AcquittementEnBt", {"--norme", "etsi", "--sequence", "bt", "--acquittement", "A", "-o", "@"}, "--acquittement"},
+    {"CadenceSansSonnerie", {"--norme", "etsi", "--cadence", "400,200", "-o", "@"}, "--cadence"},
+    {"ApresSonnerieSansSonnerieAvant", {"--norme", "etsi", "--sonneries-apres", "1", "--apres-sonnerie", "100", "-o", "@"},
+     "--apres-sonnerie"},
+    {"TexteHorsTdd", {"--norme", "etsi", "--texte", "A", "-o", "@"}, "--texte"},
+    {"TddSansTexte", {"--norme", "tdd", "-o", "@"}, "--texte"},
+    {"TddCaractereSansCode", {"--norme", "tdd", "--texte", "A%B", "-o", "@"}, "--texte"},
+    {"TddDebitInconnu", {"--norme", "tdd", "--texte", "A", "--debit-tdd", "75", "-o", "@"}, "--debit-tdd"},
+    {"TddAvecNumero", {"--norme", "tdd", "--texte", "A", "--numero", "1", "-o", "@"}, "--numero"},
 };
 
 class RefusCli : public testing::TestWithParam<CasRefus> {
@@ -117,9 +149,13 @@ TEST(CliNormes, AideComplete) {
           "--somme-fausse", "--freq", "--niveau", "--niveau-dbm0", "--prise", "--marque", "--silence-avant",
           "--silence-apres", "--nombre", "--intervalle", "--duree-tonalite", "--duree-pause", "--bruit", "--graine",
           "--ecart-freq", "--ecart-debit", "--continu", "--gain", "--format", "-o FICHIER", "-o -", "--jouer",
-          "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox"})
+          "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox", "--sequence", "--acquittement", "--duree-alerte",
+          "--niveau-alerte", "--torsion-alerte", "--ecart-alerte", "--inversion", "--sonneries-avant",
+          "--sonneries-apres", "--cadence", "--freq-sonnerie", "--niveau-sonnerie", "--apres-sonnerie", "--texte",
+          "--debit-tdd"})
         EXPECT_NE(r.sortie.find(o), std::string::npos) << o;
-    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf "})
+    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
+                                "  tavolin-cli --norme tdd ", "--sequence type2 ", "--sequence bt "})
         EXPECT_NE(r.sortie.find(exemple), std::string::npos) << exemple;
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }
@@ -376,6 +412,21 @@ const CasOption cas_options[] = {
          c.chiffre_fin = '#';
          p.duree_tonalite_ms = 55;
          p.duree_pause_ms = 65;
+     }},
+    {"DtmfFormeEtRenvoi", {"--norme=dtmf", "--sans-date", "--variante", "a-c", "--renvoi", "0611"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.norme = normes::Norme::dtmf;
+         c.date.reset();
+         c.forme_dtmf = "a-c";
+         c.renvoi = "0611";
+     }},
+    {"DtmfFormeAbsenceInternationale", {"--norme=dtmf", "--sans-date", "--variante=a-diese", "--absence-numero", "I"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.norme = normes::Norme::dtmf;
+         c.date.reset();
+         c.numero.reset();
+         c.forme_dtmf = "a-diese";
+         c.absence_numero = 'I';
      }},
 };
 
