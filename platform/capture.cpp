@@ -1,32 +1,11 @@
 #include "capture.h"
+#include "sdl_son.h"
 
 #include <SDL.h>
-#include <alsa/asoundlib.h>
 
 namespace plateforme {
 
-namespace {
-
-// SDL opens libasound itself; without a card it prints "ALSA lib ..." lines.
-void alsa_muet(const char*, int, const char*, int, const char*, ...) {}
-
-bool initialiser() {
-    snd_lib_error_set_handler(alsa_muet);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program stops on its own signals
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-}
-
-}  // namespace
-
-std::vector<std::string> entrees_son() {
-    std::vector<std::string> noms;
-    if (!initialiser()) return noms;
-    const int n = SDL_GetNumAudioDevices(1);
-    for (int k = 0; k < n; ++k)
-        if (const char* nom = SDL_GetAudioDeviceName(k, 1)) noms.emplace_back(nom);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return noms;
-}
+std::vector<std::string> entrees_son() { return noms_peripheriques(true); }
 
 CaptureSon::CaptureSon() = default;
 
@@ -34,7 +13,7 @@ CaptureSon::~CaptureSon() { fermer(); }
 
 bool CaptureSon::ouvrir(const std::string& nom, int freq, std::string& raison) {
     fermer();
-    if (!initialiser()) {
+    if (!demarrer_son_sdl()) {
         raison = SDL_GetError();
         return false;
     }

@@ -1,4 +1,5 @@
 #include "son.h"
+#include "sdl_son.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -54,33 +55,35 @@ void jouer(const std::uint8_t* image, std::uint32_t longueur) {
     SDL_FreeWAV(echantillons);
 }
 
-bool initialiser_son() {
+}  // namespace
+
+bool demarrer_son_sdl() {
     snd_lib_error_set_handler(alsa_muet);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program stops on its own signals
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-}  // namespace
+std::vector<std::string> noms_peripheriques(bool capture) {
+    std::vector<std::string> noms;
+    if (!demarrer_son_sdl()) return noms;
+    const int n = SDL_GetNumAudioDevices(capture ? 1 : 0);
+    for (int i = 0; i < n; ++i)
+        if (const char* nom = SDL_GetAudioDeviceName(i, capture ? 1 : 0)) noms.emplace_back(nom);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return noms;
+}
 
 void jouer_wav(const std::uint8_t* image) {
     if (image == nullptr) return;
     const std::uint32_t longueur = longueur_riff(image);
     if (longueur == 0 || longueur > 0x7FFFFFFF) return;
 
-    if (!initialiser_son()) return;
+    if (!demarrer_son_sdl()) return;
     jouer(image, longueur);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::vector<std::string> sorties_son() {
-    std::vector<std::string> noms;
-    if (!initialiser_son()) return noms;
-    const int n = SDL_GetNumAudioDevices(0);
-    for (int i = 0; i < n; ++i)
-        if (const char* nom = SDL_GetAudioDeviceName(i, 0)) noms.emplace_back(nom);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return noms;
-}
+std::vector<std::string> sorties_son() { return noms_peripheriques(false); }
 
 struct EmissionSon::Etat {
     std::string peripherique;
@@ -92,7 +95,7 @@ struct EmissionSon::Etat {
 
 EmissionSon::EmissionSon(std::string peripherique) : e_(std::make_unique<Etat>()) {
     e_->peripherique = std::move(peripherique);
-    e_->initialise = initialiser_son();
+    e_->initialise = demarrer_son_sdl();
 }
 
 EmissionSon::~EmissionSon() {
