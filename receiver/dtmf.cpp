@@ -1,5 +1,7 @@
 #include "dtmf.h"
 
+#include "faits/clavier_dtmf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,8 +11,8 @@ namespace recepteur {
 
 namespace {
 
-constexpr std::array<double, 8> frequences = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
-constexpr char touches[4][4] = {{'1', '2', '3', 'A'}, {'4', '5', '6', 'B'}, {'7', '8', '9', 'C'}, {'*', '0', '#', 'D'}};
+constexpr auto& frequences = faits::tons_dtmf;
+constexpr auto& touches = faits::touches_dtmf;
 
 constexpr double duree_fenetre_s = 0.0128;
 constexpr double marge_porte = 2.0;          // a window goes on when its energy is 3 dB above the floor

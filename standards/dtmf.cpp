@@ -1,5 +1,7 @@
 #include "dtmf.h"
 
+#include "faits/clavier_dtmf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,11 +9,9 @@
 namespace normes {
 
 std::pair<double, double> frequences_dtmf(char chiffre) {
-    static constexpr double lignes[4] = {697, 770, 852, 941};
-    static constexpr double colonnes[4] = {1209, 1336, 1477, 1633};
-    static constexpr const char* clavier = "123A456B789C*0#D";
-    for (int i = 0; i < 16; ++i)
-        if (clavier[i] == chiffre) return {lignes[i / 4], colonnes[i % 4]};
+    for (int l = 0; l < 4; ++l)
+        for (int c = 0; c < 4; ++c)
+            if (faits::touches_dtmf[l][c] == chiffre) return {faits::lignes_dtmf[l], faits::colonnes_dtmf[c]};
     return {0, 0};
 }
 
