@@ -2,6 +2,8 @@
 
 #include "trame.h"
 
+#include "faits/types_message.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -34,7 +36,7 @@ constexpr double seuil_marque = 0.5;
 // character alone decodes as well on a phase-continuous signal.
 constexpr int contexte = 0;
 // First characters looked for (the message types whose framing is known).
-constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+constexpr auto& types_connus = faits::types_fsk;
 // Alternatives kept for each character.
 constexpr std::size_t nb_variantes = 8;
 // Longest run of mark bits between two characters.

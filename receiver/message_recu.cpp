@@ -2,6 +2,9 @@
 
 #include "textes_recepteur.h"
 
+#include "faits/parametres.h"
+#include "faits/types_message.h"
+
 #include <cstdio>
 
 namespace recepteur {
@@ -44,32 +47,32 @@ std::string date_heure(const Octets& v) {
 }
 
 std::string absence(const Octets& v) {
-    if (v.size() == 1 && v[0] == 'O') return std::string("O : ") + t::indisponible;
-    if (v.size() == 1 && v[0] == 'P') return std::string("P : ") + t::secret;
+    if (v.size() == 1 && v[0] == faits::absence_indisponible) return std::string("O : ") + t::indisponible;
+    if (v.size() == 1 && v[0] == faits::absence_secret) return std::string("P : ") + t::secret;
     return texte(v) + " : " + t::valeur_inconnue;
 }
 
 std::string inconnue(const Octets& v) { return en_hex(v) + " : " + t::valeur_inconnue; }
 
 std::string indicateur(const Octets& v) {
-    if (v.size() == 1 && v[0] == 0xFF) return std::string("FF : ") + t::actif;
-    if (v.size() == 1 && v[0] == 0x00) return std::string("00 : ") + t::inactif;
+    if (v.size() == 1 && v[0] == faits::indicateur_actif) return std::string("FF : ") + t::actif;
+    if (v.size() == 1 && v[0] == faits::indicateur_inactif) return std::string("00 : ") + t::inactif;
     return inconnue(v);
 }
 
 std::string type_appel(const Octets& v) {
     if (v.size() == 1) {
         switch (v[0]) {
-        case 0x01: return std::string("01 : ") + t::appel_vocal;
-        case 0x02: return std::string("02 : ") + t::rappel_libre;
-        case 0x81: return std::string("81 : ") + t::appel_message;
+        case faits::appel_vocal: return std::string("01 : ") + t::appel_vocal;
+        case faits::appel_rappel_libre: return std::string("02 : ") + t::rappel_libre;
+        case faits::appel_messagerie: return std::string("81 : ") + t::appel_message;
         }
     }
     return inconnue(v);
 }
 
 std::string qualificatif(const Octets& v) {
-    if (v.size() == 1 && v[0] == 'L') return std::string("L : ") + t::longue_distance;
+    if (v.size() == 1 && v[0] == faits::qualificatif_longue_distance) return std::string("L : ") + t::longue_distance;
     return texte(v) + " : " + t::valeur_inconnue;
 }
 
@@ -80,28 +83,29 @@ std::string nombre(const Octets& v) {
 
 // One MDMF parameter, read by its type. Telcordia gives 0x03 another meaning than ETSI.
 Champ parametre(std::uint8_t type, Octets v, Norme norme) {
+    namespace f = faits;
     Champ c{type, t::p_inconnu, {}, std::move(v)};
     const Octets& o = c.octets;
     switch (type) {
-    case 0x01: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
-    case 0x02: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
-    case 0x03:
+    case f::p_date_heure: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
+    case f::p_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
+    case f::p_numero_appele:
         c.libelle = norme == Norme::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
         c.valeur = texte(o);
         break;
-    case 0x04: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
-    case 0x05:
+    case f::p_absence_numero: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
+    case f::p_raison_renvoi:
         c.libelle = t::p_raison_renvoi;
         c.valeur = en_hex(o);
         break;
-    case 0x06: c.libelle = t::p_qualificatif; c.valeur = qualificatif(o); break;
-    case 0x07: c.libelle = t::p_nom_appelant; c.valeur = texte(o); break;
-    case 0x08: c.libelle = t::p_absence_nom; c.valeur = absence(o); break;
-    case 0x0B: c.libelle = t::p_indicateur_message; c.valeur = indicateur(o); break;
-    case 0x0D: c.libelle = t::p_identifiant_message; c.valeur = en_hex(o); break;
-    case 0x11: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
-    case 0x13: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
-    case 0x1A: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
+    case f::p_qualificatif: c.libelle = t::p_qualificatif; c.valeur = qualificatif(o); break;
+    case f::p_nom_appelant: c.libelle = t::p_nom_appelant; c.valeur = texte(o); break;
+    case f::p_absence_nom: c.libelle = t::p_absence_nom; c.valeur = absence(o); break;
+    case f::p_indicateur_message: c.libelle = t::p_indicateur_message; c.valeur = indicateur(o); break;
+    case f::p_identifiant_message: c.libelle = t::p_identifiant_message; c.valeur = en_hex(o); break;
+    case f::p_type_appel: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
+    case f::p_nombre_messages: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
+    case f::p_numero_renvoi: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
     default: c.valeur = en_hex(o); break;
     }
     return c;
@@ -128,13 +132,20 @@ void mdmf(MessageRecu& m, const Octets& corps, Norme norme) {
     }
 }
 
+// Whether the bytes are a whole list of parameters (type, length, value ...).
+bool parametres_entiers(const Octets& corps) {
+    std::size_t k = 0;
+    while (k + 2 <= corps.size()) k += 2 + corps[k + 1];
+    return !corps.empty() && k == corps.size();
+}
+
 // SDMF caller ID: eight date-time digits, then the number or one reason-for-absence letter.
 void sdmf_appel(MessageRecu& m, const Octets& corps) {
     Octets dh(corps.begin(), corps.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(8, corps.size())));
     m.champs.push_back({-1, t::p_date_heure, date_heure(dh), dh});
     if (corps.size() <= 8) return;
     Octets reste(corps.begin() + 8, corps.end());
-    if (reste.size() == 1 && (reste[0] == 'O' || reste[0] == 'P'))
+    if (reste.size() == 1 && (reste[0] == faits::absence_indisponible || reste[0] == faits::absence_secret))
         m.champs.push_back({-1, t::p_absence_numero, absence(reste), reste});
     else
         m.champs.push_back({-1, t::p_numero_appelant, texte(reste), reste});
@@ -143,8 +154,8 @@ void sdmf_appel(MessageRecu& m, const Octets& corps) {
 // SDMF message waiting: three times 0x42 for on, three times 0x6F for off.
 void sdmf_attente(MessageRecu& m, const Octets& corps) {
     std::string v = inconnue(corps);
-    if (corps == Octets{0x42, 0x42, 0x42}) v = std::string("42 42 42 : ") + t::actif;
-    if (corps == Octets{0x6F, 0x6F, 0x6F}) v = std::string("6F 6F 6F : ") + t::inactif;
+    if (corps == Octets(3, faits::sdmf_indicateur_actif)) v = std::string("42 42 42 : ") + t::actif;
+    if (corps == Octets(3, faits::sdmf_indicateur_inactif)) v = std::string("6F 6F 6F : ") + t::inactif;
     m.champs.push_back({-1, t::p_indicateur_message, v, corps});
 }
 
@@ -219,18 +230,25 @@ MessageRecu interpreter(const Salve& s) {
     // The parameters lie between the length byte and the check byte, whichever way the length was meant.
     Octets corps;
     if (o.size() > 3) corps.assign(o.begin() + 2, o.end() - 1);
+    // A type of no service known here: its parameters when they make a whole list, else its bytes.
+    bool service = true;
     switch (o[0]) {
-    case 0x80: m.libelle = t::type_etablissement; mdmf(m, corps, s.norme); break;
-    case 0x82: m.libelle = t::type_message_attente; mdmf(m, corps, s.norme); break;
-    case 0x86: m.libelle = t::type_taxation; mdmf(m, corps, s.norme); break;
-    case 0x89: m.libelle = t::type_sms; mdmf(m, corps, s.norme); break;
-    case 0x04: m.libelle = t::type_sdmf_appel; sdmf_appel(m, corps); break;
-    case 0x06: m.libelle = t::type_sdmf_attente; sdmf_attente(m, corps); break;
-    default:
-        m.libelle = t::type_inconnu;
-        if (!corps.empty()) m.champs.push_back({-1, t::p_reste, en_hex(corps), corps});
-        break;
+    case faits::type_etablissement: m.libelle = t::type_etablissement; break;
+    case faits::type_attente: m.libelle = t::type_message_attente; break;
+    case faits::type_taxation: m.libelle = t::type_taxation; break;
+    case faits::type_sms: m.libelle = t::type_sms; break;
+    case faits::type_sdmf_appel: m.libelle = t::type_sdmf_appel; break;
+    case faits::type_sdmf_attente: m.libelle = t::type_sdmf_attente; break;
+    default: m.libelle = t::type_inconnu; service = false; break;
     }
+    if (o[0] == faits::type_sdmf_appel)
+        sdmf_appel(m, corps);
+    else if (o[0] == faits::type_sdmf_attente)
+        sdmf_attente(m, corps);
+    else if (service || parametres_entiers(corps))
+        mdmf(m, corps, s.norme);
+    else if (!corps.empty())
+        m.champs.push_back({-1, t::p_reste, en_hex(corps), corps});
     return m;
 }
 

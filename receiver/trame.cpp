@@ -1,7 +1,12 @@
 #include "trame.h"
 
+#include "faits/octet_controle.h"
+#include "faits/parametres.h"
+#include "faits/types_message.h"
+
 #include <bit>
 #include <optional>
+#include <span>
 
 namespace recepteur {
 
@@ -14,25 +19,55 @@ std::optional<std::size_t> taille_lecture(std::uint8_t longueur, SensLongueur se
     return std::size_t(longueur);
 }
 
-bool structure_valide(const std::vector<std::uint8_t>& m) {
-    if (m.size() < 3) return false;
-    if (!type_connu(m[0])) return false;
-    if (type_sdmf(m[0])) return true;  // fixed fields, no parameter list
-    const std::size_t fin = m.size() - 1;  // check byte excluded
-    std::size_t p = 2;
-    if (p == fin) return false;  // an empty parameter list says nothing
-    while (p < fin) {
-        if (p + 2 > fin) return false;
-        std::size_t l = m[p + 1];
-        p += 2 + l;
+using Vue = std::span<const std::uint8_t>;
+
+// Whether a parameter's value can be what its type says. Tavolin's window sets any date digits, so a date read
+// in its sense needs digits only.
+bool valeur_possible(std::uint8_t type, Vue v, SensLongueur sens) {
+    switch (faits::contenu_parametre(type)) {
+    case faits::Contenu::date:
+        return sens == SensLongueur::message_entier ? v.size() == 8 && faits::que_des_chiffres(v)
+                                                    : faits::date_possible(v);
+    case faits::Contenu::chiffres:
+        if (v.empty()) return false;
+        for (auto c : v)
+            if (!faits::chiffre_numero(c)) return false;
+        return true;
+    case faits::Contenu::code: return v.size() == 1 && v[0] >= 'A' && v[0] <= 'Z';
+    case faits::Contenu::octet: return v.size() == 1;
+    case faits::Contenu::libre: return true;
     }
-    return p == fin;
+    return true;
 }
 
-bool somme_nulle(const std::vector<std::uint8_t>& m) {
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    return (s & 0xFF) == 0;
+// SDMF caller ID: the date-time, then the number or one reason-for-absence letter. Message waiting: three bytes.
+bool sdmf_possible(std::uint8_t type, Vue corps, SensLongueur sens) {
+    if (type == faits::type_sdmf_attente) return corps.size() == 3;
+    if (corps.size() < 9 || !valeur_possible(faits::p_date_heure, corps.first(8), sens)) return false;
+    const Vue reste = corps.subspan(8);
+    if (reste.size() == 1 && reste[0] >= 'A' && reste[0] <= 'Z') return true;
+    return valeur_possible(faits::p_numero_appelant, reste, sens);
+}
+
+// MDMF: parameters (type, length, value) that fill the body exactly, each value possible.
+bool mdmf_possible(Vue corps, SensLongueur sens) {
+    if (corps.empty()) return false;  // an empty parameter list says nothing
+    std::size_t p = 0;
+    while (p < corps.size()) {
+        if (p + 2 > corps.size()) return false;
+        const std::size_t l = corps[p + 1];
+        if (p + 2 + l > corps.size()) return false;
+        if (!valeur_possible(corps[p], corps.subspan(p + 2, l), sens)) return false;
+        p += 2 + l;
+    }
+    return true;
+}
+
+bool structure_valide(const std::vector<std::uint8_t>& m, SensLongueur sens) {
+    if (m.size() < 3) return false;
+    const Vue corps = Vue(m).subspan(2, m.size() - 3);  // check byte excluded
+    if (type_sdmf(m[0])) return sdmf_possible(m[0], corps, sens);
+    return mdmf_possible(corps, sens);
 }
 
 struct Reparation {
@@ -43,14 +78,9 @@ struct Reparation {
 
 }  // namespace
 
-bool type_connu(std::uint8_t type) {
-    switch (type) {
-        case 0x04: case 0x06: case 0x80: case 0x81: case 0x82: case 0x86: case 0x89: return true;
-        default: return false;
-    }
-}
+bool type_connu(std::uint8_t type) { return faits::type_fsk_connu(type); }
 
-bool type_sdmf(std::uint8_t type) { return type == 0x04 || type == 0x06; }
+bool type_sdmf(std::uint8_t type) { return faits::forme_sdmf(type); }
 
 std::size_t longueur_attendue(std::uint8_t, std::uint8_t longueur) { return std::size_t(longueur) + 3; }
 
@@ -58,7 +88,7 @@ bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) 
     if (octets.size() < 3) return false;
     auto t = taille_lecture(octets[1], sens);
     if (!t || *t != octets.size()) return false;
-    return somme_nulle(octets) && structure_valide(octets);
+    return faits::controle_juste(octets) && structure_valide(octets, sens);
 }
 
 Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
@@ -93,8 +123,7 @@ Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
             auto t = taille_lecture(tout[1], s);
             if (!t || *t > tout.size()) continue;
             std::vector<std::uint8_t> m(tout.begin(), tout.begin() + std::ptrdiff_t(*t));
-            unsigned somme = 0;
-            for (auto o : m) somme += o;
+            const std::uint8_t somme = faits::somme_octets(m);
             // Several doubtful characters: one repair would be a guess that may hide two errors.
             int douteux = 0;
             for (std::size_t i = 0; i < m.size(); ++i)
@@ -105,7 +134,7 @@ Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
                     }
             if (douteux > 2) continue;
             for (std::size_t i = 2; i < m.size(); ++i) {
-                const std::uint8_t voulu = std::uint8_t(m[i] - (somme & 0xFF));
+                const std::uint8_t voulu = std::uint8_t(m[i] - somme);
                 for (const auto& v : car[i].variantes) {
                     if (v.valeur != voulu || v.ecart > ecart_max) continue;
                     const std::uint8_t ancien = m[i];

@@ -1,11 +1,13 @@
 // Framing of the characters of one FSK burst into a message. The length byte is read two ways: the bytes that
 // follow it before the check byte (the usual sense) and the whole message, type and check byte included (as
-// Tavolin writes it). A reading holds when the bytes it covers add up to a multiple of 256 and, for a
-// multiple-data message, its parameters (type, length, value ...) fill exactly the stated length. When neither
-// holds, one character may be replaced by one of its demodulator's alternatives so that a reading holds, if the
-// alternative is close enough to the best guess (the demodulator states how close, in log-likelihood); the
-// repair is refused when two repairs compete or when more than two characters are that doubtful. A burst that no
-// reading confirms keeps all its bytes.
+// Tavolin writes it). A reading holds when the bytes it covers add up to a multiple of 256 and its fields can
+// be what they say: a multiple-data message's parameters (type, length, value ...) fill exactly the stated
+// length, a number holds digits, a date is a date, a one-byte field has one byte (faits/parametres.h); two
+// errors that cancel in the sum seldom leave that intact. A type of no known framing reads as a multiple-data
+// message. When neither holds, one character may be replaced by one of its demodulator's alternatives so that a
+// reading holds, if the alternative is close enough to the best guess (the demodulator states how close, in
+// log-likelihood); the repair is refused when two repairs compete or when more than two characters are that
+// doubtful. A burst that no reading confirms keeps all its bytes.
 #pragma once
 
 #include "salve.h"

@@ -2,6 +2,10 @@
 
 #include "textes_normes.h"
 
+#include "faits/octet_controle.h"
+#include "faits/parametres.h"
+#include "faits/types_message.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -12,10 +16,6 @@ namespace t = textes;
 
 namespace {
 
-// ETSI and Bellcore MDMF parameter types.
-constexpr std::uint8_t p_date = 0x01, p_numero = 0x02, p_absence_numero = 0x04, p_nom = 0x07,
-                       p_absence_nom = 0x08, p_indicateur = 0x0B, p_type_appel = 0x11, p_nombre = 0x13;
-
 [[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
 
 bool que_des_chiffres(const std::string& s) {
@@ -24,16 +24,11 @@ bool que_des_chiffres(const std::string& s) {
     return true;
 }
 
-int deux_chiffres(const std::string& s, std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); }
-
 bool chiffre_dtmf(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#'; }
 
 void verifier_date(const std::string& d) {
     if (d.size() != 8 || !que_des_chiffres(d)) refuser("--date", t::date_format + d);
-    const int mois = deux_chiffres(d, 0), jour = deux_chiffres(d, 2), heure = deux_chiffres(d, 4),
-              minute = deux_chiffres(d, 6);
-    if (mois < 1 || mois > 12 || jour < 1 || jour > 31 || heure > 23 || minute > 59)
-        refuser("--date", t::date_plage + d);
+    if (!faits::date_possible(std::vector<std::uint8_t>(d.begin(), d.end()))) refuser("--date", t::date_plage + d);
 }
 
 void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, const std::string& corps) {
@@ -53,7 +48,7 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
     std::vector<std::uint8_t> p;
     if (c.norme == Norme::bellcore && c.trame == Trame::sdmf) {
         if (c.attente) {
-            const std::uint8_t v = c.indicateur_actif ? 0x42 : 0x6F;
+            const std::uint8_t v = c.indicateur_actif ? faits::sdmf_indicateur_actif : faits::sdmf_indicateur_inactif;
             p.assign(3, v);
         } else {
             p.insert(p.end(), c.date->begin(), c.date->end());
@@ -63,14 +58,16 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
                 p.push_back(static_cast<std::uint8_t>(*c.absence_numero));
         }
     } else {
-        if (c.date) ajouter(p, p_date, *c.date);
-        if (c.numero) ajouter(p, p_numero, *c.numero);
-        if (c.absence_numero) ajouter(p, p_absence_numero, std::string(1, *c.absence_numero));
-        if (c.nom) ajouter(p, p_nom, *c.nom);
-        if (c.absence_nom) ajouter(p, p_absence_nom, std::string(1, *c.absence_nom));
-        if (c.type_appel) ajouter(p, p_type_appel, static_cast<std::uint8_t>(*c.type_appel));
-        if (c.attente) ajouter(p, p_indicateur, c.indicateur_actif ? 0xFF : 0x00);
-        if (c.nombre_messages) ajouter(p, p_nombre, static_cast<std::uint8_t>(*c.nombre_messages));
+        if (c.date) ajouter(p, faits::p_date_heure, *c.date);
+        if (c.numero) ajouter(p, faits::p_numero_appelant, *c.numero);
+        if (c.absence_numero) ajouter(p, faits::p_absence_numero, std::string(1, *c.absence_numero));
+        if (c.nom) ajouter(p, faits::p_nom_appelant, *c.nom);
+        if (c.absence_nom) ajouter(p, faits::p_absence_nom, std::string(1, *c.absence_nom));
+        if (c.type_appel) ajouter(p, faits::p_type_appel, static_cast<std::uint8_t>(*c.type_appel));
+        if (c.attente)
+            ajouter(p, faits::p_indicateur_message,
+                    c.indicateur_actif ? faits::indicateur_actif : faits::indicateur_inactif);
+        if (c.nombre_messages) ajouter(p, faits::p_nombre_messages, static_cast<std::uint8_t>(*c.nombre_messages));
     }
     p.insert(p.end(), c.params_bruts.begin(), c.params_bruts.end());
     return p;
@@ -78,8 +75,9 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
 
 std::uint8_t type_de(const ChampsMessage& c) {
     if (c.type_message) return static_cast<std::uint8_t>(*c.type_message);
-    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf) return c.attente ? 0x06 : 0x04;
-    return c.attente ? 0x82 : 0x80;
+    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf)
+        return c.attente ? faits::type_sdmf_attente : faits::type_sdmf_appel;
+    return c.attente ? faits::type_attente : faits::type_etablissement;
 }
 
 }  // namespace
@@ -95,9 +93,9 @@ void verifier_champs(const ChampsMessage& c) {
         if (static_cast<int>(c.numero->size()) > max)
             refuser("--numero", t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
     }
-    if (c.absence_numero && *c.absence_numero != 'O' && *c.absence_numero != 'P')
-        refuser("--absence-numero", t::absence_valeurs);
-    if (c.absence_nom && *c.absence_nom != 'O' && *c.absence_nom != 'P') refuser("--absence-nom", t::absence_valeurs);
+    auto absence_connue = [](char a) { return a == faits::absence_indisponible || a == faits::absence_secret; };
+    if (c.absence_numero && !absence_connue(*c.absence_numero)) refuser("--absence-numero", t::absence_valeurs);
+    if (c.absence_nom && !absence_connue(*c.absence_nom)) refuser("--absence-nom", t::absence_valeurs);
     if (c.numero && c.absence_numero) refuser("--absence-numero", t::absence_et_numero);
     if (c.nom && c.absence_nom) refuser("--absence-nom", t::absence_et_nom);
     if (c.nom) {
@@ -146,9 +144,7 @@ std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
     m[0] = type_de(c);
     m[1] = static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
     std::copy(p.begin(), p.end(), m.begin() + 2);
-    unsigned somme = 0;
-    for (std::size_t i = 0; i + 1 < m.size(); ++i) somme += m[i];
-    auto controle = static_cast<std::uint8_t>(0x100 - (somme & 0xFF));
+    auto controle = faits::octet_controle(std::span(m).first(m.size() - 1));
     if (c.somme_fausse) controle = static_cast<std::uint8_t>(controle + 1);
     m.back() = controle;
     return m;

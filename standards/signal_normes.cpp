@@ -5,6 +5,9 @@
 #include "modulateur_fsk.h"
 #include "textes_normes.h"
 
+#include "faits/caractere_async.h"
+#include "faits/tons_fsk.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -52,8 +55,8 @@ void verifier_signal(const ParametresSignal& p) {
 }
 
 TonsFsk tons_de(Norme n) {
-    if (n == Norme::bellcore) return {1200, 2200, 1200};  // Bell 202
-    return {1300, 2100, 1200};                            // V.23
+    const faits::PlanFsk& plan = n == Norme::bellcore ? faits::bell202 : faits::v23;
+    return {static_cast<double>(plan.marque), static_cast<double>(plan.espace), static_cast<double>(plan.debit)};
 }
 
 Contenu construire_contenu(const ChampsMessage& c) {
@@ -79,7 +82,8 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
     else
         salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
                                    tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
-                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) + 10 * contenu.trame.size());
+                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
+                                      faits::bits_par_caractere * contenu.trame.size());
     const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
                                              duree(p.silence_apres_ms, p.frequence_ech)) +
                          p.nombre * static_cast<double>(salve) +
@@ -104,7 +108,8 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
         ModulateurFsk m{static_cast<double>(p.frequence_ech), tons.un * facteur_freq, tons.zero * facteur_freq,
                         tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
         std::vector<std::uint8_t> bits;
-        bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) + contenu.trame.size() * 10);
+        bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
+                     contenu.trame.size() * faits::bits_par_caractere);
         for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
         bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
         for (auto o : contenu.trame) ajouter_octet(bits, o);

@@ -59,6 +59,12 @@ std::vector<CasAllerRetour> cas() {
     v.push_back({"EtsiSecret", secret, 22050, Format::s16, R::v23,
                  {{t::p_absence_numero, avec("P", t::secret)}, {t::p_absence_nom, avec("O", t::indisponible)}}});
 
+    // A type the framing knows but no service names: its fields read all the same, none left over.
+    auto type_81 = champs(Norme::etsi);
+    type_81.type_message = 0x81;
+    v.push_back({"EtsiType81", type_81, 8000, Format::s16, R::v23,
+                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
+
     auto mdmf = champs(Norme::bellcore);
     mdmf.nom = "SMITH JOHN";
     v.push_back({"BellcoreMdmf", mdmf, 48000, Format::f32, R::bell202,
@@ -112,6 +118,7 @@ TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
     }
 
     const auto m = recepteur::interpreter(s);
+    for (const auto& champ : m.champs) EXPECT_NE(champ.libelle, t::p_reste) << champ.valeur;
     for (const auto& [libelle, valeur] : c.attendus) {
         bool vu = false;
         for (const auto& champ : m.champs) vu |= champ.libelle == libelle && champ.valeur == valeur;

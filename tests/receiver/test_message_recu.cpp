@@ -108,6 +108,11 @@ const std::vector<Cas> cas = {
     {"SdmfAttenteInactive", fsk(0x06, {0x6F, 0x6F, 0x6F}), 0x06, t::type_sdmf_attente,
      {{-1, t::p_indicateur_message, std::string("6F 6F 6F : ") + t::inactif}}},
     {"TypeInconnu", fsk(0x42, {0x01, 0x02}), 0x42, t::type_inconnu, {{-1, t::p_reste, "01 02"}}},
+    // A type of no known service: its real type, its parameters read as they stand.
+    {"TypeInconnuAvecParametres", fsk(0x81, numero + parametre(0x55, {0xAA})), 0x81, t::type_inconnu,
+     {{2, t::p_numero_appelant, "0123456789"}, {0x55, t::p_inconnu, "AA"}}},
+    {"TypeInconnuTavolin", fsk(0x11, date, SensLongueur::message_entier), 0x11, t::type_inconnu,
+     {{1, t::p_date_heure, "25/12 18:30"}}},
     {"DtmfNumero", dtmf('A', "0123456789", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_appelant, "0123456789"}}},
     {"DtmfIndisponibleB", dtmf('B', "00", 'C'), -1, t::norme_dtmf,
      {{-1, t::p_absence_numero, std::string("00 : ") + t::indisponible}}},

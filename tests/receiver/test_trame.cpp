@@ -49,9 +49,31 @@ const CasTrame cas_trame[] = {
      [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(), SensLongueur::message_entier, false},
     {"tronque", [] { auto m = message_tavolin(); m.resize(13); return m; }(),
      [] { auto m = message_tavolin(); m.resize(13); return m; }(), SensLongueur::etsi, false},
+    // A type of no known framing whose parameters fill its length: read as MDMF, its real type kept.
     {"type_inconnu", [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
      [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
-     SensLongueur::message_entier, false},
+     SensLongueur::message_entier, true},
+    {"type_inconnu_sans_structure", Octets{0x55, 0x02, 0x01, 0x05, 0xA3}, Octets{0x55, 0x02, 0x01, 0x05, 0xA3},
+     SensLongueur::etsi, false},
+    // The sum holds but a field cannot be what its type says: two bit-7 errors that cancel in the sum ...
+    {"deux_bits_7_dans_le_numero", [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(),
+     [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"deux_bits_7_etsi", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+                              m[5] ^= 0x80; m[14] ^= 0x80; return m; }(),
+     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+          m[5] ^= 0x80; m[14] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    // ... a date that is no date, a reason for absence of two letters, a number with a letter.
+    {"date_impossible", message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}),
+     message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}), SensLongueur::etsi, false},
+    {"absence_de_deux_lettres", message_etsi(0x80, {{0x04, "OP"}}), message_etsi(0x80, {{0x04, "OP"}}),
+     SensLongueur::etsi, false},
+    {"numero_avec_une_lettre", message_etsi(0x80, {{0x02, "01234X6789"}}), message_etsi(0x80, {{0x02, "01234X6789"}}),
+     SensLongueur::etsi, false},
+    {"sdmf_date_impossible", message_sdmf(0x04, "12451830O"), message_sdmf(0x04, "12451830O"), SensLongueur::etsi,
+     false},
+    // Tavolin's window sets any date digits: in its sense a date needs digits only.
+    {"tavolin_date_hors_calendrier", message_tavolin("19390000"), message_tavolin("19390000"),
+     SensLongueur::message_entier, true},
 };
 
 void PrintTo(const CasTrame& c, std::ostream* os) { *os << c.nom; }
