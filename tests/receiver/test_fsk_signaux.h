@@ -6,6 +6,8 @@
 
 #include "receiver/salve.h"
 
+#include "octet_controle.h"
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -105,10 +107,7 @@ inline std::vector<std::uint8_t> message_tavolin(const std::string& date8 = "122
     m.push_back(0x02);
     m.push_back(0x0A);
     for (char c : numero) m.push_back(std::uint8_t(c));
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t(256 - (s & 0xFF)));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 // A message in the usual sense: the length byte counts the parameter bytes. Parameters as type, value.
@@ -121,20 +120,14 @@ inline std::vector<std::uint8_t> message_etsi(std::uint8_t type,
         for (char c : v) m.push_back(std::uint8_t(c));
     }
     m[1] = std::uint8_t(m.size() - 2);
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t((256 - (s & 0xFF)) & 0xFF));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 // A single-data message: type, length, plain bytes, check byte.
 inline std::vector<std::uint8_t> message_sdmf(std::uint8_t type, const std::string& texte) {
     std::vector<std::uint8_t> m = {type, std::uint8_t(texte.size())};
     for (char c : texte) m.push_back(std::uint8_t(c));
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t((256 - (s & 0xFF)) & 0xFF));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 }  // namespace recepteur::essai

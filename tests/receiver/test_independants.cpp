@@ -2,6 +2,7 @@
 // CLASS SDMF and MDMF on Bell 202), minimodem's --tx with bytes chosen here, Tavolin's own files. Each burst
 // must come out with its bytes, its standard, its check verdict and its fields; a wrong check byte is
 // reported as a failure, with the bytes.
+#include "octet_controle.h"
 #include "outils_recepteur.h"
 
 #include "receiver/message_recu.h"
@@ -29,11 +30,7 @@ Octets operator+(Octets a, const Octets& b) {
     return a;
 }
 
-std::uint8_t controle(const Octets& o) {
-    unsigned s = 0;
-    for (auto v : o) s += v;
-    return std::uint8_t((256 - s % 256) % 256);
-}
+using essais::octet_controle;
 
 Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
 
@@ -53,7 +50,7 @@ Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
         auto x = suite({silence(0.25), salve_spandsp(norme, type, champs, &message), silence(0.25)});
         ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         f.attendus = message;
-        f.attendus.push_back(controle(message));
+        f.attendus.push_back(octet_controle(message));
         f.debut_s = 0.25;
         return f;
     };
@@ -65,7 +62,7 @@ Fabricant minimodem(Octets octets, bool bell202, bool prise_de_ligne, int erreur
         Fabrique f;
         f.fichier = dossier / "minimodem.wav";
         f.attendus = octets;
-        f.attendus.push_back(std::uint8_t(controle(octets) + erreur_controle));
+        f.attendus.push_back(std::uint8_t(octet_controle(octets) + erreur_controle));
         auto message = dossier / "message.bin", prise = dossier / "prise.bin";
         std::ofstream(message, std::ios::binary)
             .write(reinterpret_cast<const char*>(f.attendus.data()), std::streamsize(f.attendus.size()));
@@ -85,7 +82,7 @@ Fabricant tavolin(const std::string& date, const std::string& numero) {
         if (commande(std::string(CHEMIN_TAVOLIN_CLI) + " -o '" + f.fichier.string() + "' " + date + " " + numero) != 0)
             throw std::runtime_error("tavolin-cli");
         f.attendus = Octets{0x80, 25, 0x01, 0x08} + ascii(date) + Octets{0x02, 0x0A} + ascii(numero);
-        f.attendus.push_back(controle(f.attendus));
+        f.attendus.push_back(octet_controle(f.attendus));
         return f;
     };
 }

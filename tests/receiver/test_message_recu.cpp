@@ -3,6 +3,8 @@
 #include "receiver/message_recu.h"
 #include "receiver/textes_recepteur.h"
 
+#include "octet_controle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,10 +29,7 @@ Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongue
     s.norme = n;
     s.sens_longueur = sens;
     std::size_t longueur = sens == SensLongueur::etsi ? corps.size() : corps.size() + 3;
-    s.octets = Octets{type, std::uint8_t(longueur)} + corps;
-    unsigned somme = 0;
-    for (auto o : s.octets) somme += o;
-    s.octets.push_back(std::uint8_t(256 - somme % 256));
+    s.octets = essais::avec_octet_controle(Octets{type, std::uint8_t(longueur)} + corps);
     s.controle_ok = true;
     return s;
 }

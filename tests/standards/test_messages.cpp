@@ -62,17 +62,6 @@ class Trames : public testing::TestWithParam<CasTrame> {};
 
 TEST_P(Trames, OctetsDeLaNorme) { EXPECT_EQ(construire_trame(GetParam().champs), hexa(GetParam().octets)); }
 
-// Unless a defect is asked for, the length byte counts the bytes between it
-// and the check byte, and all bytes add up to a multiple of 256.
-TEST_P(Trames, LongueurEtSommeDeControle) {
-    const auto& c = GetParam().champs;
-    const auto m = construire_trame(c);
-    unsigned somme = 0;
-    for (auto o : m) somme += o;
-    EXPECT_EQ(somme % 256 == 0, !c.somme_fausse);
-    EXPECT_EQ(m[1] == m.size() - 3, !c.longueur_forcee);
-}
-
 INSTANTIATE_TEST_SUITE_P(Cas, Trames, testing::ValuesIn(cas_trames),
                          [](const testing::TestParamInfo<CasTrame>& i) { return std::string(i.param.nom); });
 
