@@ -22,10 +22,10 @@ constexpr double deux_pi = 6.283185307179586476925286766559;
 constexpr double debit = 1200.0;
 
 struct Tons {
-    Norme norme;
+    Modulation norme;
     double marque, espace;
 };
-constexpr Tons tons[2] = {{Norme::v23, 1300, 2100}, {Norme::bell202, 1200, 2200}};
+constexpr Tons tons[2] = {{Modulation::v23, 1300, 2100}, {Modulation::bell202, 1200, 2200}};
 
 // Gate: share of the energy that either mark tone holds over two blocks of about four bits.
 constexpr double seuil_porte = 0.45;
@@ -558,7 +558,7 @@ void EtatFsk::clore(Piste& p) {
             for (auto& v : r.variantes) v.ecart = float(v.ecart * echelle);
             recus.push_back(std::move(r));
         }
-        Trame t = cadrer(recus, rsb_4k >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
+        MessageCadre t = cadrer(recus, rsb_4k >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
 
         if (rho >= rho_salve) {
             Candidat cand;

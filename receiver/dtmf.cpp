@@ -150,7 +150,7 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     std::size_t d = 0;
     while (d < symboles.size() && !est_debut(symboles[d])) ++d;
     Salve s;
-    s.norme = Norme::dtmf;
+    s.norme = Modulation::dtmf;
     s.canal = canal;
     std::string reste = d < symboles.size() ? symboles.substr(d + 1) : symboles;
     s.chiffre_debut = d < symboles.size() ? symboles[d] : 0;

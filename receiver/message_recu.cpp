@@ -82,7 +82,7 @@ std::string nombre(const Octets& v) {
 }
 
 // One MDMF parameter, read by its type. Telcordia gives 0x03 another meaning than ETSI.
-Champ parametre(std::uint8_t type, Octets v, Norme norme) {
+Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
     namespace f = faits;
     Champ c{type, t::p_inconnu, {}, std::move(v)};
     const Octets& o = c.octets;
@@ -90,7 +90,7 @@ Champ parametre(std::uint8_t type, Octets v, Norme norme) {
     case f::p_date_heure: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
     case f::p_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
     case f::p_numero_appele:
-        c.libelle = norme == Norme::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
+        c.libelle = norme == Modulation::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
         c.valeur = texte(o);
         break;
     case f::p_absence_numero: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
@@ -111,7 +111,7 @@ Champ parametre(std::uint8_t type, Octets v, Norme norme) {
     return c;
 }
 
-void mdmf(MessageRecu& m, const Octets& corps, Norme norme) {
+void mdmf(MessageRecu& m, const Octets& corps, Modulation norme) {
     std::size_t k = 0;
     while (k < corps.size()) {
         std::uint8_t type = corps[k];
@@ -205,18 +205,18 @@ std::string en_hex(const std::vector<std::uint8_t>& octets) {
     return s;
 }
 
-const char* nom_norme(Norme n) {
+const char* nom_norme(Modulation n) {
     switch (n) {
-    case Norme::v23: return t::norme_v23;
-    case Norme::bell202: return t::norme_bell202;
-    case Norme::dtmf: return t::norme_dtmf;
+    case Modulation::v23: return t::norme_v23;
+    case Modulation::bell202: return t::norme_bell202;
+    case Modulation::dtmf: return t::norme_dtmf;
     }
     return t::norme_v23;
 }
 
 MessageRecu interpreter(const Salve& s) {
     MessageRecu m;
-    if (s.norme == Norme::dtmf) {
+    if (s.norme == Modulation::dtmf) {
         m.libelle = t::norme_dtmf;
         dtmf(m, s);
         return m;

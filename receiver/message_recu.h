@@ -33,6 +33,6 @@ MessageRecu interpreter(const Salve& s);
 std::string en_hex(const std::vector<std::uint8_t>& octets);
 
 // The name of a standard, as shown.
-const char* nom_norme(Norme n);
+const char* nom_norme(Modulation n);
 
 }  // namespace recepteur

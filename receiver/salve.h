@@ -9,7 +9,8 @@
 
 namespace recepteur {
 
-enum class Norme { v23, bell202, dtmf };
+// What carried a burst: V.23 or Bell 202 FSK, or DTMF tones (the JSON key stays "norme").
+enum class Modulation { v23, bell202, dtmf };
 
 // How the length byte of an FSK message was read.
 enum class SensLongueur {
@@ -18,7 +19,7 @@ enum class SensLongueur {
 };
 
 struct Salve {
-    Norme norme = Norme::v23;
+    Modulation norme = Modulation::v23;
     int canal = 0;             // 0-based channel index
     double debut_s = 0;        // first sample of the burst (seizure, mark or first tone), from the file's start
     double duree_s = 0;

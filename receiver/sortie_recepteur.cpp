@@ -23,11 +23,11 @@ std::string fixe(double v, int decimales) {
 // The nearest double to v written with this many decimals, so that JSON shows it short.
 double arrondi(double v, int decimales) { return std::strtod(fixe(v, decimales).c_str(), nullptr); }
 
-const char* code_norme(Norme n) {
+const char* code_norme(Modulation n) {
     switch (n) {
-    case Norme::v23: return "v23";
-    case Norme::bell202: return "bell202";
-    case Norme::dtmf: return "dtmf";
+    case Modulation::v23: return "v23";
+    case Modulation::bell202: return "bell202";
+    case Modulation::dtmf: return "dtmf";
     }
     return "v23";
 }
@@ -66,7 +66,7 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
             << fixe(s.rsb_db, 1) << t::db;
         if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
         out << '\n';
-        if (s.norme == Norme::dtmf) {
+        if (s.norme == Modulation::dtmf) {
             out << "  " << t::p_chiffres_dtmf << " : " << s.chiffres << " (" << t::debut_fin_dtmf
                 << chiffre_ou_absent(s.chiffre_debut) << t::fin_dtmf << chiffre_ou_absent(s.chiffre_fin) << ")\n";
             out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
@@ -79,7 +79,7 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
             out << '\n';
         }
         auto m = interpreter(s);
-        if (s.norme != Norme::dtmf)
+        if (s.norme != Modulation::dtmf)
             out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
         for (const auto& c : m.champs) {
             out << "  ";
@@ -110,7 +110,7 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
         j["rsb_db"] = arrondi(s.rsb_db, 2);
         j["controle_ok"] = s.controle_ok;
         auto m = interpreter(s);
-        if (s.norme == Norme::dtmf) {
+        if (s.norme == Modulation::dtmf) {
             j["chiffre_debut"] = s.chiffre_debut ? nlohmann::ordered_json(std::string(1, s.chiffre_debut))
                                                  : nlohmann::ordered_json();
             j["chiffre_fin"] = s.chiffre_fin ? nlohmann::ordered_json(std::string(1, s.chiffre_fin))

@@ -91,8 +91,8 @@ bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) 
     return faits::controle_juste(octets) && structure_valide(octets, sens);
 }
 
-Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
-    Trame r;
+MessageCadre cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
+    MessageCadre r;
     std::vector<std::uint8_t> tout;
     tout.reserve(car.size());
     for (const auto& c : car) tout.push_back(c.valeur);
@@ -175,7 +175,7 @@ Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
     return r;
 }
 
-Trame cadrer(const std::vector<std::uint8_t>& octets) {
+MessageCadre cadrer(const std::vector<std::uint8_t>& octets) {
     std::vector<CaractereRecu> c(octets.size());
     for (std::size_t i = 0; i < octets.size(); ++i) c[i].valeur = octets[i];
     return cadrer(c, 0);

@@ -29,7 +29,8 @@ struct CaractereRecu {
     std::vector<VarianteOctet> variantes;   // next best guesses, closest first
 };
 
-struct Trame {
+// The message that the framing made of a burst's characters.
+struct MessageCadre {
     std::vector<std::uint8_t> octets;
     SensLongueur sens = SensLongueur::etsi;
     bool controle_ok = false;
@@ -48,9 +49,9 @@ std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur);
 bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens);
 
 // ecart_max: largest log-likelihood loss a repair may cost; 0 forbids repairs.
-Trame cadrer(const std::vector<CaractereRecu>& caracteres, float ecart_max);
+MessageCadre cadrer(const std::vector<CaractereRecu>& caracteres, float ecart_max);
 
 // Same, for plain bytes (no alternatives).
-Trame cadrer(const std::vector<std::uint8_t>& octets);
+MessageCadre cadrer(const std::vector<std::uint8_t>& octets);
 
 }  // namespace recepteur

@@ -138,9 +138,9 @@ Commande lire_arguments(int argc, char** argv) {
     // The standard first: others depend on it.
     for (const auto& [o, v] : lues) {
         if (o != "--norme") continue;
-        if (v == "etsi") c.norme = Norme::etsi;
-        else if (v == "bellcore") c.norme = Norme::bellcore;
-        else if (v == "dtmf") c.norme = Norme::dtmf;
+        if (v == "etsi") c.norme = NormeEmission::etsi;
+        else if (v == "bellcore") c.norme = NormeEmission::bellcore;
+        else if (v == "dtmf") c.norme = NormeEmission::dtmf;
         else refuser(o, t::norme_inconnue + v);
     }
     if (!vues.count("--norme")) refuser("--norme", t::norme_manquante);
@@ -154,9 +154,9 @@ Commande lire_arguments(int argc, char** argv) {
             else if (v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0) c.type_message = octet(o, v);
             else refuser(o, t::message_inconnu + v);
         } else if (o == "--trame") {
-            if (c.norme != Norme::bellcore) refuser(o, t::trame_bellcore);
-            if (v == "sdmf") c.trame = Trame::sdmf;
-            else if (v == "mdmf") c.trame = Trame::mdmf;
+            if (c.norme != NormeEmission::bellcore) refuser(o, t::trame_bellcore);
+            if (v == "sdmf") c.trame = FormeMessage::sdmf;
+            else if (v == "mdmf") c.trame = FormeMessage::mdmf;
             else refuser(o, t::trame_inconnue + v);
         } else if (o == "--date") {
             c.date = v;
@@ -244,10 +244,10 @@ Commande lire_arguments(int argc, char** argv) {
     }
     if (indicateur && !c.attente) refuser("--indicateur", t::attente_seulement);
     if (sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
-    const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
+    const bool sdmf_attente = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", t::pas_de_date_sdmf_attente);
-    if (!sans_date && !c.date && c.norme != Norme::dtmf && !sdmf_attente) c.date = date_maintenant();
-    if (c.norme == Norme::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
+    if (!sans_date && !c.date && c.norme != NormeEmission::dtmf && !sdmf_attente) c.date = date_maintenant();
+    if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.
     verifier_signal(p);

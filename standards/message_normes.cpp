@@ -46,7 +46,7 @@ void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, std::uint8_t valeu
 // The parameters after the length byte.
 std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
     std::vector<std::uint8_t> p;
-    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf) {
+    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf) {
         if (c.attente) {
             const std::uint8_t v = c.indicateur_actif ? faits::sdmf_indicateur_actif : faits::sdmf_indicateur_inactif;
             p.assign(3, v);
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
 
 std::uint8_t type_de(const ChampsMessage& c) {
     if (c.type_message) return static_cast<std::uint8_t>(*c.type_message);
-    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf)
+    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf)
         return c.attente ? faits::type_sdmf_attente : faits::type_sdmf_appel;
     return c.attente ? faits::type_attente : faits::type_etablissement;
 }
@@ -83,8 +83,8 @@ std::uint8_t type_de(const ChampsMessage& c) {
 }  // namespace
 
 void verifier_champs(const ChampsMessage& c) {
-    const bool dtmf = c.norme == Norme::dtmf;
-    const bool sdmf = c.norme == Norme::bellcore && c.trame == Trame::sdmf;
+    const bool dtmf = c.norme == NormeEmission::dtmf;
+    const bool sdmf = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf;
 
     if (c.date) verifier_date(*c.date);
     if (c.numero) {
@@ -101,7 +101,7 @@ void verifier_champs(const ChampsMessage& c) {
     if (c.nom) {
         for (unsigned char ch : *c.nom)
             if (ch < 0x20 || ch > 0x7E) refuser("--nom", t::nom_caracteres);
-        const int max = c.norme == Norme::bellcore ? nom_max_bellcore : nom_max_etsi;
+        const int max = c.norme == NormeEmission::bellcore ? nom_max_bellcore : nom_max_etsi;
         if (c.nom->empty()) refuser("--nom", t::nom_vide);
         if (static_cast<int>(c.nom->size()) > max)
             refuser("--nom", t::nom_trop_long + std::to_string(max) + t::caracteres_au_plus);
@@ -123,8 +123,8 @@ void verifier_champs(const ChampsMessage& c) {
         return;
     }
 
-    if (c.type_appel && c.norme != Norme::etsi) refuser("--type-appel", t::etsi_seulement);
-    if (c.nombre_messages && c.norme != Norme::etsi) refuser("--nb-messages", t::etsi_seulement);
+    if (c.type_appel && c.norme != NormeEmission::etsi) refuser("--type-appel", t::etsi_seulement);
+    if (c.nombre_messages && c.norme != NormeEmission::etsi) refuser("--nb-messages", t::etsi_seulement);
     if (c.nombre_messages && !c.attente) refuser("--nb-messages", t::attente_seulement);
     if (sdmf) {
         if (c.nom) refuser("--nom", t::pas_de_nom_sdmf);

@@ -12,8 +12,9 @@
 
 namespace normes {
 
-enum class Norme { etsi, bellcore, dtmf };
-enum class Trame { sdmf, mdmf };  // Bellcore only
+// The standard a signal is made in (--norme), and Bellcore's message form (--trame).
+enum class NormeEmission { etsi, bellcore, dtmf };
+enum class FormeMessage { sdmf, mdmf };
 
 struct ErreurChamp {
     std::string option;  // "--nom", "--freq", ...
@@ -21,8 +22,8 @@ struct ErreurChamp {
 };
 
 struct ChampsMessage {
-    Norme norme = Norme::etsi;
-    Trame trame = Trame::mdmf;
+    NormeEmission norme = NormeEmission::etsi;
+    FormeMessage trame = FormeMessage::mdmf;
     bool attente = false;                 // message waiting instead of call set-up
     std::optional<int> type_message{};      // raw type byte, replaces the standard's
     std::optional<std::string> date{};      // MMJJhhmm; nothing: no date-time

@@ -54,14 +54,14 @@ void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.gain_db, -60, 40, "--gain");
 }
 
-TonsFsk tons_de(Norme n) {
-    const faits::PlanFsk& plan = n == Norme::bellcore ? faits::bell202 : faits::v23;
+TonsFsk tons_de(NormeEmission n) {
+    const faits::PlanFsk& plan = n == NormeEmission::bellcore ? faits::bell202 : faits::v23;
     return {static_cast<double>(plan.marque), static_cast<double>(plan.espace), static_cast<double>(plan.debit)};
 }
 
 Contenu construire_contenu(const ChampsMessage& c) {
     Contenu r;
-    if (c.norme == Norme::dtmf)
+    if (c.norme == NormeEmission::dtmf)
         r.chiffres = construire_chiffres(c);
     else
         r.trame = construire_trame(c);
@@ -76,7 +76,7 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
 
     // The whole length, known before anything is made.
     std::size_t salve;
-    if (c.norme == Norme::dtmf)
+    if (c.norme == NormeEmission::dtmf)
         salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
                       p.frequence_ech);
     else
@@ -95,7 +95,7 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
     s.resize(duree(p.silence_avant_ms, p.frequence_ech), 0.0f);
 
     double puissance;
-    if (c.norme == Norme::dtmf) {
+    if (c.norme == NormeEmission::dtmf) {
         GenerateurDtmf g{static_cast<double>(p.frequence_ech), p.duree_tonalite_ms, p.duree_pause_ms, amplitude,
                          facteur_freq};
         for (int i = 0; i < p.nombre; ++i) {

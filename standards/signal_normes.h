@@ -44,7 +44,7 @@ void verifier_signal(const ParametresSignal& p);
 struct TonsFsk {
     double un, zero, debit;
 };
-TonsFsk tons_de(Norme n);
+TonsFsk tons_de(NormeEmission n);
 
 // The bytes that the burst carries after seizure and mark (FSK) or the digits (DTMF).
 struct Contenu {

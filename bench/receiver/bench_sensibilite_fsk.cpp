@@ -88,7 +88,7 @@ Tirage tirer(double rsb, std::mt19937_64& g, const Options& o) {
         t.x.insert(t.x.end(), s.begin(), s.end());
     } else {
         essai::Emission e;
-        e.norme = o.bell ? Norme::bell202 : Norme::v23;
+        e.norme = o.bell ? Modulation::bell202 : Modulation::v23;
         e.phase = 6.283185307179586 * u(g);
         e.amplitude = 0.3;
         essai::synthetiser(t.x, debut, t.message, e);

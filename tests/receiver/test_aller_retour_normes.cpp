@@ -24,13 +24,13 @@ struct CasAllerRetour {
     normes::ChampsMessage champs;
     int frequence;
     normes::Format format;
-    recepteur::Norme norme;
+    recepteur::Modulation norme;
     std::vector<std::pair<std::string, std::string>> attendus;  // label, value
 };
 
 void PrintTo(const CasAllerRetour& c, std::ostream* os) { *os << c.nom; }
 
-normes::ChampsMessage champs(normes::Norme n) {
+normes::ChampsMessage champs(normes::NormeEmission n) {
     normes::ChampsMessage c;
     c.norme = n;
     c.date = "12251830";
@@ -42,17 +42,17 @@ std::string avec(const char* code, const char* texte) { return std::string(code)
 
 std::vector<CasAllerRetour> cas() {
     using normes::Format;
-    using normes::Norme;
-    using R = recepteur::Norme;
+    using normes::NormeEmission;
+    using R = recepteur::Modulation;
     std::vector<CasAllerRetour> v;
 
-    auto etsi = champs(Norme::etsi);
+    auto etsi = champs(NormeEmission::etsi);
     etsi.nom = "DUPONT JEAN";
     v.push_back({"EtsiNomEtNumero", etsi, 8000, Format::alaw, R::v23,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"},
                   {t::p_nom_appelant, "DUPONT JEAN"}}});
 
-    auto secret = champs(Norme::etsi);
+    auto secret = champs(NormeEmission::etsi);
     secret.numero.reset();
     secret.absence_numero = 'P';
     secret.absence_nom = 'O';
@@ -60,27 +60,27 @@ std::vector<CasAllerRetour> cas() {
                  {{t::p_absence_numero, avec("P", t::secret)}, {t::p_absence_nom, avec("O", t::indisponible)}}});
 
     // A type the framing knows but no service names: its fields read all the same, none left over.
-    auto type_81 = champs(Norme::etsi);
+    auto type_81 = champs(NormeEmission::etsi);
     type_81.type_message = 0x81;
     v.push_back({"EtsiType81", type_81, 8000, Format::s16, R::v23,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
-    auto mdmf = champs(Norme::bellcore);
+    auto mdmf = champs(NormeEmission::bellcore);
     mdmf.nom = "SMITH JOHN";
     v.push_back({"BellcoreMdmf", mdmf, 48000, Format::f32, R::bell202,
                  {{t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "SMITH JOHN"}}});
 
-    auto sdmf = champs(Norme::bellcore);
-    sdmf.trame = normes::Trame::sdmf;
+    auto sdmf = champs(NormeEmission::bellcore);
+    sdmf.trame = normes::FormeMessage::sdmf;
     v.push_back({"BellcoreSdmf", sdmf, 8000, Format::ulaw, R::bell202,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
-    v.push_back({"DtmfNumero", champs(Norme::dtmf), 8000, Format::s16, R::dtmf,
+    v.push_back({"DtmfNumero", champs(NormeEmission::dtmf), 8000, Format::s16, R::dtmf,
                  {{t::p_numero_appelant, "0123456789"}}});
 
     for (auto [nom, raison, code, texte] : {std::tuple{"DtmfIndisponible", 'O', "00", t::indisponible},
                                             std::tuple{"DtmfSecret", 'P', "10", t::secret}}) {
-        auto d = champs(Norme::dtmf);
+        auto d = champs(NormeEmission::dtmf);
         d.numero.reset();
         d.absence_numero = raison;
         d.chiffre_debut = 'B';
@@ -106,7 +106,7 @@ TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
     EXPECT_EQ(s.norme, c.norme);
     EXPECT_TRUE(s.controle_ok);
     const auto contenu = normes::construire_contenu(c.champs);
-    if (c.norme == recepteur::Norme::dtmf) {
+    if (c.norme == recepteur::Modulation::dtmf) {
         ASSERT_GE(contenu.chiffres.size(), 2u);
         EXPECT_EQ(s.chiffre_debut, contenu.chiffres.front());
         EXPECT_EQ(s.chiffre_fin, contenu.chiffres.back());

@@ -66,7 +66,7 @@ TEST_P(Dtmf, ChiffresEntreDebutEtFin) {
     auto x = suite({silence(0.3), dtmf(c.champs), silence(0.8)});
     auto s = detecter(x);
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].norme, recepteur::Norme::dtmf);
+    EXPECT_EQ(s[0].norme, recepteur::Modulation::dtmf);
     EXPECT_EQ(s[0].chiffre_debut, c.debut);
     EXPECT_EQ(s[0].chiffres, c.chiffres);
     EXPECT_EQ(s[0].chiffre_fin, c.fin);

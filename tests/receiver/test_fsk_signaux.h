@@ -18,7 +18,7 @@ namespace recepteur::essai {
 
 struct Emission {
     double freq_ech = 8000;
-    Norme norme = Norme::v23;
+    Modulation norme = Modulation::v23;
     int bits_prise = 300;        // alternating bits 0, 1, ... (0 for none)
     int bits_marque = 180;
     double facteur_tons = 1.0;   // both tones scaled
@@ -49,8 +49,8 @@ inline std::vector<int> bits_salve(const std::vector<std::uint8_t>& octets, cons
 inline double synthetiser(std::vector<float>& x, double debut_s, const std::vector<std::uint8_t>& octets,
                           const Emission& e) {
     const double deux_pi = 6.283185307179586;
-    const double fm = (e.norme == Norme::bell202 ? 1200.0 : 1300.0) * e.facteur_tons;
-    const double fsp = (e.norme == Norme::bell202 ? 2200.0 : 2100.0) * e.facteur_tons;
+    const double fm = (e.norme == Modulation::bell202 ? 1200.0 : 1300.0) * e.facteur_tons;
+    const double fsp = (e.norme == Modulation::bell202 ? 2200.0 : 2100.0) * e.facteur_tons;
     const double tb = 1.0 / (1200.0 * e.facteur_debit);
     auto bits = bits_salve(octets, e);
     const double duree = double(bits.size()) * tb;

@@ -17,7 +17,7 @@
 #include <functional>
 
 using namespace essais;
-using recepteur::Norme;
+using recepteur::Modulation;
 using recepteur::SensLongueur;
 
 namespace {
@@ -90,7 +90,7 @@ Fabricant tavolin(const std::string& date, const std::string& numero) {
 struct Cas {
     std::string nom;
     Fabricant fabricant;
-    Norme norme;
+    Modulation norme;
     bool controle_ok;
     SensLongueur sens;
     std::vector<std::pair<std::string, std::string>> champs;  // label, value
@@ -111,39 +111,39 @@ const std::vector<Cas> cas = {
     {"SpandspClipNomEtNumero",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "12251830"}, {CLIP_CALLER_NUMBER, "0123456789"}, {CLIP_CALLER_NAME, "JEAN DUPONT"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "JEAN DUPONT"}}},
     {"SpandspClipAbsences",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "01020304"}, {CLIP_ABSENCE1, "P"}, {CLIP_ABSENCE2, "O"}, {CLIP_CALLTYPE, "\x01"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_date_heure, "02/01 03:04"},
       {t::p_absence_numero, std::string("P : ") + t::secret},
       {t::p_absence_nom, std::string("O : ") + t::indisponible},
       {t::p_type_appel, std::string("01 : ") + t::appel_vocal}}},
     {"SpandspClipMessageEnAttente",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_MSG_WAITING, {{CLIP_VISUAL_INDICATOR, "\xFF"}, {CLIP_NUM_MSG, "\x02"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_indicateur_message, std::string("FF : ") + t::actif}, {t::p_nombre_messages, "2"}}},
     {"SpandspClassMdmf",
      spandsp(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
              {{MCLASS_DATETIME, "12251830"}, {MCLASS_CALLER_NUMBER, "5551234567"}, {MCLASS_CALLER_NAME, "DUPONT J"}}),
-     Norme::bell202, true, SensLongueur::etsi,
+     Modulation::bell202, true, SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "5551234567"}, {t::p_nom_appelant, "DUPONT J"}}},
     {"SpandspClassSdmf", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0123456789"}}),
-     Norme::bell202, true, SensLongueur::etsi, date_numero},
+     Modulation::bell202, true, SensLongueur::etsi, date_numero},
     {"SpandspClassSdmfSecret", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
-     Norme::bell202, true, SensLongueur::etsi,
+     Modulation::bell202, true, SensLongueur::etsi,
      {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
-    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Norme::v23, true, SensLongueur::etsi, date_numero},
-    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Norme::v23, true, SensLongueur::etsi,
+    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi, date_numero},
+    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true, SensLongueur::etsi,
      date_numero},
-    {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Norme::bell202, true, SensLongueur::etsi,
+    {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Modulation::bell202, true, SensLongueur::etsi,
      date_numero},
-    {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Norme::v23, false,
+    {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Modulation::v23, false,
      SensLongueur::etsi, date_numero},
-    {"Tavolin", tavolin("12251830", "0123456789"), Norme::v23, true, SensLongueur::message_entier, date_numero},
-    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Norme::v23, true, SensLongueur::message_entier,
+    {"Tavolin", tavolin("12251830", "0123456789"), Modulation::v23, true, SensLongueur::message_entier, date_numero},
+    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Modulation::v23, true, SensLongueur::message_entier,
      {{t::p_date_heure, "01/01 00:00"}, {t::p_numero_appelant, "9876543210"}}},
 };
 
@@ -192,15 +192,15 @@ TEST(Independants, TousEnUnEnregistrementStereo) {
     ecrire_audio(f, entrelacer({gauche, droite}), 8000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     auto r = recepteur::recevoir_chemin(f.string());
     ASSERT_EQ(r.salves.size(), 3u);
-    EXPECT_EQ(r.salves[0].norme, Norme::v23);
+    EXPECT_EQ(r.salves[0].norme, Modulation::v23);
     EXPECT_EQ(r.salves[0].canal, 0);
     EXPECT_NEAR(r.salves[0].debut_s, 1, 0.01);
-    EXPECT_EQ(r.salves[1].norme, Norme::bell202);
+    EXPECT_EQ(r.salves[1].norme, Modulation::bell202);
     EXPECT_EQ(r.salves[1].canal, 1);
     ASSERT_EQ(recepteur::interpreter(r.salves[1]).champs.size(), 2u);
     EXPECT_EQ(recepteur::interpreter(r.salves[1]).champs[1].valeur, "0987654321");
     EXPECT_NEAR(r.salves[1].debut_s, 2.5, 0.01);
-    EXPECT_EQ(r.salves[2].norme, Norme::dtmf);
+    EXPECT_EQ(r.salves[2].norme, Modulation::dtmf);
     EXPECT_EQ(r.salves[2].chiffres, "0612");
     EXPECT_NEAR(r.salves[2].debut_s, 3 + double(clip.size()) / 8000, 0.03);
     for (const auto& s : r.salves) EXPECT_TRUE(s.controle_ok);

@@ -24,7 +24,7 @@ Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
 Octets parametre(std::uint8_t type, const Octets& v) { return Octets{type, std::uint8_t(v.size())} + v; }
 
 // A framed FSK message: type, length (in the chosen sense), parameters, check byte.
-Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongueur::etsi, Norme n = Norme::v23) {
+Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongueur::etsi, Modulation n = Modulation::v23) {
     Salve s;
     s.norme = n;
     s.sens_longueur = sens;
@@ -36,7 +36,7 @@ Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongue
 
 Salve dtmf(char debut, const std::string& chiffres, char fin) {
     Salve s;
-    s.norme = Norme::dtmf;
+    s.norme = Modulation::dtmf;
     s.chiffre_debut = debut;
     s.chiffre_fin = fin;
     s.chiffres = chiffres;
@@ -76,7 +76,7 @@ const std::vector<Cas> cas = {
      fsk(0x80, numero + parametre(0x03, ascii("0987")) + parametre(0x07, ascii("JEAN DUPONT"))), 0x80,
      t::type_etablissement,
      {{2, t::p_numero_appelant, "0123456789"}, {3, t::p_numero_appele, "0987"}, {7, t::p_nom_appelant, "JEAN DUPONT"}}},
-    {"NumeroAnnuaireTelcordia", fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Norme::bell202),
+    {"NumeroAnnuaireTelcordia", fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Modulation::bell202),
      0x80, t::type_etablissement, {{3, t::p_numero_annuaire, "5551234"}}},
     {"NomNonAscii", fsk(0x80, parametre(0x07, Octets{'L', 0xE9, 'a'})), 0x80, t::type_etablissement,
      {{7, t::p_nom_appelant, "L\\xE9a"}}},

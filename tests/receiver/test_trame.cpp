@@ -82,7 +82,7 @@ class Cadrage : public ::testing::TestWithParam<CasTrame> {};
 
 TEST_P(Cadrage, lecture_de_la_longueur_et_controle) {
     const auto& c = GetParam();
-    Trame t = cadrer(c.recus);
+    MessageCadre t = cadrer(c.recus);
     EXPECT_EQ(t.controle_ok, c.ok);
     EXPECT_EQ(t.octets, c.attendus);
     if (c.ok) {
@@ -109,7 +109,7 @@ TEST(Trame, reparation_du_caractere_le_plus_faible) {
     ASSERT_EQ(m[16], '2');
     c[16].valeur ^= 0x04;  // a digit with one bit wrong ...
     c[16].variantes[2] = {m[16], 1.5f};  // ... whose true value was a close second
-    Trame t = cadrer(c, 10.0f);
+    MessageCadre t = cadrer(c, 10.0f);
     EXPECT_TRUE(t.controle_ok);
     EXPECT_EQ(t.octets, m);
     EXPECT_EQ(t.bits_corriges, 1);
@@ -123,7 +123,7 @@ TEST(Trame, reparation_refusee_trop_couteuse_ou_interdite) {
     c[16].variantes[2] = {m[16], 14.0f};
     EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
     c[16].variantes[2] = {m[16], 1.5f};
-    Trame t = cadrer(c, 0.0f);
+    MessageCadre t = cadrer(c, 0.0f);
     EXPECT_FALSE(t.controle_ok);
     EXPECT_EQ(t.bits_corriges, 0);
     EXPECT_EQ(t.octets[16], std::uint8_t(m[16] ^ 0x04));

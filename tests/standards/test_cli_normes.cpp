@@ -152,12 +152,12 @@ TEST_P(FormatsCli, FichierLuEtRecu) {
     const Son son = lire_son(sortie);
     EXPECT_EQ(son.frequence, 22050);
     EXPECT_EQ(son.format, SF_FORMAT_WAV | normes::sous_type_sndfile(GetParam()));
-    const auto m = recevoir_spandsp(normes::Norme::bellcore, vers_8000(son));
+    const auto m = recevoir_spandsp(normes::NormeEmission::bellcore, vers_8000(son));
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(champs_spandsp(normes::Norme::bellcore, m[0]),
+    EXPECT_EQ(champs_spandsp(normes::NormeEmission::bellcore, m[0]),
               (std::vector<Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "5551234567"}, {0x07, "SMITH JOHN"}}));
     // The image is the library's, byte for byte.
-    normes::ChampsMessage c{.norme = normes::Norme::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
     normes::ParametresSignal p{.frequence_ech = 22050};
     const auto signal = normes::synthetiser(c, p);
     EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(signal, 22050, GetParam(), false));
@@ -197,9 +197,9 @@ TEST(CliNormes, SortieStandardVersSox) {
     const auto r = lancer({"/bin/sh", "-c", commande});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     const Son son = lire_son(wav);
-    const auto m = recevoir_spandsp(normes::Norme::etsi, vers_8000(son));
+    const auto m = recevoir_spandsp(normes::NormeEmission::etsi, vers_8000(son));
     ASSERT_EQ(m.size(), 1u);
-    const auto champs = champs_spandsp(normes::Norme::etsi, m[0]);
+    const auto champs = champs_spandsp(normes::NormeEmission::etsi, m[0]);
     ASSERT_EQ(champs.size(), 4u);
     EXPECT_EQ(champs[0], (Champ{0x80, ""}));
     EXPECT_EQ(champs[1].type, 0x01);  // now, local time
@@ -211,7 +211,7 @@ TEST(CliNormes, SortieStandardVersSox) {
 TEST(CliNormes, SortieStandardBrute) {
     const auto r = lancer({cli, "--norme", "dtmf", "--numero", "0123", "--freq", "16000", "--format", "s16", "-o", "-"});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
-    normes::ChampsMessage c{.norme = normes::Norme::dtmf, .numero = "0123"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::dtmf, .numero = "0123"};
     normes::ParametresSignal p{.frequence_ech = 16000};
     const auto s = normes::synthetiser(c, p);
     const auto brut = normes::image_fichier(s, 16000, normes::Format::s16, true);
@@ -364,13 +364,13 @@ const CasOption cas_options[] = {
     {"Format", {"--format", "ulaw"}, [](ChampsMessage&, ParametresSignal&, Format& f) { f = Format::ulaw; }},
     {"Bellcore", {"--norme=bellcore", "--trame", "sdmf"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
-         c.norme = normes::Norme::bellcore;
-         c.trame = normes::Trame::sdmf;
+         c.norme = normes::NormeEmission::bellcore;
+         c.trame = normes::FormeMessage::sdmf;
      }},
     {"DtmfDebutFinDurees",
      {"--norme=dtmf", "--sans-date", "--debut", "D", "--fin", "#", "--duree-tonalite", "55", "--duree-pause", "65"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
-         c.norme = normes::Norme::dtmf;
+         c.norme = normes::NormeEmission::dtmf;
          c.date.reset();
          c.chiffre_debut = 'D';
          c.chiffre_fin = '#';
@@ -427,7 +427,7 @@ TEST_P(JouerFormats, ToutLeSignalJoue) {
         ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
     });
     ASSERT_EQ(r.statut, 0) << r.erreurs;
-    normes::ChampsMessage c{.norme = normes::Norme::dtmf, .numero = "0123"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::dtmf, .numero = "0123"};
     const std::size_t echantillons = normes::synthetiser(c, {}).size();
     const std::size_t octets_sdl[] = {1, 2, 4, 4, 2, 2};
     const auto capture = lire_fichier(joue);

@@ -53,40 +53,40 @@ const Variante variantes[] = {
      {.attente = true, .indicateur_actif = false},
      {{0x82, ""}, {0x0B, std::string(1, '\0')}}},
     {"BellcoreSdmf",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .date = "12251830", .numero = "5551234567"},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .numero = "5551234567"},
      {{0x04, ""}, {0x00, "122518305551234567"}}},
     {"BellcoreSdmfPrive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .date = "12251830", .absence_numero = 'P'},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .absence_numero = 'P'},
      {{0x04, ""}, {0x00, "12251830P"}}},
     {"BellcoreSdmfAttenteActive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .attente = true},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true},
      {{0x06, ""}, {0x00, "BBB"}}},
     {"BellcoreSdmfAttenteInactive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .attente = true, .indicateur_actif = false},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true, .indicateur_actif = false},
      {{0x06, ""}, {0x00, "ooo"}}},
     {"BellcoreMdmf",
-     {.norme = Norme::bellcore, .date = "03141559", .numero = "5551234567", .nom = "SMITH JOHN"},
+     {.norme = NormeEmission::bellcore, .date = "03141559", .numero = "5551234567", .nom = "SMITH JOHN"},
      {{0x80, ""}, {0x01, "03141559"}, {0x02, "5551234567"}, {0x07, "SMITH JOHN"}}},
     {"BellcoreMdmfAbsences",
-     {.norme = Norme::bellcore, .date = "03141559", .absence_numero = 'O', .absence_nom = 'P'},
+     {.norme = NormeEmission::bellcore, .date = "03141559", .absence_numero = 'O', .absence_nom = 'P'},
      {{0x80, ""}, {0x01, "03141559"}, {0x04, "O"}, {0x08, "P"}}},
     {"BellcoreMdmfNomQuinze",
-     {.norme = Norme::bellcore, .numero = "5551234567", .nom = "ABCDEFGHIJKLMNO"},
+     {.norme = NormeEmission::bellcore, .numero = "5551234567", .nom = "ABCDEFGHIJKLMNO"},
      {{0x80, ""}, {0x02, "5551234567"}, {0x07, "ABCDEFGHIJKLMNO"}}},
     {"BellcoreMdmfAttente",
-     {.norme = Norme::bellcore, .attente = true, .date = "11111111"},
+     {.norme = NormeEmission::bellcore, .attente = true, .date = "11111111"},
      {{0x82, ""}, {0x01, "11111111"}, {0x0B, "\xFF"}}},
-    {"DtmfNumero", {.norme = Norme::dtmf, .numero = "0123456789"}, {{'C', ""}, {'A', "0123456789"}}},
-    {"DtmfDiese", {.norme = Norme::dtmf, .numero = "0612345678", .chiffre_fin = '#'}, {{'#', ""}, {'A', "0612345678"}}},
-    {"DtmfDebutD", {.norme = Norme::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
-    {"DtmfIndisponible", {.norme = Norme::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
-    {"DtmfSecret", {.norme = Norme::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
+    {"DtmfNumero", {.norme = NormeEmission::dtmf, .numero = "0123456789"}, {{'C', ""}, {'A', "0123456789"}}},
+    {"DtmfDiese", {.norme = NormeEmission::dtmf, .numero = "0612345678", .chiffre_fin = '#'}, {{'#', ""}, {'A', "0612345678"}}},
+    {"DtmfDebutD", {.norme = NormeEmission::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
+    {"DtmfIndisponible", {.norme = NormeEmission::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
+    {"DtmfSecret", {.norme = NormeEmission::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
 };
 
 // What spandsp passes for the message: FSK without the check byte, DTMF the digits.
 std::vector<std::uint8_t> attendu(const ChampsMessage& c) {
     const Contenu contenu = construire_contenu(c);
-    if (c.norme == Norme::dtmf) return {contenu.chiffres.begin(), contenu.chiffres.end()};
+    if (c.norme == NormeEmission::dtmf) return {contenu.chiffres.begin(), contenu.chiffres.end()};
     return {contenu.trame.begin(), contenu.trame.end() - 1};
 }
 
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAltere,
 
 // A wrong check byte or a wrong length on purpose: the receiver must refuse it.
 TEST(SpandspDefauts, MessagesFauxRefuses) {
-    for (Norme n : {Norme::etsi, Norme::bellcore}) {
+    for (NormeEmission n : {NormeEmission::etsi, NormeEmission::bellcore}) {
         ChampsMessage c{.norme = n, .date = "12251830", .numero = "0123456789"};
         ParametresSignal p{.silence_apres_ms = 50};
         EXPECT_EQ(recevoir_spandsp(n, vers_8000({synthetiser(c, p), 8000})).size(), 1u);
