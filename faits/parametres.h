@@ -83,6 +83,8 @@ constexpr bool date_possible(std::span<const std::uint8_t> d) {
 // Values.
 inline constexpr char absence_indisponible = 'O';
 inline constexpr char absence_secret = 'P';
+inline constexpr char absence_cabine = 'C';   // NTT: public telephone
+inline constexpr char absence_conflit = 'S';  // NTT: service conflict
 inline constexpr char qualificatif_longue_distance = 'L';
 inline constexpr std::uint8_t indicateur_actif = 0xFF, indicateur_inactif = 0x00;
 inline constexpr std::uint8_t sdmf_indicateur_actif = 0x42, sdmf_indicateur_inactif = 0x6F;  // three times

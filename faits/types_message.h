@@ -3,6 +3,8 @@
 // parameters (type, length, value). The framing knows the types of `types_fsk` and reads the others as MDMF.
 #pragma once
 
+#include "trame_ntt.h"
+
 #include <cstdint>
 
 namespace faits {
@@ -16,10 +18,10 @@ inline constexpr std::uint8_t type_taxation = 0x86;        // advice of charge
 inline constexpr std::uint8_t type_sms = 0x89;             // short message service
 inline constexpr std::uint8_t type_ntt_appel = 0x40;       // NTT: caller ID
 
-// The types a burst's first character is searched among.
+// The first characters a burst is searched by: the message types, and NTT's DLE with its parity bit.
 inline constexpr std::uint8_t types_fsk[] = {type_sdmf_appel, type_sdmf_attente, type_etablissement,
                                              type_reserve_81, type_attente,      type_taxation,
-                                             type_sms};
+                                             type_sms,        avec_parite(ntt_dle)};
 
 constexpr bool type_fsk_connu(std::uint8_t type) {
     for (auto t : types_fsk)

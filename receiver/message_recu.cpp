@@ -3,6 +3,7 @@
 #include "textes_recepteur.h"
 
 #include "faits/parametres.h"
+#include "faits/trame_ntt.h"
 #include "faits/types_message.h"
 
 #include <cstdio>
@@ -49,6 +50,14 @@ std::string date_heure(const Octets& v) {
 std::string absence(const Octets& v) {
     if (v.size() == 1 && v[0] == faits::absence_indisponible) return std::string("O : ") + t::indisponible;
     if (v.size() == 1 && v[0] == faits::absence_secret) return std::string("P : ") + t::secret;
+    return texte(v) + " : " + t::valeur_inconnue;
+}
+
+// NTT adds a public telephone and a service conflict.
+std::string absence_ntt(const Octets& v) {
+    if (v.size() == 1 && v[0] == faits::absence_cabine) return std::string("C : ") + t::cabine_publique;
+    if (v.size() == 1 && v[0] == faits::absence_conflit) return std::string("S : ") + t::conflit_service;
+    if (v.size() == 1 && (v[0] == faits::absence_indisponible || v[0] == faits::absence_secret)) return absence(v);
     return texte(v) + " : " + t::valeur_inconnue;
 }
 
@@ -111,7 +120,25 @@ Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
     return c;
 }
 
-void mdmf(MessageRecu& m, const Octets& corps, Modulation norme) {
+// One parameter of NTT's own set.
+Champ parametre_ntt(std::uint8_t type, Octets v, Modulation) {
+    namespace f = faits;
+    Champ c{type, t::p_inconnu, {}, std::move(v)};
+    const Octets& o = c.octets;
+    switch (type) {
+    case f::p_ntt_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
+    case f::p_ntt_numero_compose: c.libelle = t::p_numero_compose; c.valeur = texte(o); break;
+    case f::p_ntt_description_appelant: c.libelle = t::p_description_appelant; c.valeur = en_hex(o); break;
+    case f::p_ntt_description_compose: c.libelle = t::p_description_compose; c.valeur = en_hex(o); break;
+    case f::p_ntt_absence: c.libelle = t::p_absence_numero; c.valeur = absence_ntt(o); break;
+    default: c.valeur = en_hex(o); break;
+    }
+    return c;
+}
+
+using LecteurParametre = Champ (*)(std::uint8_t, Octets, Modulation);
+
+void mdmf(MessageRecu& m, const Octets& corps, Modulation norme, LecteurParametre lire = parametre) {
     std::size_t k = 0;
     while (k < corps.size()) {
         std::uint8_t type = corps[k];
@@ -127,9 +154,33 @@ void mdmf(MessageRecu& m, const Octets& corps, Modulation norme) {
         }
         Octets v(corps.begin() + static_cast<std::ptrdiff_t>(k + 2),
                  corps.begin() + static_cast<std::ptrdiff_t>(k + 2 + n));
-        m.champs.push_back(parametre(type, std::move(v), norme));
+        m.champs.push_back(lire(type, std::move(v), norme));
         k += 2 + n;
     }
+}
+
+// NTT's packet: parity bits dropped, the CRC left out, the parameters between "type length" and DLE ETX with
+// each doubled DLE read once.
+void paquet_ntt(MessageRecu& m, const Octets& o) {
+    namespace f = faits;
+    Octets c;
+    for (std::size_t i = 0; i + 2 < o.size(); ++i) c.push_back(o[i] & 0x7F);
+    if (c.size() < std::size_t(f::ntt_avant_parametres)) {
+        m.libelle = t::type_inconnu;
+        if (!o.empty()) m.champs.push_back({-1, t::p_reste, en_hex(o), o});
+        return;
+    }
+    m.type = c[5];
+    m.libelle = c[5] == f::type_ntt_appel ? t::type_ntt_appel : t::type_inconnu;
+    std::size_t debut = std::size_t(f::ntt_avant_parametres) + (c[6] == f::ntt_dle ? 1 : 0);
+    std::size_t fin = c.size();
+    if (fin >= debut + 2 && c[fin - 2] == f::ntt_dle && c[fin - 1] == f::ntt_etx) fin -= 2;
+    Octets corps;
+    for (std::size_t i = debut; i < fin; ++i) {
+        corps.push_back(c[i]);
+        if (c[i] == f::ntt_dle && i + 1 < fin && c[i + 1] == f::ntt_dle) ++i;
+    }
+    mdmf(m, corps, Modulation::v23, parametre_ntt);
 }
 
 // Whether the bytes are a whole list of parameters (type, length, value ...).
@@ -224,6 +275,10 @@ MessageRecu interpreter(const Salve& s) {
     const Octets& o = s.octets;
     if (o.empty()) {
         m.libelle = t::type_inconnu;
+        return m;
+    }
+    if (s.sens_longueur == SensLongueur::ntt) {
+        paquet_ntt(m, o);
         return m;
     }
     m.type = o[0];

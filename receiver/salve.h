@@ -16,6 +16,7 @@ enum class Modulation { v23, bell202, dtmf };
 enum class SensLongueur {
     etsi,            // the bytes that follow it before the check byte
     message_entier,  // the whole message, type and check byte included (as Tavolin writes it)
+    ntt,             // NTT's packet: the parameter bytes as sent, between DLE STX type length and DLE ETX
 };
 
 struct Salve {
@@ -30,7 +31,7 @@ struct Salve {
     bool prise_de_ligne = false;           // channel seizure (alternating bits) seen before the mark
     std::vector<std::uint8_t> octets;      // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;              // FSK: the check byte holds; DTMF: start and end digits seen
+    bool controle_ok = false;              // FSK: the check byte (NTT: parity and CRC) holds; DTMF: start and end digits seen
     int bits_corriges = 0;                 // bits repaired with the help of the check byte
 
     // DTMF

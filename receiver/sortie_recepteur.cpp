@@ -74,7 +74,9 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
             out << "  " << t::octets << en_hex(s.octets) << '\n';
             out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
             if (s.controle_ok)
-                out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
+                out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi
+                                : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
+                                                                        : t::longueur_entiere);
             if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
             out << '\n';
         }
@@ -119,7 +121,9 @@ nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteu
         } else {
             j["prise_de_ligne"] = s.prise_de_ligne;
             j["octets"] = s.octets;
-            j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
+            j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi  ? "etsi"
+                                 : s.sens_longueur == SensLongueur::ntt ? "ntt"
+                                                                        : "message_entier";
             j["bits_corriges"] = s.bits_corriges;
             j["type_message"] = m.type;
         }

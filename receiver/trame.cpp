@@ -2,6 +2,7 @@
 
 #include "faits/octet_controle.h"
 #include "faits/parametres.h"
+#include "faits/trame_ntt.h"
 #include "faits/types_message.h"
 
 #include <bit>
@@ -70,6 +71,77 @@ bool structure_valide(const std::vector<std::uint8_t>& m, SensLongueur sens) {
     return mdmf_possible(corps, sens);
 }
 
+// NTT: the packet that the length byte (the seventh character) gives, from the first DLE to the CRC.
+bool debut_ntt(const std::vector<std::uint8_t>& o) { return !o.empty() && o[0] == faits::avec_parite(faits::ntt_dle); }
+
+std::optional<std::size_t> taille_ntt(const std::vector<std::uint8_t>& o) {
+    constexpr std::size_t l = faits::ntt_avant_parametres - 1;
+    if (o.size() <= l) return std::nullopt;
+    const std::size_t n = o[l] & 0x7F;
+    return n + faits::ntt_avant_parametres + faits::ntt_apres_parametres + (n == faits::ntt_dle ? 1 : 0);
+}
+
+// Parameters with each doubled DLE sent once, as type, length, value; nothing when a DLE stands alone.
+std::optional<std::vector<std::uint8_t>> sans_doublons(Vue v) {
+    std::vector<std::uint8_t> r;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == faits::ntt_dle && (i + 1 >= v.size() || v[++i] != faits::ntt_dle)) return std::nullopt;
+        r.push_back(v[i]);
+    }
+    return r;
+}
+
+bool valeur_ntt_possible(std::uint8_t type, Vue v) {
+    switch (type) {
+    case faits::p_ntt_numero_appelant:
+    case faits::p_ntt_numero_compose: return valeur_possible(faits::p_numero_appelant, v, SensLongueur::etsi);
+    case faits::p_ntt_absence: return valeur_possible(faits::p_absence_numero, v, SensLongueur::etsi);
+    default: return true;
+    }
+}
+
+// Each character's parity, the CRC, the control characters in their places, parameters that fill the length.
+bool paquet_ntt_valide(const std::vector<std::uint8_t>& m) {
+    const std::size_t n = m.size();
+    if (n < std::size_t(faits::ntt_avant_parametres + faits::ntt_apres_parametres)) return false;
+    if (faits::crc16_itu(Vue(m).subspan(2)) != 0) return false;
+    std::vector<std::uint8_t> c(m.begin(), m.end() - 2);
+    for (auto& o : c) {
+        if (!faits::parite_juste(o)) return false;
+        o &= 0x7F;
+    }
+    using namespace faits;
+    if (c[0] != ntt_dle || c[1] != ntt_soh || c[3] != ntt_dle || c[4] != ntt_stx) return false;
+    if (c[n - 4] != ntt_dle || c[n - 3] != ntt_etx) return false;
+    const std::size_t debut = std::size_t(ntt_avant_parametres) + (c[6] == ntt_dle ? 1 : 0);
+    if (debut > n - 4) return false;
+    auto p = sans_doublons(Vue(c).subspan(debut, n - 4 - debut));
+    if (!p || p->empty()) return false;
+    std::size_t k = 0;
+    while (k < p->size()) {
+        if (k + 2 > p->size()) return false;
+        const std::size_t l = (*p)[k + 1];
+        if (k + 2 + l > p->size()) return false;
+        if (!valeur_ntt_possible((*p)[k], Vue(*p).subspan(k + 2, l))) return false;
+        k += 2 + l;
+    }
+    return true;
+}
+
+MessageCadre cadrer_ntt(const std::vector<std::uint8_t>& tout) {
+    MessageCadre r;
+    r.octets = tout;
+    r.sens = SensLongueur::ntt;
+    auto t = taille_ntt(tout);
+    if (!t || *t > tout.size()) return r;
+    std::vector<std::uint8_t> m(tout.begin(), tout.begin() + std::ptrdiff_t(*t));
+    if (paquet_ntt_valide(m)) {
+        r.octets = std::move(m);
+        r.controle_ok = true;
+    }
+    return r;
+}
+
 struct Reparation {
     std::size_t position = 0;
     std::uint8_t valeur = 0;
@@ -82,9 +154,14 @@ bool type_connu(std::uint8_t type) { return faits::type_fsk_connu(type); }
 
 bool type_sdmf(std::uint8_t type) { return faits::forme_sdmf(type); }
 
-std::size_t longueur_attendue(std::uint8_t, std::uint8_t longueur) { return std::size_t(longueur) + 3; }
+std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur) {
+    // NTT's length byte comes later: the longest packet.
+    if (type == faits::avec_parite(faits::ntt_dle)) return 0x7F + faits::ntt_avant_parametres + faits::ntt_apres_parametres + 1;
+    return std::size_t(longueur) + 3;
+}
 
 bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) {
+    if (sens == SensLongueur::ntt) return debut_ntt(octets) && taille_ntt(octets) == octets.size() && paquet_ntt_valide(octets);
     if (octets.size() < 3) return false;
     auto t = taille_lecture(octets[1], sens);
     if (!t || *t != octets.size()) return false;
@@ -98,6 +175,7 @@ MessageCadre cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
     for (const auto& c : car) tout.push_back(c.valeur);
     r.octets = tout;
     if (tout.size() < 2) return r;
+    if (debut_ntt(tout)) return cadrer_ntt(tout);
 
     const SensLongueur sens[2] = {SensLongueur::etsi, SensLongueur::message_entier};
     // Plain readings first: the usual sense wins when both hold.

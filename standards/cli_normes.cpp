@@ -5,6 +5,7 @@
 #include "signal_normes.h"
 #include "textes_normes.h"
 
+#include "faits/preambules.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
@@ -40,6 +41,7 @@ struct Commande {
 // Options that take a value, and flags.
 constexpr std::string_view avec_valeur[] = {
     "--norme",      "--message",       "--trame",      "--date",         "--numero",      "--absence-numero",
+    "--numero-appele",
     "--nom",        "--absence-nom",   "--type-appel", "--indicateur",   "--nb-messages", "--param",
     "--debut",      "--fin",           "--longueur",   "--freq",         "--niveau",      "--niveau-dbm0",
     "--prise",      "--marque",        "--silence-avant", "--silence-apres", "--nombre",  "--intervalle",
@@ -141,6 +143,8 @@ Commande lire_arguments(int argc, char** argv) {
         if (v == "etsi") c.norme = NormeEmission::etsi;
         else if (v == "bellcore") c.norme = NormeEmission::bellcore;
         else if (v == "dtmf") c.norme = NormeEmission::dtmf;
+        else if (v == "ntt" || v == "jclip") c.norme = NormeEmission::ntt;
+        else if (v == "bt") c.norme = NormeEmission::bt;
         else refuser(o, t::norme_inconnue + v);
     }
     if (!vues.count("--norme")) refuser("--norme", t::norme_manquante);
@@ -166,6 +170,8 @@ Commande lire_arguments(int argc, char** argv) {
             c.numero = v;
         } else if (o == "--absence-numero") {
             c.absence_numero = caractere(o, v);
+        } else if (o == "--numero-appele") {
+            c.numero_appele = v;
         } else if (o == "--nom") {
             c.nom = v;
         } else if (o == "--absence-nom") {
@@ -246,7 +252,14 @@ Commande lire_arguments(int argc, char** argv) {
     if (sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
     const bool sdmf_attente = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", t::pas_de_date_sdmf_attente);
-    if (!sans_date && !c.date && c.norme != NormeEmission::dtmf && !sdmf_attente) c.date = date_maintenant();
+    const bool sans_date_norme = c.norme == NormeEmission::dtmf || c.norme == NormeEmission::ntt;
+    if (!sans_date && !c.date && !sans_date_norme && !sdmf_attente) c.date = date_maintenant();
+    // NTT and BT begin their data with a seizure and a mark run of their own.
+    if (c.norme == NormeEmission::ntt || c.norme == NormeEmission::bt) {
+        const auto& pr = c.norme == NormeEmission::ntt ? faits::preambule_ntt : faits::preambule_bt;
+        if (!vues.count("--prise")) p.bits_prise = pr.prise;
+        if (!vues.count("--marque")) p.bits_marque = pr.marque;
+    }
     if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.

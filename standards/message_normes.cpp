@@ -4,6 +4,7 @@
 
 #include "faits/octet_controle.h"
 #include "faits/parametres.h"
+#include "faits/trame_ntt.h"
 #include "faits/types_message.h"
 
 #include <algorithm>
@@ -57,6 +58,10 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
             else
                 p.push_back(static_cast<std::uint8_t>(*c.absence_numero));
         }
+    } else if (c.norme == NormeEmission::ntt) {
+        if (c.numero) ajouter(p, faits::p_ntt_numero_appelant, *c.numero);
+        if (c.absence_numero) ajouter(p, faits::p_ntt_absence, std::string(1, *c.absence_numero));
+        if (c.numero_appele) ajouter(p, faits::p_ntt_numero_compose, *c.numero_appele);
     } else {
         if (c.date) ajouter(p, faits::p_date_heure, *c.date);
         if (c.numero) ajouter(p, faits::p_numero_appelant, *c.numero);
@@ -77,7 +82,36 @@ std::uint8_t type_de(const ChampsMessage& c) {
     if (c.type_message) return static_cast<std::uint8_t>(*c.type_message);
     if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf)
         return c.attente ? faits::type_sdmf_attente : faits::type_sdmf_appel;
+    if (c.norme == NormeEmission::ntt) return faits::type_ntt_appel;
     return c.attente ? faits::type_attente : faits::type_etablissement;
+}
+
+// A DLE among the bytes is sent twice.
+std::vector<std::uint8_t> doubler_dle(const std::vector<std::uint8_t>& octets) {
+    std::vector<std::uint8_t> r;
+    for (auto o : octets) {
+        r.push_back(o);
+        if (o == faits::ntt_dle) r.push_back(o);
+    }
+    return r;
+}
+
+// DLE SOH header DLE STX type length parameters DLE ETX, each with its parity, then the CRC, low byte first.
+std::vector<std::uint8_t> paquet_ntt(const ChampsMessage& c) {
+    const std::vector<std::uint8_t> p = doubler_dle(parametres(c));
+    const auto longueur = static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
+    std::vector<std::uint8_t> m = {faits::ntt_dle, faits::ntt_soh, faits::ntt_entete, faits::ntt_dle,
+                                   faits::ntt_stx, type_de(c),     longueur};
+    if (longueur == faits::ntt_dle) m.push_back(longueur);
+    m.insert(m.end(), p.begin(), p.end());
+    m.push_back(faits::ntt_dle);
+    m.push_back(faits::ntt_etx);
+    for (auto& o : m) o = faits::avec_parite(o);
+    auto crc = faits::crc16_itu(std::span(m).subspan(2));
+    if (c.somme_fausse) crc = static_cast<std::uint16_t>(crc + 1);
+    m.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    m.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return m;
 }
 
 }  // namespace
@@ -93,8 +127,11 @@ void verifier_champs(const ChampsMessage& c) {
         if (static_cast<int>(c.numero->size()) > max)
             refuser("--numero", t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
     }
+    const bool ntt = c.norme == NormeEmission::ntt;
     auto absence_connue = [](char a) { return a == faits::absence_indisponible || a == faits::absence_secret; };
-    if (c.absence_numero && !absence_connue(*c.absence_numero)) refuser("--absence-numero", t::absence_valeurs);
+    auto absence_ntt = [&](char a) { return absence_connue(a) || a == faits::absence_cabine || a == faits::absence_conflit; };
+    if (c.absence_numero && !(ntt ? absence_ntt(*c.absence_numero) : absence_connue(*c.absence_numero)))
+        refuser("--absence-numero", ntt ? t::absence_valeurs_ntt : t::absence_valeurs);
     if (c.absence_nom && !absence_connue(*c.absence_nom)) refuser("--absence-nom", t::absence_valeurs);
     if (c.numero && c.absence_numero) refuser("--absence-numero", t::absence_et_numero);
     if (c.nom && c.absence_nom) refuser("--absence-nom", t::absence_et_nom);
@@ -105,6 +142,24 @@ void verifier_champs(const ChampsMessage& c) {
         if (c.nom->empty()) refuser("--nom", t::nom_vide);
         if (static_cast<int>(c.nom->size()) > max)
             refuser("--nom", t::nom_trop_long + std::to_string(max) + t::caracteres_au_plus);
+    }
+
+    if (c.numero_appele) {
+        if (!ntt) refuser("--numero-appele", t::ntt_seulement);
+        if (c.numero_appele->empty() || !que_des_chiffres(*c.numero_appele))
+            refuser("--numero-appele", t::numero_chiffres + *c.numero_appele);
+        if (static_cast<int>(c.numero_appele->size()) > numero_max)
+            refuser("--numero-appele", t::numero_trop_long + std::to_string(numero_max) + t::chiffres_au_plus);
+    }
+    if (ntt) {
+        if (c.date) refuser("--date", t::pas_en_ntt);
+        if (c.nom) refuser("--nom", t::pas_en_ntt);
+        if (c.absence_nom) refuser("--absence-nom", t::pas_en_ntt);
+        if (c.attente) refuser("--message", t::pas_en_ntt);
+        if (c.type_appel) refuser("--type-appel", t::pas_en_ntt);
+        if (c.nombre_messages) refuser("--nb-messages", t::pas_en_ntt);
+        if (doubler_dle(parametres(c)).size() > parametres_max_ntt) refuser("--param", t::message_trop_long_ntt);
+        return;
     }
 
     if (dtmf) {
@@ -123,8 +178,9 @@ void verifier_champs(const ChampsMessage& c) {
         return;
     }
 
-    if (c.type_appel && c.norme != NormeEmission::etsi) refuser("--type-appel", t::etsi_seulement);
-    if (c.nombre_messages && c.norme != NormeEmission::etsi) refuser("--nb-messages", t::etsi_seulement);
+    const bool etsi = c.norme == NormeEmission::etsi || c.norme == NormeEmission::bt;
+    if (c.type_appel && !etsi) refuser("--type-appel", t::etsi_seulement);
+    if (c.nombre_messages && !etsi) refuser("--nb-messages", t::etsi_seulement);
     if (c.nombre_messages && !c.attente) refuser("--nb-messages", t::attente_seulement);
     if (sdmf) {
         if (c.nom) refuser("--nom", t::pas_de_nom_sdmf);
@@ -139,6 +195,7 @@ void verifier_champs(const ChampsMessage& c) {
 
 std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
     verifier_champs(c);
+    if (c.norme == NormeEmission::ntt) return paquet_ntt(c);
     std::vector<std::uint8_t> p = parametres(c);
     std::vector<std::uint8_t> m(p.size() + 3);
     m[0] = type_de(c);

@@ -20,7 +20,12 @@ inline constexpr const char* aide =
     "Norme et message\n"
     "  --norme etsi|bellcore|dtmf  etsi : V.23, 1300 Hz (1) / 2100 Hz (0), 1200 bit/s, EN 300 659 ;\n"
     "                        bellcore : Bell 202, 1200 Hz (1) / 2200 Hz (0), 1200 bit/s, GR-30 ;\n"
-    "                        dtmf : chiffres DTMF (début, numéro, fin)\n"
+    "                        dtmf : chiffres DTMF (début, numéro, fin) ;\n"
+    "                        bt : V.23, messages ETSI, 300 bits de prise et 55 de marque, SIN 227 ;\n"
+    "                        ntt (ou jclip) : V.23, trame NTT (DLE SOH ... DLE ETX, parité paire,\n"
+    "                        CRC-16), sans prise, 75 bits de marque, message 0x40 ; champs --numero,\n"
+    "                        --absence-numero, --numero-appele, --param (défaut de --somme-fausse :\n"
+    "                        CRC faux)\n"
     "  --message appel|attente|0xNN  appel : présentation d'appel (0x80 ; bellcore sdmf 0x04) ;\n"
     "                        attente : indication de message en attente (0x82 ; bellcore sdmf 0x06) ;\n"
     "                        0xNN : tout autre type d'octet, envoyé tel quel (défaut appel)\n"
@@ -32,7 +37,9 @@ inline constexpr const char* aide =
     "  --sans-date           pas de paramètre date-heure (impossible en sdmf appel)\n"
     "  --numero CHIFFRES     numéro de l'appelant, chiffres 0 à 9, 20 au plus (10 en bellcore sdmf)\n"
     "  --absence-numero O|P  raison d'absence du numéro : O indisponible, P secret\n"
-    "                        (dtmf : B00 ou B10 au lieu du chiffre de début et du numéro)\n"
+    "                        (dtmf : B00 ou B10 au lieu du chiffre de début et du numéro ;\n"
+    "                        ntt : aussi C cabine publique, S conflit de service)\n"
+    "  --numero-appele CHIFFRES  ntt : numéro composé (paramètre 0x09), 20 chiffres au plus\n"
     "  --nom NOM             nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
     "                        15 en bellcore mdmf, aucun en sdmf ni en dtmf\n"
     "  --absence-nom O|P     raison d'absence du nom : O indisponible, P secret\n"
@@ -111,7 +118,7 @@ inline constexpr const char* option_double = "option donnée deux fois";
 inline constexpr const char* valeur_manquante = "valeur manquante";
 inline constexpr const char* sans_valeur = "cette option ne prend pas de valeur";
 inline constexpr const char* argument_en_trop = "argument inattendu : ";
-inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore ou dtmf) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, dtmf, bt ou ntt) : ";
 inline constexpr const char* message_inconnu = "message inconnu (appel, attente ou 0xNN) : ";
 inline constexpr const char* trame_inconnue = "trame inconnue (sdmf ou mdmf) : ";
 inline constexpr const char* trame_bellcore = "seulement avec la norme bellcore";
@@ -143,6 +150,11 @@ inline constexpr const char* nom_vide = "nom vide";
 inline constexpr const char* nom_trop_long = "nom trop long pour la norme (";
 inline constexpr const char* caracteres_au_plus = " caractères au plus)";
 inline constexpr const char* pas_en_dtmf = "sans objet avec la norme dtmf";
+inline constexpr const char* pas_en_ntt = "sans objet avec la norme ntt";
+inline constexpr const char* ntt_seulement = "seulement avec la norme ntt";
+inline constexpr const char* absence_valeurs_ntt =
+    "raison d'absence incorrecte (O indisponible, P secret, C cabine publique ou S conflit de service)";
+inline constexpr const char* message_trop_long_ntt = "message trop long (127 octets de paramètres au plus en ntt)";
 inline constexpr const char* etsi_seulement = "seulement avec la norme etsi";
 inline constexpr const char* attente_seulement = "seulement avec --message attente";
 inline constexpr const char* pas_de_nom_sdmf = "pas de nom dans un message sdmf";

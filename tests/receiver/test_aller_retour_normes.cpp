@@ -8,6 +8,8 @@
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 
+#include "faits/preambules.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -65,6 +67,24 @@ std::vector<CasAllerRetour> cas() {
     v.push_back({"EtsiType81", type_81, 8000, Format::s16, R::v23,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
+    auto bt = champs(NormeEmission::bt);
+    bt.nom = "BLOGGS JOE";
+    v.push_back({"Bt", bt, 8000, Format::s16, R::v23,
+                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"},
+                  {t::p_nom_appelant, "BLOGGS JOE"}}});
+
+    auto ntt = champs(NormeEmission::ntt);
+    ntt.date.reset();
+    ntt.numero_appele = "0120444444";
+    v.push_back({"Ntt", ntt, 8000, Format::s16, R::v23,
+                 {{t::p_numero_appelant, "0123456789"}, {t::p_numero_compose, "0120444444"}}});
+    auto ntt_cabine = champs(NormeEmission::ntt);
+    ntt_cabine.date.reset();
+    ntt_cabine.numero.reset();
+    ntt_cabine.absence_numero = 'C';
+    v.push_back({"NttCabine", ntt_cabine, 48000, Format::f32, R::v23,
+                 {{t::p_absence_numero, avec("C", t::cabine_publique)}}});
+
     auto mdmf = champs(NormeEmission::bellcore);
     mdmf.nom = "SMITH JOHN";
     v.push_back({"BellcoreMdmf", mdmf, 48000, Format::f32, R::bell202,
@@ -94,6 +114,10 @@ class AllerRetour : public testing::TestWithParam<CasAllerRetour> {};
 TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
     const auto& c = GetParam();
     normes::ParametresSignal p;
+    if (c.champs.norme == normes::NormeEmission::ntt) {
+        p.bits_prise = faits::preambule_ntt.prise;
+        p.bits_marque = faits::preambule_ntt.marque;
+    }
     p.frequence_ech = c.frequence;
     p.silence_avant_ms = 300;
     p.silence_apres_ms = 300;
@@ -113,7 +137,8 @@ TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
         EXPECT_EQ(s.chiffres, contenu.chiffres.substr(1, contenu.chiffres.size() - 2));
     } else {
         EXPECT_EQ(s.octets, contenu.trame);
-        EXPECT_EQ(s.sens_longueur, recepteur::SensLongueur::etsi);
+        EXPECT_EQ(s.sens_longueur, c.champs.norme == normes::NormeEmission::ntt ? recepteur::SensLongueur::ntt
+                                                                                : recepteur::SensLongueur::etsi);
         EXPECT_EQ(s.bits_corriges, 0);
     }
 
@@ -128,5 +153,35 @@ TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
 
 INSTANTIATE_TEST_SUITE_P(Normes, AllerRetour, testing::ValuesIn(cas()),
                          [](const testing::TestParamInfo<CasAllerRetour>& i) { return std::string(i.param.nom); });
+
+}  // namespace
+
+namespace {
+
+// A wrong CRC or a packet cut short: one burst, failed, with the bytes as they came.
+TEST(AllerRetourNtt, CrcFauxOuCoupeEnEchecAvecSesOctets) {
+    normes::ChampsMessage c;
+    c.norme = normes::NormeEmission::ntt;
+    c.numero = "0312345678";
+    normes::ParametresSignal p;
+    p.bits_prise = faits::preambule_ntt.prise;
+    p.bits_marque = faits::preambule_ntt.marque;
+    p.silence_avant_ms = 300;
+    p.silence_apres_ms = 300;
+    c.somme_fausse = true;
+    const auto r = recepteur::recevoir_memoire(
+        normes::image_fichier(normes::synthetiser(c, p), p.frequence_ech, normes::Format::s16, false));
+    ASSERT_EQ(r.salves.size(), 1u);
+    EXPECT_FALSE(r.salves[0].controle_ok);
+    EXPECT_EQ(r.salves[0].octets, normes::construire_contenu(c).trame);
+
+    c.somme_fausse = false;
+    c.longueur_forcee = 40;  // more parameters announced than sent
+    const auto coupe = recepteur::recevoir_memoire(
+        normes::image_fichier(normes::synthetiser(c, p), p.frequence_ech, normes::Format::s16, false));
+    ASSERT_EQ(coupe.salves.size(), 1u);
+    EXPECT_FALSE(coupe.salves[0].controle_ok);
+    EXPECT_EQ(coupe.salves[0].octets, normes::construire_contenu(c).trame);
+}
 
 }  // namespace

@@ -56,6 +56,32 @@ Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
     };
 }
 
+// NTT's packet as spandsp's JCLIP transmitter puts it on the line: DLE SOH 07 DLE STX, type, length and
+// fields, DLE ETX, each with even parity in bit 7, then spandsp's own CRC-16, low byte first.
+// One stop bit a character: the demodulator looks for the second character right after the first, and spandsp
+// sends four by default.
+Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1) {
+    return [=](const fs::path& dossier) {
+        Fabrique f;
+        f.fichier = dossier / "jclip.wav";
+        Octets message;
+        auto x = suite({silence(0.25), salve_spandsp(ADSI_STANDARD_JCLIP, JCLIP_MDMF_CALLERID, champs, &message, bits_arret),
+                        silence(0.25)});
+        ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        f.attendus = Octets{0x10, 0x01, 0x07, 0x10, 0x02} + message + Octets{0x10, 0x03};
+        for (auto& o : f.attendus) {
+            int impairs = 0;
+            for (int b = 0; b < 7; ++b) impairs += (o >> b) & 1;
+            o = std::uint8_t((o & 0x7F) | ((impairs & 1) << 7));
+        }
+        const std::uint16_t crc = crc_itu16_calc(f.attendus.data() + 2, int(f.attendus.size()) - 2, 0);
+        f.attendus.push_back(std::uint8_t(crc & 0xFF));
+        f.attendus.push_back(std::uint8_t(crc >> 8));
+        f.debut_s = 0.25;
+        return f;
+    };
+}
+
 // minimodem sends the carrier (mark) while it waits for its input, then the bytes framed 8N1.
 Fabricant minimodem(Octets octets, bool bell202, bool prise_de_ligne, int erreur_controle = 0) {
     return [=](const fs::path& dossier) {
@@ -135,6 +161,17 @@ const std::vector<Cas> cas = {
     {"SpandspClassSdmfSecret", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
      Modulation::bell202, true, SensLongueur::etsi,
      {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"SpandspJclipNumero",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}), Modulation::v23,
+     true, SensLongueur::ntt, {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
+    {"SpandspJclipAbsence", spandsp_jclip({{JCLIP_ABSENCE, "P"}}), Modulation::v23, true, SensLongueur::ntt,
+     {{t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"SpandspJclipDescriptions",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}),
+     Modulation::v23, true, SensLongueur::ntt,
+     {{t::p_numero_appelant, "0312345678"},
+      {t::p_description_appelant, "01"},
+      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
     {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi, date_numero},
     {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true, SensLongueur::etsi,
      date_numero},

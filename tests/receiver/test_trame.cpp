@@ -4,6 +4,9 @@
 #include "receiver/trame.h"
 
 #include <gtest/gtest.h>
+extern "C" {
+#include <spandsp.h>
+}
 
 #include <ostream>
 #include <string>
@@ -19,6 +22,19 @@ using Octets = std::vector<std::uint8_t>;
 Octets concat(Octets a, const Octets& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// tavolin-cli --norme ntt --numero 0312, its packet as spandsp's JCLIP receiver accepts it.
+const Octets paquet_ntt = {0x90, 0x81, 0x87, 0x90, 0x82, 0xC0, 0x06, 0x82, 0x84, 0x30,
+                           0x33, 0xB1, 0xB2, 0x90, 0x03, 0x62, 0x45};
+
+// The packet with its last two bytes replaced by the CRC of the header to ETX (spandsp's CRC-16).
+Octets avec_crc(Octets m) {
+    m.resize(m.size() - 2);
+    const std::uint16_t crc = crc_itu16_calc(m.data() + 2, int(m.size()) - 2, 0);
+    m.push_back(std::uint8_t(crc & 0xFF));
+    m.push_back(std::uint8_t(crc >> 8));
+    return m;
 }
 
 struct CasTrame {
@@ -71,6 +87,16 @@ const CasTrame cas_trame[] = {
      SensLongueur::etsi, false},
     {"sdmf_date_impossible", message_sdmf(0x04, "12451830O"), message_sdmf(0x04, "12451830O"), SensLongueur::etsi,
      false},
+    // NTT's packet: parity on each character up to ETX, the CRC over the header to ETX.
+    {"ntt", paquet_ntt, paquet_ntt, SensLongueur::ntt, true},
+    {"ntt_suivi_de_bruit", concat(paquet_ntt, {0x7E, 0x13}), paquet_ntt, SensLongueur::ntt, true},
+    {"ntt_crc_faux", [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(),
+     [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(), SensLongueur::ntt, false},
+    // A digit whose parity bit is wrong, the CRC made to hold over it all the same.
+    {"ntt_parite_fausse", avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()),
+     avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()), SensLongueur::ntt, false},
+    {"ntt_coupe", Octets(paquet_ntt.begin(), paquet_ntt.end() - 5), Octets(paquet_ntt.begin(), paquet_ntt.end() - 5),
+     SensLongueur::ntt, false},
     // Tavolin's window sets any date digits: in its sense a date needs digits only.
     {"tavolin_date_hors_calendrier", message_tavolin("19390000"), message_tavolin("19390000"),
      SensLongueur::message_entier, true},

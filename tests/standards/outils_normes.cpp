@@ -54,7 +54,9 @@ void recu(void* u, const uint8_t* msg, int len) {
 
 int standard_spandsp(normes::NormeEmission n) {
     switch (n) {
-    case normes::NormeEmission::etsi: return ADSI_STANDARD_CLIP;
+    case normes::NormeEmission::etsi:
+    case normes::NormeEmission::bt: return ADSI_STANDARD_CLIP;
+    case normes::NormeEmission::ntt: return ADSI_STANDARD_JCLIP;
     case normes::NormeEmission::bellcore: return ADSI_STANDARD_CLASS;
     case normes::NormeEmission::dtmf: return ADSI_STANDARD_CLIP_DTMF;
     }

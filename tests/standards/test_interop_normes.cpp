@@ -8,6 +8,8 @@
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 
+#include "faits/preambules.h"
+
 #include "dossier_temporaire.h"
 #include "processus.h"
 
@@ -15,6 +17,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 using namespace normes;
@@ -81,12 +85,33 @@ const Variante variantes[] = {
     {"DtmfDebutD", {.norme = NormeEmission::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
     {"DtmfIndisponible", {.norme = NormeEmission::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
     {"DtmfSecret", {.norme = NormeEmission::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
+    {"BtAppel",
+     {.norme = NormeEmission::bt, .date = "12251830", .numero = "01632960123", .nom = "BLOGGS JOE"},
+     {{0x80, ""}, {0x01, "12251830"}, {0x02, "01632960123"}, {0x07, "BLOGGS JOE"}}},
+    {"NttNumero", {.norme = NormeEmission::ntt, .numero = "0312345678"}, {{0x40, ""}, {0x02, "0312345678"}}},
+    {"NttSecretEtNumeroCompose",
+     {.norme = NormeEmission::ntt, .absence_numero = 'P', .numero_appele = "0120444444"},
+     {{0x40, ""}, {0x04, "P"}, {0x09, "0120444444"}}},
 };
+
+// NTT's own preamble: no seizure, a mark run.
+ParametresSignal preambule(const ChampsMessage& c, ParametresSignal p) {
+    if (c.norme == NormeEmission::ntt) {
+        p.bits_prise = faits::preambule_ntt.prise;
+        p.bits_marque = faits::preambule_ntt.marque;
+    }
+    return p;
+}
 
 // What spandsp passes for the message: FSK without the check byte, DTMF the digits.
 std::vector<std::uint8_t> attendu(const ChampsMessage& c) {
     const Contenu contenu = construire_contenu(c);
     if (c.norme == NormeEmission::dtmf) return {contenu.chiffres.begin(), contenu.chiffres.end()};
+    if (c.norme == NormeEmission::ntt) {  // without the CRC, parity bits dropped
+        std::vector<std::uint8_t> m(contenu.trame.begin(), contenu.trame.end() - 2);
+        for (auto& o : m) o &= 0x7F;
+        return m;
+    }
     return {contenu.trame.begin(), contenu.trame.end() - 1};
 }
 
@@ -116,7 +141,7 @@ std::string nom_cas(const testing::TestParamInfo<Cas>& i) {
 
 TEST_P(Spandsp, MessageEtChampsRecus) {
     const auto& [v, fe, f] = GetParam();
-    ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
+    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, f);
 }
 
@@ -148,18 +173,24 @@ const CasAltere cas_alteres[] = {
     {"DtmfCourt", {.duree_tonalite_ms = 45, .duree_pause_ms = 45}},
 };
 
-using CasA = std::tuple<int, CasAltere, int>;  // variant index, impairment, rate
+using CasA = std::tuple<std::string_view, CasAltere, int>;  // variant, impairment, rate
 
 class SpandspAltere : public testing::TestWithParam<CasA> {};
 
-constexpr int variantes_alterees[] = {0, 11, 15};  // EtsiAppel, BellcoreMdmf, DtmfNumero
+constexpr std::string_view variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero", "NttNumero"};
+
+const Variante& variante(std::string_view nom) {
+    for (const auto& v : variantes)
+        if (v.nom == nom) return v;
+    throw std::invalid_argument(std::string(nom));
+}
 
 }  // namespace
 
 TEST_P(SpandspAltere, MessageRecu) {
     const auto& [iv, a, fe] = GetParam();
-    const Variante& v = variantes[iv];
-    ParametresSignal p = a.signal;
+    const Variante& v = variante(iv);
+    ParametresSignal p = preambule(v.champs, a.signal);
     p.frequence_ech = fe;
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::s16, p.nombre);
 }
@@ -168,14 +199,15 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAltere,
                          testing::Combine(testing::ValuesIn(variantes_alterees), testing::ValuesIn(cas_alteres),
                                           testing::Values(8000, 48000)),
                          [](const testing::TestParamInfo<CasA>& i) {
-                             return std::string(variantes[std::get<0>(i.param)].nom) + "_" +
+                             return std::string(std::get<0>(i.param)) + "_" +
                                     std::get<1>(i.param).nom + "_" + std::to_string(std::get<2>(i.param));
                          });
 
 // A wrong check byte or a wrong length on purpose: the receiver must refuse it.
 TEST(SpandspDefauts, MessagesFauxRefuses) {
-    for (NormeEmission n : {NormeEmission::etsi, NormeEmission::bellcore}) {
-        ChampsMessage c{.norme = n, .date = "12251830", .numero = "0123456789"};
+    for (NormeEmission n : {NormeEmission::etsi, NormeEmission::bellcore, NormeEmission::ntt}) {
+        ChampsMessage c{.norme = n, .numero = "0123456789"};
+        if (n != NormeEmission::ntt) c.date = "12251830";
         ParametresSignal p{.silence_apres_ms = 50};
         EXPECT_EQ(recevoir_spandsp(n, vers_8000({synthetiser(c, p), 8000})).size(), 1u);
         c.somme_fausse = true;
@@ -203,8 +235,9 @@ std::string minimodem(const std::filesystem::path& f, int mark, int space) {
 // included, after the seizure's 0x55 bytes.
 TEST(Minimodem, LitLesOctets) {
     essais::DossierTemporaire dossier;
-    for (int iv : {0, 2, 5, 7, 11, 14}) {
-        const Variante& v = variantes[iv];
+    for (std::string_view nom :
+         {"EtsiAppel", "EtsiAppelSecret", "EtsiAttente", "BellcoreSdmf", "BellcoreMdmf", "BellcoreMdmfAttente", "BtAppel"}) {
+        const Variante& v = variante(nom);
         const TonsFsk tons = tons_de(v.champs.norme);
         for (int fe : {8000, 22050, 48000}) {
             for (Format f : {Format::s16, Format::alaw}) {
@@ -225,22 +258,22 @@ TEST(Minimodem, LitLesOctets) {
 
 namespace {
 
-class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<int, int>> {};
+class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<std::string_view, int>> {};
 
 }  // namespace
 
 // The other common rates, up to the highest.
 TEST_P(SpandspAutresFrequences, MessageRecu) {
     const auto& [iv, fe] = GetParam();
-    const Variante& v = variantes[iv];
-    ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
+    const Variante& v = variante(iv);
+    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, SpandspAutresFrequences,
                          testing::Combine(testing::ValuesIn(variantes_alterees),
                                           testing::Values(11025, 16000, 32000, 44100, 88200, 96000)),
-                         [](const testing::TestParamInfo<std::tuple<int, int>>& i) {
-                             return std::string(variantes[std::get<0>(i.param)].nom) + "_" +
+                         [](const testing::TestParamInfo<std::tuple<std::string_view, int>>& i) {
+                             return std::string(std::get<0>(i.param)) + "_" +
                                     std::to_string(std::get<1>(i.param));
                          });
