@@ -115,6 +115,15 @@ Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
     case f::p_type_appel: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
     case f::p_nombre_messages: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
     case f::p_numero_renvoi: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
+    // ETSI's and BT's others.
+    case f::p_numero_complementaire: c.libelle = t::p_numero_complementaire; c.valeur = texte(o); break;
+    case f::p_type_renvoi: c.libelle = t::p_type_renvoi; c.valeur = en_hex(o); break;
+    case f::p_type_appelant: c.libelle = t::p_type_appelant; c.valeur = en_hex(o); break;
+    case f::p_taxe: c.libelle = t::p_taxe; c.valeur = en_hex(o); break;
+    case f::p_taxe_supplementaire: c.libelle = t::p_taxe_supplementaire; c.valeur = en_hex(o); break;
+    case f::p_duree_appel: c.libelle = t::p_duree_appel; c.valeur = en_hex(o); break;
+    case f::p_affichage: c.libelle = t::p_affichage; c.valeur = texte(o); break;
+    case f::p_service: c.libelle = t::p_service; c.valeur = en_hex(o); break;
     default: c.valeur = en_hex(o); break;
     }
     return c;

@@ -109,6 +109,8 @@ inline constexpr const char* aide =
     "  tavolin-cli --norme bellcore --numero 5551234567 --nom \"SMITH JOHN\" --freq 22050 -o mdmf.wav\n"
     "  tavolin-cli --norme bellcore --message attente --indicateur inactif -o mwi_off.wav\n"
     "  tavolin-cli --norme dtmf --numero 0123456789 --debut A --fin C --duree-tonalite 60 -o dtmf.wav\n"
+    "  tavolin-cli --norme bt --date 12251830 --numero 01632960123 --nom \"BLOGGS JOE\" -o bt.wav\n"
+    "  tavolin-cli --norme ntt --numero 0312345678 --numero-appele 0120444444 -o ntt.wav\n"
     "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
     "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
 

@@ -72,6 +72,14 @@ const CasRefus cas_refus[] = {
     {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
      "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
+    {"DateEnNtt", {"--norme", "ntt", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
+    {"NomEnNtt", {"--norme", "ntt", "--numero", "1", "--nom", "A", "-o", "@"}, "--nom"},
+    {"AbsenceInconnueEnNtt", {"--norme", "ntt", "--absence-numero", "X", "-o", "@"}, "--absence-numero"},
+    {"AbsenceNttEnEtsi", {"--norme", "etsi", "--absence-numero", "C", "-o", "@"}, "--absence-numero"},
+    {"NumeroAppeleEnEtsi", {"--norme", "etsi", "--numero", "1", "--numero-appele", "2", "-o", "@"}, "--numero-appele"},
+    {"NumeroAppeleNonNumerique", {"--norme", "ntt", "--numero-appele", "12a", "-o", "@"}, "--numero-appele"},
+    {"MessageTropLongEnNtt", {"--norme", "ntt", "--numero", "1", "--param", "05" + std::string(250, 'A'), "-o", "@"},
+     "--param"},
 };
 
 class RefusCli : public testing::TestWithParam<CasRefus> {
@@ -112,14 +120,15 @@ TEST(CliNormes, AideComplete) {
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreurs, "");
     for (const char* o :
-         {"--norme", "--message", "--trame", "--date", "--sans-date", "--numero", "--absence-numero", "--nom",
+         {"--norme", "--message", "--trame", "--date", "--sans-date", "--numero", "--absence-numero", "--numero-appele", "--nom",
           "--absence-nom", "--type-appel", "--indicateur", "--nb-messages", "--param", "--debut", "--fin", "--longueur",
           "--somme-fausse", "--freq", "--niveau", "--niveau-dbm0", "--prise", "--marque", "--silence-avant",
           "--silence-apres", "--nombre", "--intervalle", "--duree-tonalite", "--duree-pause", "--bruit", "--graine",
           "--ecart-freq", "--ecart-debit", "--continu", "--gain", "--format", "-o FICHIER", "-o -", "--jouer",
           "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox"})
         EXPECT_NE(r.sortie.find(o), std::string::npos) << o;
-    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf "})
+    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
+                                "  tavolin-cli --norme bt ", "  tavolin-cli --norme ntt "})
         EXPECT_NE(r.sortie.find(exemple), std::string::npos) << exemple;
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }
@@ -366,6 +375,31 @@ const CasOption cas_options[] = {
      [](ChampsMessage& c, ParametresSignal&, Format&) {
          c.norme = normes::NormeEmission::bellcore;
          c.trame = normes::FormeMessage::sdmf;
+     }},
+    // NTT: no date, its own preamble unless given.
+    {"Ntt", {"--norme=ntt", "--sans-date", "--numero-appele", "0120444444", "--absence-numero", "S"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::ntt;
+         c.date.reset();
+         c.numero.reset();
+         c.absence_numero = 'S';
+         c.numero_appele = "0120444444";
+         p.bits_prise = 0;
+         p.bits_marque = 75;
+     }},
+    {"JclipPreambuleDonne", {"--norme=jclip", "--sans-date", "--prise", "20", "--marque", "90"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::ntt;
+         c.date.reset();
+         p.bits_prise = 20;
+         p.bits_marque = 90;
+     }},
+    {"Bt", {"--norme=bt", "--nom", "BLOGGS JOE"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::bt;
+         c.nom = "BLOGGS JOE";
+         p.bits_prise = 300;
+         p.bits_marque = 55;
      }},
     {"DtmfDebutFinDurees",
      {"--norme=dtmf", "--sans-date", "--debut", "D", "--fin", "#", "--duree-tonalite", "55", "--duree-pause", "65"},
