@@ -65,6 +65,9 @@ constexpr Contenu contenu_parametre(std::uint8_t type) {
     }
 }
 
+// No standard assigns a parameter type from 0x80 to 0xDF; 0xE0 and above are the network operators'.
+constexpr bool type_parametre_possible(std::uint8_t type) { return type < 0x80 || type >= 0xE0; }
+
 constexpr bool chiffre_numero(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '*' || c == '#' || c == '+'; }
 
 constexpr bool que_des_chiffres(std::span<const std::uint8_t> v) {

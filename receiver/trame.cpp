@@ -58,7 +58,8 @@ bool mdmf_possible(Vue corps, SensLongueur sens) {
         if (p + 2 > corps.size()) return false;
         const std::size_t l = corps[p + 1];
         if (p + 2 + l > corps.size()) return false;
-        if (!valeur_possible(corps[p], corps.subspan(p + 2, l), sens)) return false;
+        if (!faits::type_parametre_possible(corps[p]) || !valeur_possible(corps[p], corps.subspan(p + 2, l), sens))
+            return false;
         p += 2 + l;
     }
     return true;

@@ -78,6 +78,13 @@ const CasTrame cas_trame[] = {
                               m[5] ^= 0x80; m[14] ^= 0x80; return m; }(),
      [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
           m[5] ^= 0x80; m[14] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    // ... a parameter type that no standard assigns (a bit-7 error in the date's type and one in a digit) ...
+    {"type_de_parametre_impossible", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+                                         m[2] ^= 0x80; m[5] ^= 0x80; return m; }(),
+     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+          m[2] ^= 0x80; m[5] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"parametre_d_operateur", message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}),
+     message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}), SensLongueur::etsi, true},
     // ... a date that is no date, a reason for absence of two letters, a number with a letter.
     {"date_impossible", message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}),
      message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}), SensLongueur::etsi, false},
