@@ -1,6 +1,7 @@
 #include "dtmf.h"
 
 #include "faits/clavier_dtmf.h"
+#include "faits/codes_dtmf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,8 @@ constexpr double ton_min = 2e-6;             // mean square of the two tones, ab
 constexpr double silence_fin_s = 0.5;        // a burst ends after this long without a digit
 constexpr std::size_t symboles_max = 64;     // a longer run of digits is cut into bursts: memory stays bounded
 
-bool est_debut(char c) { return c == 'A' || c == 'B' || c == 'D'; }
-bool est_fin(char c) { return c == 'C' || c == '#'; }
+constexpr auto est_debut = faits::debut_dtmf;
+constexpr auto est_fin = faits::fin_dtmf;
 
 // Sum of squares with independent accumulators, so that the loop needs no reassociation.
 double energie(const float* x, std::size_t n) {

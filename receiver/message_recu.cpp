@@ -2,6 +2,7 @@
 
 #include "textes_recepteur.h"
 
+#include "faits/codes_dtmf.h"
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
 #include "faits/types_message.h"
@@ -222,17 +223,17 @@ void sdmf_attente(MessageRecu& m, const Octets& corps) {
 // DTMF: 'A' the calling number; 'D' the diverting number when 'C' ends the burst, else ('#') a reason for
 // absence, as a code; 'B' a reason for absence. One burst may chain several such fields ("A...D...C").
 void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
+    namespace x = faits;
     Octets brut(c.begin(), c.end());
-    if (d == 'D' && f == '#') {
-        std::string v = c == "1" ? t::secret : c == "3" ? t::indisponible : t::valeur_inconnue;
+    if (d == x::dtmf_renvoi && f == x::dtmf_fin_diese) {
+        std::string v = c == x::dtmf_d_secret ? t::secret : c == x::dtmf_d_indisponible ? t::indisponible : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
-    } else if (d == 'B') {
-        // "00" the number is not available, "10" its presentation is restricted.
-        std::string v = c == "00" ? t::indisponible : c == "10" ? t::secret : t::valeur_inconnue;
+    } else if (d == x::dtmf_information) {
+        std::string v = c == x::dtmf_b_indisponible ? t::indisponible : c == x::dtmf_b_secret ? t::secret : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
-    } else if (d == 'D') {
+    } else if (d == x::dtmf_renvoi) {
         m.champs.push_back({-1, t::p_numero_renvoi, c, brut});
-    } else if (d == 'A') {
+    } else if (d == x::dtmf_numero) {
         m.champs.push_back({-1, t::p_numero_appelant, c, brut});
     } else {
         m.champs.push_back({-1, t::p_chiffres_dtmf, c, brut});
@@ -243,7 +244,7 @@ void dtmf(MessageRecu& m, const Salve& s) {
     char d = s.chiffre_debut;
     std::string c;
     for (char x : s.chiffres) {
-        if (d && (x == 'A' || x == 'B' || x == 'D')) {
+        if (d && faits::debut_dtmf(x)) {
             champ_dtmf(m, d, s.chiffre_fin, c);
             d = x;
             c.clear();

@@ -2,6 +2,7 @@
 
 #include "textes_normes.h"
 
+#include "faits/codes_dtmf.h"
 #include "faits/octet_controle.h"
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
@@ -211,7 +212,10 @@ std::string construire_chiffres(const ChampsMessage& c) {
     verifier_champs(c);
     // No number: the information digit B opens the string instead of the
     // start digit, with the code 00 (unavailable) or 10 (private).
-    std::string s = c.numero ? c.chiffre_debut + *c.numero : std::string(*c.absence_numero == 'P' ? "B10" : "B00");
+    std::string s = c.numero ? c.chiffre_debut + *c.numero
+                             : faits::dtmf_information + std::string(*c.absence_numero == faits::absence_secret
+                                                                         ? faits::dtmf_b_secret
+                                                                         : faits::dtmf_b_indisponible);
     s += c.chiffre_fin;
     return s;
 }

@@ -5,6 +5,8 @@
 // the command-line option it came from; nothing is built then.
 #pragma once
 
+#include "faits/codes_dtmf.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,8 +40,8 @@ struct ChampsMessage {
     std::vector<std::uint8_t> params_bruts{};  // appended as given
     std::optional<int> longueur_forcee{};   // length byte sent instead of the true one
     bool somme_fausse = false;            // check byte off by one
-    char chiffre_debut = 'A';             // DTMF
-    char chiffre_fin = 'C';
+    char chiffre_debut = faits::dtmf_numero;  // DTMF
+    char chiffre_fin = faits::dtmf_fin;
 };
 
 inline constexpr int numero_max = 20;
