@@ -32,7 +32,8 @@ inline constexpr std::uint8_t p_service = 0x55;                // service inform
 
 // NTT's own parameter set.
 inline constexpr std::uint8_t p_ntt_numero_appelant = 0x02;
-inline constexpr std::uint8_t p_ntt_absence = 0x04;            // 'C' public phone, 'O' unavailable, 'P' private, 'S' service conflict
+// 'C' public telephone, 'O' unavailable, 'P' private, 'S' service conflict.
+inline constexpr std::uint8_t p_ntt_absence = 0x04;
 inline constexpr std::uint8_t p_ntt_numero_compose = 0x09;
 inline constexpr std::uint8_t p_ntt_description_appelant = 0x21;  // caller number data extension
 inline constexpr std::uint8_t p_ntt_description_compose = 0x22;

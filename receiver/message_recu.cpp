@@ -226,10 +226,14 @@ void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
     namespace x = faits;
     Octets brut(c.begin(), c.end());
     if (d == x::dtmf_renvoi && f == x::dtmf_fin_diese) {
-        std::string v = c == x::dtmf_d_secret ? t::secret : c == x::dtmf_d_indisponible ? t::indisponible : t::valeur_inconnue;
+        std::string v = c == x::dtmf_d_secret         ? t::secret
+                        : c == x::dtmf_d_indisponible ? t::indisponible
+                                                      : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == x::dtmf_information) {
-        std::string v = c == x::dtmf_b_indisponible ? t::indisponible : c == x::dtmf_b_secret ? t::secret : t::valeur_inconnue;
+        std::string v = c == x::dtmf_b_indisponible ? t::indisponible
+                        : c == x::dtmf_b_secret     ? t::secret
+                                                    : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == x::dtmf_renvoi) {
         m.champs.push_back({-1, t::p_numero_renvoi, c, brut});

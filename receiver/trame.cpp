@@ -157,12 +157,14 @@ bool type_sdmf(std::uint8_t type) { return faits::forme_sdmf(type); }
 
 std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur) {
     // NTT's length byte comes later: the longest packet.
-    if (type == faits::avec_parite(faits::ntt_dle)) return 0x7F + faits::ntt_avant_parametres + faits::ntt_apres_parametres + 1;
+    if (type == faits::avec_parite(faits::ntt_dle))
+        return 0x7F + faits::ntt_avant_parametres + faits::ntt_apres_parametres + 1;
     return std::size_t(longueur) + 3;
 }
 
 bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) {
-    if (sens == SensLongueur::ntt) return debut_ntt(octets) && taille_ntt(octets) == octets.size() && paquet_ntt_valide(octets);
+    if (sens == SensLongueur::ntt)
+        return debut_ntt(octets) && taille_ntt(octets) == octets.size() && paquet_ntt_valide(octets);
     if (octets.size() < 3) return false;
     auto t = taille_lecture(octets[1], sens);
     if (!t || *t != octets.size()) return false;

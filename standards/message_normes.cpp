@@ -33,6 +33,12 @@ void verifier_date(const std::string& d) {
     if (!faits::date_possible(std::vector<std::uint8_t>(d.begin(), d.end()))) refuser("--date", t::date_plage + d);
 }
 
+void verifier_numero(const char* option, const std::string& n, int max) {
+    if (n.empty() || !que_des_chiffres(n)) refuser(option, t::numero_chiffres + n);
+    if (static_cast<int>(n.size()) > max)
+        refuser(option, t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
+}
+
 void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, const std::string& corps) {
     m.push_back(type);
     m.push_back(static_cast<std::uint8_t>(corps.size()));
@@ -100,7 +106,8 @@ std::vector<std::uint8_t> doubler_dle(const std::vector<std::uint8_t>& octets) {
 // DLE SOH header DLE STX type length parameters DLE ETX, each with its parity, then the CRC, low byte first.
 std::vector<std::uint8_t> paquet_ntt(const ChampsMessage& c) {
     const std::vector<std::uint8_t> p = doubler_dle(parametres(c));
-    const auto longueur = static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
+    const auto longueur =
+        static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
     std::vector<std::uint8_t> m = {faits::ntt_dle, faits::ntt_soh, faits::ntt_entete, faits::ntt_dle,
                                    faits::ntt_stx, type_de(c),     longueur};
     if (longueur == faits::ntt_dle) m.push_back(longueur);
@@ -122,15 +129,12 @@ void verifier_champs(const ChampsMessage& c) {
     const bool sdmf = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf;
 
     if (c.date) verifier_date(*c.date);
-    if (c.numero) {
-        if (c.numero->empty() || !que_des_chiffres(*c.numero)) refuser("--numero", t::numero_chiffres + *c.numero);
-        const int max = sdmf ? numero_max_sdmf : numero_max;
-        if (static_cast<int>(c.numero->size()) > max)
-            refuser("--numero", t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
-    }
+    if (c.numero) verifier_numero("--numero", *c.numero, sdmf ? numero_max_sdmf : numero_max);
     const bool ntt = c.norme == NormeEmission::ntt;
     auto absence_connue = [](char a) { return a == faits::absence_indisponible || a == faits::absence_secret; };
-    auto absence_ntt = [&](char a) { return absence_connue(a) || a == faits::absence_cabine || a == faits::absence_conflit; };
+    auto absence_ntt = [&](char a) {
+        return absence_connue(a) || a == faits::absence_cabine || a == faits::absence_conflit;
+    };
     if (c.absence_numero && !(ntt ? absence_ntt(*c.absence_numero) : absence_connue(*c.absence_numero)))
         refuser("--absence-numero", ntt ? t::absence_valeurs_ntt : t::absence_valeurs);
     if (c.absence_nom && !absence_connue(*c.absence_nom)) refuser("--absence-nom", t::absence_valeurs);
@@ -147,10 +151,7 @@ void verifier_champs(const ChampsMessage& c) {
 
     if (c.numero_appele) {
         if (!ntt) refuser("--numero-appele", t::ntt_seulement);
-        if (c.numero_appele->empty() || !que_des_chiffres(*c.numero_appele))
-            refuser("--numero-appele", t::numero_chiffres + *c.numero_appele);
-        if (static_cast<int>(c.numero_appele->size()) > numero_max)
-            refuser("--numero-appele", t::numero_trop_long + std::to_string(numero_max) + t::chiffres_au_plus);
+        verifier_numero("--numero-appele", *c.numero_appele, numero_max);
     }
     if (ntt) {
         if (c.date) refuser("--date", t::pas_en_ntt);

@@ -1,8 +1,9 @@
 // The caller-identification messages of the common standards, built from the
 // fields a test bench sets: the ETSI layout (type, length, parameters, check
 // byte), also BT's, Bellcore's SDMF and MDMF, NTT's DLE-framed packet with its
-// parity and CRC, and the digit string of caller ID by DTMF. A field that the standard cannot carry raises ErreurChamp, which names
-// the command-line option it came from; nothing is built then.
+// parity and CRC, and the digit string of caller ID by DTMF. A field that the
+// standard cannot carry raises ErreurChamp, which names the command-line
+// option it came from; nothing is built then.
 #pragma once
 
 #include "faits/codes_dtmf.h"

@@ -10,7 +10,8 @@ namespace normes {
 
 void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet) {
     bits.push_back(faits::bit_depart);
-    for (int b = 0; b < faits::bits_donnees; ++b) bits.push_back(static_cast<std::uint8_t>(faits::bit_donnee(octet, b)));
+    for (int b = 0; b < faits::bits_donnees; ++b)
+        bits.push_back(static_cast<std::uint8_t>(faits::bit_donnee(octet, b)));
     bits.push_back(faits::bit_arret);
 }
 
