@@ -173,13 +173,13 @@ const CasAltere cas_alteres[] = {
     {"DtmfCourt", {.duree_tonalite_ms = 45, .duree_pause_ms = 45}},
 };
 
-using CasA = std::tuple<std::string_view, CasAltere, int>;  // variant, impairment, rate
+using CasA = std::tuple<const char*, CasAltere, int>;  // variant name, impairment, rate
 
 class SpandspAltere : public testing::TestWithParam<CasA> {};
 
-constexpr std::string_view variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero", "NttNumero"};
+constexpr const char* variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero", "NttNumero"};
 
-const Variante& variante(std::string_view nom) {
+const Variante& variante_nommee(std::string_view nom) {
     for (const auto& v : variantes)
         if (v.nom == nom) return v;
     throw std::invalid_argument(std::string(nom));
@@ -188,8 +188,8 @@ const Variante& variante(std::string_view nom) {
 }  // namespace
 
 TEST_P(SpandspAltere, MessageRecu) {
-    const auto& [iv, a, fe] = GetParam();
-    const Variante& v = variante(iv);
+    const auto& [nom, a, fe] = GetParam();
+    const Variante& v = variante_nommee(nom);
     ParametresSignal p = preambule(v.champs, a.signal);
     p.frequence_ech = fe;
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::s16, p.nombre);
@@ -237,7 +237,7 @@ TEST(Minimodem, LitLesOctets) {
     essais::DossierTemporaire dossier;
     for (std::string_view nom :
          {"EtsiAppel", "EtsiAppelSecret", "EtsiAttente", "BellcoreSdmf", "BellcoreMdmf", "BellcoreMdmfAttente", "BtAppel"}) {
-        const Variante& v = variante(nom);
+        const Variante& v = variante_nommee(nom);
         const TonsFsk tons = tons_de(v.champs.norme);
         for (int fe : {8000, 22050, 48000}) {
             for (Format f : {Format::s16, Format::alaw}) {
@@ -258,14 +258,14 @@ TEST(Minimodem, LitLesOctets) {
 
 namespace {
 
-class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<std::string_view, int>> {};
+class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<const char*, int>> {};
 
 }  // namespace
 
 // The other common rates, up to the highest.
 TEST_P(SpandspAutresFrequences, MessageRecu) {
-    const auto& [iv, fe] = GetParam();
-    const Variante& v = variante(iv);
+    const auto& [nom, fe] = GetParam();
+    const Variante& v = variante_nommee(nom);
     const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
 }
@@ -273,7 +273,7 @@ TEST_P(SpandspAutresFrequences, MessageRecu) {
 INSTANTIATE_TEST_SUITE_P(Cas, SpandspAutresFrequences,
                          testing::Combine(testing::ValuesIn(variantes_alterees),
                                           testing::Values(11025, 16000, 32000, 44100, 88200, 96000)),
-                         [](const testing::TestParamInfo<std::tuple<std::string_view, int>>& i) {
+                         [](const testing::TestParamInfo<std::tuple<const char*, int>>& i) {
                              return std::string(std::get<0>(i.param)) + "_" +
                                     std::to_string(std::get<1>(i.param));
                          });
