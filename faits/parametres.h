@@ -8,27 +8,27 @@
 
 namespace faits {
 
-inline constexpr std::uint8_t p_date_heure = 0x01;             // MMJJhhmm
+inline constexpr std::uint8_t p_date_heure = 0x01;  // MMJJhhmm
 inline constexpr std::uint8_t p_numero_appelant = 0x02;
-inline constexpr std::uint8_t p_numero_appele = 0x03;          // Telcordia: the directory number
-inline constexpr std::uint8_t p_absence_numero = 0x04;         // 'O' unavailable, 'P' private
-inline constexpr std::uint8_t p_raison_renvoi = 0x05;          // Telcordia
-inline constexpr std::uint8_t p_qualificatif = 0x06;           // Telcordia: 'L' long distance
+inline constexpr std::uint8_t p_numero_appele = 0x03;   // Telcordia: the directory number
+inline constexpr std::uint8_t p_absence_numero = 0x04;  // 'O' unavailable, 'P' private
+inline constexpr std::uint8_t p_raison_renvoi = 0x05;   // Telcordia
+inline constexpr std::uint8_t p_qualificatif = 0x06;    // Telcordia: 'L' long distance
 inline constexpr std::uint8_t p_nom_appelant = 0x07;
 inline constexpr std::uint8_t p_absence_nom = 0x08;
-inline constexpr std::uint8_t p_indicateur_message = 0x0B;     // 0xFF on, 0x00 off
+inline constexpr std::uint8_t p_indicateur_message = 0x0B;  // 0xFF on, 0x00 off
 inline constexpr std::uint8_t p_identifiant_message = 0x0D;
 inline constexpr std::uint8_t p_numero_complementaire = 0x10;  // ETSI, BT
 inline constexpr std::uint8_t p_type_appel = 0x11;
 inline constexpr std::uint8_t p_nombre_messages = 0x13;
-inline constexpr std::uint8_t p_type_renvoi = 0x15;            // type of forwarded call
-inline constexpr std::uint8_t p_type_appelant = 0x16;          // type of calling user
-inline constexpr std::uint8_t p_numero_renvoi = 0x1A;          // redirecting number
+inline constexpr std::uint8_t p_type_renvoi = 0x15;    // type of forwarded call
+inline constexpr std::uint8_t p_type_appelant = 0x16;  // type of calling user
+inline constexpr std::uint8_t p_numero_renvoi = 0x1A;  // redirecting number
 inline constexpr std::uint8_t p_taxe = 0x20;
 inline constexpr std::uint8_t p_taxe_supplementaire = 0x21;
 inline constexpr std::uint8_t p_duree_appel = 0x23;
-inline constexpr std::uint8_t p_affichage = 0x50;              // display information
-inline constexpr std::uint8_t p_service = 0x55;                // service information
+inline constexpr std::uint8_t p_affichage = 0x50;  // display information
+inline constexpr std::uint8_t p_service = 0x55;    // service information
 
 // NTT's own parameter set.
 inline constexpr std::uint8_t p_ntt_numero_appelant = 0x02;
@@ -40,29 +40,34 @@ inline constexpr std::uint8_t p_ntt_description_compose = 0x22;
 
 // What a parameter's value may hold: a receiver refuses a message whose check holds but whose fields cannot be.
 enum class Contenu {
-    date,     // MMJJhhmm, a real date and time
-    chiffres, // a number: digits, '*', '#', '+', one at least
-    code,     // one upper-case letter
-    octet,    // one byte
-    libre,    // anything
+    date,      // MMJJhhmm, a real date and time
+    chiffres,  // a number: digits, '*', '#', '+', one at least
+    code,      // one upper-case letter
+    octet,     // one byte
+    libre,     // anything
 };
 
 constexpr Contenu contenu_parametre(std::uint8_t type) {
     switch (type) {
-    case p_date_heure: return Contenu::date;
+    case p_date_heure:
+        return Contenu::date;
     case p_numero_appelant:
     case p_numero_appele:
     case p_numero_complementaire:
-    case p_numero_renvoi: return Contenu::chiffres;
+    case p_numero_renvoi:
+        return Contenu::chiffres;
     case p_absence_numero:
     case p_absence_nom:
-    case p_qualificatif: return Contenu::code;
+    case p_qualificatif:
+        return Contenu::code;
     case p_indicateur_message:
     case p_type_appel:
     case p_nombre_messages:
     case p_type_renvoi:
-    case p_type_appelant: return Contenu::octet;
-    default: return Contenu::libre;
+    case p_type_appelant:
+        return Contenu::octet;
+    default:
+        return Contenu::libre;
     }
 }
 
