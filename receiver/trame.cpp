@@ -50,19 +50,24 @@ bool sdmf_possible(std::uint8_t type, Vue corps, SensLongueur sens) {
     return valeur_possible(faits::p_numero_appelant, reste, sens);
 }
 
-// MDMF: parameters (type, length, value) that fill the body exactly, each value possible.
-bool mdmf_possible(Vue corps, SensLongueur sens) {
+// Parameters (type, length, value) that fill the body exactly, each one possible(type, value).
+template <class Possible>
+bool liste_possible(Vue corps, Possible possible) {
     if (corps.empty()) return false;  // an empty parameter list says nothing
     std::size_t p = 0;
     while (p < corps.size()) {
         if (p + 2 > corps.size()) return false;
         const std::size_t l = corps[p + 1];
-        if (p + 2 + l > corps.size()) return false;
-        if (!faits::type_parametre_possible(corps[p]) || !valeur_possible(corps[p], corps.subspan(p + 2, l), sens))
-            return false;
+        if (p + 2 + l > corps.size() || !possible(corps[p], corps.subspan(p + 2, l))) return false;
         p += 2 + l;
     }
     return true;
+}
+
+bool mdmf_possible(Vue corps, SensLongueur sens) {
+    return liste_possible(corps, [&](std::uint8_t type, Vue v) {
+        return faits::type_parametre_possible(type) && valeur_possible(type, v, sens);
+    });
 }
 
 bool structure_valide(const std::vector<std::uint8_t>& m, SensLongueur sens) {
@@ -117,16 +122,7 @@ bool paquet_ntt_valide(const std::vector<std::uint8_t>& m) {
     const std::size_t debut = std::size_t(ntt_avant_parametres) + (c[6] == ntt_dle ? 1 : 0);
     if (debut > n - 4) return false;
     auto p = sans_doublons(Vue(c).subspan(debut, n - 4 - debut));
-    if (!p || p->empty()) return false;
-    std::size_t k = 0;
-    while (k < p->size()) {
-        if (k + 2 > p->size()) return false;
-        const std::size_t l = (*p)[k + 1];
-        if (k + 2 + l > p->size()) return false;
-        if (!valeur_ntt_possible((*p)[k], Vue(*p).subspan(k + 2, l))) return false;
-        k += 2 + l;
-    }
-    return true;
+    return p && liste_possible(*p, valeur_ntt_possible);
 }
 
 MessageCadre cadrer_ntt(const std::vector<std::uint8_t>& tout) {

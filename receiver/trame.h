@@ -7,7 +7,9 @@
 // message. When neither holds, one character may be replaced by one of its demodulator's alternatives so that a
 // reading holds, if the alternative is close enough to the best guess (the demodulator states how close, in
 // log-likelihood); the repair is refused when two repairs compete or when more than two characters are that
-// doubtful. A burst that no reading confirms keeps all its bytes.
+// doubtful. A burst that no reading confirms keeps all its bytes. A burst that begins with NTT's DLE is framed
+// as NTT's packet instead (faits/trame_ntt.h): parity on each character, the CRC, the control characters in their
+// places and parameters that fill the length; it is never repaired.
 #pragma once
 
 #include "salve.h"
