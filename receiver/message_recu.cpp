@@ -270,6 +270,10 @@ std::string en_hex(const std::vector<std::uint8_t>& octets) {
     return s;
 }
 
+const char* nom_norme(const Salve& s) {
+    return s.sens_longueur == SensLongueur::ntt ? t::norme_v23_ntt : nom_norme(s.norme);
+}
+
 const char* nom_norme(Modulation n) {
     switch (n) {
     case Modulation::v23: return t::norme_v23;

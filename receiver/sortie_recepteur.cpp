@@ -54,7 +54,7 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
 std::string texte_salve(int numero, const Salve& s) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
-        << nom_norme(s.norme) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
+        << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
         << fixe(s.rsb_db, 1) << t::db;
     if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
     out << '\n';

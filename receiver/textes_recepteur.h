@@ -25,6 +25,7 @@ inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour 
 
 // Standards.
 inline constexpr const char* norme_v23 = "V.23 (ETSI)";
+inline constexpr const char* norme_v23_ntt = "V.23 (NTT)";
 inline constexpr const char* norme_bell202 = "Bell 202 (Telcordia)";
 inline constexpr const char* norme_dtmf = "DTMF";
 

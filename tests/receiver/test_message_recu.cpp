@@ -177,3 +177,17 @@ TEST(Interpretation, SalveVideOuTropCourte) {
 TEST(Interpretation, Hexadecimal) { EXPECT_EQ(en_hex({0x00, 0x0A, 0xFF}), "00 0A FF"); }
 
 }  // namespace
+
+namespace {
+
+// A burst framed as NTT's packet is named NTT's standard; the others by their modulation.
+TEST(NomNorme, NttParSaTrame) {
+    Salve s = fsk(0x80, numero);
+    EXPECT_STREQ(nom_norme(s), t::norme_v23);
+    s.sens_longueur = SensLongueur::ntt;
+    EXPECT_STREQ(nom_norme(s), t::norme_v23_ntt);
+    EXPECT_STREQ(nom_norme(dtmf('A', "1", 'C')), t::norme_dtmf);
+    EXPECT_STREQ(nom_norme(fsk(0x80, numero, SensLongueur::etsi, Modulation::bell202)), t::norme_bell202);
+}
+
+}  // namespace
