@@ -39,12 +39,13 @@ struct MessageCadre {
     int bits_corriges = 0;
 };
 
-// Message types whose framing is known; the demodulator accepts a first character only among them.
+// First characters whose framing is known (the message types, NTT's DLE); the demodulator accepts a first
+// character only among them.
 bool type_connu(std::uint8_t type);
 bool type_sdmf(std::uint8_t type);
 
 // Bytes needed to finish the message once `octets` (type and length at least) are known: the largest of the
-// two readings; 0 when the length byte allows none.
+// two readings; 0 when the length byte allows none. For NTT, whose length comes later, the longest packet.
 std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur);
 
 // Whether `octets` (the whole message, check byte last) holds in that sense: sum and structure.
