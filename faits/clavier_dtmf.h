@@ -3,17 +3,13 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 namespace faits {
 
-inline constexpr std::array<int, 4> lignes_dtmf = {697, 770, 852, 941};        // Hz
-inline constexpr std::array<int, 4> colonnes_dtmf = {1209, 1336, 1477, 1633};  // Hz
-inline constexpr char touches_dtmf[4][4] = {
-    {'1', '2', '3', 'A'}, {'4', '5', '6', 'B'}, {'7', '8', '9', 'C'}, {'*', '0', '#', 'D'}};
-
-// The eight tones, rows first.
-inline constexpr std::array<int, 8> tons_dtmf = {lignes_dtmf[0],   lignes_dtmf[1],   lignes_dtmf[2],
-                                                 lignes_dtmf[3],   colonnes_dtmf[0], colonnes_dtmf[1],
-                                                 colonnes_dtmf[2], colonnes_dtmf[3]};
+// Hz, the four rows then the four columns.
+inline constexpr std::array<double, 8> tons_dtmf = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+// Row by row: the key of row r and column c is touches_dtmf[4 r + c].
+inline constexpr std::string_view touches_dtmf = "123A456B789C*0#D";
 
 }  // namespace faits

@@ -1,7 +1,5 @@
 #include "dtmf.h"
 
-#include "faits/clavier_dtmf.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,10 +7,29 @@
 namespace normes {
 
 std::pair<double, double> frequences_dtmf(char chiffre) {
-    for (int l = 0; l < 4; ++l)
-        for (int c = 0; c < 4; ++c)
-            if (faits::touches_dtmf[l][c] == chiffre) return {faits::lignes_dtmf[l], faits::colonnes_dtmf[c]};
-    return {0, 0};
+    const auto i = formes_dtmf::touches.find(chiffre);
+    if (i == std::string_view::npos) return {0, 0};
+    return {formes_dtmf::frequences[i / 4], formes_dtmf::frequences[4 + i % 4]};
+}
+
+std::string chiffres_forme(formes_dtmf::Variante v, const std::optional<std::string>& numero,
+                           const std::optional<std::string>& renvoi, std::optional<char> absence) {
+    using formes_dtmf::Variante;
+    const std::string n = numero.value_or("");
+    switch (v) {
+    case Variante::a_c: {
+        std::string s = numero ? "A" + n : "";
+        if (renvoi) s += "D" + *renvoi;
+        if (absence) s += *absence == 'P' ? "B10" : "B00";
+        return s + "C";
+    }
+    case Variante::a_diese:
+        if (numero) return "A" + n + "#";
+        return std::string("D") + (absence == 'P' ? '1' : absence == 'I' ? '2' : '3') + "#";
+    case Variante::d_c: return "D" + n + "C";
+    case Variante::diese: return n + "#";
+    }
+    return n;
 }
 
 void generer_dtmf(const GenerateurDtmf& g, const std::string& chiffres, std::vector<float>& sortie) {

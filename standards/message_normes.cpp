@@ -1,8 +1,8 @@
 #include "message_normes.h"
 
+#include "dtmf.h"
 #include "textes_normes.h"
 
-#include "faits/codes_dtmf.h"
 #include "faits/octet_controle.h"
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
@@ -122,6 +122,27 @@ std::vector<std::uint8_t> paquet_ntt(const ChampsMessage& c) {
     return m;
 }
 
+// A DTMF form and its fields: the diverting number in a-c only, an absence code where the form has one.
+void verifier_forme(const ChampsMessage& c) {
+    using formes_dtmf::Variante;
+    if (!c.forme_dtmf) {
+        if (c.renvoi) refuser("--renvoi", t::renvoi_forme_a_c);
+        return;
+    }
+    const auto* f = formes_dtmf::forme_nommee(*c.forme_dtmf);
+    if (!f) refuser("--variante", t::variante_inconnue + *c.forme_dtmf);
+    if (c.renvoi) {
+        if (f->variante != Variante::a_c) refuser("--renvoi", t::renvoi_forme_a_c);
+        verifier_numero("--renvoi", *c.renvoi, numero_max);
+    }
+    if (c.absence_numero && (f->variante == Variante::d_c || f->variante == Variante::diese))
+        refuser("--absence-numero", t::absence_sans_code);
+    if (c.numero && (c.absence_numero || c.renvoi) && f->variante != Variante::a_c)
+        refuser("--absence-numero", t::absence_et_numero);
+    if (!c.numero && f->variante != Variante::a_c && f->variante != Variante::a_diese)
+        refuser("--numero", t::dtmf_sans_numero);
+}
+
 }  // namespace
 
 void verifier_champs(const ChampsMessage& c) {
@@ -131,11 +152,13 @@ void verifier_champs(const ChampsMessage& c) {
     if (c.date) verifier_date(*c.date);
     if (c.numero) verifier_numero("--numero", *c.numero, sdmf ? numero_max_sdmf : numero_max);
     const bool ntt = c.norme == NormeEmission::ntt;
+    const bool international = dtmf && c.forme_dtmf && *c.forme_dtmf == "a-diese" && c.absence_numero == 'I';
     auto absence_connue = [](char a) { return a == faits::absence_indisponible || a == faits::absence_secret; };
     auto absence_ntt = [&](char a) {
         return absence_connue(a) || a == faits::absence_cabine || a == faits::absence_conflit;
     };
-    if (c.absence_numero && !(ntt ? absence_ntt(*c.absence_numero) : absence_connue(*c.absence_numero)))
+    if (c.absence_numero && !(ntt ? absence_ntt(*c.absence_numero) : absence_connue(*c.absence_numero)) &&
+        !international)
         refuser("--absence-numero", ntt ? t::absence_valeurs_ntt : t::absence_valeurs);
     if (c.absence_nom && !absence_connue(*c.absence_nom)) refuser("--absence-nom", t::absence_valeurs);
     if (c.numero && c.absence_numero) refuser("--absence-numero", t::absence_et_numero);
@@ -160,6 +183,8 @@ void verifier_champs(const ChampsMessage& c) {
         if (c.attente) refuser("--message", t::pas_en_ntt);
         if (c.type_appel) refuser("--type-appel", t::pas_en_ntt);
         if (c.nombre_messages) refuser("--nb-messages", t::pas_en_ntt);
+        if (c.forme_dtmf) refuser("--variante", t::dtmf_seulement);
+        if (c.renvoi) refuser("--renvoi", t::dtmf_seulement);
         if (doubler_dle(parametres(c)).size() > parametres_max_ntt) refuser("--param", t::message_trop_long_ntt);
         return;
     }
@@ -176,10 +201,13 @@ void verifier_champs(const ChampsMessage& c) {
         if (c.somme_fausse) refuser("--somme-fausse", t::pas_en_dtmf);
         if (!chiffre_dtmf(c.chiffre_debut)) refuser("--debut", t::chiffre_dtmf);
         if (!chiffre_dtmf(c.chiffre_fin)) refuser("--fin", t::chiffre_dtmf);
-        if (!c.numero && !c.absence_numero) refuser("--numero", t::dtmf_sans_numero);
+        if (!c.numero && !c.absence_numero && !c.renvoi) refuser("--numero", t::dtmf_sans_numero);
+        verifier_forme(c);
         return;
     }
 
+    if (c.forme_dtmf) refuser("--variante", t::dtmf_seulement);
+    if (c.renvoi) refuser("--renvoi", t::dtmf_seulement);
     const bool etsi = c.norme == NormeEmission::etsi || c.norme == NormeEmission::bt;
     if (c.type_appel && !etsi) refuser("--type-appel", t::etsi_seulement);
     if (c.nombre_messages && !etsi) refuser("--nb-messages", t::etsi_seulement);
@@ -211,12 +239,11 @@ std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
 
 std::string construire_chiffres(const ChampsMessage& c) {
     verifier_champs(c);
+    if (c.forme_dtmf)
+        return chiffres_forme(formes_dtmf::forme_nommee(*c.forme_dtmf)->variante, c.numero, c.renvoi, c.absence_numero);
     // No number: the information digit B opens the string instead of the
     // start digit, with the code 00 (unavailable) or 10 (private).
-    std::string s = c.numero ? c.chiffre_debut + *c.numero
-                             : faits::dtmf_information + std::string(*c.absence_numero == faits::absence_secret
-                                                                         ? faits::dtmf_b_secret
-                                                                         : faits::dtmf_b_indisponible);
+    std::string s = c.numero ? c.chiffre_debut + *c.numero : std::string(*c.absence_numero == 'P' ? "B10" : "B00");
     s += c.chiffre_fin;
     return s;
 }

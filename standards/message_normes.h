@@ -6,8 +6,6 @@
 // option it came from; nothing is built then.
 #pragma once
 
-#include "faits/codes_dtmf.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,8 +39,10 @@ struct ChampsMessage {
     std::vector<std::uint8_t> params_bruts{};  // appended as given
     std::optional<int> longueur_forcee{};   // length byte sent instead of the true one
     bool somme_fausse = false;            // check byte off by one
-    char chiffre_debut = faits::dtmf_numero;  // DTMF
-    char chiffre_fin = faits::dtmf_fin;
+    char chiffre_debut = 'A';             // DTMF
+    char chiffre_fin = 'C';
+    std::optional<std::string> forme_dtmf{};  // a form of formes_dtmf.h by its key, instead of the two digits
+    std::optional<std::string> renvoi{};      // DTMF a-c: diverting number
 };
 
 inline constexpr int numero_max = 20;

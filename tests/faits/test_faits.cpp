@@ -1,7 +1,6 @@
 // The caller-ID facts against values published beside the standards: the CRC-16 check value, parity, the check
 // byte of a message whose bytes are known, and the tables that the sender and the receiver share.
 #include "faits/clavier_dtmf.h"
-#include "faits/codes_dtmf.h"
 #include "faits/octet_controle.h"
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
@@ -61,16 +60,13 @@ TEST(Faits, DatesPossibles) {
         EXPECT_FALSE(faits::date_possible(octets(d))) << d;
 }
 
-// 1 is 697 + 1209 Hz, D is 941 + 1633 Hz.
+// 1 is 697 + 1209 Hz (row 0, column 0), D is 941 + 1633 Hz (row 3, column 3).
 TEST(Faits, Clavier) {
-    EXPECT_EQ(faits::touches_dtmf[0][0], '1');
-    EXPECT_EQ(faits::lignes_dtmf[0] + faits::colonnes_dtmf[0], 697 + 1209);
-    EXPECT_EQ(faits::touches_dtmf[3][3], 'D');
-    EXPECT_EQ(faits::tons_dtmf[3], 941);
-    EXPECT_EQ(faits::tons_dtmf[7], 1633);
-    EXPECT_TRUE(faits::debut_dtmf('A') && faits::debut_dtmf('B') && faits::debut_dtmf('D'));
-    EXPECT_FALSE(faits::debut_dtmf('C') || faits::debut_dtmf('#') || faits::debut_dtmf('1'));
-    EXPECT_TRUE(faits::fin_dtmf('C') && faits::fin_dtmf('#'));
+    EXPECT_EQ(faits::touches_dtmf[0], '1');
+    EXPECT_EQ(faits::tons_dtmf[0] + faits::tons_dtmf[4], 697 + 1209);
+    EXPECT_EQ(faits::touches_dtmf[15], 'D');
+    EXPECT_EQ(faits::tons_dtmf[3] + faits::tons_dtmf[7], 941 + 1633);
+    EXPECT_EQ(faits::touches_dtmf[4 * 3 + 1], '0');
 }
 
 // A burst's first character: every message type, and NTT's DLE with its parity, never a digit.
