@@ -1,6 +1,6 @@
 #include "dtmf.h"
 
-#include "standards/formes_dtmf.h"
+#include "faits/formes_dtmf.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
 #include "faits/types_message.h"
-#include "standards/formes_dtmf.h"
+#include "faits/formes_dtmf.h"
 
 #include <cstdio>
 

@@ -1,7 +1,6 @@
-// The facts of caller ID by DTMF, shared by the generator and the receiver: the keypad (row and column
-// frequencies) and the forms of the digit string in use (ETSI ES 200 778 / EN 300 659 variants, as spandsp
-// lists them), each with the regions that use it. Header only: the receiver includes it without linking the
-// generator.
+// The facts of caller ID by DTMF, shared by the generator and the receiver: the keypad (clavier_dtmf.h) and
+// the forms of the digit string in use (ETSI ES 200 778 / EN 300 659 variants, as spandsp lists them), each
+// with the regions that use it.
 //   a-c      A<number> D<diverting number> B<code> C, each field optional; code 00 number not available,
 //            10 presentation restricted
 //   a-diese  A<number>#; D1# restricted, D2# international call, D3# not available
@@ -9,7 +8,7 @@
 //   diese    <number># (no start digit)
 #pragma once
 
-#include "faits/clavier_dtmf.h"
+#include "clavier_dtmf.h"
 
 #include <array>
 #include <string>
@@ -18,7 +17,6 @@
 
 namespace formes_dtmf {
 
-// The keypad (faits/clavier_dtmf.h).
 inline constexpr auto& frequences = faits::tons_dtmf;
 inline constexpr std::string_view touches = faits::touches_dtmf;
 
