@@ -294,6 +294,7 @@ const char* nom_norme(Modulation n) {
     case Modulation::v23: return t::norme_v23;
     case Modulation::bell202: return t::norme_bell202;
     case Modulation::dtmf: return t::norme_dtmf;
+    case Modulation::tdd: return t::norme_tdd;
     }
     return t::norme_v23;
 }
@@ -303,6 +304,11 @@ MessageRecu interpreter(const Salve& s) {
     if (s.norme == Modulation::dtmf) {
         m.libelle = t::norme_dtmf;
         dtmf(m, s);
+        return m;
+    }
+    if (s.norme == Modulation::tdd) {
+        m.libelle = t::type_tdd;
+        m.champs.push_back({-1, t::p_texte, s.texte, std::vector<std::uint8_t>(s.texte.begin(), s.texte.end())});
         return m;
     }
     const Octets& o = s.octets;

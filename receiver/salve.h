@@ -9,8 +9,8 @@
 
 namespace recepteur {
 
-// What carried a burst: V.23 or Bell 202 FSK, or DTMF tones (the JSON key stays "norme").
-enum class Modulation { v23, bell202, dtmf };
+// What carried a burst: V.23 or Bell 202 FSK, DTMF tones, or TDD's Baudot FSK (the JSON key stays "norme").
+enum class Modulation { v23, bell202, dtmf, tdd };
 
 // How the length byte of an FSK message was read.
 enum class SensLongueur {
@@ -38,6 +38,11 @@ struct Salve {
     // DTMF
     std::string chiffres;                  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
+
+    // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
+    std::string texte;
+    double debit_bauds = 0;
+    int erreurs_cadrage = 0;               // characters without their stop bit
 };
 
 }  // namespace recepteur

@@ -167,6 +167,15 @@ bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) 
     return faits::controle_juste(octets) && structure_valide(octets, sens);
 }
 
+bool cadre_complet(const std::vector<std::uint8_t>& octets) {
+    if (octets.size() < 3) return false;
+    for (auto sens : {SensLongueur::etsi, SensLongueur::message_entier}) {
+        auto t = taille_lecture(octets[1], sens);
+        if (t && *t <= octets.size() && faits::controle_juste(Vue(octets).first(*t))) return true;
+    }
+    return false;
+}
+
 MessageCadre cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
     MessageCadre r;
     std::vector<std::uint8_t> tout;

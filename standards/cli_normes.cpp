@@ -1,8 +1,10 @@
 #include "cli_normes.h"
 
+#include "alerte.h"
 #include "ecriture_formats.h"
 #include "message_normes.h"
 #include "signal_normes.h"
+#include "tdd.h"
 #include "textes_normes.h"
 
 #include "faits/preambules.h"
@@ -10,6 +12,7 @@
 #include "platform/fichiers.h"
 #include "platform/son.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -32,6 +35,7 @@ namespace {
 struct Commande {
     ChampsMessage champs;
     ParametresSignal signal;
+    ParametresSequence sequence;
     Format format = Format::s16;
     std::optional<std::string> sortie;
     bool jouer = false;
@@ -46,8 +50,11 @@ constexpr std::string_view avec_valeur[] = {
     "--debut",      "--fin",           "--longueur",   "--freq",         "--niveau",      "--niveau-dbm0",
     "--prise",      "--marque",        "--silence-avant", "--silence-apres", "--nombre",  "--intervalle",
     "--duree-tonalite", "--duree-pause", "--bruit",    "--graine",       "--ecart-freq",  "--ecart-debit",
-    "--continu",    "--gain",          "--format",     "-o",             "--variante",    "--renvoi"};
-constexpr std::string_view drapeaux[] = {"--sans-date", "--somme-fausse", "--jouer", "--help"};
+    "--continu",    "--gain",          "--format",     "-o",             "--variante",    "--renvoi",
+    "--sequence",   "--acquittement",  "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte",
+    "--sonneries-avant", "--sonneries-apres", "--cadence", "--freq-sonnerie", "--niveau-sonnerie", "--apres-sonnerie",
+    "--texte",      "--debit-tdd"};
+constexpr std::string_view drapeaux[] = {"--sans-date", "--somme-fausse", "--jouer", "--help", "--inversion"};
 
 template <std::size_t N>
 bool parmi(std::string_view a, const std::string_view (&liste)[N]) {
@@ -137,12 +144,14 @@ Commande lire_arguments(int argc, char** argv) {
 
     auto& c = cmd.champs;
     auto& p = cmd.signal;
+    auto& q = cmd.sequence;
     // The standard first: others depend on it.
     for (const auto& [o, v] : lues) {
         if (o != "--norme") continue;
         if (v == "etsi") c.norme = NormeEmission::etsi;
         else if (v == "bellcore") c.norme = NormeEmission::bellcore;
         else if (v == "dtmf") c.norme = NormeEmission::dtmf;
+        else if (v == "tdd") c.norme = NormeEmission::tdd;
         else if (v == "ntt" || v == "jclip") c.norme = NormeEmission::ntt;
         else if (v == "bt") c.norme = NormeEmission::bt;
         else refuser(o, t::norme_inconnue + v);
@@ -251,13 +260,53 @@ Commande lire_arguments(int argc, char** argv) {
             cmd.sortie = v;
         } else if (o == "--jouer") {
             cmd.jouer = true;
+        } else if (o == "--sequence") {
+            if (v == "type2") q.sequence = Sequence::type2;
+            else if (v == "bt") q.sequence = Sequence::bt;
+            else refuser(o, t::sequence_inconnue + v);
+        } else if (o == "--acquittement") {
+            if (v == "aucun") q.acquittement.reset();
+            else q.acquittement = caractere(o, v);
+        } else if (o == "--duree-alerte") {
+            q.duree_alerte_ms = reel(o, v);
+        } else if (o == "--niveau-alerte") {
+            q.niveau_alerte_dbfs = reel(o, v);
+        } else if (o == "--torsion-alerte") {
+            q.torsion_alerte_db = reel(o, v);
+        } else if (o == "--ecart-alerte") {
+            q.ecart_alerte_pct = reel(o, v);
+        } else if (o == "--inversion") {
+            q.inversion = true;
+        } else if (o == "--sonneries-avant") {
+            q.sonneries_avant = entier_borne(o, v, 0, 20);
+        } else if (o == "--sonneries-apres") {
+            q.sonneries_apres = entier_borne(o, v, 0, 20);
+        } else if (o == "--cadence") {
+            std::size_t debut = 0;
+            while (debut <= v.size()) {
+                const std::size_t virgule = std::min(v.find(',', debut), v.size());
+                q.cadence_ms.push_back(reel(o, v.substr(debut, virgule - debut)));
+                debut = virgule + 1;
+            }
+        } else if (o == "--freq-sonnerie") {
+            q.freq_sonnerie = reel(o, v);
+        } else if (o == "--niveau-sonnerie") {
+            q.niveau_sonnerie_dbfs = reel(o, v);
+        } else if (o == "--apres-sonnerie") {
+            q.apres_sonnerie_ms = reel(o, v);
+        } else if (o == "--texte") {
+            if (c.norme != NormeEmission::tdd) refuser(o, t::tdd_seulement);
+            c.texte = v;
+        } else if (o == "--debit-tdd") {
+            if (c.norme != NormeEmission::tdd) refuser(o, t::tdd_seulement);
+            c.debit_tdd = reel(o, v);
         }
     }
     if (indicateur && !c.attente) refuser("--indicateur", t::attente_seulement);
     if (sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
     const bool sdmf_attente = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", t::pas_de_date_sdmf_attente);
-    const bool sans_date_norme = c.norme == NormeEmission::dtmf || c.norme == NormeEmission::ntt;
+    const bool sans_date_norme = c.norme == NormeEmission::dtmf || c.norme == NormeEmission::tdd || c.norme == NormeEmission::ntt;
     if (!sans_date && !c.date && !sans_date_norme && !sdmf_attente) c.date = date_maintenant();
     // NTT and BT begin their data with a seizure and a mark run of their own.
     if (c.norme == NormeEmission::ntt || c.norme == NormeEmission::bt) {
@@ -268,8 +317,25 @@ Commande lire_arguments(int argc, char** argv) {
     if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.
+    // Options of a sequence or of the rings without them would be silently lost.
+    for (const char* o : {"--acquittement", "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte"})
+        if (vues.count(o) && q.sequence == Sequence::aucune) refuser(o, t::sans_sequence);
+    if (vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", t::type2_seulement);
+    for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
+        if (vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, t::sans_sonnerie);
+    if (vues.count("--apres-sonnerie") && q.sonneries_avant == 0) refuser("--apres-sonnerie", t::sans_sonnerie_avant);
+    if (q.sequence != Sequence::aucune) {
+        const Chronologie ch = chronologie(q.sequence, c.norme);
+        if (!vues.count("--prise")) p.bits_prise = ch.bits_prise;
+        if (!vues.count("--marque")) p.bits_marque = ch.bits_marque;
+    }
+    if (c.norme == NormeEmission::tdd && !vues.count("--marque")) p.bits_marque = tdd_marque_bits;
     verifier_signal(p);
-    verifier_champs(c);
+    verifier_sequence(q, c.norme);
+    if (c.norme == NormeEmission::tdd)
+        verifier_tdd(c);
+    else
+        verifier_champs(c);
     if (!cmd.sortie && !cmd.jouer) refuser("-o", t::sortie_manquante);
     if (cmd.sortie && *cmd.sortie == "-" && ::isatty(STDOUT_FILENO)) refuser("-o", t::sortie_terminal);
     return cmd;
@@ -305,7 +371,9 @@ int executer_cli_normes(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     try {
-        const std::vector<float> signal = synthetiser(cmd.champs, cmd.signal);
+        const std::vector<float> signal = sequence_demandee(cmd.sequence)
+                                              ? synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence)
+                                              : synthetiser(cmd.champs, cmd.signal);
         const int fe = cmd.signal.frequence_ech;
         if (cmd.sortie) {
             const bool brut = *cmd.sortie == "-";

@@ -14,7 +14,7 @@
 namespace normes {
 
 // The standard a signal is made in (--norme), and Bellcore's message form (--trame).
-enum class NormeEmission { etsi, bellcore, dtmf, ntt, bt };
+enum class NormeEmission { etsi, bellcore, dtmf, tdd, ntt, bt };
 enum class FormeMessage { sdmf, mdmf };
 
 struct ErreurChamp {
@@ -43,6 +43,8 @@ struct ChampsMessage {
     char chiffre_fin = 'C';
     std::optional<std::string> forme_dtmf{};  // a form of formes_dtmf.h by its key, instead of the two digits
     std::optional<std::string> renvoi{};      // DTMF a-c: diverting number
+    std::optional<std::string> texte{};     // TDD
+    double debit_tdd = 45.45;             // TDD: 45.45 or 50 bit/s
 };
 
 inline constexpr int numero_max = 20;

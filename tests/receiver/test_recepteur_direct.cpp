@@ -389,7 +389,8 @@ TEST(Memoire, FichierTropGrandPuisLeSuivant) {
     ecrire_audio(gros, Echantillons(256 * 1920, 0.0f), 192000, 256, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0612345678 -o " + q(bon)), 0);
     auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", gros.string(), bon.string()}, [] {
-        rlimit l{400000 * 1024L, 400000 * 1024L};
+        // The FSK demodulator works at 8000 Hz whatever the rate: 256 channels need about 110 MB, one about 60.
+        rlimit l{90000 * 1024L, 90000 * 1024L};
         ::setrlimit(RLIMIT_AS, &l);
     });
     EXPECT_EQ(s.statut, 1) << s.erreurs;
