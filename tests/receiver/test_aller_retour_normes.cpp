@@ -67,6 +67,14 @@ std::vector<CasAllerRetour> cas() {
     v.push_back({"EtsiType81", type_81, 8000, Format::s16, R::v23,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
+    // A type no standard names: its real type, its fields read all the same.
+    for (int type : {0x11, 0x40, 0xFF}) {
+        auto inconnu = champs(NormeEmission::etsi);
+        inconnu.type_message = type;
+        v.push_back({type == 0x11 ? "EtsiType11" : type == 0x40 ? "EtsiType40" : "EtsiTypeFF", inconnu, 8000,
+                     Format::s16, R::v23, {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
+    }
+
     auto bt = champs(NormeEmission::bt);
     bt.nom = "BLOGGS JOE";
     v.push_back({"Bt", bt, 8000, Format::s16, R::v23,
@@ -144,6 +152,9 @@ TEST_P(AllerRetour, UneSalveCorrecteAvecSesChamps) {
 
     const auto m = recepteur::interpreter(s);
     for (const auto& champ : m.champs) EXPECT_NE(champ.libelle, t::p_reste) << champ.valeur;
+    if (c.champs.type_message) {
+        EXPECT_EQ(m.type, *c.champs.type_message);
+    }
     for (const auto& [libelle, valeur] : c.attendus) {
         bool vu = false;
         for (const auto& champ : m.champs) vu |= champ.libelle == libelle && champ.valeur == valeur;
