@@ -10,19 +10,16 @@
 #include "message_normes.h"
 #include "signal_normes.h"
 
+#include "faits/alerte.h"
+
 #include <optional>
 #include <vector>
 
 namespace normes {
 
-// The dual-tone alert: its tones and the tolerances that a terminal must take (GR-30, SIN 242: ±1.1 %, a
-// twist up to 6 dB) and must refuse (±3.5 %).
-struct FaitsAlerte {
-    double f_bas, f_haut;               // Hz
-    double ecart_accepte_pct, ecart_refuse_pct;
-    double torsion_acceptee_db;
-};
-inline constexpr FaitsAlerte faits_alerte{2130, 2750, 1.1, 3.5, 6};
+// The dual-tone alert's tones and tolerances (faits/alerte.h).
+using faits::FaitsAlerte;
+using faits::faits_alerte;
 
 enum class Sequence { aucune, type2, bt };
 
