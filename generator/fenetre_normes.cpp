@@ -83,7 +83,7 @@ QString texte_recu(const std::vector<std::uint8_t>& image) {
     for (const auto& s : resultat.salves) {
         const auto m = recepteur::interpreter(s);
         if (!r.isEmpty()) r += "\n";
-        r += q(recepteur::nom_norme(s.norme)) + " — " + q(s.controle_ok ? t::controle_bon : t::controle_faux) + "\n";
+        r += q(recepteur::nom_norme(s)) + " — " + q(s.controle_ok ? t::controle_bon : t::controle_faux) + "\n";
         if (!m.libelle.empty()) r += q(m.libelle) + "\n";
         for (const auto& c : m.champs) r += "  " + q(c.libelle) + " : " + q(c.valeur) + "\n";
     }
@@ -192,8 +192,11 @@ QComboBox* FenetreNormes::liste(const char* option, const std::vector<std::pair<
 
 void FenetreNormes::construire_message(QWidget* page) {
     auto* f = new QFormLayout(page);
-    norme_ = liste("--norme", mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf},
-                                                  {"tdd", t::tdd}}));
+    auto normes = mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf},
+                                      {"tdd", t::tdd}, {"bt", t::bt}, {"ntt", t::ntt}});
+    // jclip is another name of ntt.
+    std::erase_if(normes, [](const auto& n) { return n.second == "jclip"; });
+    norme_ = liste("--norme", normes);
     f->addRow(q(t::norme), norme_);
     f->addRow(q(t::texte_tdd), ligne("--texte"));
     auto* debit = liste("--debit-tdd", mots_de("--debit-tdd", {}));
@@ -223,6 +226,7 @@ void FenetreNormes::construire_message(QWidget* page) {
     auto* absence_numero = liste("--absence-numero", absences);
     simples_.push_back({"--absence-numero", absence_numero, ""});
     f->addRow(q(t::absence_numero), absence_numero);
+    f->addRow(q(t::numero_appele), ligne("--numero-appele"));
     f->addRow(q(t::nom), ligne("--nom"));
     auto* absence_nom = liste("--absence-nom", absences);
     simples_.push_back({"--absence-nom", absence_nom, ""});
@@ -404,14 +408,15 @@ void FenetreNormes::changer() {
 
 void FenetreNormes::activer_selon_norme() {
     const QString n = norme_->currentData().toString();
-    const bool dtmf = n == "dtmf", bellcore = n == "bellcore", tdd = n == "tdd";
+    const bool dtmf = n == "dtmf", bellcore = n == "bellcore", tdd = n == "tdd", ntt = n == "ntt";
     const bool attente = message_->currentData().toString() == "attente";
     const bool sdmf_attente = bellcore && trame_->currentData().toString() == "sdmf" && attente;
     trame_->setEnabled(bellcore);
     type_brut_->setEnabled(message_->currentData().toString().isEmpty());
     indicateur_->setEnabled(attente);
-    avec_date_->setEnabled(!dtmf && !tdd && !sdmf_attente);
-    date_->setEnabled(!dtmf && !tdd && !sdmf_attente && avec_date_->isChecked());
+    avec_date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente);
+    date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente && avec_date_->isChecked());
+    controle_de("--numero-appele")->setEnabled(ntt);
     for (const char* o : {"--texte", "--debit-tdd"}) controle_de(o)->setEnabled(tdd);
     const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
     for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
@@ -565,7 +570,7 @@ void FenetreNormes::actualiser() {
         if (!normes::mots_de_ligne(autres_->text().toStdString())) throw normes::ErreurChamp{"", t::guillemet_ouvert};
         const normes::CommandeNormes cmd = normes::lire_options_normes(options);
         if (cmd.aide) throw normes::ErreurChamp{"--help", t::sans_objet_ici};
-        const bool tdd = cmd.champs.norme == normes::Norme::tdd;
+        const bool tdd = cmd.champs.norme == normes::NormeEmission::tdd;
         const normes::Contenu contenu = tdd ? normes::Contenu{} : normes::construire_contenu(cmd.champs);
         const std::vector<float> signal = normes::synthetiser_normes(cmd);
         auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);

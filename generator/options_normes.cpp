@@ -2,6 +2,7 @@
 
 #include "textes_tavolin.h"
 
+#include "faits/preambules.h"
 #include "standards/tdd.h"
 #include "standards/textes_normes.h"
 
@@ -85,23 +86,30 @@ const OptionNormes table[] = {
      "etsi : V.23, 1300 Hz (1) / 2100 Hz (0), 1200 bit/s, EN 300 659 ;\n"
      "bellcore : Bell 202, 1200 Hz (1) / 2200 Hz (0), 1200 bit/s, GR-30 ;\n"
      "dtmf : chiffres DTMF (début, numéro, fin) ;\n"
-     "tdd : téléscripteur des sourds (Baudot, 1400 Hz (1) / 1800 Hz (0), V.18 A)",
-     "etsi bellcore dtmf tdd",
+     "tdd : téléscripteur des sourds (Baudot, 1400 Hz (1) / 1800 Hz (0), V.18 A) ;\n"
+     "bt : V.23, messages ETSI, 300 bits de prise et 55 de marque, SIN 227 ;\n"
+     "ntt (ou jclip) : V.23, trame NTT (DLE SOH ... DLE ETX, parité paire,\n"
+     "CRC-16), sans prise, 75 bits de marque, message 0x40 ; champs --numero,\n"
+     "--absence-numero, --numero-appele, --param (défaut de --somme-fausse :\n"
+     "CRC faux)",
+     "etsi bellcore dtmf tdd bt ntt jclip",
      [](Lecture& l, O o, V v) {
-         if (v == "etsi") ch(l).norme = Norme::etsi;
-         else if (v == "bellcore") ch(l).norme = Norme::bellcore;
-         else if (v == "dtmf") ch(l).norme = Norme::dtmf;
-         else if (v == "tdd") ch(l).norme = Norme::tdd;
+         if (v == "etsi") ch(l).norme = NormeEmission::etsi;
+         else if (v == "bellcore") ch(l).norme = NormeEmission::bellcore;
+         else if (v == "dtmf") ch(l).norme = NormeEmission::dtmf;
+         else if (v == "tdd") ch(l).norme = NormeEmission::tdd;
+         else if (v == "ntt" || v == "jclip") ch(l).norme = NormeEmission::ntt;
+         else if (v == "bt") ch(l).norme = NormeEmission::bt;
          else refuser(o, t::norme_inconnue + v);
      }},
     {"--texte", "TEXTE", R::norme, "tdd : le texte envoyé (lettres, chiffres, blanc et - ' $ , : ( + ) # ? . / =)", "",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != Norme::tdd) refuser(o, tn::tdd_seulement);
+         if (ch(l).norme != NormeEmission::tdd) refuser(o, tn::tdd_seulement);
          ch(l).texte = v;
      }},
     {"--debit-tdd", "45.45|50", R::norme, "tdd : débit en bit/s (défaut 45.45)", "45.45 50",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != Norme::tdd) refuser(o, tn::tdd_seulement);
+         if (ch(l).norme != NormeEmission::tdd) refuser(o, tn::tdd_seulement);
          ch(l).debit_tdd = reel(o, v);
      }},
     {"--message", "appel|attente|0xNN", R::norme,
@@ -120,9 +128,9 @@ const OptionNormes table[] = {
      "ou multiple MDMF (défaut mdmf)",
      "sdmf mdmf",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != Norme::bellcore) refuser(o, t::trame_bellcore);
-         if (v == "sdmf") ch(l).trame = Trame::sdmf;
-         else if (v == "mdmf") ch(l).trame = Trame::mdmf;
+         if (ch(l).norme != NormeEmission::bellcore) refuser(o, t::trame_bellcore);
+         if (v == "sdmf") ch(l).trame = FormeMessage::sdmf;
+         else if (v == "mdmf") ch(l).trame = FormeMessage::mdmf;
          else refuser(o, t::trame_inconnue + v);
      }},
 
@@ -135,8 +143,11 @@ const OptionNormes table[] = {
     {"--absence-numero", "O|P", R::champs,
      "raison d'absence du numéro : O indisponible, P secret\n"
      "(dtmf : B00 ou B10 au lieu du chiffre de début et du numéro ; avec\n"
-     "--variante, le code de la forme, et I appel international en a-diese)",
+     "--variante, le code de la forme, et I appel international en a-diese)\n"
+     "ntt : aussi C cabine publique, S conflit de service",
      "O P", [](Lecture& l, O o, V v) { ch(l).absence_numero = caractere(o, v); }},
+    {"--numero-appele", "CHIFFRES", R::champs, "ntt : numéro composé (paramètre 0x09), 20 chiffres au plus", "",
+     [](Lecture& l, O, V v) { ch(l).numero_appele = v; }},
     {"--nom", "NOM", R::champs,
      "nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
      "15 en bellcore mdmf, aucun en sdmf ni en dtmf",
@@ -342,11 +353,18 @@ void verifier_ensemble(Lecture& l) {
     auto& c = l.cmd.champs;
     if (l.indicateur && !c.attente) refuser("--indicateur", tn::attente_seulement);
     if (l.sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
-    const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
+    const bool sdmf_attente = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", tn::pas_de_date_sdmf_attente);
-    if (!l.sans_date && !c.date && c.norme != Norme::dtmf && c.norme != Norme::tdd && !sdmf_attente)
-        c.date = date_maintenant();
-    if (c.norme == Norme::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
+    const bool sans_date_norme =
+        c.norme == NormeEmission::dtmf || c.norme == NormeEmission::tdd || c.norme == NormeEmission::ntt;
+    if (!l.sans_date && !c.date && !sans_date_norme && !sdmf_attente) c.date = date_maintenant();
+    // NTT and BT begin their data with a seizure and a mark run of their own.
+    if (c.norme == NormeEmission::ntt || c.norme == NormeEmission::bt) {
+        const auto& pr = c.norme == NormeEmission::ntt ? faits::preambule_ntt : faits::preambule_bt;
+        if (!l.vues.count("--prise")) l.cmd.signal.bits_prise = pr.prise;
+        if (!l.vues.count("--marque")) l.cmd.signal.bits_marque = pr.marque;
+    }
+    if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
 
     // Options of a sequence or of the rings without them would be silently lost.
     auto& q = l.cmd.sequence;
@@ -362,10 +380,10 @@ void verifier_ensemble(Lecture& l) {
         if (!l.vues.count("--prise")) p.bits_prise = chrono.bits_prise;
         if (!l.vues.count("--marque")) p.bits_marque = chrono.bits_marque;
     }
-    if (c.norme == Norme::tdd && !l.vues.count("--marque")) p.bits_marque = tdd_marque_bits;
+    if (c.norme == NormeEmission::tdd && !l.vues.count("--marque")) p.bits_marque = tdd_marque_bits;
     verifier_signal(p);
     verifier_sequence(q, c.norme);
-    if (c.norme == Norme::tdd)
+    if (c.norme == NormeEmission::tdd)
         verifier_tdd(c);
     else
         verifier_champs(c);

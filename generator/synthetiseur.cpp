@@ -1,5 +1,7 @@
 #include "synthetiseur.h"
 
+#include "faits/caractere_async.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -89,14 +91,14 @@ void ecrire_un(Synthetiseur& s) { ecrire_bit(s, 1); }
 void ecrire_zero(Synthetiseur& s) { ecrire_bit(s, 0); }
 
 void ecrire_octet(Synthetiseur& s, std::uint8_t octet) {
-    ecrire_zero(s);
-    for (int b = 0; b < 8; ++b) {
-        if ((octet >> b) & 1)
+    ecrire_zero(s);  // start bit
+    for (int b = 0; b < faits::bits_donnees; ++b) {
+        if (faits::bit_donnee(octet, b))
             ecrire_un(s);
         else
             ecrire_zero(s);
     }
-    ecrire_un(s);
+    ecrire_un(s);  // stop bit
 }
 
 void generer_signal(Synthetiseur& s, const std::vector<std::uint8_t>& message_cli) {

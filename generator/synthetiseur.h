@@ -8,6 +8,8 @@
 // phases a sample can take; the others are computed (see synthetiseur.cpp).
 #pragma once
 
+#include "faits/tons_fsk.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -25,8 +27,8 @@ struct Synthetiseur {
     long double phase_un = 0;
     long double phase_zero = 0;
     std::int32_t dernier_bit = 0;
-    std::int32_t freq_un = 1300;
-    std::int32_t freq_zero = 2100;
+    std::int32_t freq_un = faits::v23.marque;
+    std::int32_t freq_zero = faits::v23.espace;
     // Every sample by the formula, no table: the reference the table is checked against.
     bool formule_seule = false;
 };

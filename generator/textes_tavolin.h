@@ -64,7 +64,7 @@ inline constexpr const char* option_double = "option donnée deux fois";
 inline constexpr const char* valeur_manquante = "valeur manquante";
 inline constexpr const char* sans_valeur = "cette option ne prend pas de valeur";
 inline constexpr const char* argument_en_trop = "argument inattendu : ";
-inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore ou dtmf) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, dtmf, bt ou ntt) : ";
 inline constexpr const char* message_inconnu = "message inconnu (appel, attente ou 0xNN) : ";
 inline constexpr const char* trame_inconnue = "trame inconnue (sdmf ou mdmf) : ";
 inline constexpr const char* trame_bellcore = "seulement avec la norme bellcore";
@@ -112,6 +112,8 @@ inline constexpr const char* conclusion =
     "  tavolin-cli --norme etsi --sequence bt --numero 0123456789 --sonneries-apres 2 -o bt.wav\n"
     "  tavolin-cli --norme bellcore --numero 5551234567 --sonneries-avant 1 --sonneries-apres 1 -o ligne.wav\n"
     "  tavolin-cli --norme tdd --texte \"HELLO GA\" --debit-tdd 45.45 -o tdd.wav\n"
+    "  tavolin-cli --norme bt --date 12251830 --numero 01632960123 --nom \"BLOGGS JOE\" -o bt.wav\n"
+    "  tavolin-cli --norme ntt --numero 0312345678 --numero-appele 0120444444 -o ntt.wav\n"
     "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
     "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
 }  // namespace textes_normes
@@ -126,6 +128,9 @@ inline constexpr const char* etsi = "ETSI (V.23)";
 inline constexpr const char* bellcore = "Bellcore (Bell 202)";
 inline constexpr const char* dtmf = "DTMF";
 inline constexpr const char* tdd = "TDD (Baudot)";
+inline constexpr const char* bt = "BT (Royaume-Uni)";
+inline constexpr const char* ntt = "NTT (Japon)";
+inline constexpr const char* numero_appele = "Numéro composé";
 inline constexpr const char* texte_tdd = "Texte TDD";
 inline constexpr const char* debit_tdd = "Débit TDD (bit/s)";
 inline constexpr const char* message = "Message";

@@ -1,6 +1,6 @@
 #include "alerte.h"
 
-#include "standards/alerte.h"
+#include "faits/alerte.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,14 +12,14 @@ namespace recepteur {
 namespace {
 
 // Three periods of the tones' difference: each tone's sum holds none of the other one.
-constexpr double duree_bloc_s = 3 / (normes::faits_alerte.f_haut - normes::faits_alerte.f_bas);
+constexpr double duree_bloc_s = 3 / (faits::faits_alerte.f_haut - faits::faits_alerte.f_bas);
 constexpr double purete_min = 0.7;        // the two tones' share of a block's energy
 constexpr double torsion_bloc_db = 14;    // loose, per block; the run's twist is judged after
 constexpr double coherence_min = 0.9;
 constexpr double marge_porte = 2.0;       // the tones' 70 % of a block needs it far above the noise floor
 constexpr double croissance_db_s = 10.0;  // how fast the floor may rise     // |sum z(k+1) conj z(k)| over sum |z(k+1)| |z(k)|: a steady tone
 
-constexpr double f_tons[2] = {normes::faits_alerte.f_bas, normes::faits_alerte.f_haut};
+constexpr double f_tons[2] = {faits::faits_alerte.f_bas, faits::faits_alerte.f_haut};
 
 double sinc(double x) { return std::abs(x) < 1e-9 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
 

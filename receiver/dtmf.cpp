@@ -1,6 +1,6 @@
 #include "dtmf.h"
 
-#include "standards/formes_dtmf.h"
+#include "faits/formes_dtmf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,7 +311,7 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     std::size_t d = 0;
     while (d < symboles.size() && !est_debut(symboles[d])) ++d;
     Salve s;
-    s.norme = Norme::dtmf;
+    s.norme = Modulation::dtmf;
     s.canal = canal;
     std::string reste = d < symboles.size() ? symboles.substr(d + 1) : symboles;
     s.chiffre_debut = d < symboles.size() ? symboles[d] : 0;

@@ -3,6 +3,8 @@
 #include "fsk_mesure.h"
 #include "trame.h"
 
+#include "faits/types_message.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,8 +16,8 @@ namespace {
 
 // Mark run: correlation over eight bits, held for two bits.
 constexpr double seuil_marque = 0.5;
-// First characters looked for first (the message types whose framing is known).
-constexpr std::uint8_t types_connus[] = {0x04, 0x06, 0x80, 0x81, 0x82, 0x86, 0x89};
+// First characters looked for first (the message types whose framing is known, NTT's DLE).
+constexpr auto& types_connus = faits::types_fsk;
 // Longest run of mark bits between two characters.
 constexpr int ecart_max_bits = 12;
 // A character is carrier when its best sequence explains this share of the window's energy.
@@ -327,7 +329,7 @@ bool suivre_trame(Piste& p, const SommesFsk& s, double T, bool fin_flux, std::ve
 // --- end of a burst ---
 
 // Frames the characters and keeps the burst as a candidate when they explain enough of its energy.
-Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats, bool& garde) {
+MessageCadre proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats, bool& garde) {
     garde = false;
     const MesureSalve m = mesurer_salve(p.cars, s.bande_bruit, s.bande_fichier);
     std::vector<CaractereRecu> recus;
@@ -336,7 +338,7 @@ Trame proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>& candid
         for (auto& v : r.variantes) v.ecart = float(v.ecart * m.echelle);
         recus.push_back(std::move(r));
     }
-    Trame t = cadrer(recus, m.rsb_4k_db >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
+    MessageCadre t = cadrer(recus, m.rsb_4k_db >= rsb_min_reparation_db ? ecart_reparation : 0.0f);
     if (m.rho < rho_salve) return t;
     // A type the framing does not know is reported only as a whole message whose check byte adds up: a false
     // start bit in a mark run reads as such a type.
@@ -413,7 +415,7 @@ void avancer(Piste& p, const SommesFsk& s, bool fin_flux, std::vector<Candidat>&
 void clore(Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats) {
     bool garde = false;
     if (p.cars.size() >= 2) {
-        const Trame t = proposer(p, s, candidats, garde);
+        const MessageCadre t = proposer(p, s, candidats, garde);
         if (!t.controle_ok && !(p.avant_trame && !garde) && reprendre_en_entiers(p, s)) return;
     }
     if (p.avant_trame && !garde) {

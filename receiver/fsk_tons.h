@@ -5,6 +5,8 @@
 
 #include "salve.h"
 
+#include "faits/tons_fsk.h"
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -14,13 +16,15 @@ namespace recepteur::fsk {
 
 using cplx = std::complex<double>;
 constexpr double deux_pi = 6.283185307179586476925286766559;
-constexpr double debit = 1200.0;
+constexpr double debit = faits::v23.debit;
+static_assert(faits::v23.debit == faits::bell202.debit);
 
 struct Tons {
-    Norme norme;
+    Modulation norme;
     double marque, espace;
 };
-constexpr Tons tons[2] = {{Norme::v23, 1300, 2100}, {Norme::bell202, 1200, 2200}};
+constexpr Tons tons[2] = {{Modulation::v23, faits::v23.marque, faits::v23.espace},
+                          {Modulation::bell202, faits::bell202.marque, faits::bell202.espace}};
 
 // e^{-j 2π f i / fs} over one period, extended so that a block of `marge` samples never wraps.
 struct Table {

@@ -2,7 +2,10 @@
 
 #include "textes_recepteur.h"
 
-#include "standards/formes_dtmf.h"
+#include "faits/parametres.h"
+#include "faits/trame_ntt.h"
+#include "faits/types_message.h"
+#include "faits/formes_dtmf.h"
 
 #include <cstdio>
 
@@ -40,32 +43,40 @@ std::string date_heure(const Octets& v) {
 }
 
 std::string absence(const Octets& v) {
-    if (v.size() == 1 && v[0] == 'O') return std::string("O : ") + t::indisponible;
-    if (v.size() == 1 && v[0] == 'P') return std::string("P : ") + t::secret;
+    if (v.size() == 1 && v[0] == faits::absence_indisponible) return std::string("O : ") + t::indisponible;
+    if (v.size() == 1 && v[0] == faits::absence_secret) return std::string("P : ") + t::secret;
+    return texte(v) + " : " + t::valeur_inconnue;
+}
+
+// NTT adds a public telephone and a service conflict.
+std::string absence_ntt(const Octets& v) {
+    if (v.size() == 1 && v[0] == faits::absence_cabine) return std::string("C : ") + t::cabine_publique;
+    if (v.size() == 1 && v[0] == faits::absence_conflit) return std::string("S : ") + t::conflit_service;
+    if (v.size() == 1 && (v[0] == faits::absence_indisponible || v[0] == faits::absence_secret)) return absence(v);
     return texte(v) + " : " + t::valeur_inconnue;
 }
 
 std::string inconnue(const Octets& v) { return en_hex(v) + " : " + t::valeur_inconnue; }
 
 std::string indicateur(const Octets& v) {
-    if (v.size() == 1 && v[0] == 0xFF) return std::string("FF : ") + t::actif;
-    if (v.size() == 1 && v[0] == 0x00) return std::string("00 : ") + t::inactif;
+    if (v.size() == 1 && v[0] == faits::indicateur_actif) return std::string("FF : ") + t::actif;
+    if (v.size() == 1 && v[0] == faits::indicateur_inactif) return std::string("00 : ") + t::inactif;
     return inconnue(v);
 }
 
 std::string type_appel(const Octets& v) {
     if (v.size() == 1) {
         switch (v[0]) {
-        case 0x01: return std::string("01 : ") + t::appel_vocal;
-        case 0x02: return std::string("02 : ") + t::rappel_libre;
-        case 0x81: return std::string("81 : ") + t::appel_message;
+        case faits::appel_vocal: return std::string("01 : ") + t::appel_vocal;
+        case faits::appel_rappel_libre: return std::string("02 : ") + t::rappel_libre;
+        case faits::appel_messagerie: return std::string("81 : ") + t::appel_message;
         }
     }
     return inconnue(v);
 }
 
 std::string qualificatif(const Octets& v) {
-    if (v.size() == 1 && v[0] == 'L') return std::string("L : ") + t::longue_distance;
+    if (v.size() == 1 && v[0] == faits::qualificatif_longue_distance) return std::string("L : ") + t::longue_distance;
     return texte(v) + " : " + t::valeur_inconnue;
 }
 
@@ -75,35 +86,63 @@ std::string nombre(const Octets& v) {
 }
 
 // One MDMF parameter, read by its type. Telcordia gives 0x03 another meaning than ETSI.
-Champ parametre(std::uint8_t type, Octets v, Norme norme) {
+Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
+    namespace f = faits;
     Champ c{type, t::p_inconnu, {}, std::move(v)};
     const Octets& o = c.octets;
     switch (type) {
-    case 0x01: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
-    case 0x02: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
-    case 0x03:
-        c.libelle = norme == Norme::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
+    case f::p_date_heure: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
+    case f::p_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
+    case f::p_numero_appele:
+        c.libelle = norme == Modulation::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
         c.valeur = texte(o);
         break;
-    case 0x04: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
-    case 0x05:
+    case f::p_absence_numero: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
+    case f::p_raison_renvoi:
         c.libelle = t::p_raison_renvoi;
         c.valeur = en_hex(o);
         break;
-    case 0x06: c.libelle = t::p_qualificatif; c.valeur = qualificatif(o); break;
-    case 0x07: c.libelle = t::p_nom_appelant; c.valeur = texte(o); break;
-    case 0x08: c.libelle = t::p_absence_nom; c.valeur = absence(o); break;
-    case 0x0B: c.libelle = t::p_indicateur_message; c.valeur = indicateur(o); break;
-    case 0x0D: c.libelle = t::p_identifiant_message; c.valeur = en_hex(o); break;
-    case 0x11: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
-    case 0x13: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
-    case 0x1A: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
+    case f::p_qualificatif: c.libelle = t::p_qualificatif; c.valeur = qualificatif(o); break;
+    case f::p_nom_appelant: c.libelle = t::p_nom_appelant; c.valeur = texte(o); break;
+    case f::p_absence_nom: c.libelle = t::p_absence_nom; c.valeur = absence(o); break;
+    case f::p_indicateur_message: c.libelle = t::p_indicateur_message; c.valeur = indicateur(o); break;
+    case f::p_identifiant_message: c.libelle = t::p_identifiant_message; c.valeur = en_hex(o); break;
+    case f::p_type_appel: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
+    case f::p_nombre_messages: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
+    case f::p_numero_renvoi: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
+    // ETSI's and BT's others.
+    case f::p_numero_complementaire: c.libelle = t::p_numero_complementaire; c.valeur = texte(o); break;
+    case f::p_type_renvoi: c.libelle = t::p_type_renvoi; c.valeur = en_hex(o); break;
+    case f::p_type_appelant: c.libelle = t::p_type_appelant; c.valeur = en_hex(o); break;
+    case f::p_taxe: c.libelle = t::p_taxe; c.valeur = en_hex(o); break;
+    case f::p_taxe_supplementaire: c.libelle = t::p_taxe_supplementaire; c.valeur = en_hex(o); break;
+    case f::p_duree_appel: c.libelle = t::p_duree_appel; c.valeur = en_hex(o); break;
+    case f::p_affichage: c.libelle = t::p_affichage; c.valeur = texte(o); break;
+    case f::p_service: c.libelle = t::p_service; c.valeur = en_hex(o); break;
     default: c.valeur = en_hex(o); break;
     }
     return c;
 }
 
-void mdmf(MessageRecu& m, const Octets& corps, Norme norme) {
+// One parameter of NTT's own set.
+Champ parametre_ntt(std::uint8_t type, Octets v, Modulation) {
+    namespace f = faits;
+    Champ c{type, t::p_inconnu, {}, std::move(v)};
+    const Octets& o = c.octets;
+    switch (type) {
+    case f::p_ntt_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
+    case f::p_ntt_numero_compose: c.libelle = t::p_numero_compose; c.valeur = texte(o); break;
+    case f::p_ntt_description_appelant: c.libelle = t::p_description_appelant; c.valeur = en_hex(o); break;
+    case f::p_ntt_description_compose: c.libelle = t::p_description_compose; c.valeur = en_hex(o); break;
+    case f::p_ntt_absence: c.libelle = t::p_absence_numero; c.valeur = absence_ntt(o); break;
+    default: c.valeur = en_hex(o); break;
+    }
+    return c;
+}
+
+using LecteurParametre = Champ (*)(std::uint8_t, Octets, Modulation);
+
+void mdmf(MessageRecu& m, const Octets& corps, Modulation norme, LecteurParametre lire = parametre) {
     std::size_t k = 0;
     while (k < corps.size()) {
         std::uint8_t type = corps[k];
@@ -119,9 +158,40 @@ void mdmf(MessageRecu& m, const Octets& corps, Norme norme) {
         }
         Octets v(corps.begin() + static_cast<std::ptrdiff_t>(k + 2),
                  corps.begin() + static_cast<std::ptrdiff_t>(k + 2 + n));
-        m.champs.push_back(parametre(type, std::move(v), norme));
+        m.champs.push_back(lire(type, std::move(v), norme));
         k += 2 + n;
     }
+}
+
+// NTT's packet: parity bits dropped, the CRC left out, the parameters between "type length" and DLE ETX with
+// each doubled DLE read once.
+void paquet_ntt(MessageRecu& m, const Octets& o) {
+    namespace f = faits;
+    Octets c;
+    for (std::size_t i = 0; i + 2 < o.size(); ++i) c.push_back(o[i] & 0x7F);
+    if (c.size() < std::size_t(f::ntt_avant_parametres)) {
+        m.libelle = t::type_inconnu;
+        if (!o.empty()) m.champs.push_back({-1, t::p_reste, en_hex(o), o});
+        return;
+    }
+    m.type = c[5];
+    m.libelle = c[5] == f::type_ntt_appel ? t::type_ntt_appel : t::type_inconnu;
+    std::size_t debut = std::size_t(f::ntt_avant_parametres) + (c[6] == f::ntt_dle ? 1 : 0);
+    std::size_t fin = c.size();
+    if (fin >= debut + 2 && c[fin - 2] == f::ntt_dle && c[fin - 1] == f::ntt_etx) fin -= 2;
+    Octets corps;
+    for (std::size_t i = debut; i < fin; ++i) {
+        corps.push_back(c[i]);
+        if (c[i] == f::ntt_dle && i + 1 < fin && c[i + 1] == f::ntt_dle) ++i;
+    }
+    mdmf(m, corps, Modulation::v23, parametre_ntt);
+}
+
+// Whether the bytes are a whole list of parameters (type, length, value ...).
+bool parametres_entiers(const Octets& corps) {
+    std::size_t k = 0;
+    while (k + 2 <= corps.size()) k += 2 + corps[k + 1];
+    return !corps.empty() && k == corps.size();
 }
 
 // SDMF caller ID: eight date-time digits, then the number or one reason-for-absence letter.
@@ -130,7 +200,7 @@ void sdmf_appel(MessageRecu& m, const Octets& corps) {
     m.champs.push_back({-1, t::p_date_heure, date_heure(dh), dh});
     if (corps.size() <= 8) return;
     Octets reste(corps.begin() + 8, corps.end());
-    if (reste.size() == 1 && (reste[0] == 'O' || reste[0] == 'P'))
+    if (reste.size() == 1 && (reste[0] == faits::absence_indisponible || reste[0] == faits::absence_secret))
         m.champs.push_back({-1, t::p_absence_numero, absence(reste), reste});
     else
         m.champs.push_back({-1, t::p_numero_appelant, texte(reste), reste});
@@ -139,8 +209,8 @@ void sdmf_appel(MessageRecu& m, const Octets& corps) {
 // SDMF message waiting: three times 0x42 for on, three times 0x6F for off.
 void sdmf_attente(MessageRecu& m, const Octets& corps) {
     std::string v = inconnue(corps);
-    if (corps == Octets{0x42, 0x42, 0x42}) v = std::string("42 42 42 : ") + t::actif;
-    if (corps == Octets{0x6F, 0x6F, 0x6F}) v = std::string("6F 6F 6F : ") + t::inactif;
+    if (corps == Octets(3, faits::sdmf_indicateur_actif)) v = std::string("42 42 42 : ") + t::actif;
+    if (corps == Octets(3, faits::sdmf_indicateur_inactif)) v = std::string("6F 6F 6F : ") + t::inactif;
     m.champs.push_back({-1, t::p_indicateur_message, v, corps});
 }
 
@@ -215,24 +285,28 @@ std::string en_hex(const std::vector<std::uint8_t>& octets) {
     return s;
 }
 
-const char* nom_norme(Norme n) {
+const char* nom_norme(const Salve& s) {
+    return s.sens_longueur == SensLongueur::ntt ? t::norme_v23_ntt : nom_norme(s.norme);
+}
+
+const char* nom_norme(Modulation n) {
     switch (n) {
-    case Norme::v23: return t::norme_v23;
-    case Norme::bell202: return t::norme_bell202;
-    case Norme::dtmf: return t::norme_dtmf;
-    case Norme::tdd: return t::norme_tdd;
+    case Modulation::v23: return t::norme_v23;
+    case Modulation::bell202: return t::norme_bell202;
+    case Modulation::dtmf: return t::norme_dtmf;
+    case Modulation::tdd: return t::norme_tdd;
     }
     return t::norme_v23;
 }
 
 MessageRecu interpreter(const Salve& s) {
     MessageRecu m;
-    if (s.norme == Norme::dtmf) {
+    if (s.norme == Modulation::dtmf) {
         m.libelle = t::norme_dtmf;
         dtmf(m, s);
         return m;
     }
-    if (s.norme == Norme::tdd) {
+    if (s.norme == Modulation::tdd) {
         m.libelle = t::type_tdd;
         m.champs.push_back({-1, t::p_texte, s.texte, std::vector<std::uint8_t>(s.texte.begin(), s.texte.end())});
         return m;
@@ -242,22 +316,33 @@ MessageRecu interpreter(const Salve& s) {
         m.libelle = t::type_inconnu;
         return m;
     }
+    if (s.sens_longueur == SensLongueur::ntt) {
+        paquet_ntt(m, o);
+        return m;
+    }
     m.type = o[0];
     // The parameters lie between the length byte and the check byte, whichever way the length was meant.
     Octets corps;
     if (o.size() > 3) corps.assign(o.begin() + 2, o.end() - 1);
+    // A type of no service known here: its parameters when they make a whole list, else its bytes.
+    bool service = true;
     switch (o[0]) {
-    case 0x80: m.libelle = t::type_etablissement; mdmf(m, corps, s.norme); break;
-    case 0x82: m.libelle = t::type_message_attente; mdmf(m, corps, s.norme); break;
-    case 0x86: m.libelle = t::type_taxation; mdmf(m, corps, s.norme); break;
-    case 0x89: m.libelle = t::type_sms; mdmf(m, corps, s.norme); break;
-    case 0x04: m.libelle = t::type_sdmf_appel; sdmf_appel(m, corps); break;
-    case 0x06: m.libelle = t::type_sdmf_attente; sdmf_attente(m, corps); break;
-    default:
-        m.libelle = t::type_inconnu;
-        if (!corps.empty()) m.champs.push_back({-1, t::p_reste, en_hex(corps), corps});
-        break;
+    case faits::type_etablissement: m.libelle = t::type_etablissement; break;
+    case faits::type_attente: m.libelle = t::type_message_attente; break;
+    case faits::type_taxation: m.libelle = t::type_taxation; break;
+    case faits::type_sms: m.libelle = t::type_sms; break;
+    case faits::type_sdmf_appel: m.libelle = t::type_sdmf_appel; break;
+    case faits::type_sdmf_attente: m.libelle = t::type_sdmf_attente; break;
+    default: m.libelle = t::type_inconnu; service = false; break;
     }
+    if (o[0] == faits::type_sdmf_appel)
+        sdmf_appel(m, corps);
+    else if (o[0] == faits::type_sdmf_attente)
+        sdmf_attente(m, corps);
+    else if (service || parametres_entiers(corps))
+        mdmf(m, corps, s.norme);
+    else if (!corps.empty())
+        m.champs.push_back({-1, t::p_reste, en_hex(corps), corps});
     return m;
 }
 

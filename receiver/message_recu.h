@@ -34,7 +34,8 @@ std::string en_hex(const std::vector<std::uint8_t>& octets);
 // One byte as two upper-case hex digits.
 std::string hex_octet(std::uint8_t o);
 
-// The name of a standard, as shown.
-const char* nom_norme(Norme n);
+// The name of a standard, as shown; a burst framed as NTT's packet is named NTT's.
+const char* nom_norme(Modulation n);
+const char* nom_norme(const Salve& s);
 
 }  // namespace recepteur

@@ -9,16 +9,18 @@
 
 namespace recepteur {
 
-enum class Norme { v23, bell202, dtmf, tdd };
+// What carried a burst: V.23 or Bell 202 FSK, DTMF tones, or TDD's Baudot FSK (the JSON key stays "norme").
+enum class Modulation { v23, bell202, dtmf, tdd };
 
 // How the length byte of an FSK message was read.
 enum class SensLongueur {
     etsi,            // the bytes that follow it before the check byte
     message_entier,  // the whole message, type and check byte included (as Tavolin writes it)
+    ntt,             // NTT's packet: the parameter bytes as sent, between DLE STX type length and DLE ETX
 };
 
 struct Salve {
-    Norme norme = Norme::v23;
+    Modulation norme = Modulation::v23;
     int canal = 0;             // 0-based channel index
     double debut_s = 0;        // first sample of the burst (seizure, mark or first tone), from the file's start
     double duree_s = 0;
@@ -29,7 +31,8 @@ struct Salve {
     bool prise_de_ligne = false;           // channel seizure (alternating bits) seen before the mark
     std::vector<std::uint8_t> octets;      // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;              // FSK: the check byte holds; DTMF: a known form, every digit clean
+    bool controle_ok = false;              // FSK: the check byte (NTT: parity, CRC) holds; DTMF: a known form,
+                                           // every digit clean
     int bits_corriges = 0;                 // bits repaired with the help of the check byte
 
     // DTMF

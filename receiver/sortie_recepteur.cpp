@@ -27,12 +27,12 @@ std::string fixe(double v, int decimales) {
 // The nearest double to v written with this many decimals, so that JSON shows it short.
 double arrondi(double v, int decimales) { return std::strtod(fixe(v, decimales).c_str(), nullptr); }
 
-const char* code_norme(Norme n) {
+const char* code_norme(Modulation n) {
     switch (n) {
-    case Norme::v23: return "v23";
-    case Norme::bell202: return "bell202";
-    case Norme::dtmf: return "dtmf";
-    case Norme::tdd: return "tdd";
+    case Modulation::v23: return "v23";
+    case Modulation::bell202: return "bell202";
+    case Modulation::dtmf: return "dtmf";
+    case Modulation::tdd: return "tdd";
     }
     return "v23";
 }
@@ -55,26 +55,28 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
 std::string texte_salve(int numero, const Salve& s) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
-        << nom_norme(s.norme) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
+        << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
         << fixe(s.rsb_db, 1) << t::db;
     if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
     out << '\n';
-    if (s.norme == Norme::dtmf) {
+    if (s.norme == Modulation::dtmf) {
         out << "  " << t::p_chiffres_dtmf << " : " << s.chiffres << " (" << t::debut_fin_dtmf
             << chiffre_ou_absent(s.chiffre_debut) << t::fin_dtmf << chiffre_ou_absent(s.chiffre_fin) << ")\n";
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
     } else {
         out << "  " << t::octets << en_hex(s.octets) << '\n';
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
-        if (s.norme == Norme::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+        if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
-        if (s.controle_ok && s.norme != Norme::tdd)
-            out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
+        if (s.controle_ok && s.norme != Modulation::tdd)
+            out << ", " << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
+                            : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
+                                                                    : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
     }
     auto m = interpreter(s);
-    if (s.norme != Norme::dtmf)
+    if (s.norme != Modulation::dtmf)
         out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
     for (const auto& c : m.champs) {
         out << "  ";
@@ -166,17 +168,19 @@ json salve_en_json(const Salve& s) {
     j["rsb_db"] = arrondi(s.rsb_db, 2);
     j["controle_ok"] = s.controle_ok;
     auto m = interpreter(s);
-    if (s.norme == Norme::dtmf) {
+    if (s.norme == Modulation::dtmf) {
         j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
         j["chiffre_fin"] = s.chiffre_fin ? json(std::string(1, s.chiffre_fin)) : json();
         j["chiffres"] = s.chiffres;
     } else {
         j["prise_de_ligne"] = s.prise_de_ligne;
         j["octets"] = s.octets;
-        j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
+        j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi  ? "etsi"
+                             : s.sens_longueur == SensLongueur::ntt ? "ntt"
+                                                                    : "message_entier";
         j["bits_corriges"] = s.bits_corriges;
         j["type_message"] = m.type;
-        if (s.norme == Norme::tdd) {
+        if (s.norme == Modulation::tdd) {
             j["texte"] = s.texte;
             j["debit_bauds"] = s.debit_bauds;
             j["erreurs_cadrage"] = s.erreurs_cadrage;

@@ -2,7 +2,7 @@
 
 #include "alerte.h"
 
-#include "standards/tdd.h"
+#include "faits/tdd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +31,10 @@ std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
     std::string t;
     bool figures = false;
     for (auto c : codes) {
-        if (c == normes::baudot_figures) figures = true;
-        else if (c == normes::baudot_lettres) figures = false;
+        if (c == faits::baudot_figures) figures = true;
+        else if (c == faits::baudot_lettres) figures = false;
         else if (c < 32) {
-            const char ch = (figures ? normes::baudot_cas_figures : normes::baudot_cas_lettres)[c];
+            const char ch = (figures ? faits::baudot_cas_figures : faits::baudot_cas_lettres)[c];
             if (ch) t += ch;
         }
     }
@@ -103,11 +103,11 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
     facteur = std::max(1, static_cast<int>(fe / 8000.0));
     fd = fe / facteur;
     fenetre = static_cast<std::size_t>(std::lround(fd * duree_fenetre_s));
-    const double f[2] = {normes::tdd_f_un, normes::tdd_f_zero};
+    const double f[2] = {faits::tdd_f_un, faits::tdd_f_zero};
     for (int i = 0; i < 2; ++i) {
         pas[i] = std::polar(1.0, -2 * std::numbers::pi * f[i] / fd);
         histo[i].assign(fenetre, 0.0);
-        cadreurs[i].bit = fd / normes::tdd_debits[i];
+        cadreurs[i].bit = fd / faits::tdd_debits[i];
     }
     histo_e.assign(fenetre, 0.0);
     longueur_bloc = static_cast<std::size_t>(facteur) * static_cast<std::size_t>(std::lround(fd * duree_bloc_s));
@@ -224,7 +224,7 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
     const auto& c = cadreurs[meilleur];
     if (c.codes.size() >= 2) {
         Salve s;
-        s.norme = Norme::tdd;
+        s.norme = Modulation::tdd;
         s.canal = canal;
         const double l = static_cast<double>(fenetre);
         s.debut_s = std::max(0.0, (static_cast<double>(debut) - l / 2 + 0.5) * facteur / freq_ech);
@@ -235,7 +235,7 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
         s.rsb_db = std::clamp(10 * std::log10(std::max(tons, 1e-12) / std::max(reste, tons * 1e-10 + 1e-30)), -20.0, 99.0);
         s.octets = c.codes;
         s.texte = texte_baudot(c.codes);
-        s.debit_bauds = normes::tdd_debits[meilleur];
+        s.debit_bauds = faits::tdd_debits[meilleur];
         s.erreurs_cadrage = c.erreurs;
         s.controle_ok = c.erreurs == 0 && !s.texte.empty();
         sortie.push_back(std::move(s));

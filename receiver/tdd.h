@@ -6,8 +6,8 @@
 // edge where space takes over from mark, reads the five data bits and the stop bit at their centres, and
 // counts the characters whose stop bit is missing. When the carrier has been gone for a while the burst is
 // closed with the framer that made fewer errors (then the clearer decisions): its codes, its text through the
-// letters and figures shifts, and "correct" when every character was framed. The code tables are the
-// generator's (standards/tdd.h).
+// letters and figures shifts, and "correct" when every character was framed. The code tables are the facts
+// library's (faits/tdd.h), shared with the generator.
 #pragma once
 
 #include "salve.h"

@@ -39,6 +39,7 @@ inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour 
 
 // Standards.
 inline constexpr const char* norme_v23 = "V.23 (ETSI)";
+inline constexpr const char* norme_v23_ntt = "V.23 (NTT)";
 inline constexpr const char* norme_bell202 = "Bell 202 (Telcordia)";
 inline constexpr const char* norme_dtmf = "DTMF";
 inline constexpr const char* norme_tdd = "TDD (Baudot)";
@@ -54,6 +55,7 @@ inline constexpr const char* type_sdmf_appel = "identification de l'appelant (SD
 inline constexpr const char* type_sdmf_attente = "indication de message en attente (SDMF)";
 inline constexpr const char* type_taxation = "information de taxation";
 inline constexpr const char* type_sms = "service de messages courts";
+inline constexpr const char* type_ntt_appel = "identification de l'appelant (NTT)";
 inline constexpr const char* type_inconnu = "type de message inconnu";
 
 // Parameters.
@@ -71,6 +73,17 @@ inline constexpr const char* p_identifiant_message = "identifiant du message";
 inline constexpr const char* p_type_appel = "type d'appel";
 inline constexpr const char* p_nombre_messages = "nombre de messages";
 inline constexpr const char* p_numero_renvoi = "numéro de renvoi";
+inline constexpr const char* p_numero_compose = "numéro composé";
+inline constexpr const char* p_numero_complementaire = "numéro complémentaire de l'appelant";
+inline constexpr const char* p_type_renvoi = "type d'appel renvoyé";
+inline constexpr const char* p_type_appelant = "type d'appelant";
+inline constexpr const char* p_taxe = "taxe";
+inline constexpr const char* p_taxe_supplementaire = "taxe supplémentaire";
+inline constexpr const char* p_duree_appel = "durée de l'appel";
+inline constexpr const char* p_affichage = "information à afficher";
+inline constexpr const char* p_service = "information de service";
+inline constexpr const char* p_description_appelant = "description du numéro de l'appelant";
+inline constexpr const char* p_description_compose = "description du numéro composé";
 inline constexpr const char* p_inconnu = "paramètre inconnu";
 inline constexpr const char* p_tronque = "paramètre tronqué";
 inline constexpr const char* p_reste = "octets en trop";
@@ -89,6 +102,8 @@ inline constexpr const char* appel_vocal = "appel vocal";
 inline constexpr const char* rappel_libre = "rappel sur libre";
 inline constexpr const char* appel_message = "appel de messagerie";
 inline constexpr const char* longue_distance = "longue distance";
+inline constexpr const char* cabine_publique = "cabine publique";
+inline constexpr const char* conflit_service = "conflit de service";
 inline constexpr const char* valeur_inconnue = "valeur inconnue";
 
 // Text output.
@@ -108,6 +123,7 @@ inline constexpr const char* controle_ok = "correct";
 inline constexpr const char* controle_echec = "ÉCHEC";
 inline constexpr const char* longueur_etsi = "longueur comptant les octets qui la suivent";
 inline constexpr const char* longueur_entiere = "longueur comptant le message entier";
+inline constexpr const char* longueur_ntt = "trame NTT (parité et CRC)";
 inline constexpr const char* bits_corriges = " bit(s) corrigé(s)";
 inline constexpr const char* message = "message : ";
 inline constexpr const char* debut_fin_dtmf = "début ";

@@ -20,9 +20,9 @@ void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
     s.resize(s.size() + echantillons_ms(ms, frequence_ech), 0.0f);
 }
 
-CadenceSonnerie cadence_de(const ParametresSequence& q, Norme n) {
+CadenceSonnerie cadence_de(const ParametresSequence& q, NormeEmission n) {
     CadenceSonnerie c = q.sequence == Sequence::bt ? cadence_bt()
-                        : n == Norme::bellcore     ? cadence_bellcore()
+                        : n == NormeEmission::bellcore     ? cadence_bellcore()
                                                    : cadence_etsi();
     if (!q.cadence_ms.empty()) c.cadence = q.cadence_ms;
     if (q.freq_sonnerie > 0) c.frequence = q.freq_sonnerie;
@@ -75,9 +75,9 @@ void sonneries_apres(Ligne& l) {
 
 }  // namespace
 
-Chronologie chronologie(Sequence s, Norme n) {
+Chronologie chronologie(Sequence s, NormeEmission n) {
     if (s == Sequence::bt) return {120, 100, 0, 0, 60, 200, 80, 250};
-    if (n == Norme::bellcore) return {100, 80, 50, 60, 100, 0, 80, 500};
+    if (n == NormeEmission::bellcore) return {100, 80, 50, 60, 100, 0, 80, 500};
     return {100, 80, 50, 70, 100, 0, 80, 500};
 }
 
@@ -85,9 +85,9 @@ bool sequence_demandee(const ParametresSequence& q) {
     return q.sequence != Sequence::aucune || q.inversion || q.sonneries_avant > 0 || q.sonneries_apres > 0;
 }
 
-void verifier_sequence(const ParametresSequence& q, Norme n) {
-    if (q.sequence == Sequence::bt && n != Norme::etsi) refuser("--sequence", t::sequence_bt_etsi);
-    if (q.sequence == Sequence::type2 && n != Norme::etsi && n != Norme::bellcore)
+void verifier_sequence(const ParametresSequence& q, NormeEmission n) {
+    if (q.sequence == Sequence::bt && n != NormeEmission::etsi) refuser("--sequence", t::sequence_bt_etsi);
+    if (q.sequence == Sequence::type2 && n != NormeEmission::etsi && n != NormeEmission::bellcore)
         refuser("--sequence", t::sequence_type2_fsk);
     if (q.duree_alerte_ms) verifier_plage(*q.duree_alerte_ms, 1, 1000, "--duree-alerte");
     if (q.niveau_alerte_dbfs) verifier_plage(*q.niveau_alerte_dbfs, -60, 0, "--niveau-alerte");

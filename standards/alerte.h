@@ -10,19 +10,16 @@
 #include "message_normes.h"
 #include "signal_normes.h"
 
+#include "faits/alerte.h"
+
 #include <optional>
 #include <vector>
 
 namespace normes {
 
-// The dual-tone alert: its tones and the tolerances that a terminal must take (GR-30, SIN 242: ±1.1 %, a
-// twist up to 6 dB) and must refuse (±3.5 %).
-struct FaitsAlerte {
-    double f_bas, f_haut;               // Hz
-    double ecart_accepte_pct, ecart_refuse_pct;
-    double torsion_acceptee_db;
-};
-inline constexpr FaitsAlerte faits_alerte{2130, 2750, 1.1, 3.5, 6};
+// The dual-tone alert's tones and tolerances (faits/alerte.h).
+using faits::FaitsAlerte;
+using faits::faits_alerte;
 
 enum class Sequence { aucune, type2, bt };
 
@@ -41,7 +38,7 @@ struct Chronologie {
 // 80-bit mark), Type II by ETSI (the same form), and BT's idle state (silence of at least 100 ms, DT-AS of
 // 88-110 ms, data at least 45 ms after it with 96-315 bits of seizure and 55-90 bits of mark, ringing at least
 // 200 ms after the data).
-Chronologie chronologie(Sequence s, Norme n);
+Chronologie chronologie(Sequence s, NormeEmission n);
 
 struct ParametresSequence {
     Sequence sequence = Sequence::aucune;
@@ -63,7 +60,7 @@ bool sequence_demandee(const ParametresSequence& q);
 
 // Checks the ranges and that the standard has the sequence (BT's: V.23; Type II: an FSK standard); throws
 // ErreurChamp naming the option.
-void verifier_sequence(const ParametresSequence& q, Norme n);
+void verifier_sequence(const ParametresSequence& q, NormeEmission n);
 
 // Appends the dual-tone alert: each tone starting at phase 0, the low one at peak amplitude `amplitude`.
 void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double torsion_db, double facteur_freq,

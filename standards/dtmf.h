@@ -6,7 +6,7 @@
 // The digit string of each caller-ID form (formes_dtmf.h) is put together here too.
 #pragma once
 
-#include "formes_dtmf.h"
+#include "faits/formes_dtmf.h"
 
 #include <optional>
 #include <string>

@@ -3,6 +3,11 @@
 #include "dtmf.h"
 #include "textes_normes.h"
 
+#include "faits/octet_controle.h"
+#include "faits/parametres.h"
+#include "faits/trame_ntt.h"
+#include "faits/types_message.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -13,10 +18,6 @@ namespace t = textes;
 
 namespace {
 
-// ETSI and Bellcore MDMF parameter types.
-constexpr std::uint8_t p_date = 0x01, p_numero = 0x02, p_absence_numero = 0x04, p_nom = 0x07,
-                       p_absence_nom = 0x08, p_indicateur = 0x0B, p_type_appel = 0x11, p_nombre = 0x13;
-
 [[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
 
 bool que_des_chiffres(const std::string& s) {
@@ -25,16 +26,17 @@ bool que_des_chiffres(const std::string& s) {
     return true;
 }
 
-int deux_chiffres(const std::string& s, std::size_t i) { return (s[i] - '0') * 10 + (s[i + 1] - '0'); }
-
 bool chiffre_dtmf(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'D') || c == '*' || c == '#'; }
 
 void verifier_date(const std::string& d) {
     if (d.size() != 8 || !que_des_chiffres(d)) refuser("--date", t::date_format + d);
-    const int mois = deux_chiffres(d, 0), jour = deux_chiffres(d, 2), heure = deux_chiffres(d, 4),
-              minute = deux_chiffres(d, 6);
-    if (mois < 1 || mois > 12 || jour < 1 || jour > 31 || heure > 23 || minute > 59)
-        refuser("--date", t::date_plage + d);
+    if (!faits::date_possible(std::vector<std::uint8_t>(d.begin(), d.end()))) refuser("--date", t::date_plage + d);
+}
+
+void verifier_numero(const char* option, const std::string& n, int max) {
+    if (n.empty() || !que_des_chiffres(n)) refuser(option, t::numero_chiffres + n);
+    if (static_cast<int>(n.size()) > max)
+        refuser(option, t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
 }
 
 void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, const std::string& corps) {
@@ -52,9 +54,9 @@ void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, std::uint8_t valeu
 // The parameters after the length byte.
 std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
     std::vector<std::uint8_t> p;
-    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf) {
+    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf) {
         if (c.attente) {
-            const std::uint8_t v = c.indicateur_actif ? 0x42 : 0x6F;
+            const std::uint8_t v = c.indicateur_actif ? faits::sdmf_indicateur_actif : faits::sdmf_indicateur_inactif;
             p.assign(3, v);
         } else {
             p.insert(p.end(), c.date->begin(), c.date->end());
@@ -63,15 +65,21 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
             else
                 p.push_back(static_cast<std::uint8_t>(*c.absence_numero));
         }
+    } else if (c.norme == NormeEmission::ntt) {
+        if (c.numero) ajouter(p, faits::p_ntt_numero_appelant, *c.numero);
+        if (c.absence_numero) ajouter(p, faits::p_ntt_absence, std::string(1, *c.absence_numero));
+        if (c.numero_appele) ajouter(p, faits::p_ntt_numero_compose, *c.numero_appele);
     } else {
-        if (c.date) ajouter(p, p_date, *c.date);
-        if (c.numero) ajouter(p, p_numero, *c.numero);
-        if (c.absence_numero) ajouter(p, p_absence_numero, std::string(1, *c.absence_numero));
-        if (c.nom) ajouter(p, p_nom, *c.nom);
-        if (c.absence_nom) ajouter(p, p_absence_nom, std::string(1, *c.absence_nom));
-        if (c.type_appel) ajouter(p, p_type_appel, static_cast<std::uint8_t>(*c.type_appel));
-        if (c.attente) ajouter(p, p_indicateur, c.indicateur_actif ? 0xFF : 0x00);
-        if (c.nombre_messages) ajouter(p, p_nombre, static_cast<std::uint8_t>(*c.nombre_messages));
+        if (c.date) ajouter(p, faits::p_date_heure, *c.date);
+        if (c.numero) ajouter(p, faits::p_numero_appelant, *c.numero);
+        if (c.absence_numero) ajouter(p, faits::p_absence_numero, std::string(1, *c.absence_numero));
+        if (c.nom) ajouter(p, faits::p_nom_appelant, *c.nom);
+        if (c.absence_nom) ajouter(p, faits::p_absence_nom, std::string(1, *c.absence_nom));
+        if (c.type_appel) ajouter(p, faits::p_type_appel, static_cast<std::uint8_t>(*c.type_appel));
+        if (c.attente)
+            ajouter(p, faits::p_indicateur_message,
+                    c.indicateur_actif ? faits::indicateur_actif : faits::indicateur_inactif);
+        if (c.nombre_messages) ajouter(p, faits::p_nombre_messages, static_cast<std::uint8_t>(*c.nombre_messages));
     }
     p.insert(p.end(), c.params_bruts.begin(), c.params_bruts.end());
     return p;
@@ -79,8 +87,39 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
 
 std::uint8_t type_de(const ChampsMessage& c) {
     if (c.type_message) return static_cast<std::uint8_t>(*c.type_message);
-    if (c.norme == Norme::bellcore && c.trame == Trame::sdmf) return c.attente ? 0x06 : 0x04;
-    return c.attente ? 0x82 : 0x80;
+    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf)
+        return c.attente ? faits::type_sdmf_attente : faits::type_sdmf_appel;
+    if (c.norme == NormeEmission::ntt) return faits::type_ntt_appel;
+    return c.attente ? faits::type_attente : faits::type_etablissement;
+}
+
+// A DLE among the bytes is sent twice.
+std::vector<std::uint8_t> doubler_dle(const std::vector<std::uint8_t>& octets) {
+    std::vector<std::uint8_t> r;
+    for (auto o : octets) {
+        r.push_back(o);
+        if (o == faits::ntt_dle) r.push_back(o);
+    }
+    return r;
+}
+
+// DLE SOH header DLE STX type length parameters DLE ETX, each with its parity, then the CRC, low byte first.
+std::vector<std::uint8_t> paquet_ntt(const ChampsMessage& c) {
+    const std::vector<std::uint8_t> p = doubler_dle(parametres(c));
+    const auto longueur =
+        static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
+    std::vector<std::uint8_t> m = {faits::ntt_dle, faits::ntt_soh, faits::ntt_entete, faits::ntt_dle,
+                                   faits::ntt_stx, type_de(c),     longueur};
+    if (longueur == faits::ntt_dle) m.push_back(longueur);
+    m.insert(m.end(), p.begin(), p.end());
+    m.push_back(faits::ntt_dle);
+    m.push_back(faits::ntt_etx);
+    for (auto& o : m) o = faits::avec_parite(o);
+    auto crc = faits::crc16_itu(std::span(m).subspan(2));
+    if (c.somme_fausse) crc = static_cast<std::uint16_t>(crc + 1);
+    m.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    m.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return m;
 }
 
 // A DTMF form and its fields: the diverting number in a-c only, an absence code where the form has one.
@@ -94,9 +133,7 @@ void verifier_forme(const ChampsMessage& c) {
     if (!f) refuser("--variante", t::variante_inconnue + *c.forme_dtmf);
     if (c.renvoi) {
         if (f->variante != Variante::a_c) refuser("--renvoi", t::renvoi_forme_a_c);
-        if (c.renvoi->empty() || !que_des_chiffres(*c.renvoi)) refuser("--renvoi", t::numero_chiffres + *c.renvoi);
-        if (static_cast<int>(c.renvoi->size()) > numero_max)
-            refuser("--renvoi", t::numero_trop_long + std::to_string(numero_max) + t::chiffres_au_plus);
+        verifier_numero("--renvoi", *c.renvoi, numero_max);
     }
     if (c.absence_numero && (f->variante == Variante::d_c || f->variante == Variante::diese))
         refuser("--absence-numero", t::absence_sans_code);
@@ -109,29 +146,47 @@ void verifier_forme(const ChampsMessage& c) {
 }  // namespace
 
 void verifier_champs(const ChampsMessage& c) {
-    const bool dtmf = c.norme == Norme::dtmf;
-    const bool sdmf = c.norme == Norme::bellcore && c.trame == Trame::sdmf;
+    const bool dtmf = c.norme == NormeEmission::dtmf;
+    const bool sdmf = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf;
 
     if (c.date) verifier_date(*c.date);
-    if (c.numero) {
-        if (c.numero->empty() || !que_des_chiffres(*c.numero)) refuser("--numero", t::numero_chiffres + *c.numero);
-        const int max = sdmf ? numero_max_sdmf : numero_max;
-        if (static_cast<int>(c.numero->size()) > max)
-            refuser("--numero", t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
-    }
+    if (c.numero) verifier_numero("--numero", *c.numero, sdmf ? numero_max_sdmf : numero_max);
+    const bool ntt = c.norme == NormeEmission::ntt;
     const bool international = dtmf && c.forme_dtmf && *c.forme_dtmf == "a-diese" && c.absence_numero == 'I';
-    if (c.absence_numero && *c.absence_numero != 'O' && *c.absence_numero != 'P' && !international)
-        refuser("--absence-numero", t::absence_valeurs);
-    if (c.absence_nom && *c.absence_nom != 'O' && *c.absence_nom != 'P') refuser("--absence-nom", t::absence_valeurs);
+    auto absence_connue = [](char a) { return a == faits::absence_indisponible || a == faits::absence_secret; };
+    auto absence_ntt = [&](char a) {
+        return absence_connue(a) || a == faits::absence_cabine || a == faits::absence_conflit;
+    };
+    if (c.absence_numero && !(ntt ? absence_ntt(*c.absence_numero) : absence_connue(*c.absence_numero)) &&
+        !international)
+        refuser("--absence-numero", ntt ? t::absence_valeurs_ntt : t::absence_valeurs);
+    if (c.absence_nom && !absence_connue(*c.absence_nom)) refuser("--absence-nom", t::absence_valeurs);
     if (c.numero && c.absence_numero) refuser("--absence-numero", t::absence_et_numero);
     if (c.nom && c.absence_nom) refuser("--absence-nom", t::absence_et_nom);
     if (c.nom) {
         for (unsigned char ch : *c.nom)
             if (ch < 0x20 || ch > 0x7E) refuser("--nom", t::nom_caracteres);
-        const int max = c.norme == Norme::bellcore ? nom_max_bellcore : nom_max_etsi;
+        const int max = c.norme == NormeEmission::bellcore ? nom_max_bellcore : nom_max_etsi;
         if (c.nom->empty()) refuser("--nom", t::nom_vide);
         if (static_cast<int>(c.nom->size()) > max)
             refuser("--nom", t::nom_trop_long + std::to_string(max) + t::caracteres_au_plus);
+    }
+
+    if (c.numero_appele) {
+        if (!ntt) refuser("--numero-appele", t::ntt_seulement);
+        verifier_numero("--numero-appele", *c.numero_appele, numero_max);
+    }
+    if (ntt) {
+        if (c.date) refuser("--date", t::pas_en_ntt);
+        if (c.nom) refuser("--nom", t::pas_en_ntt);
+        if (c.absence_nom) refuser("--absence-nom", t::pas_en_ntt);
+        if (c.attente) refuser("--message", t::pas_en_ntt);
+        if (c.type_appel) refuser("--type-appel", t::pas_en_ntt);
+        if (c.nombre_messages) refuser("--nb-messages", t::pas_en_ntt);
+        if (c.forme_dtmf) refuser("--variante", t::dtmf_seulement);
+        if (c.renvoi) refuser("--renvoi", t::dtmf_seulement);
+        if (doubler_dle(parametres(c)).size() > parametres_max_ntt) refuser("--param", t::message_trop_long_ntt);
+        return;
     }
 
     if (dtmf) {
@@ -153,8 +208,9 @@ void verifier_champs(const ChampsMessage& c) {
 
     if (c.forme_dtmf) refuser("--variante", t::dtmf_seulement);
     if (c.renvoi) refuser("--renvoi", t::dtmf_seulement);
-    if (c.type_appel && c.norme != Norme::etsi) refuser("--type-appel", t::etsi_seulement);
-    if (c.nombre_messages && c.norme != Norme::etsi) refuser("--nb-messages", t::etsi_seulement);
+    const bool etsi = c.norme == NormeEmission::etsi || c.norme == NormeEmission::bt;
+    if (c.type_appel && !etsi) refuser("--type-appel", t::etsi_seulement);
+    if (c.nombre_messages && !etsi) refuser("--nb-messages", t::etsi_seulement);
     if (c.nombre_messages && !c.attente) refuser("--nb-messages", t::attente_seulement);
     if (sdmf) {
         if (c.nom) refuser("--nom", t::pas_de_nom_sdmf);
@@ -169,14 +225,13 @@ void verifier_champs(const ChampsMessage& c) {
 
 std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
     verifier_champs(c);
+    if (c.norme == NormeEmission::ntt) return paquet_ntt(c);
     std::vector<std::uint8_t> p = parametres(c);
     std::vector<std::uint8_t> m(p.size() + 3);
     m[0] = type_de(c);
     m[1] = static_cast<std::uint8_t>(c.longueur_forcee ? *c.longueur_forcee : static_cast<int>(p.size()));
     std::copy(p.begin(), p.end(), m.begin() + 2);
-    unsigned somme = 0;
-    for (std::size_t i = 0; i + 1 < m.size(); ++i) somme += m[i];
-    auto controle = static_cast<std::uint8_t>(0x100 - (somme & 0xFF));
+    auto controle = faits::octet_controle(std::span(m).first(m.size() - 1));
     if (c.somme_fausse) controle = static_cast<std::uint8_t>(controle + 1);
     m.back() = controle;
     return m;

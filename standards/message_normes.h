@@ -1,8 +1,9 @@
-// The caller-identification messages of the three common standards, built
-// from the fields a test bench sets: the ETSI layout (type, length, parameters,
-// check byte), Bellcore's SDMF and MDMF, and the digit string of caller ID by
-// DTMF. A field that the standard cannot carry raises ErreurChamp, which names
-// the command-line option it came from; nothing is built then.
+// The caller-identification messages of the common standards, built from the
+// fields a test bench sets: the ETSI layout (type, length, parameters, check
+// byte), also BT's, Bellcore's SDMF and MDMF, NTT's DLE-framed packet with its
+// parity and CRC, and the digit string of caller ID by DTMF. A field that the
+// standard cannot carry raises ErreurChamp, which names the command-line
+// option it came from; nothing is built then.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 
 namespace normes {
 
-enum class Norme { etsi, bellcore, dtmf, tdd };
-enum class Trame { sdmf, mdmf };  // Bellcore only
+// The standard a signal is made in (--norme), and Bellcore's message form (--trame).
+enum class NormeEmission { etsi, bellcore, dtmf, tdd, ntt, bt };
+enum class FormeMessage { sdmf, mdmf };
 
 struct ErreurChamp {
     std::string option;  // "--nom", "--freq", ...
@@ -21,13 +23,14 @@ struct ErreurChamp {
 };
 
 struct ChampsMessage {
-    Norme norme = Norme::etsi;
-    Trame trame = Trame::mdmf;
+    NormeEmission norme = NormeEmission::etsi;
+    FormeMessage trame = FormeMessage::mdmf;
     bool attente = false;                 // message waiting instead of call set-up
     std::optional<int> type_message{};      // raw type byte, replaces the standard's
     std::optional<std::string> date{};      // MMJJhhmm; nothing: no date-time
     std::optional<std::string> numero{};    // digits
-    std::optional<char> absence_numero{};   // 'O' unavailable, 'P' private
+    std::optional<char> absence_numero{};   // 'O' unavailable, 'P' private; NTT also 'C' and 'S'
+    std::optional<std::string> numero_appele{};  // NTT: the dialled number
     std::optional<std::string> nom{};
     std::optional<char> absence_nom{};
     std::optional<int> type_appel{};        // ETSI call type parameter
@@ -48,8 +51,10 @@ inline constexpr int numero_max = 20;
 inline constexpr int numero_max_sdmf = 10;
 inline constexpr int nom_max_etsi = 50;   // ETSI and Bellcore MDMF's own limit below
 inline constexpr int nom_max_bellcore = 15;
+inline constexpr int parametres_max_ntt = 127;  // as sent, a DLE counted twice
 
-// The message type, length, parameters and check byte of an FSK standard.
+// The message type, length, parameters and check byte of an FSK standard; for
+// NTT, the whole packet from the first DLE to the CRC.
 std::vector<std::uint8_t> construire_trame(const ChampsMessage& c);
 
 // The DTMF digits: start digit, number (or absence code), end digit.

@@ -1,5 +1,7 @@
 #include "modulateur_fsk.h"
 
+#include "faits/caractere_async.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,9 +9,10 @@
 namespace normes {
 
 void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet) {
-    bits.push_back(0);
-    for (int b = 0; b < 8; ++b) bits.push_back((octet >> b) & 1);
-    bits.push_back(1);
+    bits.push_back(faits::bit_depart);
+    for (int b = 0; b < faits::bits_donnees; ++b)
+        bits.push_back(static_cast<std::uint8_t>(faits::bit_donnee(octet, b)));
+    bits.push_back(faits::bit_arret);
 }
 
 namespace {

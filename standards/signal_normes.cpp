@@ -6,6 +6,9 @@
 #include "tdd.h"
 #include "textes_normes.h"
 
+#include "faits/caractere_async.h"
+#include "faits/tons_fsk.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -54,14 +57,14 @@ void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.gain_db, -60, 40, "--gain");
 }
 
-TonsFsk tons_de(Norme n) {
-    if (n == Norme::bellcore) return {1200, 2200, 1200};  // Bell 202
-    return {1300, 2100, 1200};                            // V.23
+TonsFsk tons_de(NormeEmission n) {
+    const faits::PlanFsk& plan = n == NormeEmission::bellcore ? faits::bell202 : faits::v23;
+    return {static_cast<double>(plan.marque), static_cast<double>(plan.espace), static_cast<double>(plan.debit)};
 }
 
 Contenu construire_contenu(const ChampsMessage& c) {
     Contenu r;
-    if (c.norme == Norme::dtmf)
+    if (c.norme == NormeEmission::dtmf)
         r.chiffres = construire_chiffres(c);
     else
         r.trame = construire_trame(c);
@@ -69,16 +72,17 @@ Contenu construire_contenu(const ChampsMessage& c) {
 }
 
 std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p) {
-    if (c.norme == Norme::tdd) return longueur_tdd(c, p);
+    if (c.norme == NormeEmission::tdd) return longueur_tdd(c, p);
     const Contenu contenu = construire_contenu(c);
     std::size_t salve;
-    if (c.norme == Norme::dtmf)
+    if (c.norme == NormeEmission::dtmf)
         salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
                       p.frequence_ech);
     else
         salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
                                    tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
-                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) + 10 * contenu.trame.size());
+                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
+                                      faits::bits_par_caractere * contenu.trame.size());
     const double total = p.nombre * static_cast<double>(salve) +
                          (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
     if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
@@ -86,11 +90,11 @@ std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p)
 }
 
 double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::vector<float>& s) {
-    if (c.norme == Norme::tdd) return ajouter_tdd(c, p, s);
+    if (c.norme == NormeEmission::tdd) return ajouter_tdd(c, p, s);
     const Contenu contenu = construire_contenu(c);
     const double amplitude = std::pow(10.0, p.niveau_dbfs / 20);
     const double facteur_freq = 1 + p.ecart_freq_pct / 100;
-    if (c.norme == Norme::dtmf) {
+    if (c.norme == NormeEmission::dtmf) {
         GenerateurDtmf g{static_cast<double>(p.frequence_ech), p.duree_tonalite_ms, p.duree_pause_ms, amplitude,
                          facteur_freq};
         for (int i = 0; i < p.nombre; ++i) {
@@ -103,7 +107,8 @@ double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::
     ModulateurFsk m{static_cast<double>(p.frequence_ech), tons.un * facteur_freq, tons.zero * facteur_freq,
                     tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
     std::vector<std::uint8_t> bits;
-    bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) + contenu.trame.size() * 10);
+    bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
+                 contenu.trame.size() * faits::bits_par_caractere);
     for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
     bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
     for (auto o : contenu.trame) ajouter_octet(bits, o);

@@ -7,6 +7,8 @@
 
 #include "message_normes.h"
 
+#include "faits/preambules.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -21,8 +23,8 @@ inline constexpr double dbm0_en_dbfs = -3.14;
 struct ParametresSignal {
     int frequence_ech = 8000;
     double niveau_dbfs = -10;
-    int bits_prise = 300;     // alternating bits, 0 first
-    int bits_marque = 180;
+    int bits_prise = faits::preambule_etsi.prise;  // alternating bits, 0 first
+    int bits_marque = faits::preambule_etsi.marque;
     double silence_avant_ms = 0;
     double silence_apres_ms = 0;
     int nombre = 1;           // messages in the file
@@ -50,7 +52,7 @@ std::size_t echantillons_ms(double ms, int frequence_ech);
 struct TonsFsk {
     double un, zero, debit;
 };
-TonsFsk tons_de(Norme n);
+TonsFsk tons_de(NormeEmission n);
 
 // The bytes that the burst carries after seizure and mark (FSK) or the digits (DTMF).
 struct Contenu {

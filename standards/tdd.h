@@ -1,12 +1,14 @@
 // TDD, the text telephone of the deaf (Weitbrecht modem, V.18 annex A): characters of the 5-bit Baudot code
 // (ITA2 with the US TTY figures), each a start bit, five data bits least significant first and one and a half
 // stop bits, sent by FSK at 45.45 bit/s (or 50 bit/s) on 1400 Hz for 1 (mark) and 1800 Hz for 0. Two codes
-// switch between the letters and the figures; the text starts with an explicit shift. The code tables are
-// shared with the receiver's TDD demodulator.
+// switch between the letters and the figures; the text starts with an explicit shift. The tones and code
+// tables are the facts library's, shared with the receiver's TDD demodulator.
 #pragma once
 
 #include "message_normes.h"
 #include "signal_normes.h"
+
+#include "faits/tdd.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,12 +17,14 @@
 
 namespace normes {
 
-inline constexpr double tdd_f_un = 1400, tdd_f_zero = 1800;
-inline constexpr double tdd_debits[] = {45.45, 50};
-inline constexpr std::uint8_t baudot_figures = 0x1B, baudot_lettres = 0x1F;
-// What each code is in the letters and figures cases; 0: no character (the shifts, blank, the unassigned).
-inline constexpr char baudot_cas_lettres[33] = "\0E\nA SIU\rDRJNFCKTZLWHYPQOBG\0MXV\0";
-inline constexpr char baudot_cas_figures[33] = "\0" "3\n- '87\r$4\0,\0:(5+)2#6019?\0\0./=\0";
+// The tones, rates and code tables (faits/tdd.h).
+using faits::baudot_cas_figures;
+using faits::baudot_cas_lettres;
+using faits::baudot_figures;
+using faits::baudot_lettres;
+using faits::tdd_debits;
+using faits::tdd_f_un;
+using faits::tdd_f_zero;
 inline constexpr int tdd_marque_bits = 7;      // mark before the first character, bits (about 150 ms)
 inline constexpr double tdd_maintien_ms = 150; // mark held after the last character
 inline constexpr std::size_t tdd_texte_max = 200;

@@ -20,6 +20,11 @@ inline constexpr const char* nom_vide = "nom vide";
 inline constexpr const char* nom_trop_long = "nom trop long pour la norme (";
 inline constexpr const char* caracteres_au_plus = " caractères au plus)";
 inline constexpr const char* pas_en_dtmf = "sans objet avec la norme dtmf";
+inline constexpr const char* pas_en_ntt = "sans objet avec la norme ntt";
+inline constexpr const char* ntt_seulement = "seulement avec la norme ntt";
+inline constexpr const char* absence_valeurs_ntt =
+    "raison d'absence incorrecte (O indisponible, P secret, C cabine publique ou S conflit de service)";
+inline constexpr const char* message_trop_long_ntt = "message trop long (127 octets de paramètres au plus en ntt)";
 inline constexpr const char* etsi_seulement = "seulement avec la norme etsi";
 inline constexpr const char* attente_seulement = "seulement avec --message attente";
 inline constexpr const char* pas_de_nom_sdmf = "pas de nom dans un message sdmf";

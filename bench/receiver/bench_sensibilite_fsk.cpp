@@ -46,8 +46,12 @@ struct Tirage {
 std::vector<std::uint8_t> message_aleatoire(std::mt19937_64& g) {
     std::uniform_int_distribution<int> chiffre(0, 9);
     std::string date, numero;
-    date = "1225";
-    for (int i = 0; i < 4; ++i) date += char('0' + chiffre(g));
+    // A real time of day (the receiver refuses an impossible one), from four digits as drawn before.
+    int d[4];
+    for (int& c : d) c = chiffre(g);
+    const int heure = (d[0] * 10 + d[1]) % 24, minute = (d[2] * 10 + d[3]) % 60;
+    date = "1225" + std::string{char('0' + heure / 10), char('0' + heure % 10), char('0' + minute / 10),
+                                char('0' + minute % 10)};
     for (int i = 0; i < 10; ++i) numero += char('0' + chiffre(g));
     return essai::message_etsi(0x80, {{0x01, date}, {0x02, numero}});
 }
@@ -92,7 +96,7 @@ Tirage tirer(double rsb, std::mt19937_64& g, const Options& o, double fs = 8000)
         t.x.insert(t.x.end(), s.begin(), s.end());
     } else {
         essai::Emission e;
-        e.norme = o.bell ? Norme::bell202 : Norme::v23;
+        e.norme = o.bell ? Modulation::bell202 : Modulation::v23;
         e.freq_ech = fs;
         e.phase = 6.283185307179586 * u(g);
         e.amplitude = 0.3;

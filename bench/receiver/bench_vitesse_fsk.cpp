@@ -32,7 +32,7 @@ std::vector<float> dix_minutes(double fs, bool bruit, double ecart_s = 10) {
     e.freq_ech = fs;
     for (int k = 0; k < int(600 / ecart_s); ++k) {
         e.phase = 0.1 * k;
-        e.norme = k % 2 ? Norme::bell202 : Norme::v23;
+        e.norme = k % 2 ? Modulation::bell202 : Modulation::v23;
         essai::synthetiser(x, ecart_s * k + 2.0, essai::message_tavolin(), e);
     }
     x.resize(std::size_t(600 * fs));

@@ -17,10 +17,10 @@ equipment and record or watch telephone lines.
    8-bit), plays it and saves it as a WAV file; tavolin-cli does the same
    from the command line.
  - tavolin-cli --norme makes the caller-ID signal of the common standards
-   (ETSI V.23, Bellcore Bell 202 SDMF and MDMF, DTMF) for receiver test
-   benches: any field, 8000 to 96000 Hz, WAV of 8, 16 or 24 bits, float,
-   A-law, mu-law or raw samples, with noise, tone and bit-rate offsets, DC,
-   gain and wrong lengths or check bytes on purpose.
+   (ETSI V.23, Bellcore Bell 202 SDMF and MDMF, BT, NTT, DTMF) for
+   receiver test benches: any field, 8000 to 96000 Hz, WAV of 8, 16 or 24
+   bits, float, A-law, mu-law or raw samples, with noise, tone and bit-rate
+   offsets, DC, gain and wrong lengths or check bytes on purpose.
  - tavolin --normes is a test-bench window over the same options: it shows
    the bytes, the fields as a receiver reads them, the waveform and the
    equivalent command line, and sends the signal once or every few seconds.
@@ -29,8 +29,9 @@ equipment and record or watch telephone lines.
    interpretation; ostrevy-cli prints the same as text or JSON.
  - ostrevy-cli --recepteur is a receiver for real line recordings: any
    file libsndfile reads, any rate and number of channels, or standard
-   input; it finds every V.23, Bell 202 and DTMF caller-ID burst and prints
-   its time, level, signal-to-noise ratio, bytes, check and fields.
+   input; it finds every V.23 (ETSI, BT, NTT), Bell 202 and DTMF caller-ID
+   burst and prints its time, level, signal-to-noise ratio, bytes, check
+   and fields.
 The user interface and the manual pages are in French.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLIP_REVISION_DEBIAN})

@@ -1,13 +1,13 @@
 #include "exemple.h"
 
+#include "octet_controle.h"
+
 #include <memory>
 
 namespace essais {
 
 Octets avec_controle(Octets message) {
-    unsigned somme = 0;
-    for (std::size_t k = 0; k + 1 < message.size(); ++k) somme += message[k];
-    message.back() = static_cast<std::uint8_t>(-somme);
+    message.back() = octet_controle(Octets(message.begin(), message.end() - 1));
     return message;
 }
 

@@ -16,7 +16,7 @@ TEST(OptionsNormes, LectureDUneListe) {
     const std::vector<std::string> a = {"--norme", "bellcore", "--date=03141559", "--numero", "5551234567", "--nom",
                                         "SMITH JOHN", "--freq", "22050", "--format", "alaw", "--jouer"};
     const auto cmd = normes::lire_options_normes(a);
-    EXPECT_EQ(cmd.champs.norme, normes::Norme::bellcore);
+    EXPECT_EQ(cmd.champs.norme, normes::NormeEmission::bellcore);
     EXPECT_EQ(cmd.champs.date, "03141559");
     EXPECT_EQ(cmd.champs.nom, "SMITH JOHN");
     EXPECT_EQ(cmd.signal.frequence_ech, 22050);

@@ -42,8 +42,11 @@ while IFS='|' read -r fonction ligne attendu; do
 done <<'CAS'
 _tavolin_cli|tavolin-cli -|-- --help --jouer --norme --version -o
 _tavolin_cli|tavolin-cli --j|--jouer
-_tavolin_cli|tavolin-cli --norme |bellcore dtmf etsi tdd
-_tavolin_cli|tavolin-cli --norme=b|bellcore
+_tavolin_cli|tavolin-cli --norme |bellcore bt dtmf etsi jclip ntt tdd
+_tavolin_cli|tavolin-cli --norme=b|bellcore bt
+_tavolin_cli|tavolin-cli --norme=n|ntt
+_tavolin_cli|tavolin-cli --norme ntt --numero-|--numero-appele
+_tavolin_cli|tavolin-cli --norme ntt --numero-appele |
 _tavolin_cli|tavolin-cli --norme etsi --f|--fin --format --freq --freq-sonnerie
 _tavolin_cli|tavolin-cli --norme=dtmf --duree-|--duree-alerte --duree-pause --duree-tonalite
 _tavolin_cli|tavolin-cli --norme etsi --sequence |bt type2

@@ -15,8 +15,9 @@
 namespace essais {
 
 Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vector<ChampAdsi>& champs,
-                           std::vector<std::uint8_t>* octets) {
+                           std::vector<std::uint8_t>* octets, int bits_arret) {
     adsi_tx_state_t* tx = adsi_tx_init(nullptr, norme);
+    if (bits_arret > 0) adsi_tx_set_preamble(tx, -1, -1, -1, bits_arret);
     std::uint8_t message[512];
     int n = adsi_add_field(tx, message, -1, type_message, nullptr, 0);
     for (const auto& [type, corps] : champs)

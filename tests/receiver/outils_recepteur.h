@@ -23,8 +23,9 @@ using ChampAdsi = std::pair<std::uint8_t, std::string>;
 // The samples (8000 Hz, in [-1, 1]) that spandsp's adsi_tx sends for one message of this standard
 // (ADSI_STANDARD_CLIP, _CLASS, _CLIP_DTMF): the message type, then the fields in order.
 // `message`, when given, receives the bytes spandsp put together (its check byte is added on the line).
+// `bits_arret`: stop bits after each character, when not the standard's (spandsp sends 4 for JCLIP).
 Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vector<ChampAdsi>& champs,
-                           std::vector<std::uint8_t>* message = nullptr);
+                           std::vector<std::uint8_t>* message = nullptr, int bits_arret = -1);
 
 Echantillons silence(double secondes, int freq_ech = 8000);
 // White Gaussian noise of this RMS level (full scale 1), from this seed.

@@ -71,7 +71,7 @@ TEST_P(Dtmf, ChiffresEntreDebutEtFin) {
     auto x = suite({silence(0.3), dtmf(c.champs), silence(0.8)});
     auto s = detecter(x);
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].norme, recepteur::Norme::dtmf);
+    EXPECT_EQ(s[0].norme, recepteur::Modulation::dtmf);
     EXPECT_EQ(s[0].chiffre_debut, c.debut);
     EXPECT_EQ(s[0].chiffres, c.chiffres);
     EXPECT_EQ(s[0].chiffre_fin, c.fin);
@@ -441,7 +441,7 @@ class DtmfGenerateur : public testing::TestWithParam<CasGenerateur> {};
 
 TEST_P(DtmfGenerateur, CorrectSeulementDansLesLimites) {
     const auto& c = GetParam();
-    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    normes::ChampsMessage champs{.norme = normes::NormeEmission::dtmf, .numero = "0123456789"};
     const auto x = normes::synthetiser(champs, c.signal);
     const auto r = recepteur::recevoir_memoire(normes::image_fichier(x, c.signal.frequence_ech, normes::Format::s16, false));
     int correctes = 0;
@@ -463,7 +463,7 @@ normes::ParametresSignal signal(void (*f)(normes::ParametresSignal&)) {
 
 // Bursts one after the other, 300 ms apart: each ends with its end digit and passes.
 TEST(DtmfGenerateurRepete, SalvesRapprochees) {
-    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    normes::ChampsMessage champs{.norme = normes::NormeEmission::dtmf, .numero = "0123456789"};
     normes::ParametresSignal p = signal([](auto& q) {
         q.nombre = 3;
         q.intervalle_ms = 300;

@@ -104,7 +104,7 @@ class FormesDtmf : public testing::TestWithParam<Cas> {};
 TEST_P(FormesDtmf, GenerateurVersRecepteurEtSpandsp) {
     const auto& c = GetParam();
     normes::ChampsMessage champs;
-    champs.norme = normes::Norme::dtmf;
+    champs.norme = normes::NormeEmission::dtmf;
     champs.forme_dtmf = c.forme;
     champs.numero = c.numero;
     champs.renvoi = c.renvoi;

@@ -20,8 +20,8 @@ using namespace recepteur::essai;
 
 namespace {
 
-std::vector<std::uint8_t> message_pour(Norme n, int variante) {
-    if (n == Norme::v23) return message_tavolin("031415" + std::to_string(10 + variante % 90), "0612345678");
+std::vector<std::uint8_t> message_pour(Modulation n, int variante) {
+    if (n == Modulation::v23) return message_tavolin("031415" + std::to_string(10 + variante % 90), "0612345678");
     return message_etsi(0x80, {{0x01, "03141530"}, {0x02, "555123456" + std::to_string(variante % 10)},
                                {0x07, "MARTIN"}});
 }
@@ -61,17 +61,17 @@ const Alteration alterations[] = {
 
 struct Cas {
     Alteration a;
-    Norme norme;
+    Modulation norme;
 };
 
 std::vector<Cas> tous_les_cas() {
     std::vector<Cas> c;
     for (const auto& a : alterations)
-        for (Norme n : {Norme::v23, Norme::bell202}) c.push_back({a, n});
+        for (Modulation n : {Modulation::v23, Modulation::bell202}) c.push_back({a, n});
     return c;
 }
 
-void PrintTo(const Cas& c, std::ostream* os) { *os << c.a.nom << (c.norme == Norme::v23 ? " V.23" : " Bell 202"); }
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.a.nom << (c.norme == Modulation::v23 ? " V.23" : " Bell 202"); }
 
 class Alterations : public ::testing::TestWithParam<Cas> {};
 
@@ -112,7 +112,7 @@ TEST_P(Alterations, chaque_salve_decodee_a_son_heure) {
         EXPECT_EQ(s[k].norme, c.norme);
         EXPECT_TRUE(s[k].controle_ok);
         EXPECT_EQ(s[k].octets, messages[k]);
-        EXPECT_EQ(s[k].sens_longueur, c.norme == Norme::v23 ? SensLongueur::message_entier : SensLongueur::etsi);
+        EXPECT_EQ(s[k].sens_longueur, c.norme == Modulation::v23 ? SensLongueur::message_entier : SensLongueur::etsi);
         EXPECT_EQ(s[k].prise_de_ligne, a.prise);
         EXPECT_NEAR(s[k].debut_s, debuts[k], 0.005);
         double duree = double(bits_salve(messages[k], e).size()) / (1200.0 * a.facteur_debit);
@@ -125,12 +125,12 @@ TEST_P(Alterations, chaque_salve_decodee_a_son_heure) {
 
 INSTANTIATE_TEST_SUITE_P(Fsk, Alterations, ::testing::ValuesIn(tous_les_cas()),
                          [](const ::testing::TestParamInfo<Cas>& i) {
-                             return std::string(i.param.a.nom) + (i.param.norme == Norme::v23 ? "_v23" : "_bell202");
+                             return std::string(i.param.a.nom) + (i.param.norme == Modulation::v23 ? "_v23" : "_bell202");
                          });
 
 // Every start phase in steps of 15 degrees, with the seizure and without, both standards, one recording each.
 TEST(Fsk, toute_phase_de_depart_avec_ou_sans_prise_de_ligne) {
-    for (Norme n : {Norme::v23, Norme::bell202})
+    for (Modulation n : {Modulation::v23, Modulation::bell202})
         for (bool prise : {true, false}) {
             std::mt19937_64 g(7);
             std::vector<float> x;
@@ -163,7 +163,7 @@ TEST(Fsk, toute_phase_de_depart_avec_ou_sans_prise_de_ligne) {
 // nearly every burst decodes exactly, both standards. Fractional bit boundaries alone fit such bits up to half a
 // sample off and lose one Bell 202 burst in five here.
 TEST(Fsk, bits_sur_echantillons_entiers_a_5_db) {
-    for (Norme n : {Norme::v23, Norme::bell202}) {
+    for (Modulation n : {Modulation::v23, Modulation::bell202}) {
         std::mt19937_64 g(20261220);
         std::uniform_real_distribution<double> u(0, 1);
         int exactes = 0;
@@ -184,7 +184,7 @@ TEST(Fsk, bits_sur_echantillons_entiers_a_5_db) {
             auto s = demoduler(x, 8000);
             for (const auto& v : s) exactes += v.controle_ok && v.octets == m;
         }
-        EXPECT_GE(exactes, tirages * 9 / 10) << (n == Norme::v23 ? "V.23" : "Bell 202");
+        EXPECT_GE(exactes, tirages * 9 / 10) << (n == Modulation::v23 ? "V.23" : "Bell 202");
     }
 }
 
@@ -194,7 +194,7 @@ TEST(Fsk, taille_des_blocs_sans_effet) {
     std::vector<float> x;
     Emission e;
     e.freq_ech = 11025;
-    synthetiser(x, 0.25, message_pour(Norme::v23, 1), e);
+    synthetiser(x, 0.25, message_pour(Modulation::v23, 1), e);
     x.resize(x.size() + 5000, 0.0f);
     ajouter_bruit(x, e.freq_ech, e.amplitude, 15.0, g);
     auto ref = demoduler(x, e.freq_ech, x.size());
@@ -228,7 +228,7 @@ TEST(Fsk, rapport_et_octets_d_une_salve_sdmf) {
     std::mt19937_64 g(3);
     std::vector<float> x;
     Emission e;
-    e.norme = Norme::bell202;
+    e.norme = Modulation::bell202;
     e.bits_prise = 0;
     auto m = message_sdmf(0x04, "031415300612345678");
     synthetiser(x, 0.1, m, e);
@@ -238,7 +238,7 @@ TEST(Fsk, rapport_et_octets_d_une_salve_sdmf) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].octets, m);
     EXPECT_TRUE(s[0].controle_ok);
-    EXPECT_EQ(s[0].norme, Norme::bell202);
+    EXPECT_EQ(s[0].norme, Modulation::bell202);
     EXPECT_FALSE(s[0].prise_de_ligne);
 }
 

@@ -19,10 +19,10 @@ using recepteur::essai::recevoir_normes;
 
 struct CasBande {
     int frequence;
-    normes::Norme norme;
+    normes::NormeEmission norme;
 };
 
-void PrintTo(const CasBande& c, std::ostream* os) { *os << c.frequence << (c.norme == normes::Norme::etsi ? " etsi" : " bellcore"); }
+void PrintTo(const CasBande& c, std::ostream* os) { *os << c.frequence << (c.norme == normes::NormeEmission::etsi ? " etsi" : " bellcore"); }
 
 class BandeTelephonique : public ::testing::TestWithParam<CasBande> {};
 
@@ -45,12 +45,12 @@ TEST_P(BandeTelephonique, salves_a_4_db_dans_la_bande_decodees_a_toute_frequence
 }
 
 INSTANTIATE_TEST_SUITE_P(Fsk, BandeTelephonique,
-                         ::testing::Values(CasBande{11025, normes::Norme::etsi}, CasBande{16000, normes::Norme::bellcore},
-                                           CasBande{22050, normes::Norme::etsi}, CasBande{44100, normes::Norme::bellcore},
-                                           CasBande{48000, normes::Norme::etsi}, CasBande{48000, normes::Norme::bellcore},
-                                           CasBande{96000, normes::Norme::etsi}),
+                         ::testing::Values(CasBande{11025, normes::NormeEmission::etsi}, CasBande{16000, normes::NormeEmission::bellcore},
+                                           CasBande{22050, normes::NormeEmission::etsi}, CasBande{44100, normes::NormeEmission::bellcore},
+                                           CasBande{48000, normes::NormeEmission::etsi}, CasBande{48000, normes::NormeEmission::bellcore},
+                                           CasBande{96000, normes::NormeEmission::etsi}),
                          [](const auto& i) {
-                             return std::to_string(i.param.frequence) + (i.param.norme == normes::Norme::etsi ? "Etsi" : "Bellcore");
+                             return std::to_string(i.param.frequence) + (i.param.norme == normes::NormeEmission::etsi ? "Etsi" : "Bellcore");
                          });
 
 struct CasRsb {

@@ -21,7 +21,7 @@ constexpr double prise_s = avant_s + 0.125, marque_s = avant_s + 0.25 + 0.075, m
 
 struct CasNiveau {
     const char* nom;
-    normes::Norme norme = normes::Norme::etsi;
+    normes::NormeEmission norme = normes::NormeEmission::etsi;
     int frequence = 8000;
     double saut_db = 0;     // step from `instant_s` on
     double instant_s = 0;
@@ -39,14 +39,14 @@ const CasNiveau cas_niveau[] = {
     {.nom = "ChuteDe10DbDansLeMessage", .saut_db = -10, .instant_s = message_s},
     {.nom = "ChuteDe20DbDansLaMarque", .saut_db = -20, .instant_s = marque_s},
     {.nom = "ChuteDe20DbDansLeMessage", .saut_db = -20, .instant_s = message_s},
-    {.nom = "ChuteDe20DbDansLeMessageBell", .norme = normes::Norme::bellcore, .saut_db = -20, .instant_s = message_s},
+    {.nom = "ChuteDe20DbDansLeMessageBell", .norme = normes::NormeEmission::bellcore, .saut_db = -20, .instant_s = message_s},
     {.nom = "ChuteDe20DbDansLeMessage48000", .frequence = 48000, .saut_db = -20, .instant_s = message_s},
     {.nom = "MonteeDe20DbDansLaMarque", .saut_db = 20, .instant_s = marque_s},
     {.nom = "MonteeDe20DbDansLeMessage", .saut_db = 20, .instant_s = message_s},
     {.nom = "EnveloppeDe3DbA5Hz", .enveloppe_db = 3, .enveloppe_hz = 5},
     {.nom = "EnveloppeDe6DbA2Hz", .enveloppe_db = 6, .enveloppe_hz = 2},
     {.nom = "EnveloppeDe6DbA5Hz", .enveloppe_db = 6, .enveloppe_hz = 5},
-    {.nom = "EnveloppeDe6DbA5HzBell", .norme = normes::Norme::bellcore, .enveloppe_db = 6, .enveloppe_hz = 5},
+    {.nom = "EnveloppeDe6DbA5HzBell", .norme = normes::NormeEmission::bellcore, .enveloppe_db = 6, .enveloppe_hz = 5},
 };
 
 class NiveauVariable : public ::testing::TestWithParam<CasNiveau> {};
@@ -54,7 +54,7 @@ class NiveauVariable : public ::testing::TestWithParam<CasNiveau> {};
 TEST_P(NiveauVariable, salve_decodee_exactement) {
     const CasNiveau& c = GetParam();
     normes::ChampsMessage champs = recepteur::essai::appel_normes(c.norme);
-    if (c.norme == normes::Norme::etsi) champs.nom = "DUPONT JEAN";
+    if (c.norme == normes::NormeEmission::etsi) champs.nom = "DUPONT JEAN";
     normes::ParametresSignal p;
     p.frequence_ech = c.frequence;
     p.niveau_dbfs = -6;
@@ -76,7 +76,7 @@ TEST_P(NiveauVariable, salve_decodee_exactement) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_TRUE(s[0].controle_ok);
     EXPECT_EQ(s[0].octets, normes::construire_trame(champs));
-    EXPECT_EQ(s[0].norme, c.norme == normes::Norme::etsi ? recepteur::Norme::v23 : recepteur::Norme::bell202);
+    EXPECT_EQ(s[0].norme, c.norme == normes::NormeEmission::etsi ? recepteur::Modulation::v23 : recepteur::Modulation::bell202);
     EXPECT_NEAR(s[0].debut_s, avant_s, 0.01);
 }
 

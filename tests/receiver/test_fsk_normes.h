@@ -10,7 +10,7 @@
 
 namespace recepteur::essai {
 
-inline normes::ChampsMessage appel_normes(normes::Norme n = normes::Norme::etsi) {
+inline normes::ChampsMessage appel_normes(normes::NormeEmission n = normes::NormeEmission::etsi) {
     normes::ChampsMessage c;
     c.norme = n;
     c.date = "12251830";

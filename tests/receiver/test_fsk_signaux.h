@@ -7,6 +7,8 @@
 #include "receiver/demodulateur_fsk.h"
 #include "receiver/salve.h"
 
+#include "octet_controle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +29,7 @@ inline std::vector<Salve> demoduler(const std::vector<float>& x, double fs, std:
 
 struct Emission {
     double freq_ech = 8000;
-    Norme norme = Norme::v23;
+    Modulation norme = Modulation::v23;
     int bits_prise = 300;        // alternating bits 0, 1, ... (0 for none)
     int bits_marque = 180;
     double facteur_tons = 1.0;   // both tones scaled
@@ -58,8 +60,8 @@ inline std::vector<int> bits_salve(const std::vector<std::uint8_t>& octets, cons
 inline double synthetiser(std::vector<float>& x, double debut_s, const std::vector<std::uint8_t>& octets,
                           const Emission& e) {
     const double deux_pi = 6.283185307179586;
-    const double fm = (e.norme == Norme::bell202 ? 1200.0 : 1300.0) * e.facteur_tons;
-    const double fsp = (e.norme == Norme::bell202 ? 2200.0 : 2100.0) * e.facteur_tons;
+    const double fm = (e.norme == Modulation::bell202 ? 1200.0 : 1300.0) * e.facteur_tons;
+    const double fsp = (e.norme == Modulation::bell202 ? 2200.0 : 2100.0) * e.facteur_tons;
     const double tb = 1.0 / (1200.0 * e.facteur_debit);
     auto bits = bits_salve(octets, e);
     const double duree = double(bits.size()) * tb;
@@ -116,10 +118,7 @@ inline std::vector<std::uint8_t> message_tavolin(const std::string& date8 = "122
     m.push_back(0x02);
     m.push_back(0x0A);
     for (char c : numero) m.push_back(std::uint8_t(c));
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t(256 - (s & 0xFF)));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 // A message in the usual sense: the length byte counts the parameter bytes. Parameters as type, value.
@@ -132,20 +131,14 @@ inline std::vector<std::uint8_t> message_etsi(std::uint8_t type,
         for (char c : v) m.push_back(std::uint8_t(c));
     }
     m[1] = std::uint8_t(m.size() - 2);
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t((256 - (s & 0xFF)) & 0xFF));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 // A single-data message: type, length, plain bytes, check byte.
 inline std::vector<std::uint8_t> message_sdmf(std::uint8_t type, const std::string& texte) {
     std::vector<std::uint8_t> m = {type, std::uint8_t(texte.size())};
     for (char c : texte) m.push_back(std::uint8_t(c));
-    unsigned s = 0;
-    for (auto o : m) s += o;
-    m.push_back(std::uint8_t((256 - (s & 0xFF)) & 0xFF));
-    return m;
+    return essais::avec_octet_controle(m);
 }
 
 }  // namespace recepteur::essai

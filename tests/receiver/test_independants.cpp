@@ -2,6 +2,7 @@
 // CLASS SDMF and MDMF on Bell 202), minimodem's --tx with bytes chosen here, Tavolin's own files. Each burst
 // must come out with its bytes, its standard, its check verdict and its fields; a wrong check byte is
 // reported as a failure, with the bytes.
+#include "octet_controle.h"
 #include "outils_recepteur.h"
 
 #include "receiver/message_recu.h"
@@ -16,7 +17,7 @@
 #include <functional>
 
 using namespace essais;
-using recepteur::Norme;
+using recepteur::Modulation;
 using recepteur::SensLongueur;
 
 namespace {
@@ -29,11 +30,7 @@ Octets operator+(Octets a, const Octets& b) {
     return a;
 }
 
-std::uint8_t controle(const Octets& o) {
-    unsigned s = 0;
-    for (auto v : o) s += v;
-    return std::uint8_t((256 - s % 256) % 256);
-}
+using essais::octet_controle;
 
 Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
 
@@ -53,7 +50,33 @@ Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
         auto x = suite({silence(0.25), salve_spandsp(norme, type, champs, &message), silence(0.25)});
         ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         f.attendus = message;
-        f.attendus.push_back(controle(message));
+        f.attendus.push_back(octet_controle(message));
+        f.debut_s = 0.25;
+        return f;
+    };
+}
+
+// NTT's packet as spandsp's JCLIP transmitter puts it on the line: DLE SOH 07 DLE STX, type, length and
+// fields, DLE ETX, each with even parity in bit 7, then spandsp's own CRC-16, low byte first.
+// One stop bit a character: the demodulator looks for the second character right after the first, and spandsp
+// sends four by default.
+Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1) {
+    return [=](const fs::path& dossier) {
+        Fabrique f;
+        f.fichier = dossier / "jclip.wav";
+        Octets message;
+        auto x = suite({silence(0.25), salve_spandsp(ADSI_STANDARD_JCLIP, JCLIP_MDMF_CALLERID, champs, &message, bits_arret),
+                        silence(0.25)});
+        ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        f.attendus = Octets{0x10, 0x01, 0x07, 0x10, 0x02} + message + Octets{0x10, 0x03};
+        for (auto& o : f.attendus) {
+            int impairs = 0;
+            for (int b = 0; b < 7; ++b) impairs += (o >> b) & 1;
+            o = std::uint8_t((o & 0x7F) | ((impairs & 1) << 7));
+        }
+        const std::uint16_t crc = crc_itu16_calc(f.attendus.data() + 2, int(f.attendus.size()) - 2, 0);
+        f.attendus.push_back(std::uint8_t(crc & 0xFF));
+        f.attendus.push_back(std::uint8_t(crc >> 8));
         f.debut_s = 0.25;
         return f;
     };
@@ -65,7 +88,7 @@ Fabricant minimodem(Octets octets, bool bell202, bool prise_de_ligne, int erreur
         Fabrique f;
         f.fichier = dossier / "minimodem.wav";
         f.attendus = octets;
-        f.attendus.push_back(std::uint8_t(controle(octets) + erreur_controle));
+        f.attendus.push_back(std::uint8_t(octet_controle(octets) + erreur_controle));
         auto message = dossier / "message.bin", prise = dossier / "prise.bin";
         std::ofstream(message, std::ios::binary)
             .write(reinterpret_cast<const char*>(f.attendus.data()), std::streamsize(f.attendus.size()));
@@ -85,7 +108,7 @@ Fabricant tavolin(const std::string& date, const std::string& numero) {
         if (commande(std::string(CHEMIN_TAVOLIN_CLI) + " -o '" + f.fichier.string() + "' " + date + " " + numero) != 0)
             throw std::runtime_error("tavolin-cli");
         f.attendus = Octets{0x80, 25, 0x01, 0x08} + ascii(date) + Octets{0x02, 0x0A} + ascii(numero);
-        f.attendus.push_back(controle(f.attendus));
+        f.attendus.push_back(octet_controle(f.attendus));
         return f;
     };
 }
@@ -93,7 +116,7 @@ Fabricant tavolin(const std::string& date, const std::string& numero) {
 struct Cas {
     std::string nom;
     Fabricant fabricant;
-    Norme norme;
+    Modulation norme;
     bool controle_ok;
     SensLongueur sens;
     std::vector<std::pair<std::string, std::string>> champs;  // label, value
@@ -114,39 +137,50 @@ const std::vector<Cas> cas = {
     {"SpandspClipNomEtNumero",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "12251830"}, {CLIP_CALLER_NUMBER, "0123456789"}, {CLIP_CALLER_NAME, "JEAN DUPONT"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "JEAN DUPONT"}}},
     {"SpandspClipAbsences",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "01020304"}, {CLIP_ABSENCE1, "P"}, {CLIP_ABSENCE2, "O"}, {CLIP_CALLTYPE, "\x01"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_date_heure, "02/01 03:04"},
       {t::p_absence_numero, std::string("P : ") + t::secret},
       {t::p_absence_nom, std::string("O : ") + t::indisponible},
       {t::p_type_appel, std::string("01 : ") + t::appel_vocal}}},
     {"SpandspClipMessageEnAttente",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_MSG_WAITING, {{CLIP_VISUAL_INDICATOR, "\xFF"}, {CLIP_NUM_MSG, "\x02"}}),
-     Norme::v23, true, SensLongueur::etsi,
+     Modulation::v23, true, SensLongueur::etsi,
      {{t::p_indicateur_message, std::string("FF : ") + t::actif}, {t::p_nombre_messages, "2"}}},
     {"SpandspClassMdmf",
      spandsp(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
              {{MCLASS_DATETIME, "12251830"}, {MCLASS_CALLER_NUMBER, "5551234567"}, {MCLASS_CALLER_NAME, "DUPONT J"}}),
-     Norme::bell202, true, SensLongueur::etsi,
+     Modulation::bell202, true, SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "5551234567"}, {t::p_nom_appelant, "DUPONT J"}}},
     {"SpandspClassSdmf", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0123456789"}}),
-     Norme::bell202, true, SensLongueur::etsi, date_numero},
+     Modulation::bell202, true, SensLongueur::etsi, date_numero},
     {"SpandspClassSdmfSecret", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
-     Norme::bell202, true, SensLongueur::etsi,
+     Modulation::bell202, true, SensLongueur::etsi,
      {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
-    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Norme::v23, true, SensLongueur::etsi, date_numero},
-    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Norme::v23, true, SensLongueur::etsi,
+    {"SpandspJclipNumero",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}), Modulation::v23,
+     true, SensLongueur::ntt, {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
+    {"SpandspJclipAbsence", spandsp_jclip({{JCLIP_ABSENCE, "P"}}), Modulation::v23, true, SensLongueur::ntt,
+     {{t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"SpandspJclipDescriptions",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}),
+     Modulation::v23, true, SensLongueur::ntt,
+     {{t::p_numero_appelant, "0312345678"},
+      {t::p_description_appelant, "01"},
+      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
+    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi, date_numero},
+    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true, SensLongueur::etsi,
      date_numero},
-    {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Norme::bell202, true, SensLongueur::etsi,
+    {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Modulation::bell202, true, SensLongueur::etsi,
      date_numero},
-    {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Norme::v23, false,
+    {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Modulation::v23, false,
      SensLongueur::etsi, date_numero},
-    {"Tavolin", tavolin("12251830", "0123456789"), Norme::v23, true, SensLongueur::message_entier, date_numero},
-    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Norme::v23, true, SensLongueur::message_entier,
+    {"Tavolin", tavolin("12251830", "0123456789"), Modulation::v23, true, SensLongueur::message_entier, date_numero},
+    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Modulation::v23, true, SensLongueur::message_entier,
      {{t::p_date_heure, "01/01 00:00"}, {t::p_numero_appelant, "9876543210"}}},
 };
 
@@ -195,15 +229,15 @@ TEST(Independants, TousEnUnEnregistrementStereo) {
     ecrire_audio(f, entrelacer({gauche, droite}), 8000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     auto r = recepteur::recevoir_chemin(f.string());
     ASSERT_EQ(r.salves.size(), 3u);
-    EXPECT_EQ(r.salves[0].norme, Norme::v23);
+    EXPECT_EQ(r.salves[0].norme, Modulation::v23);
     EXPECT_EQ(r.salves[0].canal, 0);
     EXPECT_NEAR(r.salves[0].debut_s, 1, 0.01);
-    EXPECT_EQ(r.salves[1].norme, Norme::bell202);
+    EXPECT_EQ(r.salves[1].norme, Modulation::bell202);
     EXPECT_EQ(r.salves[1].canal, 1);
     ASSERT_EQ(recepteur::interpreter(r.salves[1]).champs.size(), 2u);
     EXPECT_EQ(recepteur::interpreter(r.salves[1]).champs[1].valeur, "0987654321");
     EXPECT_NEAR(r.salves[1].debut_s, 2.5, 0.01);
-    EXPECT_EQ(r.salves[2].norme, Norme::dtmf);
+    EXPECT_EQ(r.salves[2].norme, Modulation::dtmf);
     EXPECT_EQ(r.salves[2].chiffres, "0612");
     EXPECT_NEAR(r.salves[2].debut_s, 3 + double(clip.size()) / 8000, 0.03);
     for (const auto& s : r.salves) EXPECT_TRUE(s.controle_ok);

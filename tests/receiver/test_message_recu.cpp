@@ -3,6 +3,8 @@
 #include "receiver/message_recu.h"
 #include "receiver/textes_recepteur.h"
 
+#include "octet_controle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,15 +24,12 @@ Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
 Octets parametre(std::uint8_t type, const Octets& v) { return Octets{type, std::uint8_t(v.size())} + v; }
 
 // A framed FSK message: type, length (in the chosen sense), parameters, check byte.
-Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongueur::etsi, Norme n = Norme::v23) {
+Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongueur::etsi, Modulation n = Modulation::v23) {
     Salve s;
     s.norme = n;
     s.sens_longueur = sens;
     std::size_t longueur = sens == SensLongueur::etsi ? corps.size() : corps.size() + 3;
-    s.octets = Octets{type, std::uint8_t(longueur)} + corps;
-    unsigned somme = 0;
-    for (auto o : s.octets) somme += o;
-    s.octets.push_back(std::uint8_t(256 - somme % 256));
+    s.octets = essais::avec_octet_controle(Octets{type, std::uint8_t(longueur)} + corps);
     s.controle_ok = true;
     return s;
 }
@@ -43,7 +42,7 @@ const std::string forme_diese = "diese (Danemark, Pays-Bas)";
 
 Salve dtmf(char debut, const std::string& chiffres, char fin, bool correcte = true) {
     Salve s;
-    s.norme = Norme::dtmf;
+    s.norme = Modulation::dtmf;
     s.controle_ok = correcte;
     s.chiffre_debut = debut;
     s.chiffre_fin = fin;
@@ -83,7 +82,7 @@ const std::vector<Cas> cas = {
      fsk(0x80, numero + parametre(0x03, ascii("0987")) + parametre(0x07, ascii("JEAN DUPONT"))), 0x80,
      t::type_etablissement,
      {{2, t::p_numero_appelant, "0123456789"}, {3, t::p_numero_appele, "0987"}, {7, t::p_nom_appelant, "JEAN DUPONT"}}},
-    {"NumeroAnnuaireTelcordia", fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Norme::bell202),
+    {"NumeroAnnuaireTelcordia", fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Modulation::bell202),
      0x80, t::type_etablissement, {{3, t::p_numero_annuaire, "5551234"}}},
     {"NomNonAscii", fsk(0x80, parametre(0x07, Octets{'L', 0xE9, 'a'})), 0x80, t::type_etablissement,
      {{7, t::p_nom_appelant, "L\\xE9a"}}},
@@ -99,8 +98,22 @@ const std::vector<Cas> cas = {
       {0x13, t::p_nombre_messages, "3"}}},
     {"IndicateurInactif", fsk(0x82, parametre(0x0B, {0x00})), 0x82, t::type_message_attente,
      {{0x0B, t::p_indicateur_message, std::string("00 : ") + t::inactif}}},
-    {"ParametreInconnuEnHex", fsk(0x80, parametre(0x55, {0xAA, 0xBB, 0xCC}) + numero), 0x80, t::type_etablissement,
-     {{0x55, t::p_inconnu, "AA BB CC"}, {2, t::p_numero_appelant, "0123456789"}}},
+    // The rest of ETSI's and BT's parameter set (as spandsp's adsi.h lists it).
+    {"ParametresEtsiEtBt",
+     fsk(0x80, parametre(0x10, ascii("0123")) + parametre(0x15, {0x01}) + parametre(0x16, {0x0A}) +
+                   parametre(0x20, ascii("0150")) + parametre(0x21, ascii("01")) + parametre(0x23, ascii("000130")) +
+                   parametre(0x50, ascii("BONJOUR")) + parametre(0x55, {0x02})),
+     0x80, t::type_etablissement,
+     {{0x10, t::p_numero_complementaire, "0123"},
+      {0x15, t::p_type_renvoi, "01"},
+      {0x16, t::p_type_appelant, "0A"},
+      {0x20, t::p_taxe, "30 31 35 30"},
+      {0x21, t::p_taxe_supplementaire, "30 31"},
+      {0x23, t::p_duree_appel, "30 30 30 31 33 30"},
+      {0x50, t::p_affichage, "BONJOUR"},
+      {0x55, t::p_service, "02"}}},
+    {"ParametreInconnuEnHex", fsk(0x80, parametre(0x77, {0xAA, 0xBB, 0xCC}) + numero), 0x80, t::type_etablissement,
+     {{0x77, t::p_inconnu, "AA BB CC"}, {2, t::p_numero_appelant, "0123456789"}}},
     {"ParametreTronque", fsk(0x80, date + Octets{0x02, 0x0A, '0', '1'}), 0x80, t::type_etablissement,
      {{1, t::p_date_heure, "25/12 18:30"}, {2, t::p_tronque, "30 31"}}},
     {"DateHeureMalFormee", fsk(0x80, parametre(0x01, ascii("1225"))), 0x80, t::type_etablissement,
@@ -114,6 +127,11 @@ const std::vector<Cas> cas = {
     {"SdmfAttenteInactive", fsk(0x06, {0x6F, 0x6F, 0x6F}), 0x06, t::type_sdmf_attente,
      {{-1, t::p_indicateur_message, std::string("6F 6F 6F : ") + t::inactif}}},
     {"TypeInconnu", fsk(0x42, {0x01, 0x02}), 0x42, t::type_inconnu, {{-1, t::p_reste, "01 02"}}},
+    // A type of no known service: its real type, its parameters read as they stand.
+    {"TypeInconnuAvecParametres", fsk(0x81, numero + parametre(0x77, {0xAA})), 0x81, t::type_inconnu,
+     {{2, t::p_numero_appelant, "0123456789"}, {0x77, t::p_inconnu, "AA"}}},
+    {"TypeInconnuTavolin", fsk(0x11, date, SensLongueur::message_entier), 0x11, t::type_inconnu,
+     {{1, t::p_date_heure, "25/12 18:30"}}},
     {"DtmfNumero", dtmf('A', "0123456789", 'C'), -1, t::norme_dtmf,
      {{-1, t::p_numero_appelant, "0123456789"}, {-1, t::p_forme_dtmf, forme_a_c}}},
     {"DtmfIndisponibleB", dtmf('B', "00", 'C'), -1, t::norme_dtmf,
@@ -171,5 +189,19 @@ TEST(Interpretation, SalveVideOuTropCourte) {
 }
 
 TEST(Interpretation, Hexadecimal) { EXPECT_EQ(en_hex({0x00, 0x0A, 0xFF}), "00 0A FF"); }
+
+}  // namespace
+
+namespace {
+
+// A burst framed as NTT's packet is named NTT's standard; the others by their modulation.
+TEST(NomNorme, NttParSaTrame) {
+    Salve s = fsk(0x80, numero);
+    EXPECT_STREQ(nom_norme(s), t::norme_v23);
+    s.sens_longueur = SensLongueur::ntt;
+    EXPECT_STREQ(nom_norme(s), t::norme_v23_ntt);
+    EXPECT_STREQ(nom_norme(dtmf('A', "1", 'C')), t::norme_dtmf);
+    EXPECT_STREQ(nom_norme(fsk(0x80, numero, SensLongueur::etsi, Modulation::bell202)), t::norme_bell202);
+}
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "receiver/trame.h"
 
 #include <gtest/gtest.h>
+extern "C" {
+#include <spandsp.h>
+}
 
 #include <ostream>
 #include <string>
@@ -19,6 +22,19 @@ using Octets = std::vector<std::uint8_t>;
 Octets concat(Octets a, const Octets& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// tavolin-cli --norme ntt --numero 0312, its packet as spandsp's JCLIP receiver accepts it.
+const Octets paquet_ntt = {0x90, 0x81, 0x87, 0x90, 0x82, 0xC0, 0x06, 0x82, 0x84, 0x30,
+                           0x33, 0xB1, 0xB2, 0x90, 0x03, 0x62, 0x45};
+
+// The packet with its last two bytes replaced by the CRC of the header to ETX (spandsp's CRC-16).
+Octets avec_crc(Octets m) {
+    m.resize(m.size() - 2);
+    const std::uint16_t crc = crc_itu16_calc(m.data() + 2, int(m.size()) - 2, 0);
+    m.push_back(std::uint8_t(crc & 0xFF));
+    m.push_back(std::uint8_t(crc >> 8));
+    return m;
 }
 
 struct CasTrame {
@@ -49,9 +65,48 @@ const CasTrame cas_trame[] = {
      [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(), SensLongueur::message_entier, false},
     {"tronque", [] { auto m = message_tavolin(); m.resize(13); return m; }(),
      [] { auto m = message_tavolin(); m.resize(13); return m; }(), SensLongueur::etsi, false},
+    // A type of no known framing whose parameters fill its length: read as MDMF, its real type kept.
     {"type_inconnu", [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
      [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
-     SensLongueur::message_entier, false},
+     SensLongueur::message_entier, true},
+    {"type_inconnu_sans_structure", Octets{0x55, 0x02, 0x01, 0x05, 0xA3}, Octets{0x55, 0x02, 0x01, 0x05, 0xA3},
+     SensLongueur::etsi, false},
+    // The sum holds but a field cannot be what its type says: two bit-7 errors that cancel in the sum ...
+    {"deux_bits_7_dans_le_numero", [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(),
+     [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"deux_bits_7_etsi", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+                              m[5] ^= 0x80; m[14] ^= 0x80; return m; }(),
+     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+          m[5] ^= 0x80; m[14] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    // ... a parameter type that no standard assigns (a bit-7 error in the date's type and one in a digit) ...
+    {"type_de_parametre_impossible", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+                                         m[2] ^= 0x80; m[5] ^= 0x80; return m; }(),
+     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+          m[2] ^= 0x80; m[5] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"parametre_d_operateur", message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}),
+     message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}), SensLongueur::etsi, true},
+    // ... a date that is no date, a reason for absence of two letters, a number with a letter.
+    {"date_impossible", message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}),
+     message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}), SensLongueur::etsi, false},
+    {"absence_de_deux_lettres", message_etsi(0x80, {{0x04, "OP"}}), message_etsi(0x80, {{0x04, "OP"}}),
+     SensLongueur::etsi, false},
+    {"numero_avec_une_lettre", message_etsi(0x80, {{0x02, "01234X6789"}}), message_etsi(0x80, {{0x02, "01234X6789"}}),
+     SensLongueur::etsi, false},
+    {"sdmf_date_impossible", message_sdmf(0x04, "12451830O"), message_sdmf(0x04, "12451830O"), SensLongueur::etsi,
+     false},
+    // NTT's packet: parity on each character up to ETX, the CRC over the header to ETX.
+    {"ntt", paquet_ntt, paquet_ntt, SensLongueur::ntt, true},
+    {"ntt_suivi_de_bruit", concat(paquet_ntt, {0x7E, 0x13}), paquet_ntt, SensLongueur::ntt, true},
+    {"ntt_crc_faux", [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(),
+     [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(), SensLongueur::ntt, false},
+    // A digit whose parity bit is wrong, the CRC made to hold over it all the same.
+    {"ntt_parite_fausse", avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()),
+     avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()), SensLongueur::ntt, false},
+    {"ntt_coupe", Octets(paquet_ntt.begin(), paquet_ntt.end() - 5), Octets(paquet_ntt.begin(), paquet_ntt.end() - 5),
+     SensLongueur::ntt, false},
+    // Tavolin's window sets any date digits: in its sense a date needs digits only.
+    {"tavolin_date_hors_calendrier", message_tavolin("19390000"), message_tavolin("19390000"),
+     SensLongueur::message_entier, true},
 };
 
 void PrintTo(const CasTrame& c, std::ostream* os) { *os << c.nom; }
@@ -60,7 +115,7 @@ class Cadrage : public ::testing::TestWithParam<CasTrame> {};
 
 TEST_P(Cadrage, lecture_de_la_longueur_et_controle) {
     const auto& c = GetParam();
-    Trame t = cadrer(c.recus);
+    MessageCadre t = cadrer(c.recus);
     EXPECT_EQ(t.controle_ok, c.ok);
     EXPECT_EQ(t.octets, c.attendus);
     if (c.ok) {
@@ -87,7 +142,7 @@ TEST(Trame, reparation_du_caractere_le_plus_faible) {
     ASSERT_EQ(m[16], '2');
     c[16].valeur ^= 0x04;  // a digit with one bit wrong ...
     c[16].variantes[2] = {m[16], 1.5f};  // ... whose true value was a close second
-    Trame t = cadrer(c, 10.0f);
+    MessageCadre t = cadrer(c, 10.0f);
     EXPECT_TRUE(t.controle_ok);
     EXPECT_EQ(t.octets, m);
     EXPECT_EQ(t.bits_corriges, 1);
@@ -101,7 +156,7 @@ TEST(Trame, reparation_refusee_trop_couteuse_ou_interdite) {
     c[16].variantes[2] = {m[16], 14.0f};
     EXPECT_FALSE(cadrer(c, 10.0f).controle_ok);
     c[16].variantes[2] = {m[16], 1.5f};
-    Trame t = cadrer(c, 0.0f);
+    MessageCadre t = cadrer(c, 0.0f);
     EXPECT_FALSE(t.controle_ok);
     EXPECT_EQ(t.bits_corriges, 0);
     EXPECT_EQ(t.octets[16], std::uint8_t(m[16] ^ 0x04));

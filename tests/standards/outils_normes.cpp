@@ -52,12 +52,14 @@ void recu(void* u, const uint8_t* msg, int len) {
     static_cast<std::vector<std::vector<std::uint8_t>>*>(u)->emplace_back(msg, msg + len);
 }
 
-int standard_spandsp(normes::Norme n) {
+int standard_spandsp(normes::NormeEmission n) {
     switch (n) {
-    case normes::Norme::etsi: return ADSI_STANDARD_CLIP;
-    case normes::Norme::bellcore: return ADSI_STANDARD_CLASS;
-    case normes::Norme::dtmf: return ADSI_STANDARD_CLIP_DTMF;
-    case normes::Norme::tdd: return ADSI_STANDARD_TDD;
+    case normes::NormeEmission::etsi:
+    case normes::NormeEmission::bt: return ADSI_STANDARD_CLIP;
+    case normes::NormeEmission::ntt: return ADSI_STANDARD_JCLIP;
+    case normes::NormeEmission::bellcore: return ADSI_STANDARD_CLASS;
+    case normes::NormeEmission::dtmf: return ADSI_STANDARD_CLIP_DTMF;
+    case normes::NormeEmission::tdd: return ADSI_STANDARD_TDD;
     }
     return ADSI_STANDARD_NONE;
 }
@@ -102,7 +104,7 @@ std::vector<std::int16_t> vers_8000(const Son& s) {
     return r;
 }
 
-std::vector<std::vector<std::uint8_t>> recevoir_spandsp(normes::Norme n, const std::vector<std::int16_t>& s) {
+std::vector<std::vector<std::uint8_t>> recevoir_spandsp(normes::NormeEmission n, const std::vector<std::int16_t>& s) {
     std::vector<std::vector<std::uint8_t>> messages;
     adsi_rx_state_t* rx = adsi_rx_init(nullptr, standard_spandsp(n), recu, &messages);
     for (std::size_t i = 0; i < s.size(); i += 160)
@@ -111,7 +113,7 @@ std::vector<std::vector<std::uint8_t>> recevoir_spandsp(normes::Norme n, const s
     return messages;
 }
 
-std::vector<Champ> champs_spandsp(normes::Norme n, const std::vector<std::uint8_t>& message) {
+std::vector<Champ> champs_spandsp(normes::NormeEmission n, const std::vector<std::uint8_t>& message) {
     std::vector<Champ> champs;
     adsi_rx_state_t* rx = adsi_rx_init(nullptr, standard_spandsp(n), recu, nullptr);
     int pos = -1;

@@ -33,7 +33,7 @@ std::vector<std::int16_t> vers_8000(const Son& s);
 // Every message that spandsp's receiver of the standard accepted, as it
 // passes them (FSK: type, length and parameters, without the check byte;
 // DTMF: the digits).
-std::vector<std::vector<std::uint8_t>> recevoir_spandsp(normes::Norme n, const std::vector<std::int16_t>& s);
+std::vector<std::vector<std::uint8_t>> recevoir_spandsp(normes::NormeEmission n, const std::vector<std::int16_t>& s);
 
 struct Champ {
     int type;
@@ -42,6 +42,6 @@ struct Champ {
 };
 // The message type (first, body empty) and the fields as spandsp's parser
 // (adsi_next_field) splits them.
-std::vector<Champ> champs_spandsp(normes::Norme n, const std::vector<std::uint8_t>& message);
+std::vector<Champ> champs_spandsp(normes::NormeEmission n, const std::vector<std::uint8_t>& message);
 
 }  // namespace essais_normes

@@ -124,13 +124,13 @@ double frequence_mesuree(std::span<const float> x, double fe) {
 
 // One second of mark with the tones 2 % high: 1326 Hz instead of 1300.
 TEST(EcartFrequence, TonsDecales) {
-    for (Norme n : {Norme::etsi, Norme::bellcore}) {
+    for (NormeEmission n : {NormeEmission::etsi, NormeEmission::bellcore}) {
         ChampsMessage c = appel;
         c.norme = n;
         c.nom = "DUPONT";
         ParametresSignal p{.frequence_ech = 48000, .bits_prise = 0, .bits_marque = 1200, .ecart_freq_pct = 2};
         const auto s = synthetiser(c, p);
-        const double marque = n == Norme::etsi ? 1300 : 1200;
+        const double marque = n == NormeEmission::etsi ? 1300 : 1200;
         EXPECT_NEAR(frequence_mesuree(std::span(s).first(48000), 48000), marque * 1.02, 0.05);
         p.ecart_freq_pct = -3;
         const auto s2 = synthetiser(c, p);

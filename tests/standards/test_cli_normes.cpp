@@ -73,6 +73,14 @@ const CasRefus cas_refus[] = {
     {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
      "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
+    {"DateEnNtt", {"--norme", "ntt", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
+    {"NomEnNtt", {"--norme", "ntt", "--numero", "1", "--nom", "A", "-o", "@"}, "--nom"},
+    {"AbsenceInconnueEnNtt", {"--norme", "ntt", "--absence-numero", "X", "-o", "@"}, "--absence-numero"},
+    {"AbsenceNttEnEtsi", {"--norme", "etsi", "--absence-numero", "C", "-o", "@"}, "--absence-numero"},
+    {"NumeroAppeleEnEtsi", {"--norme", "etsi", "--numero", "1", "--numero-appele", "2", "-o", "@"}, "--numero-appele"},
+    {"NumeroAppeleNonNumerique", {"--norme", "ntt", "--numero-appele", "12a", "-o", "@"}, "--numero-appele"},
+    {"MessageTropLongEnNtt", {"--norme", "ntt", "--numero", "1", "--param", "05" + std::string(250, 'A'), "-o", "@"},
+     "--param"},
     {"VarianteInconnue", {"--norme", "dtmf", "--numero", "1", "--variante", "bresil", "-o", "@"}, "--variante"},
     {"VarianteEtDebut", {"--norme", "dtmf", "--numero", "1", "--debut", "D", "--variante", "a-c", "-o", "@"}, "--variante"},
     {"VarianteEnEtsi", {"--norme", "etsi", "--numero", "1", "--variante", "a-c", "-o", "@"}, "--variante"},
@@ -145,7 +153,7 @@ TEST(CliNormes, AideComplete) {
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreurs, "");
     for (const char* o :
-         {"--norme", "--message", "--trame", "--date", "--sans-date", "--numero", "--absence-numero", "--nom",
+         {"--norme", "--message", "--trame", "--date", "--sans-date", "--numero", "--absence-numero", "--numero-appele", "--nom",
           "--absence-nom", "--type-appel", "--indicateur", "--nb-messages", "--param", "--debut", "--fin", "--longueur",
           "--somme-fausse", "--freq", "--niveau", "--niveau-dbm0", "--prise", "--marque", "--silence-avant",
           "--silence-apres", "--nombre", "--intervalle", "--duree-tonalite", "--duree-pause", "--bruit", "--graine",
@@ -156,7 +164,8 @@ TEST(CliNormes, AideComplete) {
           "--debit-tdd"})
         EXPECT_NE(r.sortie.find(o), std::string::npos) << o;
     for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
-                                "  tavolin-cli --norme tdd ", "--sequence type2 ", "--sequence bt "})
+                                "  tavolin-cli --norme bt ", "  tavolin-cli --norme ntt ", "  tavolin-cli --norme tdd ",
+                                "--sequence type2 ", "--sequence bt "})
         EXPECT_NE(r.sortie.find(exemple), std::string::npos) << exemple;
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }
@@ -189,12 +198,12 @@ TEST_P(FormatsCli, FichierLuEtRecu) {
     const Son son = lire_son(sortie);
     EXPECT_EQ(son.frequence, 22050);
     EXPECT_EQ(son.format, SF_FORMAT_WAV | normes::sous_type_sndfile(GetParam()));
-    const auto m = recevoir_spandsp(normes::Norme::bellcore, vers_8000(son));
+    const auto m = recevoir_spandsp(normes::NormeEmission::bellcore, vers_8000(son));
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(champs_spandsp(normes::Norme::bellcore, m[0]),
+    EXPECT_EQ(champs_spandsp(normes::NormeEmission::bellcore, m[0]),
               (std::vector<Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "5551234567"}, {0x07, "SMITH JOHN"}}));
     // The image is the library's, byte for byte.
-    normes::ChampsMessage c{.norme = normes::Norme::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
     normes::ParametresSignal p{.frequence_ech = 22050};
     const auto signal = normes::synthetiser(c, p);
     EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(signal, 22050, GetParam(), false));
@@ -234,9 +243,9 @@ TEST(CliNormes, SortieStandardVersSox) {
     const auto r = lancer({"/bin/sh", "-c", commande});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     const Son son = lire_son(wav);
-    const auto m = recevoir_spandsp(normes::Norme::etsi, vers_8000(son));
+    const auto m = recevoir_spandsp(normes::NormeEmission::etsi, vers_8000(son));
     ASSERT_EQ(m.size(), 1u);
-    const auto champs = champs_spandsp(normes::Norme::etsi, m[0]);
+    const auto champs = champs_spandsp(normes::NormeEmission::etsi, m[0]);
     ASSERT_EQ(champs.size(), 4u);
     EXPECT_EQ(champs[0], (Champ{0x80, ""}));
     EXPECT_EQ(champs[1].type, 0x01);  // now, local time
@@ -248,7 +257,7 @@ TEST(CliNormes, SortieStandardVersSox) {
 TEST(CliNormes, SortieStandardBrute) {
     const auto r = lancer({cli, "--norme", "dtmf", "--numero", "0123", "--freq", "16000", "--format", "s16", "-o", "-"});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
-    normes::ChampsMessage c{.norme = normes::Norme::dtmf, .numero = "0123"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::dtmf, .numero = "0123"};
     normes::ParametresSignal p{.frequence_ech = 16000};
     const auto s = normes::synthetiser(c, p);
     const auto brut = normes::image_fichier(s, 16000, normes::Format::s16, true);
@@ -422,13 +431,38 @@ const CasOption cas_options[] = {
     {"Format", {"--format", "ulaw"}, [](ChampsMessage&, ParametresSignal&, Format& f) { f = Format::ulaw; }},
     {"Bellcore", {"--norme=bellcore", "--trame", "sdmf"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
-         c.norme = normes::Norme::bellcore;
-         c.trame = normes::Trame::sdmf;
+         c.norme = normes::NormeEmission::bellcore;
+         c.trame = normes::FormeMessage::sdmf;
+     }},
+    // NTT: no date, its own preamble unless given.
+    {"Ntt", {"--norme=ntt", "--sans-date", "--numero-appele", "0120444444", "--absence-numero", "S"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::ntt;
+         c.date.reset();
+         c.numero.reset();
+         c.absence_numero = 'S';
+         c.numero_appele = "0120444444";
+         p.bits_prise = 0;
+         p.bits_marque = 75;
+     }},
+    {"JclipPreambuleDonne", {"--norme=jclip", "--sans-date", "--prise", "20", "--marque", "90"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::ntt;
+         c.date.reset();
+         p.bits_prise = 20;
+         p.bits_marque = 90;
+     }},
+    {"Bt", {"--norme=bt", "--nom", "BLOGGS JOE"},
+     [](ChampsMessage& c, ParametresSignal& p, Format&) {
+         c.norme = normes::NormeEmission::bt;
+         c.nom = "BLOGGS JOE";
+         p.bits_prise = 300;
+         p.bits_marque = 55;
      }},
     {"DtmfDebutFinDurees",
      {"--norme=dtmf", "--sans-date", "--debut", "D", "--fin", "#", "--duree-tonalite", "55", "--duree-pause", "65"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
-         c.norme = normes::Norme::dtmf;
+         c.norme = normes::NormeEmission::dtmf;
          c.date.reset();
          c.chiffre_debut = 'D';
          c.chiffre_fin = '#';
@@ -437,14 +471,14 @@ const CasOption cas_options[] = {
      }},
     {"DtmfFormeEtRenvoi", {"--norme=dtmf", "--sans-date", "--variante", "a-c", "--renvoi", "0611"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
-         c.norme = normes::Norme::dtmf;
+         c.norme = normes::NormeEmission::dtmf;
          c.date.reset();
          c.forme_dtmf = "a-c";
          c.renvoi = "0611";
      }},
     {"DtmfFormeAbsenceInternationale", {"--norme=dtmf", "--sans-date", "--variante=a-diese", "--absence-numero", "I"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
-         c.norme = normes::Norme::dtmf;
+         c.norme = normes::NormeEmission::dtmf;
          c.date.reset();
          c.numero.reset();
          c.forme_dtmf = "a-diese";
@@ -500,7 +534,7 @@ TEST_P(JouerFormats, ToutLeSignalJoue) {
         ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
     });
     ASSERT_EQ(r.statut, 0) << r.erreurs;
-    normes::ChampsMessage c{.norme = normes::Norme::dtmf, .numero = "0123"};
+    normes::ChampsMessage c{.norme = normes::NormeEmission::dtmf, .numero = "0123"};
     const std::size_t echantillons = normes::synthetiser(c, {}).size();
     const std::size_t octets_sdl[] = {1, 2, 4, 4, 2, 2};
     const auto capture = lire_fichier(joue);

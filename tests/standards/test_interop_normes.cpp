@@ -8,6 +8,8 @@
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 
+#include "faits/preambules.h"
+
 #include "dossier_temporaire.h"
 #include "processus.h"
 
@@ -55,40 +57,61 @@ const Variante variantes[] = {
      {.attente = true, .indicateur_actif = false},
      {{0x82, ""}, {0x0B, std::string(1, '\0')}}},
     {"BellcoreSdmf",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .date = "12251830", .numero = "5551234567"},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .numero = "5551234567"},
      {{0x04, ""}, {0x00, "122518305551234567"}}},
     {"BellcoreSdmfPrive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .date = "12251830", .absence_numero = 'P'},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .absence_numero = 'P'},
      {{0x04, ""}, {0x00, "12251830P"}}},
     {"BellcoreSdmfAttenteActive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .attente = true},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true},
      {{0x06, ""}, {0x00, "BBB"}}},
     {"BellcoreSdmfAttenteInactive",
-     {.norme = Norme::bellcore, .trame = Trame::sdmf, .attente = true, .indicateur_actif = false},
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true, .indicateur_actif = false},
      {{0x06, ""}, {0x00, "ooo"}}},
     {"BellcoreMdmf",
-     {.norme = Norme::bellcore, .date = "03141559", .numero = "5551234567", .nom = "SMITH JOHN"},
+     {.norme = NormeEmission::bellcore, .date = "03141559", .numero = "5551234567", .nom = "SMITH JOHN"},
      {{0x80, ""}, {0x01, "03141559"}, {0x02, "5551234567"}, {0x07, "SMITH JOHN"}}},
     {"BellcoreMdmfAbsences",
-     {.norme = Norme::bellcore, .date = "03141559", .absence_numero = 'O', .absence_nom = 'P'},
+     {.norme = NormeEmission::bellcore, .date = "03141559", .absence_numero = 'O', .absence_nom = 'P'},
      {{0x80, ""}, {0x01, "03141559"}, {0x04, "O"}, {0x08, "P"}}},
     {"BellcoreMdmfNomQuinze",
-     {.norme = Norme::bellcore, .numero = "5551234567", .nom = "ABCDEFGHIJKLMNO"},
+     {.norme = NormeEmission::bellcore, .numero = "5551234567", .nom = "ABCDEFGHIJKLMNO"},
      {{0x80, ""}, {0x02, "5551234567"}, {0x07, "ABCDEFGHIJKLMNO"}}},
     {"BellcoreMdmfAttente",
-     {.norme = Norme::bellcore, .attente = true, .date = "11111111"},
+     {.norme = NormeEmission::bellcore, .attente = true, .date = "11111111"},
      {{0x82, ""}, {0x01, "11111111"}, {0x0B, "\xFF"}}},
-    {"DtmfNumero", {.norme = Norme::dtmf, .numero = "0123456789"}, {{'C', ""}, {'A', "0123456789"}}},
-    {"DtmfDiese", {.norme = Norme::dtmf, .numero = "0612345678", .chiffre_fin = '#'}, {{'#', ""}, {'A', "0612345678"}}},
-    {"DtmfDebutD", {.norme = Norme::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
-    {"DtmfIndisponible", {.norme = Norme::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
-    {"DtmfSecret", {.norme = Norme::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
+    {"DtmfNumero", {.norme = NormeEmission::dtmf, .numero = "0123456789"}, {{'C', ""}, {'A', "0123456789"}}},
+    {"DtmfDiese", {.norme = NormeEmission::dtmf, .numero = "0612345678", .chiffre_fin = '#'}, {{'#', ""}, {'A', "0612345678"}}},
+    {"DtmfDebutD", {.norme = NormeEmission::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
+    {"DtmfIndisponible", {.norme = NormeEmission::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
+    {"DtmfSecret", {.norme = NormeEmission::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
+    {"BtAppel",
+     {.norme = NormeEmission::bt, .date = "12251830", .numero = "01632960123", .nom = "BLOGGS JOE"},
+     {{0x80, ""}, {0x01, "12251830"}, {0x02, "01632960123"}, {0x07, "BLOGGS JOE"}}},
+    {"NttNumero", {.norme = NormeEmission::ntt, .numero = "0312345678"}, {{0x40, ""}, {0x02, "0312345678"}}},
+    {"NttSecretEtNumeroCompose",
+     {.norme = NormeEmission::ntt, .absence_numero = 'P', .numero_appele = "0120444444"},
+     {{0x40, ""}, {0x04, "P"}, {0x09, "0120444444"}}},
 };
+
+// NTT's own preamble: no seizure, a mark run.
+ParametresSignal preambule(const ChampsMessage& c, ParametresSignal p) {
+    if (c.norme == NormeEmission::ntt) {
+        p.bits_prise = faits::preambule_ntt.prise;
+        p.bits_marque = faits::preambule_ntt.marque;
+    }
+    return p;
+}
 
 // What spandsp passes for the message: FSK without the check byte, DTMF the digits.
 std::vector<std::uint8_t> attendu(const ChampsMessage& c) {
     const Contenu contenu = construire_contenu(c);
-    if (c.norme == Norme::dtmf) return {contenu.chiffres.begin(), contenu.chiffres.end()};
+    if (c.norme == NormeEmission::dtmf) return {contenu.chiffres.begin(), contenu.chiffres.end()};
+    if (c.norme == NormeEmission::ntt) {  // without the CRC, parity bits dropped
+        std::vector<std::uint8_t> m(contenu.trame.begin(), contenu.trame.end() - 2);
+        for (auto& o : m) o &= 0x7F;
+        return m;
+    }
     return {contenu.trame.begin(), contenu.trame.end() - 1};
 }
 
@@ -118,7 +141,7 @@ std::string nom_cas(const testing::TestParamInfo<Cas>& i) {
 
 TEST_P(Spandsp, MessageEtChampsRecus) {
     const auto& [v, fe, f] = GetParam();
-    ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
+    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, f);
 }
 
@@ -154,7 +177,7 @@ using CasA = std::tuple<const char*, CasAltere, int>;  // variant name, impairme
 
 class SpandspAltere : public testing::TestWithParam<CasA> {};
 
-constexpr const char* variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero"};
+constexpr const char* variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero", "NttNumero"};
 
 const Variante& variante_nommee(std::string_view nom) {
     for (const auto& v : variantes)
@@ -167,7 +190,7 @@ const Variante& variante_nommee(std::string_view nom) {
 TEST_P(SpandspAltere, MessageRecu) {
     const auto& [nom, a, fe] = GetParam();
     const Variante& v = variante_nommee(nom);
-    ParametresSignal p = a.signal;
+    ParametresSignal p = preambule(v.champs, a.signal);
     p.frequence_ech = fe;
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::s16, p.nombre);
 }
@@ -182,8 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAltere,
 
 // A wrong check byte or a wrong length on purpose: the receiver must refuse it.
 TEST(SpandspDefauts, MessagesFauxRefuses) {
-    for (Norme n : {Norme::etsi, Norme::bellcore}) {
-        ChampsMessage c{.norme = n, .date = "12251830", .numero = "0123456789"};
+    for (NormeEmission n : {NormeEmission::etsi, NormeEmission::bellcore, NormeEmission::ntt}) {
+        ChampsMessage c{.norme = n, .numero = "0123456789"};
+        if (n != NormeEmission::ntt) c.date = "12251830";
         ParametresSignal p{.silence_apres_ms = 50};
         EXPECT_EQ(recevoir_spandsp(n, vers_8000({synthetiser(c, p), 8000})).size(), 1u);
         c.somme_fausse = true;
@@ -211,8 +235,9 @@ std::string minimodem(const std::filesystem::path& f, int mark, int space) {
 // included, after the seizure's 0x55 bytes.
 TEST(Minimodem, LitLesOctets) {
     essais::DossierTemporaire dossier;
-    for (int iv : {0, 2, 5, 7, 11, 14}) {
-        const Variante& v = variantes[iv];
+    for (std::string_view nom :
+         {"EtsiAppel", "EtsiAppelSecret", "EtsiAttente", "BellcoreSdmf", "BellcoreMdmf", "BellcoreMdmfAttente", "BtAppel"}) {
+        const Variante& v = variante_nommee(nom);
         const TonsFsk tons = tons_de(v.champs.norme);
         for (int fe : {8000, 22050, 48000}) {
             for (Format f : {Format::s16, Format::alaw}) {
@@ -241,7 +266,7 @@ class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<const c
 TEST_P(SpandspAutresFrequences, MessageRecu) {
     const auto& [nom, fe] = GetParam();
     const Variante& v = variante_nommee(nom);
-    ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
+    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
 }
 

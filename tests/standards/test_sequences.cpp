@@ -56,16 +56,16 @@ std::vector<std::pair<double, double>> morceaux(const std::vector<float>& x, int
 
 struct CasType2 {
     const char* nom;
-    Norme norme;
+    NormeEmission norme;
     std::optional<char> acquittement;
 };
 void PrintTo(const CasType2& c, std::ostream* os) { *os << c.nom; }
 
 const CasType2 cas_type2[] = {
-    {"Bellcore", Norme::bellcore, 'D'},
-    {"BellcoreA", Norme::bellcore, 'A'},
-    {"Etsi", Norme::etsi, 'D'},
-    {"EtsiSansAcquittement", Norme::etsi, std::nullopt},
+    {"Bellcore", NormeEmission::bellcore, 'D'},
+    {"BellcoreA", NormeEmission::bellcore, 'A'},
+    {"Etsi", NormeEmission::etsi, 'D'},
+    {"EtsiSansAcquittement", NormeEmission::etsi, std::nullopt},
 };
 
 class Type2 : public ::testing::TestWithParam<CasType2> {};
@@ -114,7 +114,7 @@ double frequence(const std::vector<float>& x, int fe, double debut_ms, double fi
 
 TEST(Sequences, bt_inversion_alerte_donnees_puis_double_sonnerie) {
     ChampsMessage c{.date = "01020304", .numero = "0123456789", .nom = "DUPONT"};
-    const Chronologie ch = chronologie(Sequence::bt, Norme::etsi);
+    const Chronologie ch = chronologie(Sequence::bt, NormeEmission::etsi);
     ParametresSignal p{.bits_prise = ch.bits_prise, .bits_marque = ch.bits_marque};
     ParametresSequence q{.sequence = Sequence::bt, .sonneries_apres = 1};
     const auto x = synthetiser_ligne(c, p, q);
@@ -139,7 +139,7 @@ TEST(Sequences, bt_inversion_alerte_donnees_puis_double_sonnerie) {
 
     const auto e = en_entiers(x);
     EXPECT_EQ(alertes_spandsp(e.data(), e.size()), 1);
-    const auto messages = recevoir_spandsp(Norme::etsi, e);
+    const auto messages = recevoir_spandsp(NormeEmission::etsi, e);
     ASSERT_EQ(messages.size(), 1u);
     auto attendu = construire_trame(c);
     attendu.pop_back();
@@ -147,7 +147,7 @@ TEST(Sequences, bt_inversion_alerte_donnees_puis_double_sonnerie) {
 }
 
 TEST(Sequences, donnees_entre_deux_sonneries) {
-    ChampsMessage c{.norme = Norme::bellcore, .date = "03141559", .numero = "5551234567"};
+    ChampsMessage c{.norme = NormeEmission::bellcore, .date = "03141559", .numero = "5551234567"};
     ParametresSignal p{.frequence_ech = 48000};
     ParametresSequence q{.sonneries_avant = 1, .sonneries_apres = 1, .niveau_sonnerie_dbfs = -3};
     const auto x = synthetiser_ligne(c, p, q);
@@ -163,18 +163,18 @@ TEST(Sequences, donnees_entre_deux_sonneries) {
         crete = std::max(crete, std::abs(x[k]));
     EXPECT_NEAR(20 * std::log10(crete), -3, 0.05);
     // The ring is no caller ID: spandsp takes the one message, after a resampling to 8000 Hz.
-    const auto messages = recevoir_spandsp(Norme::bellcore, vers_8000({x, 48000, 0}));
+    const auto messages = recevoir_spandsp(NormeEmission::bellcore, vers_8000({x, 48000, 0}));
     ASSERT_EQ(messages.size(), 1u);
 }
 
 TEST(Tdd, spandsp_lit_le_texte) {
     for (const std::string texte : {"HELLO GA", "CALL 555-1234 (HOME) NOW? GA", "A/B=2, $3.50 + TAX: OK"}) {
         for (int fe : {8000, 44100}) {
-            ChampsMessage c{.norme = Norme::tdd, .texte = texte};
+            ChampsMessage c{.norme = NormeEmission::tdd, .texte = texte};
             ParametresSignal p{.frequence_ech = fe, .bits_marque = tdd_marque_bits, .silence_avant_ms = 200,
                                .silence_apres_ms = 300};
             const auto x = synthetiser(c, p);
-            const auto messages = recevoir_spandsp(Norme::tdd, vers_8000({x, fe, 0}));
+            const auto messages = recevoir_spandsp(NormeEmission::tdd, vers_8000({x, fe, 0}));
             ASSERT_EQ(messages.size(), 1u) << texte;
             EXPECT_EQ(std::string(messages[0].begin(), messages[0].end()), texte) << fe;
         }
@@ -186,7 +186,7 @@ TEST(Tdd, codes_lus_par_le_modem_de_spandsp) {
     const int presets[] = {FSK_WEITBRECHT, FSK_WEITBRECHT50};
     for (int i = 0; i < 2; ++i) {
         const std::string texte = "TTY 45/50 OK? (GA)";
-        ChampsMessage c{.norme = Norme::tdd, .texte = texte, .debit_tdd = tdd_debits[i]};
+        ChampsMessage c{.norme = NormeEmission::tdd, .texte = texte, .debit_tdd = tdd_debits[i]};
         ParametresSignal p{.bits_marque = tdd_marque_bits, .silence_apres_ms = 200};
         const auto x = en_entiers(synthetiser(c, p));
         std::vector<std::uint8_t> codes;
@@ -207,7 +207,7 @@ TEST(Tdd, codes_et_longueur) {
                                                                  0x1F, 0x03}));
     EXPECT_FALSE(codes_baudot("A%"));
     for (double debit : tdd_debits) {
-        ChampsMessage c{.norme = Norme::tdd, .texte = "ABC", .debit_tdd = debit};
+        ChampsMessage c{.norme = NormeEmission::tdd, .texte = "ABC", .debit_tdd = debit};
         ParametresSignal p{.bits_marque = tdd_marque_bits};
         // Seven mark bits, four characters of 7.5 bits, the held mark.
         const double bits = tdd_marque_bits + 4 * 7.5 + std::ceil(tdd_maintien_ms * debit / 1000);

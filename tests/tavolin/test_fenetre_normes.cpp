@@ -181,6 +181,10 @@ const CasControle cas_controles[] = {
     {"SequenceType2", {{"--norme", "bellcore"}, {"autres_options", "--sequence type2 --sonneries-apres 1"}},
      {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2",
       "--sonneries-apres", "1"}},
+    {"Bt", {{"--norme", "bt"}, {"--nom", "BLOGGS JOE"}},
+     {"--norme", "bt", "--date", "12251830", "--numero", "0123456789", "--nom", "BLOGGS JOE"}},
+    {"Ntt", {{"--norme", "ntt"}, {"--numero-appele", "0120444444"}},
+     {"--norme", "ntt", "--numero", "0123456789", "--numero-appele", "0120444444"}},
     {"DtmfFormeRenvoi", {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
     {"DtmfFormeDiese", {{"--norme", "dtmf"}, {"--variante", "diese"}},
@@ -205,7 +209,7 @@ TEST_P(ControlesNormes, MemeFichierQueLOption) {
     options.push_back("--jouer");
     const auto cmd = normes::lire_options_normes(options);
     const QString octets = controle<QPlainTextEdit>("octets")->toPlainText();
-    if (cmd.champs.norme == normes::Norme::tdd) {
+    if (cmd.champs.norme == normes::NormeEmission::tdd) {
         EXPECT_TRUE(octets.endsWith(QString::fromStdString(*cmd.champs.texte))) << octets.toStdString();
         return;
     }
@@ -334,7 +338,7 @@ TEST_F(Normes, EnvoyerUneFois) {
     ASSERT_TRUE(f_->image());
     QTest::mouseClick(controle<QPushButton>("envoyer"), Qt::LeftButton);
     EXPECT_EQ(f_->envois(), 1);
-    const Octets brut = normes::image_fichier(normes::synthetiser({.norme = normes::Norme::dtmf, .numero = "0123"}, {}),
+    const Octets brut = normes::image_fichier(normes::synthetiser({.norme = normes::NormeEmission::dtmf, .numero = "0123"}, {}),
                                               8000, normes::Format::u8, true);
     ASSERT_TRUE(tests_qt::attendre(
         [&] {
@@ -371,9 +375,9 @@ TEST_F(Normes, EnregistrerEtRelire) {
     EXPECT_TRUE(lus.contains("DUPONT JEAN")) << lus.toStdString();
 
     const auto son = essais_normes::lire_image(*fichier);
-    const auto messages = essais_normes::recevoir_spandsp(normes::Norme::etsi, essais_normes::vers_8000(son));
+    const auto messages = essais_normes::recevoir_spandsp(normes::NormeEmission::etsi, essais_normes::vers_8000(son));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(essais_normes::champs_spandsp(normes::Norme::etsi, messages[0]),
+    EXPECT_EQ(essais_normes::champs_spandsp(normes::NormeEmission::etsi, messages[0]),
               (std::vector<essais_normes::Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "0123456789"}, {0x07, "DUPONT JEAN"}}));
 
     // The command line shown, run by a shell where tavolin-cli is on the PATH.
@@ -429,15 +433,15 @@ TEST_F(Normes, ReglagesGardes) {
 TEST_F(Normes, LuParLeRecepteur) {
     struct Cas {
         QStringList arguments;
-        recepteur::Norme norme;
+        recepteur::Modulation norme;
         const char* verdict;
     };
     const Cas cas[] = {
-        {base, recepteur::Norme::v23, "contrôle bon"},
-        {base + QStringList{"--somme-fausse"}, recepteur::Norme::v23, "contrôle FAUX"},
+        {base, recepteur::Modulation::v23, "contrôle bon"},
+        {base + QStringList{"--somme-fausse"}, recepteur::Modulation::v23, "contrôle FAUX"},
         {{"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "0123456789"},
-         recepteur::Norme::bell202, "contrôle bon"},
-        {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Norme::dtmf, "contrôle bon"},
+         recepteur::Modulation::bell202, "contrôle bon"},
+        {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Modulation::dtmf, "contrôle bon"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

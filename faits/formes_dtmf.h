@@ -1,13 +1,14 @@
-// The facts of caller ID by DTMF, shared by the generator and the receiver: the keypad (row and column
-// frequencies) and the forms of the digit string in use (ETSI ES 200 778 / EN 300 659 variants, as spandsp
-// lists them), each with the regions that use it. Header only: the receiver includes it without linking the
-// generator.
+// The facts of caller ID by DTMF, shared by the generator and the receiver: the keypad (clavier_dtmf.h) and
+// the forms of the digit string in use (ETSI ES 200 778 / EN 300 659 variants, as spandsp lists them), each
+// with the regions that use it.
 //   a-c      A<number> D<diverting number> B<code> C, each field optional; code 00 number not available,
 //            10 presentation restricted
 //   a-diese  A<number>#; D1# restricted, D2# international call, D3# not available
 //   d-c      D<number>C
 //   diese    <number># (no start digit)
 #pragma once
+
+#include "clavier_dtmf.h"
 
 #include <array>
 #include <string>
@@ -16,9 +17,8 @@
 
 namespace formes_dtmf {
 
-inline constexpr std::array<double, 8> frequences = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
-// Row by row: the digit of row r and column c is touches[4 r + c].
-inline constexpr std::string_view touches = "123A456B789C*0#D";
+inline constexpr auto& frequences = faits::tons_dtmf;
+inline constexpr std::string_view touches = faits::touches_dtmf;
 
 enum class Variante { a_c, a_diese, d_c, diese };
 
