@@ -5,6 +5,7 @@
 
 #include "salve.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,8 +26,16 @@ struct ResultatRecepteur {
 // Called after each block with the frames read so far and the total (-1 when unknown, as on a pipe).
 using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t total)>;
 
+struct Observateur {
+    std::function<void(const Salve&)> salve;   // each burst, the moment it is decided
+    // each block read, interleaved floats (trames × canaux), first frame index; returning false cancels
+    std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
+    SuiviProgression progression;
+};
+
 // `chemin` "-" reads standard input.
 ResultatRecepteur recevoir_chemin(const std::string& chemin, const SuiviProgression& suivi = {});
+ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& obs);
 ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const SuiviProgression& suivi = {});
 // The same bytes as if they came through a pipe (standard input's path).
 ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const SuiviProgression& suivi = {});

@@ -16,7 +16,7 @@ paquets=(
   libsdl2-dev libasound2-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libspandsp-dev libsamplerate0-dev
+  libsndfile1-dev libspandsp-dev libsamplerate0-dev libfftw3-dev
   minimodem sox
   xvfb openbox xdotool x11-utils
   espeak-ng bsdutils

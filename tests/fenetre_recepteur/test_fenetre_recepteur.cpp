@@ -1,0 +1,275 @@
+// The receiver window driven offscreen with real clicks, keys, dialogs and message boxes: a recording with three
+// known bursts on two channels gives three rows with their fields, choosing one (in the table or on the
+// overview) shows its detail and brings the view onto it, damaged or cut files give their message box and keep
+// what was decoded, a new file leaves nothing of the last one, a long file can be cancelled, rows are copied
+// and exported. Screenshots of the window go to DOSSIER_CAPTURES.
+#include "analyser/recepteur_fenetre/fenetre_recepteur.h"
+#include "analyser/recepteur_fenetre/modele_salves.h"
+#include "analyser/recepteur_fenetre/tableau_salves.h"
+#include "analyser/recepteur_fenetre/vue_ensemble.h"
+#include "analyser/recepteur_fenetre/vue_signal.h"
+
+#include "enregistrements.h"
+#include "fichiers_essai.h"
+#include "qt_commun.h"
+
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fenetre_recepteur::FenetreRecepteur;
+using tests_qt::attendre;
+
+fs::path dossier() { return fs::path(tests_qt::dossier_temporaire().toStdString()); }
+
+QString cellule(FenetreRecepteur& f, int ligne, int colonne) {
+    return f.tableau()->model()->index(ligne, colonne).data().toString();
+}
+
+void capturer(QWidget& w, const std::string& nom) {
+    fs::create_directories(DOSSIER_CAPTURES);
+    w.grab().save(QString::fromStdString((fs::path(DOSSIER_CAPTURES) / nom).string()));
+}
+
+class FenetreRecepteurTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool prete = false;
+        if (!prete) plateforme::preparer_application(*qApp, "Ostrevy");
+        prete = true;
+        fenetre_.resize(1100, 760);
+        fenetre_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre_));
+    }
+    // Opens and waits for the end of the reading.
+    void lire(const fs::path& chemin) {
+        fenetre_.ouvrir(QString::fromStdString(chemin.string()));
+        ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 30000));
+        QTest::qWait(50);
+    }
+    void cliquer_ligne(int ligne) {
+        QTableView* t = fenetre_.tableau();
+        const QRect r = t->visualRect(t->model()->index(ligne, 1));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    FenetreRecepteur fenetre_;
+};
+
+fs::path trois_salves_wav() {
+    const auto chemin = dossier() / "trois.wav";
+    if (!fs::exists(chemin)) essais::ecrire_enregistrement(chemin, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return chemin;
+}
+
+struct LigneAttendue {
+    const char *temps, *canal, *norme, *numero, *nom, *date, *controle;
+};
+
+TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    const LigneAttendue attendues[] = {
+        {"0.5", "1", "V.23 (ETSI)", "0123456789", "DUPONT", "25/12 18:30", "correct"},
+        {"2.0", "2", "Bell 202 (Telcordia)", "5551234567", "SMITH", "02/01 15:45", "correct"},
+        {"4.5", "2", "DTMF", "0612345678", "", "", "correct"},
+    };
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        const auto& a = attendues[l];
+        EXPECT_TRUE(cellule(fenetre_, l, fenetre_recepteur::c_temps).startsWith(QString::fromUtf8(a.temps)))
+            << cellule(fenetre_, l, fenetre_recepteur::c_temps).toStdString();
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(a.canal));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_norme), QString::fromUtf8(a.norme));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_numero), QString::fromUtf8(a.numero));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_nom), QString::fromUtf8(a.nom));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_date), QString::fromUtf8(a.date));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_controle), QString::fromUtf8(a.controle));
+    }
+    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("3 salve(s)"))) << fenetre_.etat()->text().toStdString();
+    EXPECT_FALSE(fenetre_.barre()->isVisible());
+    EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
+
+    // A click on the second row: its detail, the view on its channel, around it, with Bell 202's tones.
+    cliquer_ligne(1);
+    ASSERT_EQ(fenetre_.salve_choisie(), 1);
+    const QString detail = fenetre_.detail()->toPlainText();
+    EXPECT_TRUE(detail.contains(QStringLiteral("02 numéro de l'appelant : 5551234567"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("07 nom de l'appelant : SMITH")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Octets : 80 ")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Longueur : longueur au sens ETSI")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Bits corrigés : 0")));
+    const auto& s = fenetre_.modele()->salves()[1];
+    EXPECT_LE(fenetre_.signal()->debut_s(), s.debut_s);
+    EXPECT_GE(fenetre_.signal()->fin_s(), s.debut_s + s.duree_s);
+    EXPECT_LT(fenetre_.signal()->fin_s() - fenetre_.signal()->debut_s(), 2 * s.duree_s + 0.2);
+    EXPECT_EQ(fenetre_.signal()->canal(), 1);
+    EXPECT_EQ(fenetre_.signal()->tons(), std::make_pair(1200.0, 2200.0));
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "trois_salves.png");
+
+    // The spectrogram is brightest on the burst's tones: the mark tone's row outshines 3000 Hz.
+    {
+        const QImage image = fenetre_.signal()->grab().toImage();
+        const int x = fenetre_.signal()->width() / 2;
+        const auto clarte = [&](double hz) { return qGray(image.pixel(x, fenetre_.signal()->y_de_frequence(hz))); };
+        EXPECT_GT(clarte(2200) + clarte(1200), 2 * clarte(3200) + 40);
+    }
+
+    // A click on the first marker of the overview chooses the first burst.
+    auto* vue = fenetre_.ensemble();
+    const int x = vue->x_de(fenetre_.modele()->salves()[0].debut_s);
+    QTest::mouseClick(vue, Qt::LeftButton, {}, QPoint(x, vue->height() / 2));
+    EXPECT_EQ(fenetre_.salve_choisie(), 0);
+    EXPECT_EQ(fenetre_.tableau()->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("DUPONT")));
+    EXPECT_EQ(fenetre_.signal()->tons(), std::make_pair(1300.0, 2100.0));
+}
+
+TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    // Sorting by channel, descending, with two clicks on its header.
+    auto* entete = fenetre_.tableau()->horizontalHeader();
+    const QPoint centre(entete->sectionViewportPosition(fenetre_recepteur::c_canal) + entete->sectionSize(fenetre_recepteur::c_canal) / 2,
+                        entete->height() / 2);
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(cellule(fenetre_, 2, fenetre_recepteur::c_canal), QStringLiteral("1"));
+    EXPECT_EQ(cellule(fenetre_, 2, fenetre_recepteur::c_nom), QStringLiteral("DUPONT"));
+
+    // The row clicked after sorting is still the burst it shows; Ctrl+C copies it.
+    cliquer_ligne(2);
+    EXPECT_EQ(fenetre_.salve_choisie(), 0);
+    QTest::keyClick(fenetre_.tableau(), Qt::Key_C, Qt::ControlModifier);
+    const QString copie = QApplication::clipboard()->text();
+    EXPECT_TRUE(copie.startsWith(QStringLiteral("1\t0.5"))) << copie.toStdString();
+    EXPECT_TRUE(copie.contains(QStringLiteral("\tDUPONT\t25/12 18:30\t")));
+
+    // Export through the real dialog, a name typed.
+    const auto jsonl = dossier() / "salves.jsonl";
+    tests_qt::repondre_fichier(QString::fromStdString(jsonl.string()));
+    fenetre_.exporter_dialogue(false);
+    std::ifstream in(jsonl);
+    std::vector<nlohmann::json> lignes;
+    for (std::string l; std::getline(in, l);) lignes.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[0]["norme"], "v23");
+    EXPECT_EQ(lignes[1]["norme"], "bell202");
+    EXPECT_EQ(lignes[2]["chiffres"], "0612345678");
+    EXPECT_EQ(lignes[1]["canal"], 2);
+    EXPECT_EQ(lignes[0]["fichier"], trois_salves_wav().string());
+
+    const auto csv = dossier() / "salves.csv";
+    tests_qt::repondre_fichier(QString::fromStdString(csv.string()));
+    fenetre_.exporter_dialogue(true);
+    const auto octets = essais::lire_fichier(csv);
+    ASSERT_TRUE(octets);
+    const std::string texte(octets->begin(), octets->end());
+    std::istringstream flux(texte);
+    std::vector<std::string> l;
+    for (std::string x; std::getline(flux, x);) l.push_back(x);
+    ASSERT_EQ(l.size(), 4u) << texte;
+    EXPECT_EQ(l[0].rfind("N°,Temps (s),Canal,Norme,", 0), 0u) << l[0];
+    EXPECT_NE(l[2].find(",2,Bell 202 (Telcordia),5551234567,SMITH,02/01 15:45,"), std::string::npos) << l[2];
+}
+
+// Files that fail, each with its message box and status; a good file read before leaves nothing behind.
+struct CasErreur {
+    const char* nom;
+    std::function<void(const fs::path&)> ecrire;
+    const char* texte;   // in the box
+    int lignes;          // bursts kept
+};
+
+void PrintTo(const CasErreur& c, std::ostream* os) { *os << c.nom; }
+
+class ErreursFenetre : public FenetreRecepteurTest, public testing::WithParamInterface<CasErreur> {};
+
+const CasErreur cas_erreurs[] = {
+    {"PasAudio",
+     [](const fs::path& p) { essais::ecrire_fichier(p, essais::Octets(4000, 'x')); },
+     "ce n'est pas un fichier audio d'un format connu", 0},
+    {"Introuvable", [](const fs::path&) {}, "fichier introuvable", 0},
+    // The data chunk declares twice what the file holds: the burst before the cut is kept.
+    {"TronqueEnCours",
+     [](const fs::path& p) {
+         essais::ecrire_enregistrement(p, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+         auto o = *essais::lire_fichier(p);
+         o.resize(44 + 3 * 8000 * 2 * 2);  // the first three seconds: two bursts
+         essais::ecrire_fichier(p, o);
+     },
+     "fichier tronqué", 2},
+};
+
+TEST_P(ErreursFenetre, BoiteEtEtat) {
+    const auto& c = GetParam();
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    cliquer_ligne(0);
+    const auto chemin = dossier() / (std::string(c.nom) + ".wav");
+    c.ecrire(chemin);
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
+    lire(chemin);
+    ASSERT_TRUE(attendre([&] { return boite.vue; }));
+    EXPECT_EQ(boite.titre, QStringLiteral("Ostrevy"));
+    EXPECT_EQ(boite.icone, QMessageBox::Critical);
+    EXPECT_TRUE(boite.texte.startsWith(QStringLiteral("Impossible de lire « ") + QString::fromStdString(chemin.filename().string())))
+        << boite.texte.toStdString();
+    EXPECT_TRUE(boite.texte.contains(QString::fromUtf8(c.texte))) << boite.texte.toStdString();
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Erreur : "))) << fenetre_.etat()->text().toStdString();
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), c.lignes);
+    if (c.lignes == 0) {
+        EXPECT_EQ(fenetre_.salve_choisie(), -1);
+        EXPECT_EQ(fenetre_.detail()->toPlainText(), QStringLiteral("Aucune salve choisie."));
+    }
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QString::fromStdString(chemin.filename().string())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ErreursFenetre, testing::ValuesIn(cas_erreurs),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A long recording: the bar moves, the window answers, Annuler stops it, what was read stays.
+TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
+    const auto chemin = dossier() / "long.wav";
+    essais::Enregistrement e = essais::trois_salves();
+    e.duree_s = 1800;
+    e.canaux = 2;
+    for (int k = 1; k < 40; ++k) e.salves.push_back({0, 40.0 * k, e.salves[0].champs});
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fenetre_.ouvrir(QString::fromStdString(chemin.string()));
+    EXPECT_TRUE(fenetre_.bouton_annuler()->isVisible());
+    ASSERT_TRUE(attendre([&] { return fenetre_.barre()->value() > 0; }, 20000));
+    EXPECT_TRUE(fenetre_.lecture_en_cours());
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 5000)) << "the reading goes on";
+    QTest::qWait(50);
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Lecture annulée : "))) << fenetre_.etat()->text().toStdString();
+    EXPECT_LT(fenetre_.resultat().trames, std::int64_t(1800) * 8000);
+    EXPECT_FALSE(fenetre_.resultat().erreur);
+    EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
+}
+
+}  // namespace
