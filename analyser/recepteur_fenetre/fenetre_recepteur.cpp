@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -67,7 +68,9 @@ QSettings reglages() { return QSettings(QStringLiteral("clip-outils"), u(t::nom_
 FenetreRecepteur::FenetreRecepteur(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(u(t::titre));
     setAcceptDrops(true);
-    resize(1100, 760);
+    // 1100 × 760, or nine tenths of a smaller screen.
+    const QRect ecran = screen() ? screen()->availableGeometry() : QRect(0, 0, 1100, 760);
+    resize(std::min(1100, ecran.width() * 9 / 10), std::min(760, ecran.height() * 9 / 10));
     dialogue_ouvrir_.nom_objet = QStringLiteral("dialogue_ouvrir");
     dialogue_ouvrir_.mode = QFileDialog::AcceptOpen;
     dialogue_ouvrir_.fichiers = QFileDialog::ExistingFile;
@@ -168,7 +171,9 @@ void FenetreRecepteur::construire_menus() {
     remplir_recents();
     fichier->addSeparator();
     action_jsonl_ = fichier->addAction(u(t::exporter_jsonl), this, [this] { exporter_dialogue(false); });
+    action_jsonl_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     action_csv_ = fichier->addAction(u(t::exporter_csv), this, [this] { exporter_dialogue(true); });
+    action_csv_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     fichier->addSeparator();
     QAction* quitter = fichier->addAction(u(t::quitter), this, &QWidget::close);
     quitter->setShortcut(QKeySequence::Quit);

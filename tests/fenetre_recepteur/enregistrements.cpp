@@ -75,4 +75,20 @@ Enregistrement trois_salves() {
     return e;
 }
 
+Enregistrement quatre_salves_parole() {
+    Enregistrement e = trois_salves();
+    e.freq_ech = 48000;
+    e.duree_s = 10;
+    e.bruit_rms = 0.003;
+    normes::ChampsMessage m = e.salves[0].champs;
+    m.date = "03141530";
+    m.numero = "0298765432";
+    m.nom = "MARTIN";
+    e.salves = {{0, 1.0, e.salves[0].champs}, {1, 2.5, e.salves[1].champs}, {0, 7.0, e.salves[2].champs}, {1, 8.0, m}};
+    e.parole = "Allô, bonjour. Votre ligne grésille depuis ce matin.";
+    e.canal_parole = 0;
+    e.debut_parole_s = 3.0;
+    return e;
+}
+
 }  // namespace essais
