@@ -273,3 +273,36 @@ TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line recording (48 kHz stereo FLAC, noise, speech, four bursts): four rows, four markers, each row's fields.
+TEST_F(FenetreRecepteurTest, LigneQuatreSalvesFlac) {
+    const auto chemin = dossier() / "ligne.flac";
+    essais::ecrire_enregistrement(chemin, essais::quatre_salves_parole(), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 4);
+    const char* noms[] = {"DUPONT", "SMITH", "", "MARTIN"};
+    const char* canaux[] = {"1", "2", "1", "2"};
+    for (int l = 0; l < 4; ++l) {
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_nom), QString::fromUtf8(noms[l])) << l;
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(canaux[l])) << l;
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_controle), QStringLiteral("correct")) << l;
+        // Each burst's marker on the overview leads to it.
+        const auto* vue = fenetre_.ensemble();
+        EXPECT_EQ(vue->salve_en(vue->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(l)].debut_s)), l);
+    }
+    EXPECT_EQ(cellule(fenetre_, 3, fenetre_recepteur::c_numero), QStringLiteral("0298765432"));
+    EXPECT_EQ(cellule(fenetre_, 3, fenetre_recepteur::c_date), QStringLiteral("14/03 15:30"));
+    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("48000 Hz, 2 canaux")));
+    cliquer_ligne(3);
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "ligne_quatre_salves.png");
+    // The whole recording in the detailed view: the speech and the bursts.
+    fenetre_.signal()->montrer_etendue(0, 10);
+    fenetre_.signal()->fixer_canal(0);
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "ligne_entiere.png");
+}
+
+}  // namespace
