@@ -47,7 +47,7 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
     }
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(fenetre_recepteur::textes::nom_application));
-    app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy));
+    app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
     if (fichiers.isEmpty()) fichiers << QString();
     for (const QString& f : fichiers) {
         auto* fenetre = new fenetre_recepteur::FenetreRecepteur;

@@ -18,6 +18,9 @@ tones (1300 Hz for 1, 2100 Hz for 0).
  - Ostrevy opens a WAV file, synchronises on the mark tone and the start
    bits, decodes the characters and shows them with their interpretation;
    ostrevy-cli prints the same as text or JSON.
+ - Ostrevy's receiver window (ostrevy --recepteur) opens any line
+   recording, shows its signal, spectrogram and every V.23, Bell 202 and
+   DTMF caller-ID burst in it, and plays or exports them.
 The user interface and the manual pages are in French.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLIP_REVISION_DEBIAN})
