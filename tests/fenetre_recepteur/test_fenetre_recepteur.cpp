@@ -306,3 +306,32 @@ TEST_F(FenetreRecepteurTest, LigneQuatreSalvesFlac) {
 }
 
 }  // namespace
+
+namespace {
+
+// A burst whose check byte is wrong: its row says so in red, its marker is red, its detail gives no length
+// convention.
+TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(2);
+    e.salves[1].champs.somme_fausse = true;
+    const auto chemin = dossier() / "echec.wav";
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 2);
+    const auto* modele = fenetre_.tableau()->model();
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_controle), QStringLiteral("correct"));
+    EXPECT_EQ(cellule(fenetre_, 1, fenetre_recepteur::c_controle), QStringLiteral("ÉCHEC"));
+    EXPECT_FALSE(modele->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(modele->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(170, 0, 0));
+    cliquer_ligne(1);
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Contrôle : ÉCHEC")));
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Longueur : sans objet")));
+    // The markers' heads, just under the overview's top edge.
+    const QImage image = fenetre_.ensemble()->grab().toImage();
+    auto tete = [&](int k) { return image.pixelColor(fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3); };
+    EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
+    EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
+}
+
+}  // namespace
