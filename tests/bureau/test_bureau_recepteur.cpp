@@ -3,6 +3,7 @@
 // screen (xwd) and double-clicked, which plays its burst through SDL's disk driver (what was played is compared
 // with the recording's samples), the table exported as JSON Lines through the dialog, then another file opened
 // and the menu still answering.
+#include "bureau.h"
 #include "dossier_temporaire.h"
 #include "enregistrements.h"
 #include "fichiers_essai.h"
@@ -33,52 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Programme {
-    pid_t pid = -1;
-    explicit Programme(const std::vector<std::string>& arguments, const std::vector<std::string>& env = {}) {
-        pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv;
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Programme() {
-        if (pid <= 0) return;
-        ::kill(-pid, SIGTERM);
-        int etat = 0;
-        for (int k = 0; k < 200 && ::waitpid(pid, &etat, WNOHANG) == 0; ++k) std::this_thread::sleep_for(10ms);
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &etat, 0);
-    }
-    Programme(const Programme&) = delete;
-    Programme& operator=(const Programme&) = delete;
-};
-
-template <class C>
-bool attendre(C condition, std::chrono::milliseconds limite = 10s) {
-    const auto fin = std::chrono::steady_clock::now() + limite;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::string sortie(const std::string& commande) {
-    std::string texte = essais::lancer({"/bin/sh", "-c", commande}).sortie;
-    while (!texte.empty() && (texte.back() == '\n' || texte.back() == ' ')) texte.pop_back();
-    return texte;
-}
-void xdotool(const std::string& arguments) { (void)sortie("xdotool " + arguments + " 2>/dev/null"); }
-std::string fenetre(const std::string& nom) {
-    return sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | head -1");
-}
-std::string nom_de(const std::string& id) { return sortie("xdotool getwindowname " + id + " 2>/dev/null"); }
+using bureau::attendre;
+using bureau::fenetre;
+using bureau::nom_de;
+using bureau::Processus;
+using bureau::sortie;
+using bureau::xdotool;
 
 // A window's pixels as xwd dumps them (ZPixmap, 32 bits a pixel, 24-bit colour).
 struct Image {
@@ -186,26 +147,11 @@ protected:
     void SetUp() override {
         for (const char* p : {"Xvfb", "openbox", "xdotool", "xwd", "espeak-ng", "sox"})
             if (!essais::trouver_programme(p)) GTEST_SKIP() << p << " manque";
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        serveur_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0",
-                                                  "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-        ::close(tube[1]);
-        std::string numero;
-        char c;
-        while (::read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
-        ::close(tube[0]);
-        ASSERT_FALSE(numero.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + numero).c_str(), 1);
-        const std::string maison = dossier_.chemin.string();
-        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            ::setenv(v, maison.c_str(), 1);
-        ::chmod(maison.c_str(), 0700);
-        gestionnaire_.emplace(std::vector<std::string>{"openbox"});
-        ASSERT_TRUE(attendre([] { return std::system("xwininfo -root -children 2>/dev/null | grep -qi openbox") == 0; }));
+        // Room for the window at its own size.
+        ASSERT_EQ(bureau::demarrer(dossier_, "1280x1024x24", serveur_, gestionnaire_), "");
     }
     essais::DossierTemporaire dossier_;
-    std::optional<Programme> serveur_, gestionnaire_;
+    Processus serveur_, gestionnaire_;
 };
 
 // Types a name into the dialog whose title begins so, key by key, then Return.
@@ -224,8 +170,10 @@ TEST_F(BureauRecepteur, OuvrirEcouterExporterPuisRecommencer) {
     const auto wav = dossier_.chemin / "trois.wav";
     essais::ecrire_enregistrement(wav, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const auto joue = dossier_.chemin / "joue.raw";
-    Programme ostrevy({CHEMIN_OSTREVY, "--recepteur"},
-                      {"QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + joue.string()});
+    Processus ostrevy({CHEMIN_OSTREVY, "--recepteur"}, [&] {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    });
     std::string w;
     ASSERT_TRUE(attendre([&] { return !(w = fenetre("Ostrevy")).empty(); })) << "no window";
     std::this_thread::sleep_for(500ms);
