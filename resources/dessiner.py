@@ -181,13 +181,25 @@ def melvir():
     return t
 
 
-def icone_tavolin(n=32):
-    """A handset over a red wave in a navy frame; n pixels square."""
+def encadre(n, cadre, fond):
+    """An n-pixel icon: a two-pixel (at 32) frame around its ground; the icon and its scale."""
     e = n / 32
     t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, MARINE)
+    t.rectangle(0, 0, n - 1, n - 1, cadre)
     b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, fond)
+    return t, e
+
+
+def cellules(t, e, x0, y0, x1, y1, c):
+    """The 32-pixel grid's cells x0..x1, y0..y1 on an icon of scale e, at least one pixel."""
+    t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
+                max(round(y0 * e), round((y1 + 1) * e) - 1), c)
+
+
+def icone_tavolin(n=32):
+    """A handset over a red wave in a navy frame; n pixels square."""
+    t, e = encadre(n, MARINE, BLANC)
     combine(t, 5 * e, 4 * e, e, MARINE)
     t.onde(4 * e, 28 * e, 22 * e, 4 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     return t
@@ -195,14 +207,9 @@ def icone_tavolin(n=32):
 
 def icone_ostrevy(n=32):
     """A green scope trace, a slow then a fast tone, on a black screen in a teal frame."""
-    e = n / 32
-    t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, SARCELLE)
-    b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, NOIR)
-    def carre(x0, y0, x1, y1):  # the 32-pixel grid's cells x0..x1, y0..y1, at least one pixel
-        t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
-                    max(round(y0 * e), round((y1 + 1) * e) - 1), VERT)
+    t, e = encadre(n, SARCELLE, NOIR)
+    def carre(x0, y0, x1, y1):
+        cellules(t, e, x0, y0, x1, y1, VERT)
     for x in range(4, 29, 6):
         for y in range(4, 29, 4 if n < 32 else 2):
             carre(x, y, x, y)
@@ -230,14 +237,9 @@ def icone_ostrevy(n=32):
 
 def icone_ostrevy_recepteur(n=32):
     """The receiver window: an overview of bursts above a spectrogram's two tones, on black in a purple frame."""
-    e = n / 32
-    t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, POURPRE)
-    b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, NOIR)
-    def bloc(x0, y0, x1, y1, c):  # the 32-pixel grid's cells x0..x1, y0..y1, at least one pixel
-        t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
-                    max(round(y0 * e), round((y1 + 1) * e) - 1), c)
+    t, e = encadre(n, POURPRE, NOIR)
+    def bloc(x0, y0, x1, y1, c):
+        cellules(t, e, x0, y0, x1, y1, c)
     # Overview: two bursts of the envelope and their markers.
     bloc(4, 11, 27, 11, VERT)
     for x0, x1 in ((6, 11), (18, 25)):
