@@ -374,7 +374,7 @@ void FenetreRecepteur::ouvrir_dialogue() {
 bool FenetreRecepteur::ecouter_salve() {
     if (choisie_ < 0) return false;
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    const int freq = resultat_.freq_ech;
+    const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     if (freq <= 0) return false;
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
@@ -418,7 +418,11 @@ void FenetreRecepteur::remplir_recents() {
     menu_recents_->clear();
     const QStringList liste = reglages().value(cle_recents).toStringList();
     if (liste.isEmpty()) menu_recents_->addAction(u(t::aucun_recent))->setEnabled(false);
-    for (const QString& chemin : liste) menu_recents_->addAction(chemin, this, [this, chemin] { ouvrir(chemin); });
+    // Opening rebuilds this menu: not from inside the action's own signal.
+    for (const QString& chemin : liste)
+        menu_recents_->addAction(chemin, this, [this, chemin] {
+            QMetaObject::invokeMethod(this, [this, chemin] { ouvrir(chemin); }, Qt::QueuedConnection);
+        });
 }
 
 void FenetreRecepteur::dragEnterEvent(QDragEnterEvent* e) {

@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -332,6 +335,46 @@ TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
     auto tete = [&](int k) { return image.pixelColor(fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3); };
     EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
     EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Files dropped on the window open; each file opened goes to the top of Fichier > Fichiers récents, whose
+// entries open them again.
+TEST_F(FenetreRecepteurTest, GlisserDeposerEtFichiersRecents) {
+    const auto trois = trois_salves_wav();
+    const auto echec = dossier() / "recent.wav";
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(1);
+    essais::ecrire_enregistrement(echec, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+    QMimeData donnees;
+    donnees.setUrls({QUrl::fromLocalFile(QString::fromStdString(echec.string()))});
+    const QPoint ici = fenetre_.rect().center();
+    QDragEnterEvent entree(ici, Qt::CopyAction, &donnees, Qt::LeftButton, {});
+    QApplication::sendEvent(&fenetre_, &entree);
+    EXPECT_TRUE(entree.isAccepted());
+    QDropEvent depot(QPointF(ici), Qt::CopyAction, &donnees, Qt::LeftButton, {});
+    QApplication::sendEvent(&fenetre_, &depot);
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours() && fenetre_.tableau()->model()->rowCount() == 1; }));
+    lire(trois);
+
+    QMenu* recents = nullptr;
+    for (auto* m : fenetre_.findChildren<QMenu*>())
+        if (m->title() == QStringLiteral("Fichiers &récents")) recents = m;
+    ASSERT_NE(recents, nullptr);
+    const auto actions = recents->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QString::fromStdString(trois.string()));
+    EXPECT_EQ(actions[1]->text(), QString::fromStdString(echec.string()));
+    actions[1]->trigger();
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(fenetre_.chemin(), QString::fromStdString(echec.string()));
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
+    EXPECT_EQ(recents->actions().value(0)->text(), QString::fromStdString(echec.string()));
 }
 
 }  // namespace
