@@ -39,7 +39,10 @@ std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<con
     std::string v;
     for (const auto& c : m.champs)
         for (const char* l : libelles)
-            if (c.libelle == l) v += (v.empty() ? "" : " ; ") + c.valeur;
+            if (c.libelle == l) {
+                if (!v.empty()) v += " ; ";
+                v += c.valeur;
+            }
     return v;
 }
 
@@ -123,17 +126,25 @@ std::string detail_salve(const Salve& s, int rang) {
 
 std::string ligne_tabulee(const Salve& s, int rang) {
     std::string l;
-    for (int c = 0; c < nombre_colonnes; ++c) l += (c ? "\t" : "") + texte_cellule(s, rang, c);
+    for (int c = 0; c < nombre_colonnes; ++c) {
+        if (c) l += '\t';
+        l += texte_cellule(s, rang, c);
+    }
     return l;
 }
 
 std::string en_csv(const std::vector<Salve>& salves) {
     std::string csv;
-    for (int c = 0; c < nombre_colonnes; ++c) csv += (c ? "," : "") + champ_csv(t::colonnes[c]);
+    for (int c = 0; c < nombre_colonnes; ++c) {
+        if (c) csv += ',';
+        csv += champ_csv(t::colonnes[c]);
+    }
     csv += "\n";
     for (std::size_t k = 0; k < salves.size(); ++k) {
-        for (int c = 0; c < nombre_colonnes; ++c)
-            csv += (c ? "," : "") + champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+        for (int c = 0; c < nombre_colonnes; ++c) {
+            if (c) csv += ',';
+            csv += champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+        }
         csv += "\n";
     }
     return csv;
