@@ -14,6 +14,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plateforme {
 
@@ -54,6 +55,14 @@ std::string texte_erreur_enregistrement(int err) {
         return textes::nom_incorrect;
     case EBUSY:
         return textes::acces_refuse;
+    case EPIPE:
+        return textes::tube_ferme;
+    case ENXIO:
+        return textes::sans_lecteur;
+    case EBADF:
+        return textes::descripteur_ferme;
+    case EIO:
+        return textes::erreur_materielle;
     default:
         return texte_erreur_fichier(err);
     }
@@ -237,7 +246,17 @@ enum : int { aucun_temporaire, temporaire_en_creation, temporaire_cree, fin_du_p
 std::atomic<int> etat_temporaire{aucun_temporaire};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int signaux_de_fin[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Every asynchronous signal whose default action ends the process (the faults
+// of the thread itself, such as SIGSEGV, are left alone).
+const std::vector<int>& signaux_de_fin() {
+    static const std::vector<int> liste = [] {
+        std::vector<int> l = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,  SIGUSR2, SIGALRM, SIGPIPE,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) l.push_back(sig);
+        return l;
+    }();
+    return liste;
+}
 
 extern "C" void nettoyer_et_relancer(int sig) {
     int err = errno;
@@ -262,17 +281,17 @@ public:
     GardeSignaux() {
         sigset_t bloques;
         ::sigemptyset(&bloques);
-        for (int sig : signaux_de_fin) ::sigaddset(&bloques, sig);
+        for (int sig : signaux_de_fin()) ::sigaddset(&bloques, sig);
         ::pthread_sigmask(SIG_BLOCK, &bloques, &masque_);
-        for (std::size_t k = 0; k < std::size(signaux_de_fin); ++k) {
+        for (int sig : signaux_de_fin()) {
             struct sigaction avant {};
-            ::sigaction(signaux_de_fin[k], nullptr, &avant);
+            ::sigaction(sig, nullptr, &avant);
             if ((avant.sa_flags & SA_SIGINFO) || avant.sa_handler != SIG_DFL) continue;
             struct sigaction nettoyage {};
             nettoyage.sa_handler = nettoyer_et_relancer;
             nettoyage.sa_mask = bloques;
             nettoyage.sa_flags = SA_RESTART;
-            installe_[k] = ::sigaction(signaux_de_fin[k], &nettoyage, nullptr) == 0;
+            if (::sigaction(sig, &nettoyage, nullptr) == 0) ::sigaddset(&installes_, sig);
         }
     }
     ~GardeSignaux() {
@@ -282,8 +301,8 @@ public:
         struct sigaction defaut {};
         defaut.sa_handler = SIG_DFL;
         ::sigemptyset(&defaut.sa_mask);
-        for (std::size_t k = 0; k < std::size(signaux_de_fin); ++k)
-            if (installe_[k]) ::sigaction(signaux_de_fin[k], &defaut, nullptr);
+        for (int sig : signaux_de_fin())
+            if (::sigismember(&installes_, sig) == 1) ::sigaction(sig, &defaut, nullptr);
         ::pthread_sigmask(SIG_SETMASK, &masque_, nullptr);  // a waiting signal acts now
     }
     GardeSignaux(const GardeSignaux&) = delete;
@@ -291,7 +310,13 @@ public:
 
 private:
     sigset_t masque_{};
-    bool installe_[std::size(signaux_de_fin)] = {};
+    sigset_t installes_ = vide();
+
+    static sigset_t vide() {
+        sigset_t s;
+        ::sigemptyset(&s);
+        return s;
+    }
 };
 
 // Creates the temporary file from the model, with `mode` less the umask.

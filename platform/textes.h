@@ -10,6 +10,11 @@ inline constexpr const char* trop_de_fichiers = "Trop de fichiers ouverts";
 inline constexpr const char* acces_refuse = "Accès au fichier refusé";
 inline constexpr const char* disque_plein = "Disque plein";
 inline constexpr const char* erreur_es = "Erreur E/S %d";
+// Write failures that no text above names (standard output, pipes, devices).
+inline constexpr const char* tube_ferme = "Tube fermé par le lecteur";
+inline constexpr const char* sans_lecteur = "Aucun lecteur sur le tube ou périphérique absent";
+inline constexpr const char* descripteur_ferme = "Descripteur de fichier fermé";
+inline constexpr const char* erreur_materielle = "Erreur matérielle d'entrée-sortie";
 inline constexpr const char* debordement_entier = "Débordement d'entier";
 inline constexpr const char* memoire_insuffisante = "Mémoire insuffisante";
 inline constexpr const char* verification_etendue = "Erreur de vérification d'étendue";

@@ -333,26 +333,6 @@ struct EtatFsk {
     void ajouter_bloc(std::vector<Salve>& sortie);
 };
 
-void EtatFsk::activer() {
-    actif = true;
-    // Far enough back for a channel seizure before the mark run that opened the gate.
-    auto histoire = std::min(std::int64_t(masque + 1) - std::int64_t(bloc) - 16, std::int64_t(420 * fs / debit));
-    t0 = std::max<std::int64_t>({0, n - histoire, fin_precedente});
-    nb_cumul = 0;
-    cumul[0] = Cumul{};
-    nb_cumul = 1;
-    for (auto& q : ph) q = 0;  // local 0 is phase 0 of every tone
-    ph_commune = 0;
-    // DC from the first samples of the replay.
-    double s = 0;
-    std::int64_t m = std::min<std::int64_t>(n - t0, 256);
-    for (std::int64_t i = 0; i < m; ++i) s += brut[std::size_t(t0 + i) & masque];
-    dc = m > 0 ? s / double(m) : 0;
-    // The mark run is in the last blocks: the tracks look for it from a little before them.
-    for (auto& p : pistes) reinitialiser_piste(p, double(n - t0) - double(k_blocs * bloc) - 8 * fs / debit);
-    integrer(n);
-}
-
 // Running sums up to absolute sample `jusqua` (excluded), from the raw ring.
 [[gnu::target_clones("avx2", "default")]] void EtatFsk::integrer(std::int64_t jusqua) {
     Cumul c = cumul[std::size_t(nb_cumul - 1) & masque];
@@ -388,6 +368,27 @@ void EtatFsk::activer() {
         cumul[std::size_t(nb_cumul) & masque] = c;
         ++nb_cumul;
     }
+}
+
+// Clang takes a multiversioned function only when no call precedes its definition.
+void EtatFsk::activer() {
+    actif = true;
+    // Far enough back for a channel seizure before the mark run that opened the gate.
+    auto histoire = std::min(std::int64_t(masque + 1) - std::int64_t(bloc) - 16, std::int64_t(420 * fs / debit));
+    t0 = std::max<std::int64_t>({0, n - histoire, fin_precedente});
+    nb_cumul = 0;
+    cumul[0] = Cumul{};
+    nb_cumul = 1;
+    for (auto& q : ph) q = 0;  // local 0 is phase 0 of every tone
+    ph_commune = 0;
+    // DC from the first samples of the replay.
+    double s = 0;
+    std::int64_t m = std::min<std::int64_t>(n - t0, 256);
+    for (std::int64_t i = 0; i < m; ++i) s += brut[std::size_t(t0 + i) & masque];
+    dc = m > 0 ? s / double(m) : 0;
+    // The mark run is in the last blocks: the tracks look for it from a little before them.
+    for (auto& p : pistes) reinitialiser_piste(p, double(n - t0) - double(k_blocs * bloc) - 8 * fs / debit);
+    integrer(n);
 }
 
 Evaluation EtatFsk::evaluer(const Piste& p, double a, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls,

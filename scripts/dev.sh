@@ -54,13 +54,31 @@ construire_release() {
   cmake --build "$release" -j "$(nproc)"
 }
 
+# CI also builds both fuzz targets with clang (sanitizers on) and runs each for a short while over its
+# kept inputs, so that a clang-only build error or a crash on a kept input cannot come back unseen.
+fuzzer_bref() {
+  [ "${CI:-}" = true ] || return 0
+  local fuzz=${CLIP_BUILD_FUZZ_DIR:-$racine/build-fuzz}
+  CC=clang CXX=clang++ cmake -S "$racine" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLIP_FUZZ=ON \
+    -DCLIP_BENCH=OFF -DCLIP_WERROR=ON >/dev/null
+  cmake --build "$fuzz" -j "$(nproc)" --target fuzz_analyse fuzz_recepteur
+  local corpus
+  corpus=$(mktemp -d)
+  mkdir -p "$corpus/analyse" "$corpus/recepteur"
+  "$fuzz/bin/fuzz_analyse" -max_total_time="${CLIP_FUZZ_SECONDES:-60}" -timeout=25 -rss_limit_mb=2048 \
+    -max_len=200000 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/analyse" "$racine/fuzz/regressions" 2>&1 | tail -n 40
+  "$fuzz/bin/fuzz_recepteur" -max_total_time="${CLIP_FUZZ_SECONDES:-60}" -timeout=25 -rss_limit_mb=2048 \
+    -max_len=65536 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/recepteur" "$racine/fuzz/receiver/regressions" 2>&1 | tail -n 40
+  rm -rf "$corpus"
+}
+
 cmd=${1:-tavolin}
 case "$cmd" in
   tavolin|ostrevy)
     installer; construire
     exec "$build/bin/$cmd" ;;
   test)
-    installer; construire; construire_release
+    installer; construire; construire_release; fuzzer_bref
     cd "$build" && exec ctest --output-on-failure --timeout 300 -j "$(nproc)" ;;
   build)
     installer; construire ;;

@@ -7,17 +7,27 @@ set(CPACK_PACKAGE_NAME ${CLIP_PAQUET})
 set(CPACK_PACKAGE_VERSION ${CMAKE_PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller-ID (CLIP) signal generator and analyser")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller-ID (CLIP) signal generator, analyser and receiver")
 set(CPACK_PACKAGE_DESCRIPTION
 "Tools for the caller-identification signal (CLIP) that a telephone
-exchange sends before a call is answered: 1200 bit/s FSK on the V.23
-tones (1300 Hz for 1, 2100 Hz for 0).
+exchange sends before a call is answered, for people who test caller-ID
+equipment and record or watch telephone lines.
  - Tavolin builds the 25-byte call set-up message from a date-time and a
-   calling number, synthesises the signal, plays it and saves it as a WAV
-   file; tavolin-cli does the same from the command line.
- - Ostrevy opens a WAV file, synchronises on the mark tone and the start
-   bits, decodes the characters and shows them with their interpretation;
-   ostrevy-cli prints the same as text or JSON.
+   calling number, synthesises its 1200 bit/s V.23 FSK signal (24000 Hz,
+   8-bit), plays it and saves it as a WAV file; tavolin-cli does the same
+   from the command line.
+ - tavolin-cli --norme makes the caller-ID signal of the common standards
+   (ETSI V.23, Bellcore Bell 202 SDMF and MDMF, DTMF) for receiver test
+   benches: any field, 8000 to 96000 Hz, WAV of 8, 16 or 24 bits, float,
+   A-law, mu-law or raw samples, with noise, tone and bit-rate offsets, DC,
+   gain and wrong lengths or check bytes on purpose.
+ - Ostrevy opens a WAV file made by Tavolin, synchronises on the mark tone
+   and the start bits, decodes the characters and shows them with their
+   interpretation; ostrevy-cli prints the same as text or JSON.
+ - ostrevy-cli --recepteur is a receiver for real line recordings: any
+   file libsndfile reads, any rate and number of channels, or standard
+   input; it finds every V.23, Bell 202 and DTMF caller-ID burst and prints
+   its time, level, signal-to-noise ratio, bytes, check and fields.
  - Ostrevy's receiver window (ostrevy --recepteur) opens any line
    recording, shows its signal, spectrogram and every V.23, Bell 202 and
    DTMF caller-ID burst in it, and plays or exports them.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -278,6 +279,33 @@ TEST(Cli, SortieStandardPleine) {
         auto r = lancer(appel, sortie_vers("/dev/full"));
         EXPECT_EQ(r.statut, 1) << appel[1];
         EXPECT_EQ(r.erreurs, "tavolin-cli : sortie standard : Disque plein\n") << appel[1];
+    }
+}
+
+// Standard output closed, or a pipe whose reader has gone (SIGPIPE ignored, as a
+// shell loop or a supervisor may leave it): each named in French, status 1.
+TEST(Cli, SortieStandardFermeeOuSansLecteur) {
+    struct Cas {
+        const char* nom;
+        std::function<void()> avant;
+        const char* texte;
+    };
+    const Cas cas[] = {
+        {"fermee", [] { ::close(STDOUT_FILENO); }, "Descripteur de fichier fermé"},
+        {"tube sans lecteur",
+         [] {
+             int tube[2];
+             if (::pipe(tube) != 0) ::_exit(120);
+             ::close(tube[0]);
+             ::dup2(tube[1], STDOUT_FILENO);
+             ::signal(SIGPIPE, SIG_IGN);
+         },
+         "Tube fermé par le lecteur"},
+    };
+    for (const auto& c : cas) {
+        auto r = lancer({cli, "-o", "-", "12251830", "0123456789"}, c.avant);
+        EXPECT_EQ(r.statut, 1) << c.nom;
+        EXPECT_EQ(r.erreurs, std::string("tavolin-cli : sortie standard : ") + c.texte + "\n") << c.nom;
     }
 }
 

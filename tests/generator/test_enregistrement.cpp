@@ -294,7 +294,7 @@ const CasEchec cas_echecs[] = {
          fs::create_symlink("sous", d / "lien.wav");
          return scene(d / "lien.wav", d, ancien);
      }},
-    {"FifoSansLecteur", "Erreur E/S 6", {"ancien.wav", "tube.wav"},
+    {"FifoSansLecteur", "Aucun lecteur sur le tube ou périphérique absent", {"ancien.wav", "tube.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          ::mkfifo((d / "tube.wav").c_str(), 0644);
@@ -676,6 +676,12 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
 INSTANTIATE_TEST_SUITE_P(Cas, Signal,
                          testing::Values(CasSignal{"ProgrammeSIGINT", SIGINT, Cible::programme},
                                          CasSignal{"ProgrammeSIGTERM", SIGTERM, Cible::programme},
+                                         CasSignal{"ProgrammeSIGUSR1", SIGUSR1, Cible::programme},
+                                         CasSignal{"ProgrammeSIGUSR2", SIGUSR2, Cible::programme},
+                                         CasSignal{"ProgrammeSIGALRM", SIGALRM, Cible::programme},
+                                         CasSignal{"ProgrammeSIGPIPE", SIGPIPE, Cible::programme},
                                          CasSignal{"BibliothequeSIGINT", SIGINT, Cible::bibliotheque},
-                                         CasSignal{"BibliothequeSIGTERM", SIGTERM, Cible::bibliotheque}),
+                                         CasSignal{"BibliothequeSIGTERM", SIGTERM, Cible::bibliotheque},
+                                         CasSignal{"BibliothequeSIGUSR1", SIGUSR1, Cible::bibliotheque},
+                                         CasSignal{"BibliothequeSIGPIPE", SIGPIPE, Cible::bibliotheque}),
                          [](const auto& info) { return std::string(info.param.nom); });

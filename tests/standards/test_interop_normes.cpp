@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 using namespace normes;
@@ -148,17 +150,23 @@ const CasAltere cas_alteres[] = {
     {"DtmfCourt", {.duree_tonalite_ms = 45, .duree_pause_ms = 45}},
 };
 
-using CasA = std::tuple<int, CasAltere, int>;  // variant index, impairment, rate
+using CasA = std::tuple<const char*, CasAltere, int>;  // variant name, impairment, rate
 
 class SpandspAltere : public testing::TestWithParam<CasA> {};
 
-constexpr int variantes_alterees[] = {0, 11, 15};  // EtsiAppel, BellcoreMdmf, DtmfNumero
+constexpr const char* variantes_alterees[] = {"EtsiAppel", "BellcoreMdmf", "DtmfNumero"};
+
+const Variante& variante_nommee(std::string_view nom) {
+    for (const auto& v : variantes)
+        if (v.nom == nom) return v;
+    throw std::invalid_argument(std::string(nom));
+}
 
 }  // namespace
 
 TEST_P(SpandspAltere, MessageRecu) {
-    const auto& [iv, a, fe] = GetParam();
-    const Variante& v = variantes[iv];
+    const auto& [nom, a, fe] = GetParam();
+    const Variante& v = variante_nommee(nom);
     ParametresSignal p = a.signal;
     p.frequence_ech = fe;
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::s16, p.nombre);
@@ -168,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAltere,
                          testing::Combine(testing::ValuesIn(variantes_alterees), testing::ValuesIn(cas_alteres),
                                           testing::Values(8000, 48000)),
                          [](const testing::TestParamInfo<CasA>& i) {
-                             return std::string(variantes[std::get<0>(i.param)].nom) + "_" +
+                             return std::string(std::get<0>(i.param)) + "_" +
                                     std::get<1>(i.param).nom + "_" + std::to_string(std::get<2>(i.param));
                          });
 
@@ -225,14 +233,14 @@ TEST(Minimodem, LitLesOctets) {
 
 namespace {
 
-class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<int, int>> {};
+class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<const char*, int>> {};
 
 }  // namespace
 
 // The other common rates, up to the highest.
 TEST_P(SpandspAutresFrequences, MessageRecu) {
-    const auto& [iv, fe] = GetParam();
-    const Variante& v = variantes[iv];
+    const auto& [nom, fe] = GetParam();
+    const Variante& v = variante_nommee(nom);
     ParametresSignal p{.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20};
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
 }
@@ -240,7 +248,7 @@ TEST_P(SpandspAutresFrequences, MessageRecu) {
 INSTANTIATE_TEST_SUITE_P(Cas, SpandspAutresFrequences,
                          testing::Combine(testing::ValuesIn(variantes_alterees),
                                           testing::Values(11025, 16000, 32000, 44100, 88200, 96000)),
-                         [](const testing::TestParamInfo<std::tuple<int, int>>& i) {
-                             return std::string(variantes[std::get<0>(i.param)].nom) + "_" +
+                         [](const testing::TestParamInfo<std::tuple<const char*, int>>& i) {
+                             return std::string(std::get<0>(i.param)) + "_" +
                                     std::to_string(std::get<1>(i.param));
                          });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 using namespace normes;
@@ -172,18 +173,27 @@ TEST(Champs, LimitesAtteintes) {
         {.norme = Norme::bellcore, .trame = Trame::sdmf, .date = "01010000", .numero = std::string(10, '9')}));
 }
 
+// Local time: in a zone 14 hours ahead of UTC the date is UTC's plus 14 hours.
 TEST(Champs, DateMaintenantHeureLocale) {
+    const char* avant_tz = std::getenv("TZ");
+    const std::string tz_precedent = avant_tz ? avant_tz : "";
+    ::setenv("TZ", "<+14>-14", 1);
+    ::tzset();
     const std::time_t avant = std::time(nullptr);
     const std::string d = date_maintenant();
     const std::time_t apres = std::time(nullptr);
-    auto texte = [](std::time_t t) {
-        std::tm l{};
-        localtime_r(&t, &l);
-        char s[16];
-        std::strftime(s, sizeof s, "%m%d%H%M", &l);
-        return std::string(s);
+    if (avant_tz) ::setenv("TZ", tz_precedent.c_str(), 1); else ::unsetenv("TZ");
+    ::tzset();
+    auto attendu = [](std::time_t t) {
+        t += 14 * 3600;
+        std::tm u{};
+        gmtime_r(&t, &u);
+        const int champs[] = {u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min};
+        std::string s;
+        for (int c : champs) s += char('0' + c / 10), s += char('0' + c % 10);
+        return s;
     };
-    EXPECT_TRUE(d == texte(avant) || d == texte(apres)) << d;
+    EXPECT_TRUE(d == attendu(avant) || d == attendu(apres)) << d;
 }
 
 TEST(Champs, LectureHexa) {
