@@ -378,3 +378,40 @@ TEST_F(FenetreRecepteurTest, GlisserDeposerEtFichiersRecents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Écouter la partie visible: SDL's disk driver receives exactly the visible span of the shown channel.
+TEST_F(FenetreRecepteurTest, EcouteDeLaPartieVisible) {
+    const auto chemin = trois_salves_wav();
+    lire(chemin);
+    cliquer_ligne(1);  // channel 2
+    fenetre_.signal()->montrer_etendue(2.0, 2.5);
+    const auto joue = dossier() / "visible.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    const bool lance = fenetre_.ecouter_visible();
+    fenetre_.attendre_ecoute();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(lance);
+    const auto brut = essais::lire_fichier(joue);
+    ASSERT_TRUE(brut);
+    ASSERT_GE(brut->size(), 2u * 4000);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> x(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(f, x.data(), info.frames);
+    sf_close(f);
+    int pire = 0;
+    for (std::size_t k = 0; k < 4000; ++k) {
+        const int v = static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8);
+        pire = std::max(pire, std::abs(v - x[(16000 + k) * 2 + 1]));
+    }
+    EXPECT_LE(pire, 1);
+    // Nothing else was played after the span but the driver's silence.
+    for (std::size_t k = 4001; 2 * k + 1 < brut->size(); ++k)
+        ASSERT_EQ(static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8), 0) << k;
+}
+
+}  // namespace
