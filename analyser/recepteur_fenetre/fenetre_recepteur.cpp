@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -159,6 +161,13 @@ void FenetreRecepteur::construire_vues() {
     etat_ = new QLabel;
     etat_->setObjectName(QStringLiteral("etat"));
     statusBar()->addWidget(etat_, 1);
+    choix_canal_ = new QComboBox;
+    choix_canal_->setObjectName(QStringLiteral("choix_canal"));
+    choix_canal_->setEnabled(false);
+    statusBar()->addPermanentWidget(choix_canal_);
+    connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
+        if (k >= 0) signal_->fixer_canal(k);
+    });
     statusBar()->addPermanentWidget(barre_);
     statusBar()->addPermanentWidget(bouton_annuler_);
 }
@@ -222,6 +231,8 @@ void FenetreRecepteur::ouvrir(const QString& chemin) {
     detail_->setPlainText(u(t::aucune_salve));
     enveloppe_ = std::make_shared<EnveloppePartagee>();
     ensemble_->montrer(enveloppe_);
+    choix_canal_->clear();
+    choix_canal_->setEnabled(false);
     signal_->ouvrir(QFile::encodeName(chemin_).toStdString(), enveloppe_);
     setWindowTitle(u(t::titre) + u(t::separateur_titre) + QFileInfo(chemin_).fileName());
     etat_->setText(u(t::lecture) + QFileInfo(chemin_).fileName() + u(t::points));
@@ -244,7 +255,17 @@ void FenetreRecepteur::annuler_lecture() {
     if (lecture_) lecture_->annuler();
 }
 
+void FenetreRecepteur::remplir_canaux() {
+    const int canaux = enveloppe_ ? enveloppe_->canaux() : 0;
+    if (choix_canal_->count() == canaux) return;
+    const QSignalBlocker garde(choix_canal_);
+    choix_canal_->clear();
+    for (int c = 0; c < canaux; ++c) choix_canal_->addItem(u(t::canal) + QString::number(c + 1));
+    choix_canal_->setEnabled(canaux > 1);
+}
+
 void FenetreRecepteur::progression(qint64 lues, qint64 total) {
+    remplir_canaux();
     if (total > 0) {
         if (barre_->maximum() == 0) barre_->setRange(0, 1000);
         barre_->setValue(static_cast<int>(std::min<qint64>(1000, lues * 1000 / total)));
@@ -275,6 +296,7 @@ void FenetreRecepteur::lecture_terminee() {
     tableau_->resizeColumnsToContents();
     barre_->hide();
     bouton_annuler_->hide();
+    remplir_canaux();
     const QString nom = QFileInfo(chemin_).fileName();
     const QString nombre = QString::number(resultat_.salves.size());
     if (annulee) {
@@ -332,6 +354,10 @@ void FenetreRecepteur::montrer_detail() {
     // The burst with a tenth of its length either side.
     const double marge = std::max(0.05, s.duree_s * 0.1);
     signal_->fixer_canal(s.canal);
+    {
+        const QSignalBlocker garde(choix_canal_);
+        choix_canal_->setCurrentIndex(s.canal);
+    }
     signal_->marquer(tons_salve(s), s.debut_s, s.debut_s + s.duree_s);
     signal_->montrer_etendue(s.debut_s - marge, s.debut_s + s.duree_s + marge);
 }
@@ -391,7 +417,10 @@ bool FenetreRecepteur::ecouter_salve() {
 bool FenetreRecepteur::ecouter_visible() {
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     if (chemin_.isEmpty() || freq <= 0 || signal_->fin_s() <= signal_->debut_s()) return false;
-    const double fin = std::min(signal_->fin_s(), signal_->debut_s() + secondes_detail);
+    // As much as the detailed view would read.
+    const int canaux = std::max(enveloppe_->canaux(), 1);
+    const double fin = std::min({signal_->fin_s(), signal_->debut_s() + secondes_detail,
+                                 signal_->debut_s() + valeurs_detail / (double(freq) * canaux)});
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));

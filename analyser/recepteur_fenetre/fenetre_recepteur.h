@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -61,6 +62,7 @@ public:
     QProgressBar* barre() const { return barre_; }
     QPushButton* bouton_annuler() const { return bouton_annuler_; }
     QLabel* etat() const { return etat_; }
+    QComboBox* choix_canal() const { return choix_canal_; }
 
     void ouvrir_dialogue();
     bool exporter(const QString& chemin);  // .csv as CSV, anything else as JSON Lines
@@ -89,6 +91,7 @@ private:
     void remplir_recents();
     void signaler_erreur(const std::string& texte);
     void mettre_a_jour_actions();
+    void remplir_canaux();
 
     QString chemin_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
@@ -107,6 +110,7 @@ private:
     QProgressBar* barre_;
     QPushButton* bouton_annuler_;
     QLabel* etat_;
+    QComboBox* choix_canal_;
     QMenu* menu_recents_;
     QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_;
 };

@@ -31,6 +31,10 @@ struct EnveloppePartagee {
         std::lock_guard v(verrou);
         return freq_ech;
     }
+    int canaux() const {
+        std::lock_guard v(verrou);
+        return enveloppe.canaux;
+    }
 };
 
 class LectureFond : public QThread {

@@ -77,6 +77,7 @@ inline constexpr const char* erreur = "Erreur : ";
 inline constexpr const char* exporte = "Exporté : ";
 inline constexpr const char* copie = "Ligne copiée";
 inline constexpr const char* lecture_son = "Écoute…";
+inline constexpr const char* canal = "Canal ";
 
 // Errors.
 inline constexpr const char* impossible_lire = "Impossible de lire « ";

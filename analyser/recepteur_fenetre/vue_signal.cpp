@@ -128,6 +128,11 @@ double VueSignal::temps_en(int x) const {
     return debut_s_ + (fin_s_ - debut_s_) * double(x - z.left()) / std::max(1, z.width() - 1);
 }
 
+bool VueSignal::etendue_lisible() const {
+    if (!enveloppe_ || fin_s_ <= debut_s_ || fin_s_ - debut_s_ > secondes_detail) return false;
+    return (fin_s_ - debut_s_) * enveloppe_->frequence() * std::max(enveloppe_->canaux(), 1) <= valeurs_detail;
+}
+
 bool VueSignal::spectrogramme_montre() const { return !image_.isNull() && !relecture_->isActive(); }
 
 void VueSignal::resizeEvent(QResizeEvent*) { relecture_->start(); }
@@ -138,7 +143,7 @@ void VueSignal::relire() {
     image_ = QImage();
     erreur_.clear();
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
-    if (chemin_.empty() || freq <= 0 || fin_s_ <= debut_s_ || fin_s_ - debut_s_ > secondes_detail) {
+    if (chemin_.empty() || freq <= 0 || !etendue_lisible()) {
         update();
         return;
     }

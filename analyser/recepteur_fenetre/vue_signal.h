@@ -1,6 +1,7 @@
 // The detailed view of a span of one channel: the waveform above, the spectrogram below (0 to 4 kHz, or the
 // Nyquist frequency when lower), the two tones of the chosen burst's standard marked across it, the burst's
-// own span shaded, and a time axis in seconds. Spans up to `secondes_detail` are read again from the file
+// own span shaded, and a time axis in seconds. Spans up to `secondes_detail` (and `valeurs_detail` samples
+// over all channels) are read again from the file
 // (extrait.h); wider spans draw the overview's envelope and no spectrogram. The wheel zooms about the
 // pointer, a drag moves the span.
 #pragma once
@@ -21,6 +22,7 @@ class QTimer;
 namespace fenetre_recepteur {
 
 inline constexpr double secondes_detail = 30;
+inline constexpr double valeurs_detail = 8e6;
 inline constexpr double secondes_min = 0.01;
 
 class VueSignal : public QWidget {
@@ -40,6 +42,8 @@ public:
     double fin_s() const { return fin_s_; }
     int canal() const { return canal_; }
     double duree_totale_s() const;
+    // True when the span is narrow enough to be read again from the file.
+    bool etendue_lisible() const;
     // True once the spectrogram of the current span is drawn.
     bool spectrogramme_montre() const;
     std::pair<double, double> tons() const { return tons_; }

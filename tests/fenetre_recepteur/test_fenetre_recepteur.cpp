@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -148,6 +149,14 @@ TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
     EXPECT_EQ(fenetre_.tableau()->selectionModel()->selectedRows().value(0).row(), 0);
     EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("DUPONT")));
     EXPECT_EQ(fenetre_.signal()->tons(), std::make_pair(1300.0, 2100.0));
+
+    // The channel chooser follows the chosen burst, and the Down key shows the other channel.
+    auto* canal = fenetre_.choix_canal();
+    ASSERT_EQ(canal->count(), 2);
+    EXPECT_EQ(canal->currentIndex(), 0);
+    EXPECT_EQ(canal->itemText(1), QStringLiteral("Canal 2"));
+    QTest::keyClick(canal, Qt::Key_Down);
+    EXPECT_EQ(fenetre_.signal()->canal(), 1);
 }
 
 TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
