@@ -30,9 +30,9 @@ void dessiner_axe_temps(QPainter& p, const QRect& zone, double debut_s, double f
         const QString texte = QString::number(t, 'f', decimales) + QStringLiteral(" s");
         // The end labels stay inside the axis.
         const int gauche = std::clamp(x - 45, zone.left(), zone.right() - 90);
-        const int alignement = gauche == zone.left() && x - 45 < gauche     ? Qt::AlignLeft
+        const int alignement = gauche == zone.left() && x - 45 < gauche         ? Qt::AlignLeft
                                : gauche == zone.right() - 90 && x - 45 > gauche ? Qt::AlignRight
-                                                                                 : Qt::AlignHCenter;
+                                                                                : Qt::AlignHCenter;
         p.drawText(QRect(gauche, zone.top() + 3, 90, zone.height() - 3), alignement | Qt::AlignTop, texte);
     }
 }

@@ -16,9 +16,7 @@ struct Extrait {
     std::int64_t premiere = 0;        // first frame
     std::vector<float> echantillons;  // interleaved, trames × canaux
 
-    std::int64_t trames() const {
-        return canaux > 0 ? static_cast<std::int64_t>(echantillons.size()) / canaux : 0;
-    }
+    std::int64_t trames() const { return canaux > 0 ? static_cast<std::int64_t>(echantillons.size()) / canaux : 0; }
     // One channel alone.
     std::vector<float> voie(int canal) const;
 };

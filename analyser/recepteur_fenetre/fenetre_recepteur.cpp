@@ -12,8 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,8 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -306,7 +306,8 @@ void FenetreRecepteur::lecture_terminee() {
     } else {
         const double duree = resultat_.freq_ech > 0 ? double(resultat_.trames) / resultat_.freq_ech : 0;
         etat_->setText(nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
-                       QString::number(resultat_.canaux) + (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
+                       QString::number(resultat_.canaux) +
+                       (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
                        QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre +
                        u(t::salves_trouvees));
     }
@@ -406,7 +407,8 @@ bool FenetreRecepteur::ecouter_salve() {
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
     if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
-        signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin + *e);
+        signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
+                        *e);
         return false;
     }
     if (!jouer(ecoute_, x.voie(s.canal), freq)) return false;
@@ -425,7 +427,8 @@ bool FenetreRecepteur::ecouter_visible() {
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
     if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
-        signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin + *e);
+        signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
+                        *e);
         return false;
     }
     if (!jouer(ecoute_, x.voie(signal_->canal()), freq)) return false;
@@ -450,7 +453,8 @@ void FenetreRecepteur::remplir_recents() {
     // Opening rebuilds this menu: not from inside the action's own signal.
     for (const QString& chemin : liste)
         menu_recents_->addAction(chemin, this, [this, chemin] {
-            QMetaObject::invokeMethod(this, [this, chemin] { ouvrir(chemin); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, chemin] { ouvrir(chemin); }, Qt::QueuedConnection);
         });
 }
 

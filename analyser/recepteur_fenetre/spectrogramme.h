@@ -9,11 +9,11 @@ namespace fenetre_recepteur {
 
 struct Spectrogramme {
     int taille_fft = 0;
-    int pas = 0;                    // frames between columns
+    int pas = 0;  // frames between columns
     int colonnes = 0;
-    int lignes = 0;                 // taille_fft / 2 + 1 bins, 0 Hz first
+    int lignes = 0;  // taille_fft / 2 + 1 bins, 0 Hz first
     double hz_par_ligne = 0;
-    std::vector<float> db;          // colonne × lignes + ligne
+    std::vector<float> db;  // colonne × lignes + ligne
 };
 
 // Columns start at frames 0, pas, 2 pas, ... while a whole window fits; `colonnes_max` bounds their number by

@@ -60,28 +60,44 @@ std::string champ_csv(const std::string& v) {
 
 std::string texte_cellule(const Salve& s, int rang, int colonne) {
     switch (colonne) {
-    case c_rang: return std::to_string(rang);
-    case c_temps: return fixe(s.debut_s, 3);
-    case c_canal: return std::to_string(s.canal + 1);
-    case c_norme: return recepteur::nom_norme(s.norme);
-    case c_numero: return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
-    case c_nom: return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
-    case c_date: return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
-    case c_niveau: return fixe(s.niveau_dbfs, 1);
-    case c_rsb: return fixe(s.rsb_db, 1);
-    case c_controle: return verdict(s);
+    case c_rang:
+        return std::to_string(rang);
+    case c_temps:
+        return fixe(s.debut_s, 3);
+    case c_canal:
+        return std::to_string(s.canal + 1);
+    case c_norme:
+        return recepteur::nom_norme(s.norme);
+    case c_numero:
+        return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
+    case c_nom:
+        return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
+    case c_date:
+        return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
+    case c_niveau:
+        return fixe(s.niveau_dbfs, 1);
+    case c_rsb:
+        return fixe(s.rsb_db, 1);
+    case c_controle:
+        return verdict(s);
     }
     return {};
 }
 
 std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     switch (colonne) {
-    case c_rang: return rang;
-    case c_temps: return s.debut_s;
-    case c_canal: return s.canal + 1;
-    case c_niveau: return s.niveau_dbfs;
-    case c_rsb: return s.rsb_db;
-    case c_controle: return s.controle_ok ? 1 : 0;
+    case c_rang:
+        return rang;
+    case c_temps:
+        return s.debut_s;
+    case c_canal:
+        return s.canal + 1;
+    case c_niveau:
+        return s.niveau_dbfs;
+    case c_rsb:
+        return s.rsb_db;
+    case c_controle:
+        return s.controle_ok ? 1 : 0;
     }
     return std::nullopt;
 }
@@ -100,7 +116,8 @@ std::string detail_salve(const Salve& s, int rang) {
     if (s.norme == Norme::dtmf) {
         std::string debut_fin = std::string(tr::debut_fin_dtmf) +
                                 (s.chiffre_debut ? std::string(1, s.chiffre_debut) : std::string(tr::absent)) +
-                                tr::fin_dtmf + (s.chiffre_fin ? std::string(1, s.chiffre_fin) : std::string(tr::absent));
+                                tr::fin_dtmf +
+                                (s.chiffre_fin ? std::string(1, s.chiffre_fin) : std::string(tr::absent));
         ligne(t::d_chiffres, s.chiffres + " (" + debut_fin + ")");
         ligne(t::d_controle, verdict(s));
     } else {
@@ -108,7 +125,7 @@ std::string detail_salve(const Salve& s, int rang) {
         ligne(t::d_octets, recepteur::en_hex(s.octets));
         ligne(t::d_controle, verdict(s));
         ligne(t::d_longueur, s.controle_ok ? (s.sens_longueur == recepteur::SensLongueur::etsi ? tr::longueur_etsi
-                                                                                              : tr::longueur_entiere)
+                                                                                               : tr::longueur_entiere)
                                            : t::d_sans_objet);
         ligne(t::d_bits, std::to_string(s.bits_corriges));
         ligne(t::d_message, (m.type >= 0 ? hex2(m.type) + " " : "") + m.libelle);
@@ -185,7 +202,8 @@ std::pair<double, double> tons_salve(const Salve& s) {
         const auto f = normes::tons_de(normes::Norme::bellcore);
         return {f.un, f.zero};
     }
-    case Norme::dtmf: return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
+    case Norme::dtmf:
+        return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
     }
     return {0, 0};
 }

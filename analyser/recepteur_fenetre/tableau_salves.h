@@ -13,7 +13,19 @@
 
 namespace fenetre_recepteur {
 
-enum Colonne { c_rang, c_temps, c_canal, c_norme, c_numero, c_nom, c_date, c_niveau, c_rsb, c_controle, nombre_colonnes };
+enum Colonne {
+    c_rang,
+    c_temps,
+    c_canal,
+    c_norme,
+    c_numero,
+    c_nom,
+    c_date,
+    c_niveau,
+    c_rsb,
+    c_controle,
+    nombre_colonnes
+};
 
 // `rang`: the burst's place in time order, from 1.
 std::string texte_cellule(const recepteur::Salve& s, int rang, int colonne);

@@ -37,8 +37,8 @@ inline constexpr const char* filtre_jsonl = "JSON Lines (*.jsonl)";
 inline constexpr const char* filtre_csv = "CSV (*.csv)";
 
 // Table columns.
-inline constexpr const char* colonnes[] = {"N°",       "Temps (s)",     "Canal",    "Norme",    "Numéro",
-                                           "Nom",      "Date-heure",    "Niveau (dBFS)", "RSB (dB)", "Contrôle"};
+inline constexpr const char* colonnes[] = {"N°",  "Temps (s)",  "Canal",         "Norme",    "Numéro",
+                                           "Nom", "Date-heure", "Niveau (dBFS)", "RSB (dB)", "Contrôle"};
 
 // Detail of a burst.
 inline constexpr const char* aucune_salve = "Aucune salve choisie.";

@@ -81,11 +81,13 @@ void VueEnsemble::paintEvent(QPaintEvent*) {
                 const std::int64_t a = total * x / z.width(), b = total * (x + 1) / z.width();
                 if (a >= e.trames) break;
                 const auto [mn, mx] = etendue(e, c, a, std::max(b, a + 1));
-                p.drawLine(QPointF(z.left() + x, milieu - double(mx) * demi), QPointF(z.left() + x, milieu - double(mn) * demi));
+                p.drawLine(QPointF(z.left() + x, milieu - double(mx) * demi),
+                           QPointF(z.left() + x, milieu - double(mn) * demi));
             }
             if (c > 0) {
                 p.setPen(QColor(200, 200, 200));
-                p.drawLine(QPointF(z.left(), z.top() + hauteur_voie * c), QPointF(z.right(), z.top() + hauteur_voie * c));
+                p.drawLine(QPointF(z.left(), z.top() + hauteur_voie * c),
+                           QPointF(z.right(), z.top() + hauteur_voie * c));
                 p.setPen(QColor(30, 70, 140));
             }
         }

@@ -21,9 +21,19 @@ public:
     explicit VueEnsemble(QWidget* parent = nullptr);
 
     void montrer(std::shared_ptr<EnveloppePartagee> enveloppe);  // nullptr: empty
-    void fixer_salves(const std::vector<recepteur::Salve>* salves) { salves_ = salves; update(); }
-    void choisir(int rang) { choisie_ = rang; update(); }
-    void fixer_visible(double debut_s, double fin_s) { visible_debut_ = debut_s; visible_fin_ = fin_s; update(); }
+    void fixer_salves(const std::vector<recepteur::Salve>* salves) {
+        salves_ = salves;
+        update();
+    }
+    void choisir(int rang) {
+        choisie_ = rang;
+        update();
+    }
+    void fixer_visible(double debut_s, double fin_s) {
+        visible_debut_ = debut_s;
+        visible_fin_ = fin_s;
+        update();
+    }
 
     // The x of a time, and the burst whose marker is at x (-1 none), for the tests as for the clicks.
     int x_de(double t) const;

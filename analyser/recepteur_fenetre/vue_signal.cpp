@@ -153,7 +153,8 @@ void VueSignal::relire() {
     voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
 
     const QRect z = zone_spectre();
-    const auto s = calculer_spectrogramme(voie_, freq, taille_fft(freq), static_cast<std::size_t>(std::max(z.width(), 1)));
+    const auto s =
+        calculer_spectrogramme(voie_, freq, taille_fft(freq), static_cast<std::size_t>(std::max(z.width(), 1)));
     if (s.colonnes > 0 && z.height() > 0) {
         // Column c covers frames c × pas .. c × pas + taille_fft of the span read.
         image_debut_s_ = (double(extrait_.premiere) + s.taille_fft / 2.0 - s.pas / 2.0) / freq;
@@ -185,7 +186,8 @@ void VueSignal::paintEvent(QPaintEvent*) {
     auto x_de = [&](double t) { return o.left() + (t - debut_s_) / largeur * (o.width() - 1); };
 
     if (salve_fin_s_ > salve_debut_s_) {
-        const double a = std::max(x_de(salve_debut_s_), double(o.left())), b = std::min(x_de(salve_fin_s_), double(o.right()));
+        const double a = std::max(x_de(salve_debut_s_), double(o.left())),
+                     b = std::min(x_de(salve_fin_s_), double(o.right()));
         if (b > a) p.fillRect(QRectF(a, o.top(), b - a, o.height()), QColor(255, 220, 120, 110));
     }
     // Waveform: min and max of the samples under each column, or of the envelope for wide spans.
@@ -204,7 +206,8 @@ void VueSignal::paintEvent(QPaintEvent*) {
             b = std::clamp<std::int64_t>(b, a, static_cast<std::int64_t>(voie_.size()));
             if (a == b) continue;
             const auto [mn, mx] = std::minmax_element(voie_.begin() + a, voie_.begin() + b);
-            p.drawLine(QPointF(o.left() + x, milieu - double(*mx) * demi), QPointF(o.left() + x, milieu - double(*mn) * demi));
+            p.drawLine(QPointF(o.left() + x, milieu - double(*mx) * demi),
+                       QPointF(o.left() + x, milieu - double(*mn) * demi));
         }
     } else if (enveloppe_ && freq > 0) {
         std::lock_guard verrou(enveloppe_->verrou);
@@ -212,7 +215,8 @@ void VueSignal::paintEvent(QPaintEvent*) {
             const auto a = static_cast<std::int64_t>((debut_s_ + largeur * x / o.width()) * freq);
             const auto b = static_cast<std::int64_t>((debut_s_ + largeur * (x + 1) / o.width()) * freq);
             const auto [mn, mx] = etendue(enveloppe_->enveloppe, canal_, a, std::max(b, a + 1));
-            p.drawLine(QPointF(o.left() + x, milieu - double(mx) * demi), QPointF(o.left() + x, milieu - double(mn) * demi));
+            p.drawLine(QPointF(o.left() + x, milieu - double(mx) * demi),
+                       QPointF(o.left() + x, milieu - double(mn) * demi));
         }
     }
     // Spectrogram, its frequency scale and the two tones.
@@ -223,7 +227,8 @@ void VueSignal::paintEvent(QPaintEvent*) {
         // Until the span is read again, the last image where its own span falls.
         p.save();
         p.setClipRect(sp);
-        p.drawImage(QRectF(x_de(image_debut_s_), sp.top(), x_de(image_fin_s_) - x_de(image_debut_s_), sp.height()), image_);
+        p.drawImage(QRectF(x_de(image_debut_s_), sp.top(), x_de(image_fin_s_) - x_de(image_debut_s_), sp.height()),
+                    image_);
         p.restore();
         p.setPen(QColor(80, 80, 80));
         for (double hz = 0; hz <= frequence_haute() + 1; hz += 1000) {

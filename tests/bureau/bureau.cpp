@@ -2,11 +2,11 @@
 
 #include "processus.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 namespace bureau {
 
@@ -51,9 +51,9 @@ std::string demarrer(const essais::DossierTemporaire& maison, const std::string&
     // Xvfb picks a free display and writes its number on the pipe.
     int tube[2];
     if (::pipe(tube) != 0) return "pipe";
-    serveur = Processus({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran, "-nolisten", "tcp",
-                         "-noreset"},
-                        [&] { ::close(tube[0]); });
+    serveur = Processus(
+        {"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", ecran, "-nolisten", "tcp", "-noreset"},
+        [&] { ::close(tube[0]); });
     ::close(tube[1]);
     std::string numero;
     char c;

@@ -37,8 +37,8 @@ void ecrire_enregistrement(const std::filesystem::path& chemin, const Enregistre
 Enregistrement trois_salves();
 
 // A line recording at 48000 Hz, two channels, ten seconds of noise with speech from espeak-ng on channel 1
-// (3 to about 6 s, espeak-ng permitting) and four bursts: ETSI on channel 1 at 1.0 s (DUPONT), Bellcore on channel 2 at 2.5 s
-// (SMITH), DTMF on channel 1 at 7.0 s, ETSI on channel 2 at 8.0 s (MARTIN, 0298765432).
+// (3 to about 6 s, espeak-ng permitting) and four bursts: ETSI on channel 1 at 1.0 s (DUPONT), Bellcore on channel 2
+// at 2.5 s (SMITH), DTMF on channel 1 at 7.0 s, ETSI on channel 2 at 8.0 s (MARTIN, 0298765432).
 Enregistrement quatre_salves_parole();
 
 }  // namespace essais

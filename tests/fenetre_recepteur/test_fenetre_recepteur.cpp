@@ -24,16 +24,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sndfile.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -83,7 +83,8 @@ protected:
 
 fs::path trois_salves_wav() {
     const auto chemin = dossier() / "trois.wav";
-    if (!fs::exists(chemin)) essais::ecrire_enregistrement(chemin, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    if (!fs::exists(chemin))
+        essais::ecrire_enregistrement(chemin, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     return chemin;
 }
 
@@ -111,7 +112,8 @@ TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_date), QString::fromUtf8(a.date));
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_controle), QString::fromUtf8(a.controle));
     }
-    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("3 salve(s)"))) << fenetre_.etat()->text().toStdString();
+    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("3 salve(s)")))
+        << fenetre_.etat()->text().toStdString();
     EXPECT_FALSE(fenetre_.barre()->isVisible());
     EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
 
@@ -164,7 +166,8 @@ TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
     ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
     // Sorting by channel, descending, with two clicks on its header.
     auto* entete = fenetre_.tableau()->horizontalHeader();
-    const QPoint centre(entete->sectionViewportPosition(fenetre_recepteur::c_canal) + entete->sectionSize(fenetre_recepteur::c_canal) / 2,
+    const QPoint centre(entete->sectionViewportPosition(fenetre_recepteur::c_canal) +
+                            entete->sectionSize(fenetre_recepteur::c_canal) / 2,
                         entete->height() / 2);
     QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
@@ -211,8 +214,8 @@ TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
 struct CasErreur {
     const char* nom;
     std::function<void(const fs::path&)> ecrire;
-    const char* texte;   // in the box
-    int lignes;          // bursts kept
+    const char* texte;  // in the box
+    int lignes;         // bursts kept
 };
 
 void PrintTo(const CasErreur& c, std::ostream* os) { *os << c.nom; }
@@ -220,8 +223,7 @@ void PrintTo(const CasErreur& c, std::ostream* os) { *os << c.nom; }
 class ErreursFenetre : public FenetreRecepteurTest, public testing::WithParamInterface<CasErreur> {};
 
 const CasErreur cas_erreurs[] = {
-    {"PasAudio",
-     [](const fs::path& p) { essais::ecrire_fichier(p, essais::Octets(4000, 'x')); },
+    {"PasAudio", [](const fs::path& p) { essais::ecrire_fichier(p, essais::Octets(4000, 'x')); },
      "ce n'est pas un fichier audio d'un format connu", 0},
     {"Introuvable", [](const fs::path&) {}, "fichier introuvable", 0},
     // The data chunk declares twice what the file holds: the burst before the cut is kept.
@@ -248,10 +250,12 @@ TEST_P(ErreursFenetre, BoiteEtEtat) {
     ASSERT_TRUE(attendre([&] { return boite.vue; }));
     EXPECT_EQ(boite.titre, QStringLiteral("Ostrevy"));
     EXPECT_EQ(boite.icone, QMessageBox::Critical);
-    EXPECT_TRUE(boite.texte.startsWith(QStringLiteral("Impossible de lire « ") + QString::fromStdString(chemin.filename().string())))
+    EXPECT_TRUE(boite.texte.startsWith(QStringLiteral("Impossible de lire « ") +
+                                       QString::fromStdString(chemin.filename().string())))
         << boite.texte.toStdString();
     EXPECT_TRUE(boite.texte.contains(QString::fromUtf8(c.texte))) << boite.texte.toStdString();
-    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Erreur : "))) << fenetre_.etat()->text().toStdString();
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Erreur : ")))
+        << fenetre_.etat()->text().toStdString();
     EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), c.lignes);
     if (c.lignes == 0) {
         EXPECT_EQ(fenetre_.salve_choisie(), -1);
@@ -278,7 +282,8 @@ TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
     QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 5000)) << "the reading goes on";
     QTest::qWait(50);
-    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Lecture annulée : "))) << fenetre_.etat()->text().toStdString();
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Lecture annulée : ")))
+        << fenetre_.etat()->text().toStdString();
     EXPECT_LT(fenetre_.resultat().trames, std::int64_t(1800) * 8000);
     EXPECT_FALSE(fenetre_.resultat().erreur);
     EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
@@ -341,7 +346,10 @@ TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
     EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Longueur : sans objet")));
     // The markers' heads, just under the overview's top edge.
     const QImage image = fenetre_.ensemble()->grab().toImage();
-    auto tete = [&](int k) { return image.pixelColor(fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3); };
+    auto tete = [&](int k) {
+        return image.pixelColor(
+            fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3);
+    };
     EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
     EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
 }
