@@ -248,7 +248,11 @@ void VueSignal::paintEvent(QPaintEvent*) {
         }
     } else {
         p.setPen(QColor(200, 200, 200));
-        p.drawText(sp, Qt::AlignCenter, erreur_.isEmpty() ? QString::fromUtf8(textes::detail_trop_large) : erreur_);
+        // Nothing while the span waits to be read.
+        const QString texte = !erreur_.isEmpty()   ? erreur_
+                              : !etendue_lisible() ? QString::fromUtf8(textes::detail_trop_large)
+                                                   : QString();
+        p.drawText(sp, Qt::AlignCenter, texte);
     }
     dessiner_axe_temps(p, QRect(o.left(), sp.bottom() + 1, o.width(), hauteur_axe - 1), debut_s_, fin_s_);
 }

@@ -279,6 +279,7 @@ TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
     EXPECT_TRUE(fenetre_.bouton_annuler()->isVisible());
     ASSERT_TRUE(attendre([&] { return fenetre_.barre()->value() > 0; }, 20000));
     EXPECT_TRUE(fenetre_.lecture_en_cours());
+    capturer(fenetre_, "lecture_en_cours.png");
     QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 5000)) << "the reading goes on";
     QTest::qWait(50);
