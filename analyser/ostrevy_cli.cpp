@@ -5,15 +5,14 @@
 // version. Exit status: 0 all decoded, 1 any error (a failed write to
 // standard output included), 2 usage.
 #include "analyse.h"
+#include "cli_recepteur.h"
 #include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
 #include "platform/version.h"
 #include "platform/fichiers.h"
-#include "receiver/sortie_recepteur.h"
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -62,24 +61,17 @@ void ecrire_texte(std::ostream& sortie, const std::string& chemin, const ostrevy
     if (r.erreur) sortie << plateforme::texte_boite(*r.erreur) << '\n';
 }
 
-// Standard output written for real: a failed write ends the program.
-bool publier(const std::string& texte) {
-    try {
-        plateforme::ecrire_tout(1, std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
-        return true;
-    } catch (const plateforme::Erreur& e) {
-        std::cerr << t::prefixe << t::sortie_standard << e.texte() << '\n';
-        return false;
-    }
-}
+bool publier(const std::string& texte) { return plateforme::publier(texte, t::prefixe); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --recepteur before any "--": the receiver's own command line.
+    for (int k = 1; k < argc && std::string(argv[k]) != "--"; ++k)
+        if (std::string(argv[k]) == "--recepteur") return ostrevy::executer_recepteur(argc, argv);
     bool json = false;
     bool aide = false;
     bool version = false;
-    bool mode_recepteur = false;  // --recepteur: every burst of any recording
     bool options = true;
     std::optional<std::string> inconnue;
     std::vector<std::string> fichiers;
@@ -93,8 +85,6 @@ int main(int argc, char** argv) {
             json = true;
         } else if (options && arg == "--version") {
             version = true;
-        } else if (options && arg == "--recepteur") {
-            mode_recepteur = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             if (!inconnue) inconnue = arg;
         } else {
@@ -114,20 +104,15 @@ int main(int argc, char** argv) {
     }
 
     int statut = 0;
-    std::ostream* progression = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;  // the receiver's
     for (const auto& chemin : fichiers) {
         std::ostringstream sortie;
-        if (mode_recepteur) {
-            if (!recepteur::recevoir_et_ecrire(chemin, json, sortie, progression)) statut = 1;
-        } else {
-            ostrevy::Progression barre;
-            auto r = chemin == "-" ? ostrevy::analyser_entree_standard(barre) : ostrevy::analyser_fichier(chemin, barre);
-            if (r.erreur) statut = 1;
-            if (json)
-                ecrire_json(sortie, chemin, r, barre);
-            else
-                ecrire_texte(sortie, chemin, r);
-        }
+        ostrevy::Progression barre;
+        auto r = chemin == "-" ? ostrevy::analyser_entree_standard(barre) : ostrevy::analyser_fichier(chemin, barre);
+        if (r.erreur) statut = 1;
+        if (json)
+            ecrire_json(sortie, chemin, r, barre);
+        else
+            ecrire_texte(sortie, chemin, r);
         if (!publier(sortie.str())) return 1;
     }
     return statut;

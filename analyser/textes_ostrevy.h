@@ -68,3 +68,49 @@ inline constexpr const char* trop_de_fichiers = "un seul fichier à la fois";
 }  // namespace textes_lancement
 
 }  // namespace ostrevy
+
+// ostrevy-cli --recepteur.
+namespace ostrevy::textes_cli_recepteur {
+inline constexpr const char* usage =
+    "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
+    "                    [--journal FICHIER] [--crochet COMMANDE] [--] {FICHIER | -} [...]\n"
+    "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
+    "        ostrevy-cli --recepteur --entrees\n";
+inline constexpr const char* aide =
+    "Cherche dans chaque enregistrement (tout format lu par libsndfile, 8000 à 192000 Hz, chaque canal)\n"
+    "les salves d'identification de l'appelant V.23, Bell 202 et DTMF, et les affiche.\n"
+    "  -                   lit l'entrée standard (un tube, une FIFO, un périphérique sont lus au fil de l'eau)\n"
+    "  --json              un objet JSON par fichier, sur une ligne\n"
+    "  --jsonl             un objet JSON par salve, sur une ligne, écrit dès que la salve est décidée\n"
+    "  --brut ENCODAGE     échantillons sans en-tête : u8, s8, s16, s24, s32, f32, alaw, ulaw (petit-boutiste)\n"
+    "  --freq HZ           fréquence des échantillons bruts (8000 par défaut) ; en capture, celle demandée\n"
+    "  --canaux N          nombre de canaux des échantillons bruts (1 par défaut)\n"
+    "  --capture           écoute l'entrée son par défaut (SDL2), jusqu'à Ctrl-C ou SIGTERM\n"
+    "  --entree-son NOM    écoute cette entrée son (voir --entrees)\n"
+    "  --entrees           affiche les entrées son, une par ligne\n"
+    "  --journal FICHIER   ajoute chaque salve à ce fichier (JSON Lines, écrit sur le disque à chaque ligne,\n"
+    "                      rouvert sur SIGHUP)\n"
+    "  --crochet COMMANDE  lance COMMANDE (mots séparés par des blancs, sans shell) pour chaque salve : les\n"
+    "                      champs dans des variables OSTREVY_*, l'objet JSON sur son entrée standard\n"
+    "  --                  termine les options\n"
+    "  --help              affiche cette aide\n"
+    "  --version           affiche la version\n"
+    "Statut : 0 chaque entrée a donné une salve correcte, 1 sinon, 2 une erreur d'usage.\n";
+inline constexpr const char* option_inconnue = "option inconnue : ";
+inline constexpr const char* valeur_manquante = "valeur manquante : ";
+inline constexpr const char* encodage_inconnu = "encodage inconnu : ";
+inline constexpr const char* frequence_incorrecte = "fréquence incorrecte (8000 à 192000 Hz) : ";
+inline constexpr const char* canaux_incorrects = "nombre de canaux incorrect (1 à 256) : ";
+inline constexpr const char* aucune_entree = "aucun fichier";
+inline constexpr const char* capture_et_fichiers = "--capture ne prend pas de fichier";
+inline constexpr const char* json_exclusifs = "--json et --jsonl s'excluent";
+inline constexpr const char* crochet_vide = "commande vide : --crochet";
+inline constexpr const char* journal = "journal ";
+inline constexpr const char* crochet = "crochet ";
+inline constexpr const char* entree_son = "entrée son";
+inline constexpr const char* entree_indisponible = "entrée son indisponible, nouvel essai chaque seconde : ";
+inline constexpr const char* entree_retrouvee = "entrée son ouverte : ";
+inline constexpr const char* entree_perdue = "entrée son perdue, nouvel essai chaque seconde";
+inline constexpr const char* aucune_entree_son = "aucune entrée son listée (l'entrée par défaut peut servir)";
+inline constexpr const char* progression = "réception : ";
+}  // namespace ostrevy::textes_cli_recepteur

@@ -93,20 +93,9 @@ Commande lire_arguments(int argc, char** argv) {
     return cmd;
 }
 
-// Bytes to standard output; a failed write is told on standard error.
-bool publier(std::span<const std::uint8_t> octets) {
-    try {
-        plateforme::ecrire_tout(1, octets);
-        return true;
-    } catch (const plateforme::Erreur& e) {
-        std::fprintf(stderr, "%s%s%s\n", t::prefixe, t::sortie_standard, e.texte().c_str());
-        return false;
-    }
-}
+bool publier(std::span<const std::uint8_t> octets) { return plateforme::publier(octets, t::prefixe); }
+bool publier(std::string_view texte) { return plateforme::publier(texte, t::prefixe); }
 
-bool publier(std::string_view texte) {
-    return publier(std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()));
-}
 
 }  // namespace
 

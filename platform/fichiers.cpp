@@ -408,4 +408,18 @@ void ecrire_tout(int fd, std::span<const std::uint8_t> octets) {
     }
 }
 
+bool publier(std::span<const std::uint8_t> octets, const char* prefixe) {
+    try {
+        ecrire_tout(STDOUT_FILENO, octets);
+        return true;
+    } catch (const Erreur& e) {
+        std::fprintf(stderr, "%s%s%s\n", prefixe, textes::sortie_standard, e.texte().c_str());
+        return false;
+    }
+}
+
+bool publier(std::string_view texte, const char* prefixe) {
+    return publier(std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size()), prefixe);
+}
+
 }  // namespace plateforme

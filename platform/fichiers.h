@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace plateforme {
 
@@ -59,5 +60,10 @@ void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uin
 // All the bytes to an open descriptor (standard output): the first failure
 // raises Erreur with the save's text.
 void ecrire_tout(int fd, std::span<const std::uint8_t> octets);
+
+// The bytes to standard output, as the command-line tools write their results: a failed write is told on
+// standard error as "<prefixe>sortie standard : <reason>". False when it failed.
+bool publier(std::span<const std::uint8_t> octets, const char* prefixe);
+bool publier(std::string_view texte, const char* prefixe);
 
 }  // namespace plateforme

@@ -18,6 +18,7 @@ inline constexpr const char* erreur_materielle = "Erreur matérielle d'entrée-s
 inline constexpr const char* debordement_entier = "Débordement d'entier";
 inline constexpr const char* memoire_insuffisante = "Mémoire insuffisante";
 inline constexpr const char* verification_etendue = "Erreur de vérification d'étendue";
+inline constexpr const char* sortie_standard = "sortie standard : ";
 inline constexpr const char* virgule_flottante_incorrecte = "Opération en virgule flottante incorrecte";
 
 }  // namespace plateforme::textes

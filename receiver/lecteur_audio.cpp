@@ -221,10 +221,8 @@ std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool ferm
     return verifier(l);
 }
 
-}  // namespace
-
-std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
-    l.info = {};
+// With l.info as libsndfile should take it (zero, or the form of headerless samples).
+std::optional<std::string> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
     if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
     int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -238,6 +236,27 @@ std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& che
         return t::est_un_dossier;
     }
     return ouvrir_descripteur(l, fd, true);
+}
+
+}  // namespace
+
+std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
+    l.info = {};
+    return ouvrir_avec_info(l, chemin);
+}
+
+std::optional<std::string> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech,
+                                       int canaux) {
+    l.info = {};
+    l.info.format = SF_FORMAT_RAW | sous_type | SF_ENDIAN_LITTLE;
+    l.info.samplerate = freq_ech;
+    l.info.channels = canaux;
+    auto e = ouvrir_avec_info(l, chemin);
+    // No header to believe: a stream ends where its bytes end, and libsndfile's length of the pipe is no length.
+    struct stat st {};
+    const bool flux = chemin == "-" ? ::fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode) : l.fd_a_fermer >= 0;
+    if (!e && flux) l.trames_annoncees = -1;
+    return e;
 }
 
 std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets) {

@@ -56,6 +56,11 @@ struct LecteurAudio {
 // Opens `chemin` ("-": standard input). On failure the French reason, and the reader stays closed.
 std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin);
 
+// Opens headerless samples ("-": standard input) as libsndfile's SF_FORMAT_RAW of this subtype
+// (SF_FORMAT_PCM_16, ...), little-endian, at this rate and channel count.
+std::optional<std::string> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech,
+                                       int canaux);
+
 // Opens a file held in memory; the bytes must outlive the reader.
 std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets);
 

@@ -12,12 +12,6 @@ namespace t = textes;
 
 using Octets = std::vector<std::uint8_t>;
 
-std::string hex_octet(std::uint8_t o) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", o);
-    return b;
-}
-
 // Printable ASCII as it stands, any other byte as \xNN.
 std::string texte(const Octets& v) {
     std::string s;
@@ -184,6 +178,12 @@ void dtmf(MessageRecu& m, const Salve& s) {
 }
 
 }  // namespace
+
+std::string hex_octet(std::uint8_t o) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02X", o);
+    return b;
+}
 
 std::string en_hex(const std::vector<std::uint8_t>& octets) {
     std::string s;

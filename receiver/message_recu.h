@@ -31,6 +31,8 @@ MessageRecu interpreter(const Salve& s);
 
 // Bytes as two-digit upper-case hex, separated by blanks.
 std::string en_hex(const std::vector<std::uint8_t>& octets);
+// One byte as two upper-case hex digits.
+std::string hex_octet(std::uint8_t o);
 
 // The name of a standard, as shown.
 const char* nom_norme(Norme n);

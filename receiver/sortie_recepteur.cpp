@@ -6,13 +6,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <ctime>
+#include <new>
+#include <ostream>
+#include <sstream>
 
 namespace recepteur {
 
 namespace {
 
 namespace t = textes;
+using json = nlohmann::ordered_json;
 
 std::string fixe(double v, int decimales) {
     char b[64];
@@ -32,15 +36,61 @@ const char* code_norme(Norme n) {
     return "v23";
 }
 
-std::string hex2(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-    return b;
-}
+std::string hex2(int v) { return hex_octet(static_cast<std::uint8_t>(v & 0xFF)); }
 
 std::string nom_fichier(const std::string& chemin) { return chemin == "-" ? t::entree_standard : chemin; }
 
 std::string chiffre_ou_absent(char c) { return c ? std::string(1, c) : std::string(t::absent); }
+
+std::string debit_canaux(const ResultatRecepteur& r) {
+    return std::to_string(r.freq_ech) + " Hz, " + std::to_string(r.canaux) + (r.canaux > 1 ? " canaux" : " canal");
+}
+
+std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
+    return fixe(double(r.trames) / r.freq_ech, 3) + t::s + ", " + std::to_string(salves) + t::salves;
+}
+
+// The block of one burst, numbered from 1.
+std::string texte_salve(int numero, const Salve& s) {
+    std::ostringstream out;
+    out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
+        << nom_norme(s.norme) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
+        << fixe(s.rsb_db, 1) << t::db;
+    if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
+    out << '\n';
+    if (s.norme == Norme::dtmf) {
+        out << "  " << t::p_chiffres_dtmf << " : " << s.chiffres << " (" << t::debut_fin_dtmf
+            << chiffre_ou_absent(s.chiffre_debut) << t::fin_dtmf << chiffre_ou_absent(s.chiffre_fin) << ")\n";
+        out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
+    } else {
+        out << "  " << t::octets << en_hex(s.octets) << '\n';
+        out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
+        if (s.controle_ok)
+            out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
+        if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
+        out << '\n';
+    }
+    auto m = interpreter(s);
+    if (s.norme != Norme::dtmf)
+        out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
+    for (const auto& c : m.champs) {
+        out << "  ";
+        if (c.type >= 0) out << hex2(c.type) << ' ';
+        out << c.libelle << " : " << c.valeur << '\n';
+    }
+    return out.str();
+}
+
+// A file's heading and its bursts, as the text form prints a file read whole.
+std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r) {
+    std::string s = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
+    int numero = 0;
+    for (const auto& b : r.salves) s += texte_salve(++numero, b);
+    return s;
+}
+
+// The path is the caller's bytes: one that is no UTF-8 shows U+FFFD where its bad bytes stand.
+std::string ligne(const json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n'; }
 
 }  // namespace
 
@@ -51,129 +101,229 @@ bool reussi(const ResultatRecepteur& r) {
     return false;
 }
 
+std::string ligne_erreur(const std::string& chemin, const std::string& raison) {
+    return nom_fichier(chemin) + " : " + t::erreur + raison + '\n';
+}
+
 void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRecepteur& r) {
-    out << nom_fichier(chemin) << " : ";
     if (r.erreur && r.freq_ech == 0) {
-        out << t::erreur << *r.erreur << '\n';
+        out << ligne_erreur(chemin, *r.erreur);
         return;
     }
-    out << r.freq_ech << " Hz, " << r.canaux << (r.canaux > 1 ? " canaux, " : " canal, ")
-        << fixe(double(r.trames) / r.freq_ech, 3) << t::s << ", " << r.salves.size() << t::salves << '\n';
-    int numero = 0;
-    for (const auto& s : r.salves) {
-        out << t::salve << ++numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
-            << nom_norme(s.norme) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
-            << fixe(s.rsb_db, 1) << t::db;
-        if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
-        out << '\n';
-        if (s.norme == Norme::dtmf) {
-            out << "  " << t::p_chiffres_dtmf << " : " << s.chiffres << " (" << t::debut_fin_dtmf
-                << chiffre_ou_absent(s.chiffre_debut) << t::fin_dtmf << chiffre_ou_absent(s.chiffre_fin) << ")\n";
-            out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
-        } else {
-            out << "  " << t::octets << en_hex(s.octets) << '\n';
-            out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
-            if (s.controle_ok)
-                out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
-            if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
-            out << '\n';
-        }
-        auto m = interpreter(s);
-        if (s.norme != Norme::dtmf)
-            out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
-        for (const auto& c : m.champs) {
-            out << "  ";
-            if (c.type >= 0) out << hex2(c.type) << ' ';
-            out << c.libelle << " : " << c.valeur << '\n';
-        }
-    }
+    out << texte_fichier(chemin, r);
     if (r.erreur) out << t::erreur << *r.erreur << '\n';
 }
 
-nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteur& r) {
-    nlohmann::ordered_json o;
+json salve_en_json(const Salve& s) {
+    json j;
+    j["debut_s"] = arrondi(s.debut_s, 6);
+    j["duree_s"] = arrondi(s.duree_s, 6);
+    j["canal"] = s.canal + 1;
+    j["norme"] = code_norme(s.norme);
+    j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
+    j["rsb_db"] = arrondi(s.rsb_db, 2);
+    j["controle_ok"] = s.controle_ok;
+    auto m = interpreter(s);
+    if (s.norme == Norme::dtmf) {
+        j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
+        j["chiffre_fin"] = s.chiffre_fin ? json(std::string(1, s.chiffre_fin)) : json();
+        j["chiffres"] = s.chiffres;
+    } else {
+        j["prise_de_ligne"] = s.prise_de_ligne;
+        j["octets"] = s.octets;
+        j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
+        j["bits_corriges"] = s.bits_corriges;
+        j["type_message"] = m.type;
+    }
+    j["libelle_message"] = m.libelle;
+    auto champs = json::array();
+    for (const auto& c : m.champs) {
+        json cj;
+        cj["type"] = c.type >= 0 ? json(c.type) : json();
+        cj["libelle"] = c.libelle;
+        cj["valeur"] = c.valeur;
+        cj["octets"] = c.octets;
+        champs.push_back(std::move(cj));
+    }
+    j["champs"] = std::move(champs);
+    return j;
+}
+
+json en_json(const std::string& chemin, const ResultatRecepteur& r) {
+    json o;
     o["fichier"] = chemin;
-    auto si_lu = [&](auto v) { return r.freq_ech ? nlohmann::ordered_json(v) : nlohmann::ordered_json(); };
+    auto si_lu = [&](auto v) { return r.freq_ech ? json(v) : json(); };
     o["freqech"] = si_lu(r.freq_ech);
     o["canaux"] = si_lu(r.canaux);
     o["trames"] = si_lu(r.trames);
-    o["duree_s"] = r.freq_ech ? nlohmann::ordered_json(arrondi(double(r.trames) / r.freq_ech, 6))
-                              : nlohmann::ordered_json();
-    auto liste = nlohmann::ordered_json::array();
-    for (const auto& s : r.salves) {
-        nlohmann::ordered_json j;
-        j["debut_s"] = arrondi(s.debut_s, 6);
-        j["duree_s"] = arrondi(s.duree_s, 6);
-        j["canal"] = s.canal + 1;
-        j["norme"] = code_norme(s.norme);
-        j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
-        j["rsb_db"] = arrondi(s.rsb_db, 2);
-        j["controle_ok"] = s.controle_ok;
-        auto m = interpreter(s);
-        if (s.norme == Norme::dtmf) {
-            j["chiffre_debut"] = s.chiffre_debut ? nlohmann::ordered_json(std::string(1, s.chiffre_debut))
-                                                 : nlohmann::ordered_json();
-            j["chiffre_fin"] = s.chiffre_fin ? nlohmann::ordered_json(std::string(1, s.chiffre_fin))
-                                             : nlohmann::ordered_json();
-            j["chiffres"] = s.chiffres;
-        } else {
-            j["prise_de_ligne"] = s.prise_de_ligne;
-            j["octets"] = s.octets;
-            j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
-            j["bits_corriges"] = s.bits_corriges;
-            j["type_message"] = m.type;
-        }
-        j["libelle_message"] = m.libelle;
-        auto champs = nlohmann::ordered_json::array();
-        for (const auto& c : m.champs) {
-            nlohmann::ordered_json cj;
-            cj["type"] = c.type >= 0 ? nlohmann::ordered_json(c.type) : nlohmann::ordered_json();
-            cj["libelle"] = c.libelle;
-            cj["valeur"] = c.valeur;
-            cj["octets"] = c.octets;
-            champs.push_back(std::move(cj));
-        }
-        j["champs"] = std::move(champs);
-        liste.push_back(std::move(j));
-    }
+    o["duree_s"] = r.freq_ech ? json(arrondi(double(r.trames) / r.freq_ech, 6)) : json();
+    auto liste = json::array();
+    for (const auto& s : r.salves) liste.push_back(salve_en_json(s));
     o["salves"] = std::move(liste);
-    o["erreur"] = r.erreur ? nlohmann::ordered_json(*r.erreur) : nlohmann::ordered_json();
+    o["erreur"] = r.erreur ? json(*r.erreur) : json();
     return o;
 }
 
-bool recevoir_et_ecrire(const std::string& chemin, bool json, std::ostream& out, std::ostream* progression) {
-    int dernier = -1;
-    SuiviProgression suivi;
-    if (progression)
-        suivi = [&](std::int64_t lues, std::int64_t total) {
-            // A percentage when the length is known, else the frames read, by the million.
-            int cle = total > 0 ? static_cast<int>(lues * 100 / total) : static_cast<int>(lues >> 20);
-            if (cle == dernier) return;
-            dernier = cle;
-            *progression << t::progression << nom_fichier(chemin) << "  ";
-            if (total > 0)
-                *progression << cle << " %";
-            else
-                *progression << lues;
-            progression->flush();
-        };
-    auto r = recevoir_chemin(chemin, suivi);
-    if (progression && dernier != -1) *progression << "\r\033[K" << std::flush;
-    if (json)
-        out << en_json(chemin, r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    else
-        ecrire_texte(out, chemin, r);
-    return reussi(r);
+std::string heure_iso(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+    std::time_t s = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0));
+    const int reste = static_cast<int>(((ms % 1000) + 1000) % 1000);
+    std::tm tm{};
+    localtime_r(&s, &tm);
+    char b[64], z[16];
+    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::strftime(z, sizeof z, "%z", &tm);  // +0100
+    char sortie[96];
+    std::snprintf(sortie, sizeof sortie, "%s.%03d%.3s:%s", b, reste, z, z + 3);
+    return sortie;
 }
 
-int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out,
-                       std::ostream* progression) {
+json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s) {
+    json j;
+    j["fichier"] = chemin;
+    j["heure"] = heure_iso(heure);
+    const json salve = salve_en_json(s);
+    for (const auto& [cle, valeur] : salve.items()) j[cle] = valeur;
+    return j;
+}
+
+namespace {
+
+// One input told as it happens: its opening line, each burst when decided, its end.
+struct EnDirect {
+    EnDirect(const std::string& c, const OptionsCommande& o, const SortiesCommande& s)
+        : chemin(c), options(o), sorties(s) {}
+    const std::string& chemin;
+    const OptionsCommande& options;
+    const SortiesCommande& sorties;
+    bool flux = false;
+    std::chrono::system_clock::time_point debut;
+    int numero = 0;
+    bool correcte = false;  // a burst passed its check (as reussi() says of the bursts kept)
+    bool ecrit = true;      // every write so far went through
+
+    void ecrire(const std::string& texte) {
+        if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
+    }
+
+    void ouverte(int freq_ech, int canaux, bool en_flux) {
+        debut = std::chrono::system_clock::now();
+        flux = en_flux;
+        if (options.forme == Forme::texte && flux) {
+            ResultatRecepteur r;
+            r.freq_ech = freq_ech;
+            r.canaux = canaux;
+            ecrire(nom_fichier(chemin) + " : " + debit_canaux(r) + '\n');
+        }
+    }
+
+    void salve(const Salve& s) {
+        ++numero;
+        correcte = correcte || s.controle_ok;
+        const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                       std::chrono::duration<double>(s.debut_s));
+        const json appel = ligne_appel(chemin, heure, s);
+        if (options.forme == Forme::jsonl) ecrire(ligne(appel));
+        if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
+        if (sorties.appel) sorties.appel(appel);
+    }
+
+    void signaler(const std::string& raison) {
+        if (sorties.signaler) sorties.signaler(ligne_erreur(chemin, raison));
+    }
+
+    void fin(const ResultatRecepteur& r) {
+        if (sorties.fin_entree) sorties.fin_entree();
+        if (options.forme == Forme::json) {
+            ecrire(ligne(en_json(chemin, r)));
+            return;
+        }
+        if (r.freq_ech == 0) {
+            if (r.erreur) signaler(*r.erreur);
+            return;
+        }
+        if (options.forme == Forme::texte)
+            ecrire(flux ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
+                        : texte_fichier(chemin, r));
+        if (r.erreur) signaler(*r.erreur);
+    }
+
+    bool continuer() const { return ecrit && (!sorties.continuer || sorties.continuer()); }
+};
+
+// One file: true when it gave a burst that passed its check and its results were written.
+bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options, const SortiesCommande& sorties,
+                      bool& ecrit) {
+    EnDirect d(chemin, options, sorties);
+    Observateur o;
+    o.salve = [&](const Salve& s) { d.salve(s); };
+    o.bloc = [&](const float*, std::size_t, int, std::int64_t) { return d.continuer(); };
+    if (sorties.progression)
+        o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
+    OptionsReception reception;
+    reception.brut = options.brut ? &*options.brut : nullptr;
+    reception.garder_salves =
+        options.forme == Forme::json || (options.forme == Forme::texte && !entree_en_flux(chemin));
+    reception.ouverte = [&](int fe, int canaux, bool flux) { d.ouverte(fe, canaux, flux); };
+    ResultatRecepteur r;
+    bool bon = false;
+    try {
+        r = recevoir_chemin(chemin, o, reception);
+        bon = !r.erreur && d.correcte;
+    } catch (const std::bad_alloc&) {
+        r = ResultatRecepteur{};
+        r.erreur = t::memoire_insuffisante;
+    }
+    d.fin(r);
+    ecrit = d.ecrit;
+    return bon;
+}
+
+}  // namespace
+
+int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCommande& options,
+                       const SortiesCommande& sorties) {
     int statut = 0;
     for (const auto& chemin : fichiers) {
-        if (!recevoir_et_ecrire(chemin, json, out, progression)) statut = 1;
-        out.flush();
+        bool ecrit = true;
+        if (!recevoir_fichier(chemin, options, sorties, ecrit)) statut = 1;
+        if (!ecrit) return 1;
+        if (sorties.continuer && !sorties.continuer()) break;
     }
     return statut;
+}
+
+int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out) {
+    OptionsCommande options;
+    options.forme = json ? Forme::json : Forme::texte;
+    SortiesCommande sorties;
+    sorties.ecrire = [&](const std::string& s) { return static_cast<bool>(out << s << std::flush); };
+    sorties.signaler = [&](const std::string& s) { out << s; };
+    return commande_recepteur(fichiers, options, sorties);
+}
+
+bool recevoir_source(const std::string& nom, const SourceDirecte& source, const OptionsCommande& options,
+                     const SortiesCommande& sorties, ResultatRecepteur& r) {
+    EnDirect d(nom, options, sorties);
+    r = ResultatRecepteur{};
+    r.freq_ech = source.freq_ech;
+    r.canaux = source.canaux;
+    d.ouverte(source.freq_ech, source.canaux, true);
+    FluxRecepteur detecteurs(source.freq_ech, source.canaux, [&](const Salve& s) {
+        d.salve(s);
+        if (options.forme == Forme::json) r.salves.push_back(s);
+    });
+    std::vector<float> bloc;
+    while (d.continuer()) {
+        const std::size_t n = source.lire(bloc);
+        if (n == 0) break;
+        detecteurs.pousser(bloc.data(), n);
+        r.trames += static_cast<std::int64_t>(n);
+    }
+    detecteurs.terminer();
+    d.fin(r);
+    return d.ecrit;
 }
 
 }  // namespace recepteur

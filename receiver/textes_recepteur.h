@@ -21,6 +21,7 @@ inline constexpr const char* fichier_tronque = "fichier tronqué : les données 
 inline constexpr const char* lues_sur = " s lues sur ";
 inline constexpr const char* annoncees = " s annoncées";
 inline constexpr const char* entree_standard = "entrée standard";
+inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour ce fichier";
 
 // Standards.
 inline constexpr const char* norme_v23 = "V.23 (ETSI)";
@@ -82,7 +83,7 @@ inline constexpr const char* octets = "octets : ";
 inline constexpr const char* controle = "contrôle : ";
 inline constexpr const char* controle_ok = "correct";
 inline constexpr const char* controle_echec = "ÉCHEC";
-inline constexpr const char* longueur_etsi = "longueur au sens ETSI";
+inline constexpr const char* longueur_etsi = "longueur comptant les octets qui la suivent";
 inline constexpr const char* longueur_entiere = "longueur comptant le message entier";
 inline constexpr const char* bits_corriges = " bit(s) corrigé(s)";
 inline constexpr const char* message = "message : ";
@@ -90,6 +91,6 @@ inline constexpr const char* debut_fin_dtmf = "début ";
 inline constexpr const char* fin_dtmf = ", fin ";
 inline constexpr const char* absent = "absent";
 inline constexpr const char* erreur = "erreur : ";
-inline constexpr const char* progression = "\rréception : ";
+inline constexpr const char* progression = "réception : ";
 
 }  // namespace recepteur::textes

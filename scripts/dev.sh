@@ -18,6 +18,7 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libspandsp-dev libsamplerate0-dev libfftw3-dev
   minimodem sox
+  pulseaudio pulseaudio-utils mosquitto mosquitto-clients
   xvfb openbox xdotool x11-utils x11-apps
   espeak-ng bsdutils
   clang libclang-rt-14-dev

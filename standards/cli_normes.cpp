@@ -281,13 +281,7 @@ int executer_cli_normes(int argc, char** argv) {
     if (cmd.aide) {
         // As in the default mode: a failed write of the help is an error.
         const std::string aide = std::string(t::usage) + t::aide;
-        try {
-            plateforme::ecrire_tout(STDOUT_FILENO, std::span(reinterpret_cast<const std::uint8_t*>(aide.data()), aide.size()));
-        } catch (const plateforme::Erreur& e) {
-            std::fprintf(stderr, "%s%s%s\n", t::prefixe, t::sortie_standard, e.texte().c_str());
-            return 1;
-        }
-        return 0;
+        return plateforme::publier(aide, t::prefixe) ? 0 : 1;
     }
     // A file-size limit must fail the write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,36 @@ std::string dans_enfant(const std::function<std::string()>& f);
 
 // Waits for the child's end: its exit status, or 128 + the signal that ended it.
 int attendre_fin(pid_t pid);
+
+// A program run beside the test, talked to while it runs: bytes to its standard input, its standard output
+// read line by line as it comes, its standard error kept. The destructor kills what is still running.
+class EnfantInteractif {
+public:
+    // arguments[0] is the program's path; environnement: NAME=value pairs added to (or replacing) the test's.
+    EnfantInteractif(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement = {});
+    ~EnfantInteractif();
+    EnfantInteractif(const EnfantInteractif&) = delete;
+    EnfantInteractif& operator=(const EnfantInteractif&) = delete;
+
+    // All the bytes to its standard input; false when it stopped reading.
+    bool ecrire(const void* octets, std::size_t n);
+    void fermer_entree();
+    // The next whole line of its standard output (without the newline), waiting up to `delai_ms`; nothing
+    // when it did not come in time or the output ended.
+    std::optional<std::string> ligne(int delai_ms);
+    // Its standard error up to now.
+    std::string erreurs();
+    void signaler(int signal);
+    // Closes its input, reads the rest of its output into `reste` and waits: exit status or 128 + signal.
+    int attendre(std::string* reste = nullptr);
+    pid_t pid() const { return pid_; }
+
+private:
+    void lire_disponible(int delai_ms);
+    pid_t pid_ = -1;
+    int entree_ = -1, sortie_ = -1, erreurs_ = -1;
+    std::string tampon_, erreurs_lues_;
+};
 
 // Full path of a program found on PATH, or nothing.
 std::optional<std::string> trouver_programme(const std::string& nom);

@@ -280,13 +280,17 @@ TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
     ASSERT_TRUE(attendre([&] { return fenetre_.barre()->value() > 0; }, 20000));
     EXPECT_TRUE(fenetre_.lecture_en_cours());
     capturer(fenetre_, "lecture_en_cours.png");
+    // A cancel is no error: no box.
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
     QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 5000)) << "the reading goes on";
     QTest::qWait(50);
     EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Lecture annulée : ")))
         << fenetre_.etat()->text().toStdString();
     EXPECT_LT(fenetre_.resultat().trames, std::int64_t(1800) * 8000);
-    EXPECT_FALSE(fenetre_.resultat().erreur);
+    QTest::qWait(200);
+    EXPECT_FALSE(boite.vue) << boite.texte.toStdString();
     EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
 }
 

@@ -3,7 +3,8 @@
 # options after a dash, .wav files (and folders) where a file is expected,
 # nothing but files after "--"; in the standards mode (--norme) its own
 # options and the words that its options take; in the receiver mode
-# (--recepteur) every audio file that libsndfile reads.
+# (--recepteur) every audio file that libsndfile reads, any file for raw
+# samples and for the call log, the raw encodings.
 #   completion.sh DOSSIER_COMPLETION
 set -uo pipefail
 completion_dir=$1
@@ -72,7 +73,11 @@ _ostrevy_cli|ostrevy-cli c|
 _ostrevy_cli|ostrevy-cli f|
 _ostrevy_cli|ostrevy-cli --r|--recepteur
 _ostrevy_cli|ostrevy-cli --recepteur |-x.wav -y.flac a.wav b.WAV d.flac e.AIFF f.au sous
-_ostrevy_cli|ostrevy-cli --json --recepteur -|-- --help --json --version
+_ostrevy_cli|ostrevy-cli --json --recepteur -|-- --brut --canaux --capture --crochet --entree-son --entrees --freq --help --journal --json --jsonl --version
+_ostrevy_cli|ostrevy-cli --recepteur --j|--journal --json --jsonl
+_ostrevy_cli|ostrevy-cli --recepteur --brut |alaw f32 s16 s24 s32 s8 u8 ulaw
+_ostrevy_cli|ostrevy-cli --recepteur --brut s16 |-x.wav -y.flac a.wav b.WAV c.txt d.flac e.AIFF f.au h.raw sous
+_ostrevy_cli|ostrevy-cli --recepteur --journal |-x.wav -y.flac a.wav b.WAV c.txt d.flac e.AIFF f.au h.raw sous
 _ostrevy_cli|ostrevy-cli --recepteur a.wav e|e.AIFF
 _ostrevy_cli|ostrevy-cli --recepteur --json d|d.flac
 _ostrevy_cli|ostrevy-cli --recepteur h|

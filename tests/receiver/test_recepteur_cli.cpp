@@ -3,6 +3,7 @@
 // noise that must give no message.
 #include "outils_recepteur.h"
 
+#include "analyser/cli_recepteur.h"
 #include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 
@@ -164,7 +165,8 @@ TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
 
     auto vide = lancer_cli("--recepteur -", "printf ''");
     EXPECT_EQ(vide.statut, 1);
-    EXPECT_EQ(vide.sortie, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
+    EXPECT_EQ(vide.erreurs, std::string(t::entree_standard) + " : " + t::erreur + t::fichier_vide + "\n");
+    EXPECT_EQ(vide.sortie, "");
 }
 
 // sox writes each form; the digits come out of all of them.
@@ -253,9 +255,11 @@ TEST_P(EntreesMauvaises, ErreurClaireEtStatut1) {
     ASSERT_EQ(commande(c), 0) << c;
     auto s = lancer_cli("--recepteur " + q(f));
     EXPECT_EQ(s.statut, 1);
+    // On standard error, as in every Unix tool; nothing on standard output.
     const std::string attendu = f.string() + " : " + t::erreur + GetParam().raison;
-    EXPECT_EQ(s.sortie.substr(0, attendu.size()), attendu) << s.sortie;
-    EXPECT_EQ(lignes(s.sortie).size(), 1u) << s.sortie;
+    EXPECT_EQ(s.erreurs.substr(0, attendu.size()), attendu) << s.erreurs;
+    EXPECT_EQ(lignes(s.erreurs).size(), 1u) << s.erreurs;
+    EXPECT_EQ(s.sortie, "");
     auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + q(f)).sortie);
     EXPECT_EQ(j["erreur"].get<std::string>().substr(0, GetParam().raison.size()), GetParam().raison);
     EXPECT_EQ(j["freqech"], nullptr);
@@ -281,11 +285,9 @@ TEST_F(CliRecepteur, FichierTronqueSalveGardeeStatut1) {
              {q(coupe), ""}, {"-", "head -c " + std::to_string(octets_wav) + " " + q(bon)}}) {
         auto s = lancer_cli("--recepteur " + arguments, entree);
         EXPECT_EQ(s.statut, 1) << arguments;
-        auto l = lignes(s.sortie);
-        ASSERT_FALSE(l.empty());
-        EXPECT_EQ(l.back().substr(0, std::string(t::erreur).size() + std::string(t::fichier_tronque).size()),
-                  std::string(t::erreur) + t::fichier_tronque)
-            << arguments;
+        const std::string nom = arguments == "-" ? std::string(t::entree_standard) : coupe.string();
+        const std::string attendu = nom + " : " + t::erreur + t::fichier_tronque;
+        EXPECT_EQ(s.erreurs.substr(0, attendu.size()), attendu) << arguments << "\n" << s.erreurs;
         EXPECT_NE(s.sortie.find("  contrôle : correct\n"), std::string::npos) << arguments << "\n" << s.sortie;
         auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + arguments, entree).sortie);
         EXPECT_EQ(j["freqech"], 8000);
@@ -330,14 +332,26 @@ TEST_F(CliRecepteur, ProgressionSeulementSurUnTerminal) {
     EXPECT_NE(vu.find("réception : " + bon.string() + "  100 %"), std::string::npos) << vu;
 }
 
-// The command itself: progress by whole per cent on the stream it is given, cleared at the end of each file.
+// The command itself with the command line's terminal progress: by whole per cent, cleared at the end of
+// each file.
 TEST_F(CliRecepteur, ProgressionParPourcent) {
     auto long_ = d.chemin / "long.wav";
     ecrire_audio(long_, suite({silence(30), dtmf(numero)}), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::ostringstream sortie, progression;
-    EXPECT_EQ(recepteur::commande_recepteur({long_.string(), muet.string()}, false, sortie, &progression), 1);
+    ostrevy::ProgressionTerminal terminal(progression);
+    recepteur::SortiesCommande sorties;
+    sorties.ecrire = [&](const std::string& texte) {
+        terminal.effacer();
+        sortie << texte;
+        return true;
+    };
+    sorties.progression = [&](const std::string& chemin, std::int64_t lues, std::int64_t total) {
+        terminal.suivre(chemin, lues, total);
+    };
+    sorties.fin_entree = [&] { terminal.effacer(); };
+    EXPECT_EQ(recepteur::commande_recepteur({long_.string(), muet.string()}, {}, sorties), 1);
     const std::string p = progression.str();
-    const std::string debut = std::string(t::progression) + long_.string() + "  ";
+    const std::string debut = "\r" + std::string(t::progression) + long_.string() + "  ";
     EXPECT_EQ(p.substr(0, debut.size()), debut);
     // One report per block of the first file (15 blocks), rising, the last at 100 %.
     std::vector<int> pour;
@@ -350,7 +364,7 @@ TEST_F(CliRecepteur, ProgressionParPourcent) {
     EXPECT_EQ(p.substr(p.size() - 4), "\r\033[K");
     EXPECT_NE(sortie.str().find("0123456789"), std::string::npos);
     std::ostringstream sans;
-    EXPECT_EQ(recepteur::commande_recepteur({long_.string()}, true, sans, nullptr), 0);
+    EXPECT_EQ(recepteur::commande_recepteur({long_.string()}, true, sans), 0);
     EXPECT_EQ(lignes(sans.str()).size(), 1u);
 }
 
