@@ -14,6 +14,7 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
+#include "receiver/textes_recepteur.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,7 +125,7 @@ TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
     EXPECT_TRUE(detail.contains(QStringLiteral("02 numéro de l'appelant : 5551234567"))) << detail.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("07 nom de l'appelant : SMITH")));
     EXPECT_TRUE(detail.contains(QStringLiteral("Octets : 80 ")));
-    EXPECT_TRUE(detail.contains(QStringLiteral("Longueur : longueur au sens ETSI")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Longueur : ") + QString::fromUtf8(recepteur::textes::longueur_etsi)));
     EXPECT_TRUE(detail.contains(QStringLiteral("Bits corrigés : 0")));
     const auto& s = fenetre_.modele()->salves()[1];
     EXPECT_LE(fenetre_.signal()->debut_s(), s.debut_s);
