@@ -29,7 +29,13 @@ namespace {
 namespace t = recepteur::textes;
 using Octets = std::string;
 
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+// Appended, not prepended: GCC 12's Release build sees a false overlap in "'" + string.
+std::string q(const fs::path& p) {
+    std::string s = "'";
+    s += p.string();
+    s += '\'';
+    return s;
+}
 
 // Raw samples from tavolin-cli --norme (s16 at 8000 Hz unless told).
 Octets signal_norme(std::vector<std::string> options) {
