@@ -1,12 +1,14 @@
 #include "fenetre_recepteur.h"
 
 #include "modele_salves.h"
+#include "receiver/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
 #include "vue_ensemble.h"
 #include "vue_signal.h"
 
 #include "platform/boite_erreur.h"
+#include "platform/capture.h"
 #include "platform/erreur.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +93,11 @@ FenetreRecepteur::~FenetreRecepteur() {
         lecture_->annuler();
         lecture_->wait();
     }
+    if (directe_) {
+        directe_->disconnect(this);
+        directe_->arreter();
+        directe_->wait();
+    }
 }
 
 void FenetreRecepteur::construire_vues() {
@@ -154,6 +162,11 @@ void FenetreRecepteur::construire_vues() {
     barre_->setTextVisible(false);
     barre_->setMaximumWidth(220);
     barre_->hide();
+    niveau_ = new QProgressBar;
+    niveau_->setObjectName(QStringLiteral("niveau"));
+    niveau_->setRange(-60, 0);
+    niveau_->setMinimumWidth(240);
+    niveau_->hide();
     bouton_annuler_ = new QPushButton(u(t::annuler));
     bouton_annuler_->setObjectName(QStringLiteral("bouton_annuler"));
     bouton_annuler_->hide();
@@ -169,6 +182,7 @@ void FenetreRecepteur::construire_vues() {
         if (k >= 0) signal_->fixer_canal(k);
     });
     statusBar()->addPermanentWidget(barre_);
+    statusBar()->addPermanentWidget(niveau_);
     statusBar()->addPermanentWidget(bouton_annuler_);
 }
 
@@ -176,6 +190,7 @@ void FenetreRecepteur::construire_menus() {
     QMenu* fichier = menuBar()->addMenu(u(t::menu_fichier));
     QAction* ouvrir = fichier->addAction(u(t::ouvrir), this, &FenetreRecepteur::ouvrir_dialogue);
     ouvrir->setShortcut(QKeySequence::Open);
+    fichier->addAction(u(t::ecoute_directe), this, &FenetreRecepteur::ecoute_directe_dialogue);
     menu_recents_ = fichier->addMenu(u(t::recents));
     remplir_recents();
     fichier->addSeparator();
@@ -214,17 +229,24 @@ void FenetreRecepteur::mettre_a_jour_actions() {
     action_visible_->setEnabled(!chemin_.isEmpty() && signal_->fin_s() > signal_->debut_s());
 }
 
-bool FenetreRecepteur::lecture_en_cours() const { return lecture_ && !lecture_->isFinished(); }
+bool FenetreRecepteur::lecture_en_cours() const {
+    return (lecture_ && !lecture_->isFinished()) || ecoute_directe_en_cours();
+}
 
-void FenetreRecepteur::ouvrir(const QString& chemin) {
+void FenetreRecepteur::vider(const QString& titre) {
     if (lecture_) {
         lecture_->disconnect(this);
         lecture_->annuler();
         lecture_->wait();
         lecture_.reset();
     }
+    if (directe_) {
+        directe_->disconnect(this);
+        directe_->arreter();
+        directe_->wait();
+        directe_.reset();
+    }
     // Nothing of the previous file stays on the screen.
-    chemin_ = QFileInfo(chemin).absoluteFilePath();
     resultat_ = recepteur::ResultatRecepteur{};
     choisie_ = -1;
     modele_->vider();
@@ -234,12 +256,19 @@ void FenetreRecepteur::ouvrir(const QString& chemin) {
     choix_canal_->clear();
     choix_canal_->setEnabled(false);
     signal_->ouvrir(QFile::encodeName(chemin_).toStdString(), enveloppe_);
-    setWindowTitle(u(t::titre) + u(t::separateur_titre) + QFileInfo(chemin_).fileName());
-    etat_->setText(u(t::lecture) + QFileInfo(chemin_).fileName() + u(t::points));
+    setWindowTitle(u(t::titre) + u(t::separateur_titre) + titre);
     barre_->setRange(0, 1000);
     barre_->setValue(0);
-    barre_->show();
+    niveau_->hide();
     bouton_annuler_->show();
+}
+
+void FenetreRecepteur::ouvrir(const QString& chemin) {
+    chemin_ = QFileInfo(chemin).absoluteFilePath();
+    vider(QFileInfo(chemin_).fileName());
+    etat_->setText(u(t::lecture) + QFileInfo(chemin_).fileName() + u(t::points));
+    bouton_annuler_->setText(u(t::annuler));
+    barre_->show();
     retenir_recent(chemin_);
     mettre_a_jour_actions();
 
@@ -253,6 +282,72 @@ void FenetreRecepteur::ouvrir(const QString& chemin) {
 
 void FenetreRecepteur::annuler_lecture() {
     if (lecture_) lecture_->annuler();
+    if (directe_) directe_->arreter();
+}
+
+bool FenetreRecepteur::ecoute_directe_en_cours() const { return directe_ && !directe_->isFinished(); }
+
+void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
+    chemin_.clear();
+    vider(u(t::en_direct));
+    etat_->setText(u(t::en_direct) + u(t::points));
+    bouton_annuler_->setText(u(t::arreter));
+    barre_->hide();
+    niveau_->setValue(niveau_->minimum());
+    niveau_->show();
+    mettre_a_jour_actions();
+    directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_);
+    connect(directe_.get(), &LectureDirecte::salve_trouvee, this, &FenetreRecepteur::salve_trouvee);
+    connect(directe_.get(), &LectureDirecte::niveau, this, &FenetreRecepteur::montrer_niveau);
+    connect(directe_.get(), &LectureDirecte::enveloppe_changee, this, [this] {
+        remplir_canaux();
+        ensemble_->update();
+        // The detailed view follows the last seconds heard, until a burst is chosen.
+        const double fin = signal_->duree_totale_s();
+        if (fin > 0 && choisie_ < 0) signal_->montrer_etendue(fin - secondes_recentes, fin);
+    });
+    connect(directe_.get(), &QThread::finished, this, &FenetreRecepteur::directe_terminee);
+    directe_->start();
+}
+
+void FenetreRecepteur::arreter_ecoute_directe() {
+    if (directe_) directe_->arreter();
+}
+
+void FenetreRecepteur::ecoute_directe_dialogue() {
+    QStringList entrees{u(t::entree_defaut)};
+    for (const auto& nom : plateforme::entrees_son()) entrees << QString::fromStdString(nom);
+    bool ok = false;
+    const QString choix = QInputDialog::getItem(this, u(t::titre_entree), u(t::choisir_entree), entrees, 0, false, &ok);
+    if (!ok) return;
+    ecouter_en_direct(choix == entrees.first() ? QString() : choix);
+}
+
+void FenetreRecepteur::montrer_niveau(double crete_dbfs, double rms_dbfs) {
+    niveau_->setValue(static_cast<int>(std::clamp(crete_dbfs, -60.0, 0.0)));
+    QString texte = u(t::crete) + QString::number(crete_dbfs, 'f', 0) + u(recepteur::textes::dbfs);
+    const bool ecrete = crete_dbfs > -0.1, muet = rms_dbfs < -60;
+    if (ecrete) texte += u(t::ecretage);
+    if (muet) texte += u(t::silence);
+    niveau_->setFormat(texte);
+    niveau_->setStyleSheet(ecrete ? QStringLiteral("QProgressBar::chunk { background: #d00000; }") : QString());
+}
+
+void FenetreRecepteur::directe_terminee() {
+    if (!directe_) return;
+    const auto erreur = directe_->erreur();
+    resultat_.freq_ech = enveloppe_->frequence();
+    resultat_.canaux = enveloppe_->canaux();
+    resultat_.salves = modele_->salves();
+    bouton_annuler_->hide();
+    niveau_->hide();
+    remplir_canaux();
+    tableau_->resizeColumnsToContents();
+    etat_->setText(erreur ? u(t::erreur) + u(*erreur)
+                          : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues));
+    mettre_a_jour_actions();
+    if (erreur) signaler_erreur(std::string(t::impossible_ecouter) + *erreur);
+    emit lecture_finie();
 }
 
 void FenetreRecepteur::remplir_canaux() {
@@ -399,7 +494,7 @@ void FenetreRecepteur::ouvrir_dialogue() {
 }
 
 bool FenetreRecepteur::ecouter_salve() {
-    if (choisie_ < 0) return false;
+    if (choisie_ < 0 || chemin_.isEmpty()) return false;
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     if (freq <= 0) return false;

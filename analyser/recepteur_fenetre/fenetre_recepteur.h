@@ -5,10 +5,12 @@
 // waveform and spectrogram of a span, the table (modele_salves.h) every burst and the pane beside it the
 // chosen burst's detail. Bursts can be copied, exported as CSV or JSON Lines and listened to (ecoute.h).
 // Errors show in a message box and in the status bar; what was decoded before stays, nothing of a previous
-// file does.
+// file does. "Écoute en direct" listens to a sound input instead (lecture_directe.h): the bursts join the table
+// as they are heard, the detailed view scrolls over the last seconds, a meter shows the level.
 #pragma once
 
 #include "ecoute.h"
+#include "lecture_directe.h"
 #include "lecture_fond.h"
 
 #include "platform/dialogue_fichier.h"
@@ -65,6 +67,12 @@ public:
     QComboBox* choix_canal() const { return choix_canal_; }
 
     void ouvrir_dialogue();
+    // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate.
+    void ecouter_en_direct(const QString& entree, int freq = 0);
+    void ecoute_directe_dialogue();
+    void arreter_ecoute_directe();
+    bool ecoute_directe_en_cours() const;
+    QProgressBar* niveau() const { return niveau_; }
     bool exporter(const QString& chemin);  // .csv as CSV, anything else as JSON Lines
     void exporter_dialogue(bool csv);
     void copier_ligne();
@@ -83,6 +91,9 @@ private:
     void construire_menus();
     void construire_vues();
     void lecture_terminee();
+    void directe_terminee();
+    void montrer_niveau(double crete_dbfs, double rms_dbfs);
+    void vider(const QString& titre);
     void progression(qint64 lues, qint64 total);
     void salve_trouvee(const recepteur::Salve& s);
     void selection_changee();
@@ -96,6 +107,7 @@ private:
     QString chemin_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
     std::unique_ptr<LectureFond> lecture_;
+    std::unique_ptr<LectureDirecte> directe_;
     recepteur::ResultatRecepteur resultat_;
     int choisie_ = -1;
     Ecoute ecoute_;
@@ -108,6 +120,7 @@ private:
     VueEnsemble* ensemble_;
     VueSignal* signal_;
     QProgressBar* barre_;
+    QProgressBar* niveau_;
     QPushButton* bouton_annuler_;
     QLabel* etat_;
     QComboBox* choix_canal_;

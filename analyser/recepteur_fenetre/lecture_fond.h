@@ -35,6 +35,10 @@ struct EnveloppePartagee {
         std::lock_guard v(verrou);
         return enveloppe.canaux;
     }
+
+    // Live input only: the last frames heard (interleaved), for the detailed view, which has no file to read.
+    std::vector<float> recents;
+    std::int64_t premiere_recente = 0;
 };
 
 class LectureFond : public QThread {

@@ -79,6 +79,22 @@ inline constexpr const char* copie = "Ligne copiée";
 inline constexpr const char* lecture_son = "Écoute…";
 inline constexpr const char* canal = "Canal ";
 
+// Live input.
+inline constexpr const char* ecoute_directe = "Écoute en &direct…";
+inline constexpr const char* titre_entree = "Écoute en direct";
+inline constexpr const char* choisir_entree = "Entrée son :";
+inline constexpr const char* entree_defaut = "Entrée par défaut";
+inline constexpr const char* en_direct = "Écoute en direct";
+inline constexpr const char* arreter = "Arrêter";
+inline constexpr const char* arretee = "Écoute arrêtée : ";
+inline constexpr const char* entendues = " salve(s) entendue(s)";
+inline constexpr const char* entree_indisponible = "entrée son indisponible : ";
+inline constexpr const char* entree_perdue = "l'entrée son s'est arrêtée";
+inline constexpr const char* impossible_ecouter = "Impossible d'écouter l'entrée : ";
+inline constexpr const char* crete = "crête ";
+inline constexpr const char* ecretage = " — ÉCRÊTAGE";
+inline constexpr const char* silence = " — silence";
+
 // Errors.
 inline constexpr const char* impossible_lire = "Impossible de lire « ";
 inline constexpr const char* guillemet_fin = " » : ";

@@ -143,13 +143,17 @@ void VueSignal::relire() {
     image_ = QImage();
     erreur_.clear();
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
-    if (chemin_.empty() || freq <= 0 || !etendue_lisible()) {
+    if ((chemin_.empty() && !enveloppe_) || freq <= 0 || !etendue_lisible()) {
         update();
         return;
     }
     const auto premiere = static_cast<std::int64_t>(std::floor(debut_s_ * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin_s_ - debut_s_) * freq)) + 1;
-    if (auto e = lire_extrait(chemin_, premiere, trames, extrait_)) erreur_ = QString::fromStdString(*e);
+    if (chemin_.empty()) {
+        copier_recents(premiere, trames);
+    } else if (auto e = lire_extrait(chemin_, premiere, trames, extrait_)) {
+        erreur_ = QString::fromStdString(*e);
+    }
     voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
 
     const QRect z = zone_spectre();
@@ -171,6 +175,23 @@ void VueSignal::relire() {
         }
     }
     update();
+}
+
+void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames) {
+    std::lock_guard verrou(enveloppe_->verrou);
+    const int canaux = enveloppe_->enveloppe.canaux;
+    if (canaux <= 0) return;
+    const auto c = static_cast<std::int64_t>(canaux);
+    const auto& r = enveloppe_->recents;
+    const std::int64_t debut = std::max(premiere, enveloppe_->premiere_recente);
+    const std::int64_t fin =
+        std::min(premiere + trames, enveloppe_->premiere_recente + static_cast<std::int64_t>(r.size()) / c);
+    extrait_.freq_ech = enveloppe_->freq_ech;
+    extrait_.canaux = canaux;
+    extrait_.premiere = debut;
+    if (fin > debut)
+        extrait_.echantillons.assign(r.begin() + (debut - enveloppe_->premiere_recente) * c,
+                                     r.begin() + (fin - enveloppe_->premiere_recente) * c);
 }
 
 void VueSignal::paintEvent(QPaintEvent*) {

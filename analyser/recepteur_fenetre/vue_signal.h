@@ -3,7 +3,7 @@
 // own span shaded, and a time axis in seconds. Spans up to `secondes_detail` (and `valeurs_detail` samples
 // over all channels) are read again from the file
 // (extrait.h); wider spans draw the overview's envelope and no spectrogram. The wheel zooms about the
-// pointer, a drag moves the span.
+// pointer, a drag moves the span. With no file (live input) the span comes from the last seconds heard.
 #pragma once
 
 #include "extrait.h"
@@ -64,6 +64,8 @@ protected:
 
 private:
     void relire();
+    // Live input: the span's frames still among the last heard.
+    void copier_recents(std::int64_t premiere, std::int64_t trames);
     void fixer(double debut_s, double fin_s);
     QRect zone_onde() const;
     QRect zone_spectre() const;

@@ -15,6 +15,7 @@
 
 #include "platform/application.h"
 #include "receiver/textes_recepteur.h"
+#include "standards/signal_normes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -435,6 +436,59 @@ TEST_F(FenetreRecepteurTest, EcouteDeLaPartieVisible) {
     // Nothing else was played after the span but the driver's silence.
     for (std::size_t k = 4001; 2 * k + 1 < brut->size(); ++k)
         ASSERT_EQ(static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8), 0) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// Écoute en direct from SDL's disk capture driver: the burst heard joins the table, the meter shows the level,
+// Arrêter keeps what was heard.
+TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
+    normes::ChampsMessage c;
+    c.date = "12251830";
+    c.numero = "0612345678";
+    c.nom = "LIGNE";
+    normes::ParametresSignal p;
+    p.frequence_ech = 8000;
+    p.silence_avant_ms = 300;
+    auto x = normes::synthetiser(c, p);
+    x.resize(x.size() + 8000 * 20, 0.0f);
+    const auto entree = dossier() / "entree.raw";
+    {
+        std::ofstream f(entree, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_AUDIO_CHANNELS", "1", 1);
+    fenetre_.ecouter_en_direct(QString(), 8000);
+    const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
+    EXPECT_TRUE(entendue);
+    EXPECT_TRUE(fenetre_.ecoute_directe_en_cours());
+    EXPECT_TRUE(fenetre_.niveau()->isVisible());
+    EXPECT_TRUE(fenetre_.niveau()->text().startsWith(QStringLiteral("crête ")))
+        << fenetre_.niveau()->text().toStdString();
+    EXPECT_EQ(fenetre_.bouton_annuler()->text(), QStringLiteral("Arrêter"));
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QStringLiteral("Écoute en direct")));
+    // The detailed view follows the last seconds heard.
+    EXPECT_NEAR(fenetre_.signal()->fin_s(), fenetre_.signal()->duree_totale_s(), 0.5);
+    capturer(fenetre_, "ecoute_en_direct.png");
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_AUDIO_CHANNELS");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(entendue);
+    QTest::qWait(50);
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_numero), QStringLiteral("0612345678"));
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_nom), QStringLiteral("LIGNE"));
+    EXPECT_NEAR(fenetre_.modele()->salves()[0].debut_s, 0.3, 0.05);
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Écoute arrêtée : 1 salve(s)")))
+        << fenetre_.etat()->text().toStdString();
+    EXPECT_FALSE(fenetre_.niveau()->isVisible());
 }
 
 }  // namespace
