@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -489,6 +490,27 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
     EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Écoute arrêtée : 1 salve(s)")))
         << fenetre_.etat()->text().toStdString();
     EXPECT_FALSE(fenetre_.niveau()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Fichier > Écoute en direct… asks for the input; cancelling it leaves the file shown as it was.
+TEST_F(FenetreRecepteurTest, EcouteEnDirectAnnuleeAuChoixDeLEntree) {
+    lire(trois_salves_wav());
+    QString libelle;
+    tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; },
+                          [&](QWidget* w) {
+                              auto* d = qobject_cast<QInputDialog*>(w);
+                              libelle = d->labelText();
+                              d->reject();
+                          });
+    fenetre_.ecoute_directe_dialogue();
+    EXPECT_EQ(libelle, QStringLiteral("Entrée son :"));
+    EXPECT_FALSE(fenetre_.ecoute_directe_en_cours());
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QStringLiteral("trois.wav")));
 }
 
 }  // namespace
