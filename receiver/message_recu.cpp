@@ -2,6 +2,8 @@
 
 #include "textes_recepteur.h"
 
+#include "standards/formes_dtmf.h"
+
 #include <cstdio>
 
 namespace recepteur {
@@ -143,11 +145,12 @@ void sdmf_attente(MessageRecu& m, const Octets& corps) {
 }
 
 // DTMF: 'A' the calling number; 'D' the diverting number when 'C' ends the burst, else ('#') a reason for
-// absence, as a code; 'B' a reason for absence. One burst may chain several such fields ("A...D...C").
+// absence, as a code; 'B' a reason for absence; digits ended by '#' with no start digit, the calling number.
+// One burst may chain several such fields ("A...D...C").
 void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
     Octets brut(c.begin(), c.end());
     if (d == 'D' && f == '#') {
-        std::string v = c == "1" ? t::secret : c == "3" ? t::indisponible : t::valeur_inconnue;
+        std::string v = c == "1" ? t::secret : c == "2" ? t::appel_international : c == "3" ? t::indisponible : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'B') {
         // "00" the number is not available, "10" its presentation is restricted.
@@ -155,14 +158,15 @@ void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'D') {
         m.champs.push_back({-1, t::p_numero_renvoi, c, brut});
-    } else if (d == 'A') {
+    } else if (d == 'A' || (!d && f == '#')) {
         m.champs.push_back({-1, t::p_numero_appelant, c, brut});
     } else {
         m.champs.push_back({-1, t::p_chiffres_dtmf, c, brut});
     }
 }
 
-void dtmf(MessageRecu& m, const Salve& s) {
+// The fields one after the other: each start digit opens one.
+void champs_dtmf(MessageRecu& m, const Salve& s) {
     char d = s.chiffre_debut;
     std::string c;
     for (char x : s.chiffres) {
@@ -175,6 +179,23 @@ void dtmf(MessageRecu& m, const Salve& s) {
         }
     }
     champ_dtmf(m, d, s.chiffre_fin, c);
+}
+
+void dtmf(MessageRecu& m, const Salve& s) {
+    std::string tout = (s.chiffre_debut ? std::string(1, s.chiffre_debut) : "") + s.chiffres;
+    if (s.chiffre_fin) tout += s.chiffre_fin;
+    // A failed burst may hold stray digits around what it shows: its form is not known.
+    const auto formes = s.controle_ok ? formes_dtmf::formes_de(tout) : std::vector<const formes_dtmf::Forme*>{};
+    // D<number>C alone: a diverting number in one form, the caller's in the other.
+    if (formes.size() > 1 && s.chiffre_debut == 'D') {
+        m.champs.push_back({-1, t::p_renvoi_ou_appelant, s.chiffres, Octets(s.chiffres.begin(), s.chiffres.end())});
+    } else {
+        champs_dtmf(m, s);
+    }
+    // The form of the whole string, with the regions that use it.
+    std::string noms;
+    for (const auto* f : formes) noms += (noms.empty() ? "" : t::ou) + std::string(f->cle) + " (" + f->regions + ")";
+    if (!noms.empty()) m.champs.push_back({-1, t::p_forme_dtmf, noms, {}});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct Salve {
     bool prise_de_ligne = false;           // channel seizure (alternating bits) seen before the mark
     std::vector<std::uint8_t> octets;      // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;              // FSK: the check byte holds; DTMF: start and end digits seen
+    bool controle_ok = false;              // FSK: the check byte holds; DTMF: a known form, every digit clean
     int bits_corriges = 0;                 // bits repaired with the help of the check byte
 
     // DTMF

@@ -224,9 +224,10 @@ struct EnDirect {
         const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                        std::chrono::duration<double>(s.debut_s));
         const json appel = ligne_appel(chemin, heure, s);
+        // Logged before it is shown: a call seen on the output is already in the log.
+        if (sorties.appel) sorties.appel(appel);
         if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
-        if (sorties.appel) sorties.appel(appel);
     }
 
     void signaler(const std::string& raison) {

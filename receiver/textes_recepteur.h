@@ -56,6 +56,10 @@ inline constexpr const char* p_inconnu = "paramètre inconnu";
 inline constexpr const char* p_tronque = "paramètre tronqué";
 inline constexpr const char* p_reste = "octets en trop";
 inline constexpr const char* p_chiffres_dtmf = "chiffres";
+inline constexpr const char* p_forme_dtmf = "forme";
+inline constexpr const char* p_renvoi_ou_appelant = "numéro de renvoi (a-c) ou de l'appelant (d-c)";
+inline constexpr const char* ou = " ou ";
+inline constexpr const char* appel_international = "appel international";
 
 // Values.
 inline constexpr const char* indisponible = "indisponible";

@@ -44,7 +44,7 @@ constexpr std::string_view avec_valeur[] = {
     "--debut",      "--fin",           "--longueur",   "--freq",         "--niveau",      "--niveau-dbm0",
     "--prise",      "--marque",        "--silence-avant", "--silence-apres", "--nombre",  "--intervalle",
     "--duree-tonalite", "--duree-pause", "--bruit",    "--graine",       "--ecart-freq",  "--ecart-debit",
-    "--continu",    "--gain",          "--format",     "-o"};
+    "--continu",    "--gain",          "--format",     "-o",             "--variante",    "--renvoi"};
 constexpr std::string_view drapeaux[] = {"--sans-date", "--somme-fausse", "--jouer", "--help"};
 
 template <std::size_t N>
@@ -187,6 +187,11 @@ Commande lire_arguments(int argc, char** argv) {
             c.chiffre_debut = caractere(o, v);
         } else if (o == "--fin") {
             c.chiffre_fin = caractere(o, v);
+        } else if (o == "--variante") {
+            if (vues.count("--debut") || vues.count("--fin")) refuser(o, t::variante_et_debut_fin);
+            c.forme_dtmf = v;
+        } else if (o == "--renvoi") {
+            c.renvoi = v;
         } else if (o == "--longueur") {
             c.longueur_forcee = octet(o, v);
         } else if (o == "--somme-fausse") {

@@ -7,12 +7,29 @@
 namespace normes {
 
 std::pair<double, double> frequences_dtmf(char chiffre) {
-    static constexpr double lignes[4] = {697, 770, 852, 941};
-    static constexpr double colonnes[4] = {1209, 1336, 1477, 1633};
-    static constexpr const char* clavier = "123A456B789C*0#D";
-    for (int i = 0; i < 16; ++i)
-        if (clavier[i] == chiffre) return {lignes[i / 4], colonnes[i % 4]};
-    return {0, 0};
+    const auto i = formes_dtmf::touches.find(chiffre);
+    if (i == std::string_view::npos) return {0, 0};
+    return {formes_dtmf::frequences[i / 4], formes_dtmf::frequences[4 + i % 4]};
+}
+
+std::string chiffres_forme(formes_dtmf::Variante v, const std::optional<std::string>& numero,
+                           const std::optional<std::string>& renvoi, std::optional<char> absence) {
+    using formes_dtmf::Variante;
+    const std::string n = numero.value_or("");
+    switch (v) {
+    case Variante::a_c: {
+        std::string s = numero ? "A" + n : "";
+        if (renvoi) s += "D" + *renvoi;
+        if (absence) s += *absence == 'P' ? "B10" : "B00";
+        return s + "C";
+    }
+    case Variante::a_diese:
+        if (numero) return "A" + n + "#";
+        return std::string("D") + (absence == 'P' ? '1' : absence == 'I' ? '2' : '3') + "#";
+    case Variante::d_c: return "D" + n + "C";
+    case Variante::diese: return n + "#";
+    }
+    return n;
 }
 
 void generer_dtmf(const GenerateurDtmf& g, const std::string& chiffres, std::vector<float>& sortie) {

@@ -1,5 +1,6 @@
 #include "message_normes.h"
 
+#include "dtmf.h"
 #include "textes_normes.h"
 
 #include <algorithm>
@@ -82,6 +83,29 @@ std::uint8_t type_de(const ChampsMessage& c) {
     return c.attente ? 0x82 : 0x80;
 }
 
+// A DTMF form and its fields: the diverting number in a-c only, an absence code where the form has one.
+void verifier_forme(const ChampsMessage& c) {
+    using formes_dtmf::Variante;
+    if (!c.forme_dtmf) {
+        if (c.renvoi) refuser("--renvoi", t::renvoi_forme_a_c);
+        return;
+    }
+    const auto* f = formes_dtmf::forme_nommee(*c.forme_dtmf);
+    if (!f) refuser("--variante", t::variante_inconnue + *c.forme_dtmf);
+    if (c.renvoi) {
+        if (f->variante != Variante::a_c) refuser("--renvoi", t::renvoi_forme_a_c);
+        if (c.renvoi->empty() || !que_des_chiffres(*c.renvoi)) refuser("--renvoi", t::numero_chiffres + *c.renvoi);
+        if (static_cast<int>(c.renvoi->size()) > numero_max)
+            refuser("--renvoi", t::numero_trop_long + std::to_string(numero_max) + t::chiffres_au_plus);
+    }
+    if (c.absence_numero && (f->variante == Variante::d_c || f->variante == Variante::diese))
+        refuser("--absence-numero", t::absence_sans_code);
+    if (c.numero && (c.absence_numero || c.renvoi) && f->variante != Variante::a_c)
+        refuser("--absence-numero", t::absence_et_numero);
+    if (!c.numero && f->variante != Variante::a_c && f->variante != Variante::a_diese)
+        refuser("--numero", t::dtmf_sans_numero);
+}
+
 }  // namespace
 
 void verifier_champs(const ChampsMessage& c) {
@@ -95,7 +119,8 @@ void verifier_champs(const ChampsMessage& c) {
         if (static_cast<int>(c.numero->size()) > max)
             refuser("--numero", t::numero_trop_long + std::to_string(max) + t::chiffres_au_plus);
     }
-    if (c.absence_numero && *c.absence_numero != 'O' && *c.absence_numero != 'P')
+    const bool international = dtmf && c.forme_dtmf && *c.forme_dtmf == "a-diese" && c.absence_numero == 'I';
+    if (c.absence_numero && *c.absence_numero != 'O' && *c.absence_numero != 'P' && !international)
         refuser("--absence-numero", t::absence_valeurs);
     if (c.absence_nom && *c.absence_nom != 'O' && *c.absence_nom != 'P') refuser("--absence-nom", t::absence_valeurs);
     if (c.numero && c.absence_numero) refuser("--absence-numero", t::absence_et_numero);
@@ -121,10 +146,13 @@ void verifier_champs(const ChampsMessage& c) {
         if (c.somme_fausse) refuser("--somme-fausse", t::pas_en_dtmf);
         if (!chiffre_dtmf(c.chiffre_debut)) refuser("--debut", t::chiffre_dtmf);
         if (!chiffre_dtmf(c.chiffre_fin)) refuser("--fin", t::chiffre_dtmf);
-        if (!c.numero && !c.absence_numero) refuser("--numero", t::dtmf_sans_numero);
+        if (!c.numero && !c.absence_numero && !c.renvoi) refuser("--numero", t::dtmf_sans_numero);
+        verifier_forme(c);
         return;
     }
 
+    if (c.forme_dtmf) refuser("--variante", t::dtmf_seulement);
+    if (c.renvoi) refuser("--renvoi", t::dtmf_seulement);
     if (c.type_appel && c.norme != Norme::etsi) refuser("--type-appel", t::etsi_seulement);
     if (c.nombre_messages && c.norme != Norme::etsi) refuser("--nb-messages", t::etsi_seulement);
     if (c.nombre_messages && !c.attente) refuser("--nb-messages", t::attente_seulement);
@@ -156,6 +184,8 @@ std::vector<std::uint8_t> construire_trame(const ChampsMessage& c) {
 
 std::string construire_chiffres(const ChampsMessage& c) {
     verifier_champs(c);
+    if (c.forme_dtmf)
+        return chiffres_forme(formes_dtmf::forme_nommee(*c.forme_dtmf)->variante, c.numero, c.renvoi, c.absence_numero);
     // No number: the information digit B opens the string instead of the
     // start digit, with the code 00 (unavailable) or 10 (private).
     std::string s = c.numero ? c.chiffre_debut + *c.numero : std::string(*c.absence_numero == 'P' ? "B10" : "B00");

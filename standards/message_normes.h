@@ -38,6 +38,8 @@ struct ChampsMessage {
     bool somme_fausse = false;            // check byte off by one
     char chiffre_debut = 'A';             // DTMF
     char chiffre_fin = 'C';
+    std::optional<std::string> forme_dtmf{};  // a form of formes_dtmf.h by its key, instead of the two digits
+    std::optional<std::string> renvoi{};      // DTMF a-c: diverting number
 };
 
 inline constexpr int numero_max = 20;

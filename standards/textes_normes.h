@@ -32,7 +32,8 @@ inline constexpr const char* aide =
     "  --sans-date           pas de paramètre date-heure (impossible en sdmf appel)\n"
     "  --numero CHIFFRES     numéro de l'appelant, chiffres 0 à 9, 20 au plus (10 en bellcore sdmf)\n"
     "  --absence-numero O|P  raison d'absence du numéro : O indisponible, P secret\n"
-    "                        (dtmf : B00 ou B10 au lieu du chiffre de début et du numéro)\n"
+    "                        (dtmf : B00 ou B10 au lieu du chiffre de début et du numéro ; avec\n"
+    "                        --variante, le code de la forme, et I appel international en a-diese)\n"
     "  --nom NOM             nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
     "                        15 en bellcore mdmf, aucun en sdmf ni en dtmf\n"
     "  --absence-nom O|P     raison d'absence du nom : O indisponible, P secret\n"
@@ -45,6 +46,13 @@ inline constexpr const char* aide =
     "                        --param 0D0131 ; l'option peut être répétée\n"
     "  --debut CHIFFRE       dtmf : chiffre de début, 0-9 A-D * # (défaut A)\n"
     "  --fin CHIFFRE         dtmf : chiffre de fin (défaut C)\n"
+    "  --variante FORME      dtmf : la chaîne d'une forme en usage, au lieu de --debut et --fin :\n"
+    "                        a-c : A numéro, D renvoi, B00 indisponible ou B10 secret, puis C (Belgique,\n"
+    "                        Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède,\n"
+    "                        Uruguay) ; a-diese : A numéro #, ou D1# secret, D2# international\n"
+    "                        (--absence-numero I), D3# indisponible ; d-c : D numéro C (Taïwan, Koweït) ;\n"
+    "                        diese : numéro # (Danemark, Pays-Bas)\n"
+    "  --renvoi NUMERO       dtmf a-c : numéro de renvoi (champ D)\n"
     "\n"
     "Défauts volontaires (pour éprouver les récepteurs)\n"
     "  --longueur N          octet de longueur envoyé à la place du vrai (nombre d'octets entre lui\n"
@@ -150,6 +158,11 @@ inline constexpr const char* pas_de_date_sdmf_attente = "pas de date-heure dans 
 inline constexpr const char* sdmf_date = "un message sdmf porte toujours la date-heure";
 inline constexpr const char* sdmf_numero = "un message sdmf demande --numero ou --absence-numero";
 inline constexpr const char* dtmf_sans_numero = "la norme dtmf demande --numero ou --absence-numero";
+inline constexpr const char* variante_inconnue = "forme DTMF inconnue (a-c, a-diese, d-c ou diese) : ";
+inline constexpr const char* variante_et_debut_fin = "--debut et --fin sont sans objet avec --variante";
+inline constexpr const char* renvoi_forme_a_c = "le numéro de renvoi demande --variante a-c";
+inline constexpr const char* absence_sans_code = "cette forme DTMF n'a pas de code d'absence";
+inline constexpr const char* dtmf_seulement = "dtmf seulement";
 inline constexpr const char* chiffre_dtmf = "chiffre DTMF incorrect (0-9, A-D, * ou #)";
 inline constexpr const char* message_trop_long = "message trop long (255 octets de paramètres au plus)";
 inline constexpr const char* signal_trop_long = "signal trop long (10 minutes au plus)";

@@ -74,6 +74,19 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
     sf_close(f);
 }
 
+Echantillons lire_audio(const fs::path& chemin, int& freq_ech) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    Echantillons x(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    Echantillons premier;
+    for (std::size_t k = 0; k < x.size(); k += static_cast<std::size_t>(info.channels)) premier.push_back(x[k]);
+    freq_ech = info.samplerate;
+    return premier;
+}
+
 int commande(const std::string& ligne) { return lancer({"/bin/sh", "-c", ligne}).statut; }
 
 Sortie lancer_cli(const std::string& arguments, const std::string& entree) {

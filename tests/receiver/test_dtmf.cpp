@@ -1,14 +1,19 @@
 // The DTMF detector on spandsp's DTMF caller ID: start and end digits, repeated digits, a missing end digit,
-// noise, weak levels, any block size, two bursts in a row, and nothing from noise alone.
+// noise, weak levels, any block size, two bursts in a row, and nothing from noise alone; the receiver limits
+// table (frequency, twist, lengths, level, noise, DC) beside spandsp's dtmf_rx; talk-off and dialling.
 #include "outils_recepteur.h"
 
 #include "receiver/dtmf.h"
+#include "receiver/recepteur.h"
+#include "standards/ecriture_formats.h"
+#include "standards/signal_normes.h"
 
 #include <gtest/gtest.h>
 #include <spandsp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 using namespace essais;
@@ -190,5 +195,310 @@ TEST(Dtmf, FinDuFichierClotLaSalve) {
     EXPECT_EQ(s[0].chiffres, "42");
     EXPECT_FALSE(s[0].controle_ok);
 }
+
+}  // namespace
+
+// The classic DTMF receiver table (ITU-T Q.24 limits): frequency deviation, twist, tone and pause lengths,
+// level, noise and DC, on strings of the test's own synthesis, read beside spandsp's dtmf_rx on the same samples.
+namespace limites {
+
+struct Signal {
+    double ecart_pct = 0;         // both tones
+    double torsion_db = 0;        // column tone over row tone
+    double ton_ms = 60, pause_ms = 60;
+    double niveau_dbfs = -13;     // peak of the row tone
+    double rsb_db = 1000;         // both tones' power over noise in 0 .. 4000 Hz; above 200 none
+    double continu = 0;
+};
+
+Echantillons synthese(const std::string& chiffres, const Signal& p, int fe = 8000) {
+    constexpr double lignes[4] = {697, 770, 852, 941}, colonnes[4] = {1209, 1336, 1477, 1633};
+    const std::string clavier = "123A456B789C*0#D";
+    const double a = std::pow(10.0, p.niveau_dbfs / 20), b = a * std::pow(10.0, p.torsion_db / 20);
+    const double ms = fe / 1000.0;
+    Echantillons x(static_cast<std::size_t>(300 * ms), 0.0f);
+    for (char c : chiffres) {
+        const auto i = clavier.find(c);
+        if (i == std::string::npos) {  // a digit lost: silence in its place
+            x.resize(x.size() + static_cast<std::size_t>(std::lround((p.ton_ms + p.pause_ms) * ms)), 0.0f);
+            continue;
+        }
+        const double fl = lignes[i / 4] * (1 + p.ecart_pct / 100), fc = colonnes[i % 4] * (1 + p.ecart_pct / 100);
+        const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * ms));
+        for (std::size_t k = 0; k < n; ++k) {
+            const double t = double(k) / fe;
+            x.push_back(float(a * std::sin(2 * std::numbers::pi * fl * t) + b * std::sin(2 * std::numbers::pi * fc * t)));
+        }
+        x.resize(x.size() + static_cast<std::size_t>(std::lround(p.pause_ms * ms)), 0.0f);
+    }
+    x.resize(x.size() + static_cast<std::size_t>(750 * ms), 0.0f);
+    if (p.rsb_db < 200) {
+        // The noise's power in 0 .. 4000 Hz, whatever the rate.
+        const double puissance = (a * a + b * b) / 2 * fe / 8000;
+        x = plus(x, bruit(double(x.size()) / fe, std::sqrt(puissance / std::pow(10, p.rsb_db / 10)), 5, fe));
+    }
+    for (auto& v : x) v = std::clamp(float(v + p.continu), -1.0f, 1.0f);
+    return x;
+}
+
+void recu(void* u, const char* chiffres, int n) { static_cast<std::string*>(u)->append(chiffres, std::size_t(n)); }
+
+std::string spandsp(const Echantillons& x) {
+    std::string lu;
+    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, recu, &lu);
+    std::vector<std::int16_t> e(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k)
+        e[k] = static_cast<std::int16_t>(std::round(std::clamp(x[k], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    dtmf_rx(rx, e.data(), static_cast<int>(e.size()));
+    dtmf_rx_free(rx);
+    return lu;
+}
+
+enum class Attendu { correct, refuse };
+
+struct Cas {
+    std::string nom;
+    Signal signal;
+    Attendu attendu;
+    bool spandsp_lit;  // spandsp reads the whole string too (its own limits differ in places)
+};
+
+void PrintTo(const Cas& v, std::ostream* o) { *o << v.nom; }
+
+// Every key, repeated digits, the three fields of one form and an end by #.
+const std::vector<std::string> chaines = {"A0123456789*C", "A01123455678899D0611B10C", "A987654321#"};
+
+const std::vector<Cas> cas = {
+    {"Nominal", {}, Attendu::correct, true},
+    {"FrequencePlus1v5", {.ecart_pct = 1.5}, Attendu::correct, false},
+    {"FrequenceMoins1v5", {.ecart_pct = -1.5}, Attendu::correct, false},
+    {"FrequencePlus3v5", {.ecart_pct = 3.5}, Attendu::refuse, false},
+    {"FrequenceMoins3v5", {.ecart_pct = -3.5}, Attendu::refuse, false},
+    {"FrequencePlus8", {.ecart_pct = 8}, Attendu::refuse, false},
+    {"FrequenceMoins8", {.ecart_pct = -8}, Attendu::refuse, false},
+    {"FrequencePlus10", {.ecart_pct = 10}, Attendu::refuse, false},
+    {"FrequenceMoins10", {.ecart_pct = -10}, Attendu::refuse, false},
+    {"TorsionLigne7dB", {.torsion_db = -7}, Attendu::correct, true},
+    {"TorsionColonne3dB", {.torsion_db = 3}, Attendu::correct, true},
+    {"TorsionLigne12dB", {.torsion_db = -12}, Attendu::refuse, false},
+    {"TorsionColonne8dB", {.torsion_db = 8}, Attendu::refuse, false},
+    {"Tonalite40ms", {.ton_ms = 40, .pause_ms = 60}, Attendu::correct, true},
+    {"Tonalite35ms", {.ton_ms = 35, .pause_ms = 60}, Attendu::correct, false},
+    {"Tonalite25ms", {.ton_ms = 25, .pause_ms = 60}, Attendu::refuse, false},
+    {"Tonalite20ms", {.ton_ms = 20, .pause_ms = 60}, Attendu::refuse, false},
+    {"Pause40ms", {.ton_ms = 60, .pause_ms = 40}, Attendu::correct, true},
+    {"Pause20ms", {.ton_ms = 60, .pause_ms = 20}, Attendu::refuse, false},
+    {"Pause10ms", {.ton_ms = 60, .pause_ms = 10}, Attendu::refuse, false},
+    {"Pause0ms", {.ton_ms = 60, .pause_ms = 0}, Attendu::refuse, false},
+    {"Niveau0dBFS", {.niveau_dbfs = -6.5}, Attendu::correct, true},
+    {"NiveauMoins40dBFS", {.niveau_dbfs = -40}, Attendu::correct, true},
+    {"NiveauMoins70dBFS", {.niveau_dbfs = -70}, Attendu::refuse, false},
+    {"Bruit15dB", {.rsb_db = 15}, Attendu::correct, true},
+    {"Bruit8dB", {.rsb_db = 8}, Attendu::correct, false},
+    {"Continu0v05Moins30dBFS", {.niveau_dbfs = -30, .continu = 0.05}, Attendu::correct, false},
+    {"Continu0v3Moins30dBFS", {.niveau_dbfs = -30, .continu = 0.3}, Attendu::correct, false},
+    {"ContinuNegatifEtBruit", {.niveau_dbfs = -20, .rsb_db = 15, .continu = -0.2}, Attendu::correct, false},
+};
+
+class Limites : public testing::TestWithParam<Cas> {};
+
+// At 8000 Hz beside spandsp, and at two rates where the receiver brings the samples down first.
+TEST_P(Limites, CorrectSeulementDansLesLimites) {
+    const auto& c = GetParam();
+    for (int fe : {8000, 44100, 96000}) {
+        for (const std::string& s : chaines) {
+            const auto x = synthese(s, c.signal, fe);
+            const auto salves = detecter(x, 4096, fe);
+            int correctes = 0;
+            for (const auto& b : salves) {
+                if (!b.controle_ok) continue;
+                ++correctes;
+                // Whatever passes is what was sent.
+                EXPECT_EQ(std::string(1, b.chiffre_debut) + b.chiffres + b.chiffre_fin, s) << fe;
+            }
+            EXPECT_EQ(correctes, c.attendu == Attendu::correct ? 1 : 0) << s << ", " << fe << " Hz";
+            if (c.spandsp_lit && fe == 8000) {
+                EXPECT_EQ(spandsp(x), s);
+            }
+        }
+    }
+}
+
+// A digit lost on the way (silence in its place) leaves the rest a well-formed string: the sender's cadence
+// tells it, and the burst fails.
+TEST(Dtmf, ChiffrePerduHorsCadence) {
+    for (const char* s : {"A01234 6789C", "A0 C", "A012345678 C"}) {
+        const auto salves = detecter(limites::synthese(s, {}));
+        ASSERT_EQ(salves.size(), 1u) << s;
+        EXPECT_FALSE(salves[0].controle_ok) << s;
+    }
+    const auto entier = detecter(limites::synthese("A0123456789C", {}));
+    ASSERT_EQ(entier.size(), 1u);
+    EXPECT_TRUE(entier[0].controle_ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Q24, Limites, testing::ValuesIn(cas),
+                         [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
+
+}  // namespace limites
+
+namespace {
+
+// Talk-off: speech from espeak-ng (several voices and speeds) and music-like signals from sox (chords of
+// plucked strings, square waves, sweeps, two-tone intervals), at three gains: no DTMF burst at all, and no more
+// digits seen than spandsp's dtmf_rx sees in the same samples.
+TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
+    DossierTemporaire dossier;
+    const std::string texte =
+        "Bonjour, vous êtes bien sur la messagerie de Martin. Laissez un message après le bip sonore, je vous "
+        "rappellerai dès que possible. Le numéro zéro six, douze, trente-quatre, cinquante-six, soixante-dix-huit.";
+    std::vector<std::string> sources;
+    for (const char* voix : {"fr", "fr+f3", "en-us+m3", "de+f2"})
+        for (int vitesse : {140, 210})
+            sources.push_back("espeak-ng -v " + std::string(voix) + " -s " + std::to_string(vitesse) + " --stdout \"" +
+                              texte + "\" 2>/dev/null | sox -t wav - -r 8000 ");
+    for (const char* musique :
+         {"synth 6 pluck G2 pluck B2 pluck D3 pluck G3 pluck D4 pluck G4 delay 0 .05 .1 .15 .2 .25 remix -",
+          "synth 6 square 220 square 330 remix -", "synth 6 sine 600-1700 sine 1200-700 remix -",
+          "synth 6 triangle 697 sine 1477 tremolo 6 90 remix -", "synth 6 pluck C4 pluck E4 pluck G4 pluck C5 remix -"})
+        sources.push_back(std::string("sox -n -r 8000 -c 1 ") + " %s " + musique);
+    int n = 0;
+    std::int64_t chiffres = 0;
+    long chiffres_spandsp = 0;
+    for (const auto& source : sources) {
+        std::string nom = "s";
+        nom += std::to_string(n++);
+        nom += ".wav";
+        const auto f = dossier.chemin / nom;
+        std::string cite = "'";
+        cite += f.string();
+        cite += '\'';
+        std::string ligne = source;
+        if (auto p = ligne.find("%s"); p != std::string::npos)
+            ligne.replace(p, 2, cite);
+        else
+            ligne += cite;
+        ASSERT_EQ(commande(ligne), 0) << ligne;
+        int fe = 0;
+        const auto x = lire_audio(f, fe);
+        ASSERT_GT(x.size(), 8000u) << ligne;
+        ASSERT_EQ(fe, 8000);
+        for (double gain : {0.1, 1.0, 3.0}) {
+            auto y = fois(x, gain);
+            for (auto& v : y) v = std::clamp(v, -1.0f, 1.0f);
+            DetecteurDtmf d(8000, 0);
+            std::vector<Salve> s;
+            d.pousser(y.data(), y.size(), s);
+            d.terminer(s);
+            EXPECT_TRUE(s.empty()) << ligne << " ×" << gain << " : " << (s.empty() ? "" : s[0].chiffres);
+            chiffres += d.chiffres_lus;
+            chiffres_spandsp += static_cast<long>(limites::spandsp(y).size());
+        }
+    }
+    // Digits seen at all (reported or not): no more than spandsp's receiver sees in the same signals.
+    std::printf("chiffres vus : %ld ; par spandsp dans les mêmes signaux : %ld\n", long(chiffres), chiffres_spandsp);
+    EXPECT_LE(chiffres, chiffres_spandsp);
+}
+
+// Ordinary dialling (numbers, service codes with * and #, a person's timing, speech-level noise) is no caller
+// ID: nothing is reported.
+TEST(DtmfNumerotation, AucuneSalve) {
+    std::mt19937_64 g(77);
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::vector<std::string> numeros = {"0612345678", "*31#0612345678", "3615", "#31#", "*21*0611223344#",
+                                              "0033142685300", "17", "*#06#", "112", "0800123456", "123456#"};
+    Echantillons x(8000, 0.0f);
+    for (const auto& n : numeros) {
+        for (char c : n) {
+            limites::Signal p{.ton_ms = 60 + 140 * u(g), .pause_ms = 0, .niveau_dbfs = -10 - 10 * u(g)};
+            auto t = limites::synthese(std::string(1, c), p);
+            x.insert(x.end(), t.begin(), t.end());
+            x.resize(x.size() + static_cast<std::size_t>(8000 * (0.05 + 0.4 * u(g))), 0.0f);
+        }
+        x.resize(x.size() + 16000, 0.0f);
+    }
+    x = plus(x, bruit(double(x.size()) / 8000, 0.003, 9));
+    const auto s = detecter(x);
+    EXPECT_TRUE(s.empty()) << s.size() << " : " << (s.empty() ? "" : s[0].chiffres);
+    EXPECT_GE(limites::spandsp(x).size(), 60u);  // the digits are there: spandsp reads them
+}
+
+}  // namespace
+
+namespace {
+
+// tavolin-cli --norme dtmf with its impairments, received as ostrevy-cli --recepteur receives the file: out of
+// the limits nothing passes (no burst, or a failed one), within them the string passes.
+struct CasGenerateur {
+    std::string nom;
+    normes::ParametresSignal signal;
+    bool correct;
+};
+
+void PrintTo(const CasGenerateur& v, std::ostream* o) { *o << v.nom; }
+
+class DtmfGenerateur : public testing::TestWithParam<CasGenerateur> {};
+
+TEST_P(DtmfGenerateur, CorrectSeulementDansLesLimites) {
+    const auto& c = GetParam();
+    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    const auto x = normes::synthetiser(champs, c.signal);
+    const auto r = recepteur::recevoir_memoire(normes::image_fichier(x, c.signal.frequence_ech, normes::Format::s16, false));
+    int correctes = 0;
+    for (const auto& s : r.salves) {
+        if (!s.controle_ok) continue;
+        ++correctes;
+        EXPECT_EQ(s.chiffres, "0123456789");
+    }
+    EXPECT_EQ(correctes, c.correct ? 1 : 0);
+}
+
+normes::ParametresSignal signal(void (*f)(normes::ParametresSignal&)) {
+    normes::ParametresSignal p;
+    p.silence_avant_ms = 200;
+    p.silence_apres_ms = 700;
+    f(p);
+    return p;
+}
+
+// Bursts one after the other, 300 ms apart: each ends with its end digit and passes.
+TEST(DtmfGenerateurRepete, SalvesRapprochees) {
+    normes::ChampsMessage champs{.norme = normes::Norme::dtmf, .numero = "0123456789"};
+    normes::ParametresSignal p = signal([](auto& q) {
+        q.nombre = 3;
+        q.intervalle_ms = 300;
+    });
+    const auto r = recepteur::recevoir_memoire(normes::image_fichier(normes::synthetiser(champs, p), 8000,
+                                                                     normes::Format::s16, false));
+    ASSERT_EQ(r.salves.size(), 3u);
+    for (const auto& s : r.salves) {
+        EXPECT_TRUE(s.controle_ok);
+        EXPECT_EQ(s.chiffres, "0123456789");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alterations, DtmfGenerateur,
+    testing::Values(CasGenerateur{"Nominal", signal([](auto&) {}), true},
+                    CasGenerateur{"EcartFreq8", signal([](auto& p) { p.ecart_freq_pct = 8; }), false},
+                    CasGenerateur{"EcartFreq10", signal([](auto& p) { p.ecart_freq_pct = 10; }), false},
+                    CasGenerateur{"EcartFreqMoins10", signal([](auto& p) { p.ecart_freq_pct = -10; }), false},
+                    CasGenerateur{"EcartFreq1v5", signal([](auto& p) { p.ecart_freq_pct = 1.5; }), true},
+                    CasGenerateur{"Tonalite25ms", signal([](auto& p) { p.duree_tonalite_ms = 25; }), false},
+                    CasGenerateur{"Tonalite35ms", signal([](auto& p) { p.duree_tonalite_ms = 35; }), true},
+                    CasGenerateur{"Pause10ms", signal([](auto& p) { p.duree_pause_ms = 10; }), false},
+                    CasGenerateur{"Continu0v05Moins30dBFS",
+                                  signal([](auto& p) {
+                                      p.continu = 0.05;
+                                      p.niveau_dbfs = -30;
+                                  }),
+                                  true},
+                    CasGenerateur{"Freq48000Bruit15dB",
+                                  signal([](auto& p) {
+                                      p.frequence_ech = 48000;
+                                      p.rsb_db = 15;
+                                  }),
+                                  true}),
+    [](const testing::TestParamInfo<CasGenerateur>& i) { return i.param.nom; });
 
 }  // namespace

@@ -35,13 +35,19 @@ Salve fsk(std::uint8_t type, const Octets& corps, SensLongueur sens = SensLongue
     return s;
 }
 
-Salve dtmf(char debut, const std::string& chiffres, char fin) {
+// The form field of each DTMF form, as the receiver shows it.
+const std::string forme_a_c = "a-c (Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay)";
+const std::string forme_a_diese = "a-diese (ETSI, deuxième forme)";
+const std::string forme_d_c = "d-c (Taïwan, Koweït)";
+const std::string forme_diese = "diese (Danemark, Pays-Bas)";
+
+Salve dtmf(char debut, const std::string& chiffres, char fin, bool correcte = true) {
     Salve s;
     s.norme = Norme::dtmf;
+    s.controle_ok = correcte;
     s.chiffre_debut = debut;
     s.chiffre_fin = fin;
     s.chiffres = chiffres;
-    s.controle_ok = debut && fin;
     return s;
 }
 
@@ -108,17 +114,25 @@ const std::vector<Cas> cas = {
     {"SdmfAttenteInactive", fsk(0x06, {0x6F, 0x6F, 0x6F}), 0x06, t::type_sdmf_attente,
      {{-1, t::p_indicateur_message, std::string("6F 6F 6F : ") + t::inactif}}},
     {"TypeInconnu", fsk(0x42, {0x01, 0x02}), 0x42, t::type_inconnu, {{-1, t::p_reste, "01 02"}}},
-    {"DtmfNumero", dtmf('A', "0123456789", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_appelant, "0123456789"}}},
+    {"DtmfNumero", dtmf('A', "0123456789", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_numero_appelant, "0123456789"}, {-1, t::p_forme_dtmf, forme_a_c}}},
     {"DtmfIndisponibleB", dtmf('B', "00", 'C'), -1, t::norme_dtmf,
-     {{-1, t::p_absence_numero, std::string("00 : ") + t::indisponible}}},
+     {{-1, t::p_absence_numero, std::string("00 : ") + t::indisponible}, {-1, t::p_forme_dtmf, forme_a_c}}},
     {"DtmfSecretB", dtmf('B', "10", 'C'), -1, t::norme_dtmf,
-     {{-1, t::p_absence_numero, std::string("10 : ") + t::secret}}},
+     {{-1, t::p_absence_numero, std::string("10 : ") + t::secret}, {-1, t::p_forme_dtmf, forme_a_c}}},
     {"DtmfIndisponibleD", dtmf('D', "3", '#'), -1, t::norme_dtmf,
-     {{-1, t::p_absence_numero, std::string("3 : ") + t::indisponible}}},
-    {"DtmfRenvoi", dtmf('D', "0611", 'C'), -1, t::norme_dtmf, {{-1, t::p_numero_renvoi, "0611"}}},
+     {{-1, t::p_absence_numero, std::string("3 : ") + t::indisponible}, {-1, t::p_forme_dtmf, forme_a_diese}}},
+    {"DtmfInternationalD", dtmf('D', "2", '#'), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("2 : ") + t::appel_international}, {-1, t::p_forme_dtmf, forme_a_diese}}},
+    {"DtmfRenvoi", dtmf('D', "0611", 'C'), -1, t::norme_dtmf,
+     {{-1, t::p_renvoi_ou_appelant, "0611"}, {-1, t::p_forme_dtmf, forme_a_c + t::ou + forme_d_c}}},
     {"DtmfNumeroPuisRenvoi", dtmf('A', "0123D0611", 'C'), -1, t::norme_dtmf,
-     {{-1, t::p_numero_appelant, "0123"}, {-1, t::p_numero_renvoi, "0611"}}},
+     {{-1, t::p_numero_appelant, "0123"}, {-1, t::p_numero_renvoi, "0611"}, {-1, t::p_forme_dtmf, forme_a_c}}},
+    {"DtmfDieseSansDebut", dtmf(0, "0612", '#'), -1, t::norme_dtmf,
+     {{-1, t::p_numero_appelant, "0612"}, {-1, t::p_forme_dtmf, forme_diese}}},
     {"DtmfSansDebut", dtmf(0, "123", 'C'), -1, t::norme_dtmf, {{-1, t::p_chiffres_dtmf, "123"}}},
+    {"DtmfEchecSansForme", dtmf('B', "89", 'C', false), -1, t::norme_dtmf,
+     {{-1, t::p_absence_numero, std::string("89 : ") + t::valeur_inconnue}}},
 };
 
 void PrintTo(const Cas& v, std::ostream* o) { *o << v.nom; }

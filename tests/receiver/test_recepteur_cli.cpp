@@ -46,7 +46,7 @@ TEST_F(CliRecepteur, TexteUnBlocParSalve) {
     EXPECT_EQ(s.statut, 0);
     EXPECT_EQ(s.erreurs, "");
     auto l = lignes(s.sortie);
-    ASSERT_EQ(l.size(), 5u) << s.sortie;
+    ASSERT_EQ(l.size(), 6u) << s.sortie;
     char duree[32];
     std::snprintf(duree, sizeof duree, "%.3f", 0.8 + double(dtmf(numero).size()) / 8000);
     EXPECT_EQ(l[0], bon.string() + " : 8000 Hz, 1 canal, " + duree + " s, 1 salve(s)");
@@ -56,6 +56,7 @@ TEST_F(CliRecepteur, TexteUnBlocParSalve) {
     EXPECT_EQ(l[2], "  chiffres : 0123456789 (début A, fin C)");
     EXPECT_EQ(l[3], "  contrôle : correct");
     EXPECT_EQ(l[4], "  numéro de l'appelant : 0123456789");
+    EXPECT_EQ(l[5].rfind(std::string("  ") + t::p_forme_dtmf + " : a-c (Belgique, Brésil, ", 0), 0u) << l[5];
 }
 
 // A failed write to standard output is an error, told on standard error, as in the default mode.
@@ -86,9 +87,10 @@ TEST_F(CliRecepteur, JsonUnObjetParFichier) {
     EXPECT_EQ(b["chiffres"], "0123456789");
     EXPECT_EQ(b["controle_ok"], true);
     EXPECT_NEAR(b["debut_s"].get<double>(), 0.3, 0.03);
-    ASSERT_EQ(b["champs"].size(), 1u);
+    ASSERT_EQ(b["champs"].size(), 2u);
     EXPECT_EQ(b["champs"][0]["libelle"], t::p_numero_appelant);
     EXPECT_EQ(b["champs"][0]["valeur"], "0123456789");
+    EXPECT_EQ(b["champs"][1]["libelle"], t::p_forme_dtmf);
     // Times to the microsecond, levels to the hundredth, written short.
     EXPECT_FALSE(std::regex_search(l[0], std::regex("[0-9]\\.[0-9]{7,}"))) << l[0];
     auto m = nlohmann::json::parse(l[1]);

@@ -72,6 +72,17 @@ const CasRefus cas_refus[] = {
     {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
      "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
+    {"VarianteInconnue", {"--norme", "dtmf", "--numero", "1", "--variante", "bresil", "-o", "@"}, "--variante"},
+    {"VarianteEtDebut", {"--norme", "dtmf", "--numero", "1", "--debut", "D", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"VarianteEnEtsi", {"--norme", "etsi", "--numero", "1", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"RenvoiSansVariante", {"--norme", "dtmf", "--numero", "1", "--renvoi", "2", "-o", "@"}, "--renvoi"},
+    {"RenvoiHorsAc", {"--norme", "dtmf", "--numero", "1", "--variante", "d-c", "--renvoi", "2", "-o", "@"}, "--renvoi"},
+    {"RenvoiNonNumerique", {"--norme", "dtmf", "--variante", "a-c", "--renvoi", "06x1", "-o", "@"}, "--renvoi"},
+    {"AbsenceSansCodeDansLaForme", {"--norme", "dtmf", "--variante", "diese", "--absence-numero", "O", "-o", "@"},
+     "--absence-numero"},
+    {"AbsenceInternationaleHorsADiese", {"--norme", "dtmf", "--variante", "a-c", "--absence-numero", "I", "-o", "@"},
+     "--absence-numero"},
+    {"NumeroManquantDansLaForme", {"--norme", "dtmf", "--variante", "d-c", "-o", "@"}, "--numero"},
 };
 
 class RefusCli : public testing::TestWithParam<CasRefus> {
@@ -376,6 +387,21 @@ const CasOption cas_options[] = {
          c.chiffre_fin = '#';
          p.duree_tonalite_ms = 55;
          p.duree_pause_ms = 65;
+     }},
+    {"DtmfFormeEtRenvoi", {"--norme=dtmf", "--sans-date", "--variante", "a-c", "--renvoi", "0611"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.norme = normes::Norme::dtmf;
+         c.date.reset();
+         c.forme_dtmf = "a-c";
+         c.renvoi = "0611";
+     }},
+    {"DtmfFormeAbsenceInternationale", {"--norme=dtmf", "--sans-date", "--variante=a-diese", "--absence-numero", "I"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.norme = normes::Norme::dtmf;
+         c.date.reset();
+         c.numero.reset();
+         c.forme_dtmf = "a-diese";
+         c.absence_numero = 'I';
      }},
 };
 
