@@ -92,22 +92,23 @@ fs::path trois_salves_wav() {
 }
 
 struct LigneAttendue {
-    const char *temps, *canal, *norme, *numero, *nom, *date, *controle;
+    double temps;
+    const char *canal, *norme, *numero, *nom, *date, *controle;
 };
 
 TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
     lire(trois_salves_wav());
     ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
     const LigneAttendue attendues[] = {
-        {"0.5", "1", "V.23 (ETSI)", "0123456789", "DUPONT", "25/12 18:30", "correct"},
-        {"2.0", "2", "Bell 202 (Telcordia)", "5551234567", "SMITH", "02/01 15:45", "correct"},
-        {"4.5", "2", "DTMF", "0612345678", "", "", "correct"},
+        {0.5, "1", "V.23 (ETSI)", "0123456789", "DUPONT", "25/12 18:30", "correct"},
+        {2.0, "2", "Bell 202 (Telcordia)", "5551234567", "SMITH", "02/01 15:45", "correct"},
+        {4.5, "2", "DTMF", "0612345678", "", "", "correct"},
     };
     for (int l = 0; l < 3; ++l) {
         SCOPED_TRACE(l);
         const auto& a = attendues[l];
-        EXPECT_TRUE(cellule(fenetre_, l, fenetre_recepteur::c_temps).startsWith(QString::fromUtf8(a.temps)))
-            << cellule(fenetre_, l, fenetre_recepteur::c_temps).toStdString();
+        // Where the burst was placed, to within a few milliseconds of where each detector dates it.
+        EXPECT_NEAR(cellule(fenetre_, l, fenetre_recepteur::c_temps).toDouble(), a.temps, 0.01);
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(a.canal));
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_norme), QString::fromUtf8(a.norme));
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_numero), QString::fromUtf8(a.numero));
