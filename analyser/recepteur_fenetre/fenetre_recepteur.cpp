@@ -154,6 +154,8 @@ void FenetreRecepteur::construire_vues() {
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 3);
     vertical->setStretchFactor(2, 3);
+    // Room in the detail pane for a whole burst's parameters.
+    vertical->setSizes({90, 270, 360});
     setCentralWidget(vertical);
 
     barre_ = new QProgressBar;
