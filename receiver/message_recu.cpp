@@ -220,6 +220,7 @@ const char* nom_norme(Norme n) {
     case Norme::v23: return t::norme_v23;
     case Norme::bell202: return t::norme_bell202;
     case Norme::dtmf: return t::norme_dtmf;
+    case Norme::tdd: return t::norme_tdd;
     }
     return t::norme_v23;
 }
@@ -229,6 +230,11 @@ MessageRecu interpreter(const Salve& s) {
     if (s.norme == Norme::dtmf) {
         m.libelle = t::norme_dtmf;
         dtmf(m, s);
+        return m;
+    }
+    if (s.norme == Norme::tdd) {
+        m.libelle = t::type_tdd;
+        m.champs.push_back({-1, t::p_texte, s.texte, std::vector<std::uint8_t>(s.texte.begin(), s.texte.end())});
         return m;
     }
     const Octets& o = s.octets;

@@ -1,8 +1,10 @@
 #include "recepteur.h"
 
+#include "alerte.h"
 #include "demodulateur_fsk.h"
 #include "dtmf.h"
 #include "lecteur_audio.h"
+#include "tdd.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -16,26 +18,37 @@ struct EtatFlux {
     std::size_t canaux = 1;
     std::vector<DemodulateurFsk> fsk;
     std::vector<DetecteurDtmf> dtmf;
+    std::vector<DemodulateurTdd> tdd;
+    std::vector<DetecteurAlerte> alerte;
     std::vector<float> voie;            // one channel of the block, when there are several
     std::vector<Salve> nouvelles;       // decided during the current block
+    std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
+    std::function<void(const Alerte&)> rappel_alerte;
     std::int64_t trames = 0;
 
     void annoncer() {
         for (const auto& s : nouvelles)
             if (salve) salve(s);
         nouvelles.clear();
+        for (const auto& a : nouvelles_alertes)
+            if (rappel_alerte) rappel_alerte(a);
+        nouvelles_alertes.clear();
     }
 };
 
-FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve)
+FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
+                             std::function<void(const Alerte&)> alerte)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
     e.salve = std::move(salve);
+    e.rappel_alerte = std::move(alerte);
     for (std::size_t c = 0; c < e.canaux; ++c) {
         e.fsk.emplace_back(freq_ech, static_cast<int>(c));
         e.dtmf.emplace_back(freq_ech, static_cast<int>(c));
+        e.tdd.emplace_back(freq_ech, static_cast<int>(c));
+        e.alerte.emplace_back(freq_ech, static_cast<int>(c));
     }
 }
 
@@ -52,6 +65,8 @@ void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
         }
         e.fsk[c].pousser(x, trames, e.nouvelles);
         e.dtmf[c].pousser(x, trames, e.nouvelles);
+        e.tdd[c].pousser(x, trames, e.nouvelles);
+        e.alerte[c].pousser(x, trames, e.nouvelles_alertes);
     }
     e.trames += static_cast<std::int64_t>(trames);
     e.annoncer();
@@ -62,6 +77,8 @@ void FluxRecepteur::terminer() {
     for (std::size_t c = 0; c < e.canaux; ++c) {
         e.fsk[c].terminer(e.nouvelles);
         e.dtmf[c].terminer(e.nouvelles);
+        e.tdd[c].terminer(e.nouvelles);
+        e.alerte[c].terminer(e.nouvelles_alertes);
     }
     e.annoncer();
 }
@@ -114,10 +131,16 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
-    FluxRecepteur detecteurs(r.freq_ech, r.canaux, [&](const Salve& s) {
-        if (o.salve) o.salve(s);
-        if (options.garder_salves) r.salves.push_back(s);
-    });
+    FluxRecepteur detecteurs(
+        r.freq_ech, r.canaux,
+        [&](const Salve& s) {
+            if (o.salve) o.salve(s);
+            if (options.garder_salves) r.salves.push_back(s);
+        },
+        [&](const Alerte& a) {
+            if (o.alerte) o.alerte(a);
+            if (options.garder_salves) r.alertes.push_back(a);
+        });
     std::vector<float> bloc(trames_bloc * canaux);
     while (std::size_t n = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc), r.erreur)) {
         if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
@@ -130,6 +153,10 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     std::stable_sort(r.salves.begin(), r.salves.end(), [](const Salve& a, const Salve& b) {
         return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
     });
+    std::stable_sort(r.alertes.begin(), r.alertes.end(), [](const Alerte& a, const Alerte& b) {
+        return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
+    });
+    lier_alertes(r.alertes, r.salves);
     return r;
 }
 

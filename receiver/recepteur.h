@@ -1,10 +1,12 @@
 // The receiver command: opens a recording, reads it block by block, splits the channels and hands each one to
-// its own FSK demodulator and DTMF detector, then returns every burst found, in time order. Memory stays the
+// its own FSK demodulator, DTMF detector, TDD demodulator and alert detector, then returns every burst and
+// alert signal found, in time order, each alert linked to the burst after it. Memory stays the
 // same whatever the recording's length: one block of samples and the detectors' own bounded state. An observer
 // sees each burst the moment a detector decides it, and each block as it is read; a pipe is read in blocks of
 // what it holds (at least a few milliseconds), so that a burst of a live stream is told as soon as it ends.
 #pragma once
 
+#include "alerte.h"
 #include "salve.h"
 
 #include <cstddef>
@@ -24,6 +26,7 @@ struct ResultatRecepteur {
     int canaux = 0;
     std::int64_t trames = 0;             // frames read
     std::vector<Salve> salves;           // by start time, then channel
+    std::vector<Alerte> alertes;         // alert signals, by start time, then channel
 };
 
 // Called after each block with the frames read so far and the total (-1 when unknown, as on a pipe).
@@ -31,6 +34,7 @@ using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t tota
 
 struct Observateur {
     std::function<void(const Salve&)> salve;   // each burst, the moment it is decided
+    std::function<void(const Alerte&)> alerte; // each alert signal, the moment it is decided (not yet linked)
     // each block read, interleaved floats (trames × canaux), first frame index; returning false cancels
     std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
     SuiviProgression progression;
@@ -68,7 +72,9 @@ ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, con
 struct EtatFlux;
 class FluxRecepteur {
 public:
-    FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve);
+    // `alerte`: each alert signal, the moment it is decided (its burst not linked yet).
+    FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
+                  std::function<void(const Alerte&)> alerte = {});
     ~FluxRecepteur();
     FluxRecepteur(const FluxRecepteur&) = delete;
     FluxRecepteur& operator=(const FluxRecepteur&) = delete;

@@ -9,7 +9,7 @@
 
 namespace recepteur {
 
-enum class Norme { v23, bell202, dtmf };
+enum class Norme { v23, bell202, dtmf, tdd };
 
 // How the length byte of an FSK message was read.
 enum class SensLongueur {
@@ -35,6 +35,11 @@ struct Salve {
     // DTMF
     std::string chiffres;                  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
+
+    // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
+    std::string texte;
+    double debit_bauds = 0;
+    int erreurs_cadrage = 0;               // characters without their stop bit
 };
 
 }  // namespace recepteur

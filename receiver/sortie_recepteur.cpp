@@ -32,6 +32,7 @@ const char* code_norme(Norme n) {
     case Norme::v23: return "v23";
     case Norme::bell202: return "bell202";
     case Norme::dtmf: return "dtmf";
+    case Norme::tdd: return "tdd";
     }
     return "v23";
 }
@@ -65,7 +66,9 @@ std::string texte_salve(int numero, const Salve& s) {
     } else {
         out << "  " << t::octets << en_hex(s.octets) << '\n';
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
-        if (s.controle_ok)
+        if (s.norme == Norme::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+        if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
+        if (s.controle_ok && s.norme != Norme::tdd)
             out << ", " << (s.sens_longueur == SensLongueur::etsi ? t::longueur_etsi : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
@@ -81,12 +84,51 @@ std::string texte_salve(int numero, const Salve& s) {
     return out.str();
 }
 
-// A file's heading and its bursts, as the text form prints a file read whole.
+// The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
+std::string ligne_alerte(int numero, const Alerte& a, bool lie) {
+    std::ostringstream out;
+    out << t::alerte << numero << t::a << fixe(a.debut_s, 3) << t::s << ", " << t::canal << a.canal + 1 << ", "
+        << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
+        << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
+        << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion
+        << fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1) << t::db;
+    if (lie) out << ", " << (a.salve >= 0 ? t::suivie_de_salve + std::to_string(a.salve + 1) : t::sans_salve);
+    out << '\n';
+    return out.str();
+}
+
+// One line per alert signal, after the bursts; nothing when there is none.
+std::string texte_alertes(const ResultatRecepteur& r) {
+    std::string s;
+    int numero = 0;
+    for (const auto& a : r.alertes) s += ligne_alerte(++numero, a, true);
+    return s;
+}
+
+json alertes_json(const ResultatRecepteur& r) {
+    auto liste = json::array();
+    for (const auto& a : r.alertes) {
+        json j;
+        j["debut_s"] = arrondi(a.debut_s, 6);
+        j["duree_s"] = arrondi(a.duree_s, 6);
+        j["canal"] = a.canal + 1;
+        j["freq_basse_hz"] = arrondi(a.freq_bas, 2);
+        j["niveau_bas_dbfs"] = arrondi(a.niveau_bas_dbfs, 2);
+        j["freq_haute_hz"] = arrondi(a.freq_haut, 2);
+        j["niveau_haut_dbfs"] = arrondi(a.niveau_haut_dbfs, 2);
+        j["torsion_db"] = arrondi(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 2);
+        j["salve"] = a.salve >= 0 ? json(a.salve + 1) : json();
+        liste.push_back(std::move(j));
+    }
+    return liste;
+}
+
+// A file's heading, its bursts and its alert signals, as the text form prints a file read whole.
 std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r) {
     std::string s = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
     int numero = 0;
     for (const auto& b : r.salves) s += texte_salve(++numero, b);
-    return s;
+    return s + texte_alertes(r);
 }
 
 // The path is the caller's bytes: one that is no UTF-8 shows U+FFFD where its bad bytes stand.
@@ -134,6 +176,11 @@ json salve_en_json(const Salve& s) {
         j["sens_longueur"] = s.sens_longueur == SensLongueur::etsi ? "etsi" : "message_entier";
         j["bits_corriges"] = s.bits_corriges;
         j["type_message"] = m.type;
+        if (s.norme == Norme::tdd) {
+            j["texte"] = s.texte;
+            j["debit_bauds"] = s.debit_bauds;
+            j["erreurs_cadrage"] = s.erreurs_cadrage;
+        }
     }
     j["libelle_message"] = m.libelle;
     auto champs = json::array();
@@ -160,6 +207,7 @@ json en_json(const std::string& chemin, const ResultatRecepteur& r) {
     auto liste = json::array();
     for (const auto& s : r.salves) liste.push_back(salve_en_json(s));
     o["salves"] = std::move(liste);
+    if (!r.alertes.empty()) o["alertes"] = alertes_json(r);
     o["erreur"] = r.erreur ? json(*r.erreur) : json();
     return o;
 }
@@ -200,6 +248,7 @@ struct EnDirect {
     bool flux = false;
     std::chrono::system_clock::time_point debut;
     int numero = 0;
+    int numero_alerte = 0;
     bool correcte = false;  // a burst passed its check (as reussi() says of the bursts kept)
     bool ecrit = true;      // every write so far went through
 
@@ -228,6 +277,12 @@ struct EnDirect {
         if (sorties.appel) sorties.appel(appel);
         if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
+    }
+
+    // In a stream the alert is told as it ends, before the burst it announces.
+    void alerte(const Alerte& a) {
+        ++numero_alerte;
+        if (options.forme == Forme::texte && flux) ecrire(ligne_alerte(numero_alerte, a, false));
     }
 
     void signaler(const std::string& raison) {
@@ -259,6 +314,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     EnDirect d(chemin, options, sorties);
     Observateur o;
     o.salve = [&](const Salve& s) { d.salve(s); };
+    o.alerte = [&](const Alerte& a) { d.alerte(a); };
     o.bloc = [&](const float*, std::size_t, int, std::int64_t) { return d.continuer(); };
     if (sorties.progression)
         o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
@@ -311,10 +367,16 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
     r.freq_ech = source.freq_ech;
     r.canaux = source.canaux;
     d.ouverte(source.freq_ech, source.canaux, true);
-    FluxRecepteur detecteurs(source.freq_ech, source.canaux, [&](const Salve& s) {
-        d.salve(s);
-        if (options.forme == Forme::json) r.salves.push_back(s);
-    });
+    FluxRecepteur detecteurs(
+        source.freq_ech, source.canaux,
+        [&](const Salve& s) {
+            d.salve(s);
+            if (options.forme == Forme::json) r.salves.push_back(s);
+        },
+        [&](const Alerte& a) {
+            d.alerte(a);
+            if (options.forme == Forme::json) r.alertes.push_back(a);
+        });
     std::vector<float> bloc;
     while (d.continuer()) {
         const std::size_t n = source.lire(bloc);
@@ -323,6 +385,7 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
         r.trames += static_cast<std::int64_t>(n);
     }
     detecteurs.terminer();
+    lier_alertes(r.alertes, r.salves);
     d.fin(r);
     return d.ecrit;
 }

@@ -27,6 +27,11 @@ inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour 
 inline constexpr const char* norme_v23 = "V.23 (ETSI)";
 inline constexpr const char* norme_bell202 = "Bell 202 (Telcordia)";
 inline constexpr const char* norme_dtmf = "DTMF";
+inline constexpr const char* norme_tdd = "TDD (Baudot)";
+inline constexpr const char* type_tdd = "texte de téléscripteur";
+inline constexpr const char* p_texte = "texte";
+inline constexpr const char* bit_s = " bit/s";
+inline constexpr const char* erreurs_cadrage = " caractère(s) sans bit d'arrêt";
 
 // Message types.
 inline constexpr const char* type_etablissement = "établissement d'appel (MDMF)";
@@ -96,5 +101,12 @@ inline constexpr const char* fin_dtmf = ", fin ";
 inline constexpr const char* absent = "absent";
 inline constexpr const char* erreur = "erreur : ";
 inline constexpr const char* progression = "réception : ";
+inline constexpr const char* alerte = "signal d'alerte ";
+inline constexpr const char* duree = "durée ";
+inline constexpr const char* ms = " ms";
+inline constexpr const char* hz = " Hz";
+inline constexpr const char* torsion = "torsion ";
+inline constexpr const char* suivie_de_salve = "suivi de la salve ";
+inline constexpr const char* sans_salve = "sans salve après lui";
 
 }  // namespace recepteur::textes

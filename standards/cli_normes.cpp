@@ -1,14 +1,17 @@
 #include "cli_normes.h"
 
+#include "alerte.h"
 #include "ecriture_formats.h"
 #include "message_normes.h"
 #include "signal_normes.h"
+#include "tdd.h"
 #include "textes_normes.h"
 
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -31,6 +34,7 @@ namespace {
 struct Commande {
     ChampsMessage champs;
     ParametresSignal signal;
+    ParametresSequence sequence;
     Format format = Format::s16;
     std::optional<std::string> sortie;
     bool jouer = false;
@@ -44,8 +48,11 @@ constexpr std::string_view avec_valeur[] = {
     "--debut",      "--fin",           "--longueur",   "--freq",         "--niveau",      "--niveau-dbm0",
     "--prise",      "--marque",        "--silence-avant", "--silence-apres", "--nombre",  "--intervalle",
     "--duree-tonalite", "--duree-pause", "--bruit",    "--graine",       "--ecart-freq",  "--ecart-debit",
-    "--continu",    "--gain",          "--format",     "-o",             "--variante",    "--renvoi"};
-constexpr std::string_view drapeaux[] = {"--sans-date", "--somme-fausse", "--jouer", "--help"};
+    "--continu",    "--gain",          "--format",     "-o",             "--variante",    "--renvoi",
+    "--sequence",   "--acquittement",  "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte",
+    "--sonneries-avant", "--sonneries-apres", "--cadence", "--freq-sonnerie", "--niveau-sonnerie", "--apres-sonnerie",
+    "--texte",      "--debit-tdd"};
+constexpr std::string_view drapeaux[] = {"--sans-date", "--somme-fausse", "--jouer", "--help", "--inversion"};
 
 template <std::size_t N>
 bool parmi(std::string_view a, const std::string_view (&liste)[N]) {
@@ -135,12 +142,14 @@ Commande lire_arguments(int argc, char** argv) {
 
     auto& c = cmd.champs;
     auto& p = cmd.signal;
+    auto& q = cmd.sequence;
     // The standard first: others depend on it.
     for (const auto& [o, v] : lues) {
         if (o != "--norme") continue;
         if (v == "etsi") c.norme = Norme::etsi;
         else if (v == "bellcore") c.norme = Norme::bellcore;
         else if (v == "dtmf") c.norme = Norme::dtmf;
+        else if (v == "tdd") c.norme = Norme::tdd;
         else refuser(o, t::norme_inconnue + v);
     }
     if (!vues.count("--norme")) refuser("--norme", t::norme_manquante);
@@ -245,18 +254,76 @@ Commande lire_arguments(int argc, char** argv) {
             cmd.sortie = v;
         } else if (o == "--jouer") {
             cmd.jouer = true;
+        } else if (o == "--sequence") {
+            if (v == "type2") q.sequence = Sequence::type2;
+            else if (v == "bt") q.sequence = Sequence::bt;
+            else refuser(o, t::sequence_inconnue + v);
+        } else if (o == "--acquittement") {
+            if (v == "aucun") q.acquittement.reset();
+            else q.acquittement = caractere(o, v);
+        } else if (o == "--duree-alerte") {
+            q.duree_alerte_ms = reel(o, v);
+        } else if (o == "--niveau-alerte") {
+            q.niveau_alerte_dbfs = reel(o, v);
+        } else if (o == "--torsion-alerte") {
+            q.torsion_alerte_db = reel(o, v);
+        } else if (o == "--ecart-alerte") {
+            q.ecart_alerte_pct = reel(o, v);
+        } else if (o == "--inversion") {
+            q.inversion = true;
+        } else if (o == "--sonneries-avant") {
+            q.sonneries_avant = entier_borne(o, v, 0, 20);
+        } else if (o == "--sonneries-apres") {
+            q.sonneries_apres = entier_borne(o, v, 0, 20);
+        } else if (o == "--cadence") {
+            std::size_t debut = 0;
+            while (debut <= v.size()) {
+                const std::size_t virgule = std::min(v.find(',', debut), v.size());
+                q.cadence_ms.push_back(reel(o, v.substr(debut, virgule - debut)));
+                debut = virgule + 1;
+            }
+        } else if (o == "--freq-sonnerie") {
+            q.freq_sonnerie = reel(o, v);
+        } else if (o == "--niveau-sonnerie") {
+            q.niveau_sonnerie_dbfs = reel(o, v);
+        } else if (o == "--apres-sonnerie") {
+            q.apres_sonnerie_ms = reel(o, v);
+        } else if (o == "--texte") {
+            if (c.norme != Norme::tdd) refuser(o, t::tdd_seulement);
+            c.texte = v;
+        } else if (o == "--debit-tdd") {
+            if (c.norme != Norme::tdd) refuser(o, t::tdd_seulement);
+            c.debit_tdd = reel(o, v);
         }
     }
     if (indicateur && !c.attente) refuser("--indicateur", t::attente_seulement);
     if (sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
     const bool sdmf_attente = c.norme == Norme::bellcore && c.trame == Trame::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", t::pas_de_date_sdmf_attente);
-    if (!sans_date && !c.date && c.norme != Norme::dtmf && !sdmf_attente) c.date = date_maintenant();
+    if (!sans_date && !c.date && c.norme != Norme::dtmf && c.norme != Norme::tdd && !sdmf_attente)
+        c.date = date_maintenant();
     if (c.norme == Norme::dtmf && c.date) refuser("--date", t::pas_en_dtmf);
 
     // Every field and range now, before anything is written.
+    // Options of a sequence or of the rings without them would be silently lost.
+    for (const char* o : {"--acquittement", "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte"})
+        if (vues.count(o) && q.sequence == Sequence::aucune) refuser(o, t::sans_sequence);
+    if (vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", t::type2_seulement);
+    for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
+        if (vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, t::sans_sonnerie);
+    if (vues.count("--apres-sonnerie") && q.sonneries_avant == 0) refuser("--apres-sonnerie", t::sans_sonnerie_avant);
+    if (q.sequence != Sequence::aucune) {
+        const Chronologie ch = chronologie(q.sequence, c.norme);
+        if (!vues.count("--prise")) p.bits_prise = ch.bits_prise;
+        if (!vues.count("--marque")) p.bits_marque = ch.bits_marque;
+    }
+    if (c.norme == Norme::tdd && !vues.count("--marque")) p.bits_marque = tdd_marque_bits;
     verifier_signal(p);
-    verifier_champs(c);
+    verifier_sequence(q, c.norme);
+    if (c.norme == Norme::tdd)
+        verifier_tdd(c);
+    else
+        verifier_champs(c);
     if (!cmd.sortie && !cmd.jouer) refuser("-o", t::sortie_manquante);
     if (cmd.sortie && *cmd.sortie == "-" && ::isatty(STDOUT_FILENO)) refuser("-o", t::sortie_terminal);
     return cmd;
@@ -292,7 +359,9 @@ int executer_cli_normes(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     try {
-        const std::vector<float> signal = synthetiser(cmd.champs, cmd.signal);
+        const std::vector<float> signal = sequence_demandee(cmd.sequence)
+                                              ? synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence)
+                                              : synthetiser(cmd.champs, cmd.signal);
         const int fe = cmd.signal.frequence_ech;
         if (cmd.sortie) {
             const bool brut = *cmd.sortie == "-";

@@ -12,7 +12,7 @@
 
 namespace normes {
 
-enum class Norme { etsi, bellcore, dtmf };
+enum class Norme { etsi, bellcore, dtmf, tdd };
 enum class Trame { sdmf, mdmf };  // Bellcore only
 
 struct ErreurChamp {
@@ -40,6 +40,8 @@ struct ChampsMessage {
     char chiffre_fin = 'C';
     std::optional<std::string> forme_dtmf{};  // a form of formes_dtmf.h by its key, instead of the two digits
     std::optional<std::string> renvoi{};      // DTMF a-c: diverting number
+    std::optional<std::string> texte{};     // TDD
+    double debit_tdd = 45.45;             // TDD: 45.45 or 50 bit/s
 };
 
 inline constexpr int numero_max = 20;

@@ -3,6 +3,7 @@
 #include "alterations.h"
 #include "dtmf.h"
 #include "modulateur_fsk.h"
+#include "tdd.h"
 #include "textes_normes.h"
 
 #include <cmath>
@@ -22,16 +23,18 @@ std::string nombre(double v) {
     return texte;
 }
 
+std::size_t duree(double ms, int frequence_ech) { return echantillons_ms(ms, frequence_ech); }
+
+}  // namespace
+
 void verifier_plage(double v, double min, double max, const char* option) {
     if (!std::isfinite(v) || v < min || v > max)
         refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
 }
 
-std::size_t duree(double ms, int frequence_ech) {
+std::size_t echantillons_ms(double ms, int frequence_ech) {
     return static_cast<std::size_t>(std::llround(ms * frequence_ech / 1000));
 }
-
-}  // namespace
 
 void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.frequence_ech, frequence_min, frequence_max, "--freq");
@@ -65,13 +68,9 @@ Contenu construire_contenu(const ChampsMessage& c) {
     return r;
 }
 
-std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p) {
-    verifier_signal(p);
+std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p) {
+    if (c.norme == Norme::tdd) return longueur_tdd(c, p);
     const Contenu contenu = construire_contenu(c);
-    const double amplitude = std::pow(10.0, p.niveau_dbfs / 20);
-    const double facteur_freq = 1 + p.ecart_freq_pct / 100;
-
-    // The whole length, known before anything is made.
     std::size_t salve;
     if (c.norme == Norme::dtmf)
         salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
@@ -80,17 +79,17 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
         salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
                                    tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
                                   static_cast<std::size_t>(p.bits_prise + p.bits_marque) + 10 * contenu.trame.size());
-    const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
-                                             duree(p.silence_apres_ms, p.frequence_ech)) +
-                         p.nombre * static_cast<double>(salve) +
+    const double total = p.nombre * static_cast<double>(salve) +
                          (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
     if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
+    return static_cast<std::size_t>(total);
+}
 
-    std::vector<float> s;
-    s.reserve(static_cast<std::size_t>(total) + 1);
-    s.resize(duree(p.silence_avant_ms, p.frequence_ech), 0.0f);
-
-    double puissance;
+double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::vector<float>& s) {
+    if (c.norme == Norme::tdd) return ajouter_tdd(c, p, s);
+    const Contenu contenu = construire_contenu(c);
+    const double amplitude = std::pow(10.0, p.niveau_dbfs / 20);
+    const double facteur_freq = 1 + p.ecart_freq_pct / 100;
     if (c.norme == Norme::dtmf) {
         GenerateurDtmf g{static_cast<double>(p.frequence_ech), p.duree_tonalite_ms, p.duree_pause_ms, amplitude,
                          facteur_freq};
@@ -98,28 +97,41 @@ std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p
             if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
             generer_dtmf(g, contenu.chiffres, s);
         }
-        puissance = amplitude * amplitude;  // two tones
-    } else {
-        const TonsFsk tons = tons_de(c.norme);
-        ModulateurFsk m{static_cast<double>(p.frequence_ech), tons.un * facteur_freq, tons.zero * facteur_freq,
-                        tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
-        std::vector<std::uint8_t> bits;
-        bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) + contenu.trame.size() * 10);
-        for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
-        bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
-        for (auto o : contenu.trame) ajouter_octet(bits, o);
-        // Messages with no gap are one burst, phase-continuous from one to the next.
-        const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
-        if (nombre == 1) {
-            const std::size_t un = bits.size();
-            for (int i = 1; i < p.nombre; ++i) bits.insert(bits.end(), bits.begin(), bits.begin() + static_cast<long>(un));
-        }
-        for (int i = 0; i < nombre; ++i) {
-            if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
-            moduler(m, bits, s);
-        }
-        puissance = amplitude * amplitude / 2;
+        return amplitude * amplitude;  // two tones
     }
+    const TonsFsk tons = tons_de(c.norme);
+    ModulateurFsk m{static_cast<double>(p.frequence_ech), tons.un * facteur_freq, tons.zero * facteur_freq,
+                    tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
+    std::vector<std::uint8_t> bits;
+    bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) + contenu.trame.size() * 10);
+    for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
+    bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
+    for (auto o : contenu.trame) ajouter_octet(bits, o);
+    // Messages with no gap are one burst, phase-continuous from one to the next.
+    const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
+    if (nombre == 1) {
+        const std::size_t un = bits.size();
+        for (int i = 1; i < p.nombre; ++i) bits.insert(bits.end(), bits.begin(), bits.begin() + static_cast<long>(un));
+    }
+    for (int i = 0; i < nombre; ++i) {
+        if (i > 0) s.resize(s.size() + duree(p.intervalle_ms, p.frequence_ech), 0.0f);
+        moduler(m, bits, s);
+    }
+    return amplitude * amplitude / 2;
+}
+
+std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p) {
+    verifier_signal(p);
+    // The whole length, known before anything is made.
+    const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
+                                             duree(p.silence_apres_ms, p.frequence_ech)) +
+                         static_cast<double>(longueur_messages(c, p));
+    if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
+
+    std::vector<float> s;
+    s.reserve(static_cast<std::size_t>(total) + 1);
+    s.resize(duree(p.silence_avant_ms, p.frequence_ech), 0.0f);
+    const double puissance = ajouter_messages(c, p, s);
     s.resize(s.size() + duree(p.silence_apres_ms, p.frequence_ech), 0.0f);
 
     Alterations a{p.rsb_db, p.graine, puissance, p.gain_db, p.continu};

@@ -40,6 +40,12 @@ struct ParametresSignal {
 // Checks the ranges; throws ErreurChamp naming the option.
 void verifier_signal(const ParametresSignal& p);
 
+// One value against its range; throws ErreurChamp naming the option ("valeur hors plage : MIN à MAX").
+void verifier_plage(double v, double min, double max, const char* option);
+
+// Milliseconds as the nearest whole number of samples.
+std::size_t echantillons_ms(double ms, int frequence_ech);
+
 // Tone frequencies and bit rate of an FSK standard.
 struct TonsFsk {
     double un, zero, debit;
@@ -52,6 +58,13 @@ struct Contenu {
     std::string chiffres;
 };
 Contenu construire_contenu(const ChampsMessage& c);
+
+// Samples that the messages take, gaps between them included; throws ErreurChamp past the longest file.
+std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p);
+
+// Appends the messages with their gaps, without silences around nor impairments; returns the power of their
+// tones (mean square), which the noise level is set from.
+double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::vector<float>& s);
 
 // The signal, samples in [-1, 1].
 std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p);

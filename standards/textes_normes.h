@@ -20,7 +20,10 @@ inline constexpr const char* aide =
     "Norme et message\n"
     "  --norme etsi|bellcore|dtmf  etsi : V.23, 1300 Hz (1) / 2100 Hz (0), 1200 bit/s, EN 300 659 ;\n"
     "                        bellcore : Bell 202, 1200 Hz (1) / 2200 Hz (0), 1200 bit/s, GR-30 ;\n"
-    "                        dtmf : chiffres DTMF (début, numéro, fin)\n"
+    "                        dtmf : chiffres DTMF (début, numéro, fin) ;\n"
+    "                        tdd : téléscripteur des sourds (Baudot, 1400 Hz (1) / 1800 Hz (0), V.18 A)\n"
+    "  --texte TEXTE         tdd : le texte envoyé (lettres, chiffres, blanc et - ' $ , : ( + ) # ? . / =)\n"
+    "  --debit-tdd 45.45|50  tdd : débit en bit/s (défaut 45.45)\n"
     "  --message appel|attente|0xNN  appel : présentation d'appel (0x80 ; bellcore sdmf 0x04) ;\n"
     "                        attente : indication de message en attente (0x82 ; bellcore sdmf 0x06) ;\n"
     "                        0xNN : tout autre type d'octet, envoyé tel quel (défaut appel)\n"
@@ -53,6 +56,26 @@ inline constexpr const char* aide =
     "                        (--absence-numero I), D3# indisponible ; d-c : D numéro C (Taïwan, Koweït) ;\n"
     "                        diese : numéro # (Danemark, Pays-Bas)\n"
     "  --renvoi NUMERO       dtmf a-c : numéro de renvoi (champ D)\n"
+    "\n"
+    "Séquences de ligne (alerte, acquittement, sonnerie, inversion)\n"
+    "  --sequence type2|bt   type2 : appel en cours (signal d'appel), etsi ou bellcore : signal d'alerte\n"
+    "                        2130 + 2750 Hz (CAS, DT-AS), acquittement DTMF du terminal, puis les données\n"
+    "                        sur 80 bits de marque sans prise de ligne ;\n"
+    "                        bt : repos au Royaume-Uni (SIN 227), etsi : inversion de polarité, DT-AS,\n"
+    "                        puis les données V.23 avant la première sonnerie\n"
+    "  --acquittement D|A|aucun  type2 : chiffre d'acquittement du terminal (défaut D)\n"
+    "  --duree-alerte MS     durée du signal d'alerte (défaut 80, bt 100)\n"
+    "  --niveau-alerte DBFS  niveau de crête de la tonalité basse de l'alerte (défaut : --niveau)\n"
+    "  --torsion-alerte DB   niveau de la tonalité haute moins celui de la basse, -20 à 20 (défaut 0)\n"
+    "  --ecart-alerte PCT    écart des fréquences de l'alerte, en %, -20 à 20\n"
+    "  --inversion           inversion de polarité de la ligne au début (toujours avec bt)\n"
+    "  --sonneries-avant N   sonneries avant les données, 0 à 20 (défaut 0)\n"
+    "  --sonneries-apres N   sonneries après les données, 0 à 20 (défaut 0)\n"
+    "  --cadence MS,MS,...   sonnerie : durées en millisecondes, sonnerie puis silence, ... (défaut :\n"
+    "                        bt 400,200,400,2000 ; bellcore 2000,4000 ; etsi 1500,3500)\n"
+    "  --freq-sonnerie HZ    fréquence de la sonnerie, 10 à 100 (défaut 25, bellcore 20)\n"
+    "  --niveau-sonnerie DBFS  niveau de crête de la sonnerie (défaut -6)\n"
+    "  --apres-sonnerie MS   de la fin de la dernière sonnerie avant les données aux données (défaut 500)\n"
     "\n"
     "Défauts volontaires (pour éprouver les récepteurs)\n"
     "  --longueur N          octet de longueur envoyé à la place du vrai (nombre d'octets entre lui\n"
@@ -110,6 +133,10 @@ inline constexpr const char* aide =
     "  tavolin-cli --norme bellcore --numero 5551234567 --nom \"SMITH JOHN\" --freq 22050 -o mdmf.wav\n"
     "  tavolin-cli --norme bellcore --message attente --indicateur inactif -o mwi_off.wav\n"
     "  tavolin-cli --norme dtmf --numero 0123456789 --debut A --fin C --duree-tonalite 60 -o dtmf.wav\n"
+    "  tavolin-cli --norme bellcore --sequence type2 --numero 5551234567 --nom \"SMITH JOHN\" -o attente.wav\n"
+    "  tavolin-cli --norme etsi --sequence bt --numero 0123456789 --sonneries-apres 2 -o bt.wav\n"
+    "  tavolin-cli --norme bellcore --numero 5551234567 --sonneries-avant 1 --sonneries-apres 1 -o ligne.wav\n"
+    "  tavolin-cli --norme tdd --texte \"HELLO GA\" --debit-tdd 45.45 -o tdd.wav\n"
     "  tavolin-cli --norme etsi --numero 0123456789 --nom \"DUPONT JEAN\" --freq 8000 --format alaw -o - \\\n"
     "      | sox -t raw -e a-law -b 8 -r 8000 -c 1 - appel.wav\n";
 
@@ -167,6 +194,21 @@ inline constexpr const char* chiffre_dtmf = "chiffre DTMF incorrect (0-9, A-D, *
 inline constexpr const char* message_trop_long = "message trop long (255 octets de paramètres au plus)";
 inline constexpr const char* signal_trop_long = "signal trop long (10 minutes au plus)";
 inline constexpr const char* hors_plage = "valeur hors plage : ";
+inline constexpr const char* sequence_inconnue = "séquence inconnue (type2 ou bt) : ";
+inline constexpr const char* sequence_bt_etsi = "la séquence bt demande la norme etsi";
+inline constexpr const char* sequence_type2_fsk = "la séquence type2 demande la norme etsi ou bellcore";
+inline constexpr const char* sans_sequence = "seulement avec --sequence";
+inline constexpr const char* type2_seulement = "seulement avec --sequence type2";
+inline constexpr const char* sans_sonnerie = "seulement avec --sonneries-avant ou --sonneries-apres";
+inline constexpr const char* sans_sonnerie_avant = "seulement avec --sonneries-avant";
+inline constexpr const char* acquittement_inconnu = "acquittement inconnu (D, A ou aucun)";
+inline constexpr const char* cadence_incorrecte = "cadence incorrecte (durées en ms séparées par des virgules, 16 au plus)";
+inline constexpr const char* pas_en_tdd = "sans objet avec la norme tdd";
+inline constexpr const char* tdd_seulement = "seulement avec la norme tdd";
+inline constexpr const char* tdd_sans_texte = "la norme tdd demande --texte";
+inline constexpr const char* texte_trop_long = "texte trop long (200 caractères au plus)";
+inline constexpr const char* caractere_baudot = "caractère sans code Baudot : ";
+inline constexpr const char* debit_tdd_inconnu = "débit tdd inconnu (45.45 ou 50)";
 inline constexpr const char* a = " à ";
 
 // Writing.

@@ -42,11 +42,16 @@ while IFS='|' read -r fonction ligne attendu; do
 done <<'CAS'
 _tavolin_cli|tavolin-cli -|-- --help --jouer --norme --version -o
 _tavolin_cli|tavolin-cli --j|--jouer
-_tavolin_cli|tavolin-cli --norme |bellcore dtmf etsi
+_tavolin_cli|tavolin-cli --norme |bellcore dtmf etsi tdd
 _tavolin_cli|tavolin-cli --norme=b|bellcore
-_tavolin_cli|tavolin-cli --norme etsi --f|--fin --format --freq
-_tavolin_cli|tavolin-cli --norme=dtmf --duree-|--duree-pause --duree-tonalite
-_tavolin_cli|tavolin-cli --freq 8000 --norme etsi --so|--somme-fausse
+_tavolin_cli|tavolin-cli --norme etsi --f|--fin --format --freq --freq-sonnerie
+_tavolin_cli|tavolin-cli --norme=dtmf --duree-|--duree-alerte --duree-pause --duree-tonalite
+_tavolin_cli|tavolin-cli --norme etsi --sequence |bt type2
+_tavolin_cli|tavolin-cli --norme etsi --acquittement |A D aucun
+_tavolin_cli|tavolin-cli --norme tdd --debit-tdd |45.45 50
+_tavolin_cli|tavolin-cli --norme tdd --texte |
+_tavolin_cli|tavolin-cli --freq 8000 --norme etsi --so|--somme-fausse --sonneries-apres --sonneries-avant
+_tavolin_cli|tavolin-cli --freq 8000 --norme etsi --som|--somme-fausse
 _tavolin_cli|tavolin-cli --norme etsi --format |alaw f32 s16 s24 u8 ulaw
 _tavolin_cli|tavolin-cli --norme etsi --format=s|s16 s24
 _tavolin_cli|tavolin-cli --norme etsi --message a|appel attente

@@ -57,6 +57,7 @@ int standard_spandsp(normes::Norme n) {
     case normes::Norme::etsi: return ADSI_STANDARD_CLIP;
     case normes::Norme::bellcore: return ADSI_STANDARD_CLASS;
     case normes::Norme::dtmf: return ADSI_STANDARD_CLIP_DTMF;
+    case normes::Norme::tdd: return ADSI_STANDARD_TDD;
     }
     return ADSI_STANDARD_NONE;
 }

@@ -83,6 +83,27 @@ const CasRefus cas_refus[] = {
     {"AbsenceInternationaleHorsADiese", {"--norme", "dtmf", "--variante", "a-c", "--absence-numero", "I", "-o", "@"},
      "--absence-numero"},
     {"NumeroManquantDansLaForme", {"--norme", "dtmf", "--variante", "d-c", "-o", "@"}, "--numero"},
+    {"SequenceInconnue", {"--norme", "etsi", "--sequence", "type3", "-o", "@"}, "--sequence"},
+    {"SequenceBtEnBellcore", {"--norme", "bellcore", "--sequence", "bt", "-o", "@"}, "--sequence"},
+    {"SequenceType2EnDtmf", {"--norme", "dtmf", "--numero", "1", "--sequence", "type2", "-o", "@"}, "--sequence"},
+    {"AcquittementInconnu", {"--norme", "etsi", "--sequence", "type2", "--acquittement", "B", "-o", "@"}, "--acquittement"},
+    {"DureeAlerteNulle", {"--norme", "etsi", "--sequence", "type2", "--duree-alerte", "0", "-o", "@"}, "--duree-alerte"},
+    {"TorsionTropGrande", {"--norme", "etsi", "--sequence", "type2", "--torsion-alerte", "21", "-o", "@"}, "--torsion-alerte"},
+    {"CadenceVide", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "400,,200", "-o", "@"}, "--cadence"},
+    {"CadenceTropCourte", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "5", "-o", "@"}, "--cadence"},
+    {"SonneriesTropNombreuses", {"--norme", "etsi", "--sonneries-apres", "21", "-o", "@"}, "--sonneries-apres"},
+    {"SonneriesTropLongues", {"--norme", "etsi", "--sonneries-avant", "20", "--sonneries-apres", "20", "--cadence", "10000,10000", "-o", "@"},
+     "--sonneries-avant"},
+    {"AlerteSansSequence", {"--norme", "etsi", "--duree-alerte", "90", "-o", "@"}, "--duree-alerte"},
+    {"AcquittementEnBt", {"--norme", "etsi", "--sequence", "bt", "--acquittement", "A", "-o", "@"}, "--acquittement"},
+    {"CadenceSansSonnerie", {"--norme", "etsi", "--cadence", "400,200", "-o", "@"}, "--cadence"},
+    {"ApresSonnerieSansSonnerieAvant", {"--norme", "etsi", "--sonneries-apres", "1", "--apres-sonnerie", "100", "-o", "@"},
+     "--apres-sonnerie"},
+    {"TexteHorsTdd", {"--norme", "etsi", "--texte", "A", "-o", "@"}, "--texte"},
+    {"TddSansTexte", {"--norme", "tdd", "-o", "@"}, "--texte"},
+    {"TddCaractereSansCode", {"--norme", "tdd", "--texte", "A%B", "-o", "@"}, "--texte"},
+    {"TddDebitInconnu", {"--norme", "tdd", "--texte", "A", "--debit-tdd", "75", "-o", "@"}, "--debit-tdd"},
+    {"TddAvecNumero", {"--norme", "tdd", "--texte", "A", "--numero", "1", "-o", "@"}, "--numero"},
 };
 
 class RefusCli : public testing::TestWithParam<CasRefus> {
@@ -128,9 +149,13 @@ TEST(CliNormes, AideComplete) {
           "--somme-fausse", "--freq", "--niveau", "--niveau-dbm0", "--prise", "--marque", "--silence-avant",
           "--silence-apres", "--nombre", "--intervalle", "--duree-tonalite", "--duree-pause", "--bruit", "--graine",
           "--ecart-freq", "--ecart-debit", "--continu", "--gain", "--format", "-o FICHIER", "-o -", "--jouer",
-          "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox"})
+          "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox", "--sequence", "--acquittement", "--duree-alerte",
+          "--niveau-alerte", "--torsion-alerte", "--ecart-alerte", "--inversion", "--sonneries-avant",
+          "--sonneries-apres", "--cadence", "--freq-sonnerie", "--niveau-sonnerie", "--apres-sonnerie", "--texte",
+          "--debit-tdd"})
         EXPECT_NE(r.sortie.find(o), std::string::npos) << o;
-    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf "})
+    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
+                                "  tavolin-cli --norme tdd ", "--sequence type2 ", "--sequence bt "})
         EXPECT_NE(r.sortie.find(exemple), std::string::npos) << exemple;
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }

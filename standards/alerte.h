@@ -1,0 +1,76 @@
+// The signals around the caller-ID data of a real line, for benches that need more than the bare burst:
+// the dual-tone alert (CAS in Telcordia's words, DT-AS in ETSI's and BT's: 2130 Hz and 2750 Hz together), the
+// terminal's acknowledgement digit, and the sequences built on them. Caller ID during a call (off-hook,
+// "Type II", GR-30 and EN 300 659-2): alert, the terminal's DTMF D (or A), then the FSK data with a short mark
+// and no channel seizure. BT's idle state (SIN 227 / 242): line reversal, silence, alert, V.23 data, then the
+// first ring. Ringing and the reversal step themselves are in sonnerie.h. The alert tone's facts are shared
+// with the receiver's alert detector.
+#pragma once
+
+#include "message_normes.h"
+#include "signal_normes.h"
+
+#include <optional>
+#include <vector>
+
+namespace normes {
+
+// The dual-tone alert: its tones and the tolerances that a terminal must take (GR-30, SIN 242: ±1.1 %, a
+// twist up to 6 dB) and must refuse (±3.5 %).
+struct FaitsAlerte {
+    double f_bas, f_haut;               // Hz
+    double ecart_accepte_pct, ecart_refuse_pct;
+    double torsion_acceptee_db;
+};
+inline constexpr FaitsAlerte faits_alerte{2130, 2750, 1.1, 3.5, 6};
+
+enum class Sequence { aucune, type2, bt };
+
+// The timings of a sequence, in milliseconds, one row per standard.
+struct Chronologie {
+    double silence;             // before the alert (after the reversal for BT)
+    double alerte;              // alert length
+    double avant_acquittement;  // end of the alert to the digit
+    double acquittement;        // the digit's length
+    double avant_donnees;       // end of the digit (or of the alert, with no digit) to the first FSK bit
+    int bits_prise, bits_marque;
+    double apres_donnees;       // end of the data to the first ring after it
+};
+
+// Type II by Telcordia (CAS 80 ms, ACK 0-100 ms after it for 55-65 ms, data 0-500 ms after the ACK on an
+// 80-bit mark), Type II by ETSI (the same form), and BT's idle state (silence of at least 100 ms, DT-AS of
+// 88-110 ms, data at least 45 ms after it with 96-315 bits of seizure and 55-90 bits of mark, ringing at least
+// 200 ms after the data).
+Chronologie chronologie(Sequence s, Norme n);
+
+struct ParametresSequence {
+    Sequence sequence = Sequence::aucune;
+    std::optional<char> acquittement = 'D';  // Type II: nothing, no digit
+    std::optional<double> duree_alerte_ms{};  // nothing: the standard's
+    std::optional<double> niveau_alerte_dbfs{};  // peak of the low tone; nothing: the signal's level
+    double torsion_alerte_db = 0;           // level of the high tone minus the low tone's
+    double ecart_alerte_pct = 0;            // both tones' frequency offset
+    bool inversion = false;                 // a line reversal at the start (always in BT's sequence)
+    int sonneries_avant = 0, sonneries_apres = 0;
+    std::vector<double> cadence_ms{};       // on, off, on, off ...; empty: the standard's
+    double freq_sonnerie = 0;               // Hz; 0: the standard's
+    double niveau_sonnerie_dbfs = -6;
+    double apres_sonnerie_ms = 500;         // end of the last ring before the data to the data
+};
+
+// True when one of them asks for more than the bare bursts.
+bool sequence_demandee(const ParametresSequence& q);
+
+// Checks the ranges and that the standard has the sequence (BT's: V.23; Type II: an FSK standard); throws
+// ErreurChamp naming the option.
+void verifier_sequence(const ParametresSequence& q, Norme n);
+
+// Appends the dual-tone alert: each tone starting at phase 0, the low one at peak amplitude `amplitude`.
+void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double torsion_db, double facteur_freq,
+                    std::vector<float>& sortie);
+
+// The whole line: rings before, reversal, the sequence's alert and digit, the data bursts of `c` and `p`,
+// rings after, the silences of `p`, then the impairments over all of it. Samples in [-1, 1].
+std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q);
+
+}  // namespace normes

@@ -1,0 +1,363 @@
+// The alert detector and the TDD demodulator against signals they did not make: spandsp's tone generator for
+// the table of lengths, frequency offsets, twists and levels that an alert must have (and the ones it must not),
+// spandsp's adsi_tx for an alert before a caller-ID burst and for TDD text, espeak-ng speech for no alert and
+// no TDD text at all; tavolin-cli's sequences through the whole receiver, the alert linked to its burst; cut
+// bursts reported as failed.
+#include "outils_recepteur.h"
+
+#include "receiver/alerte.h"
+#include "receiver/recepteur.h"
+#include "receiver/tdd.h"
+
+#include "dossier_temporaire.h"
+#include "fichiers_essai.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sndfile.h>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+using namespace essais;
+using namespace recepteur;
+
+namespace {
+
+// Two tones from spandsp's generator, levels in dBm0 (its reference), then silence.
+Echantillons deux_tons(int f1, int niveau1, int f2, int niveau2, int duree_ms) {
+    tone_gen_descriptor_t* d = tone_gen_descriptor_init(nullptr, f1, niveau1, f2, niveau2, duree_ms, 0, 0, 0, false);
+    tone_gen_state_t* g = tone_gen_init(nullptr, d);
+    Echantillons x;
+    std::int16_t t[160];
+    for (int k; (k = tone_gen(g, t, 160)) > 0;)
+        for (int j = 0; j < k; ++j) x.push_back(t[j] / 32768.0f);
+    tone_gen_free(g);
+    tone_gen_descriptor_free(d);
+    return x;
+}
+
+// The events of a detector fed in uneven blocks, as the reader hands them.
+template <class Detecteur, class Evenement>
+std::vector<Evenement> par_blocs(const Echantillons& x, double fe) {
+    Detecteur d(fe, 0);
+    std::vector<Evenement> r;
+    for (std::size_t k = 0; k < x.size(); k += 997) d.pousser(x.data() + k, std::min<std::size_t>(997, x.size() - k), r);
+    d.terminer(r);
+    return r;
+}
+
+std::vector<Alerte> alertes(const Echantillons& x, double fe = 8000) { return par_blocs<DetecteurAlerte, Alerte>(x, fe); }
+
+struct CasTolerance {
+    const char* nom;
+    int f1, niveau1, f2, niveau2, duree_ms;
+    bool alerte;
+};
+void PrintTo(const CasTolerance& c, std::ostream* os) { *os << c.nom; }
+
+// GR-30 and SIN 242: ±1.1 % and a 6 dB twist must pass, ±3.5 % must not; lengths from Telcordia's 75-85 ms
+// to BT's 88-110 ms pass, a blip or a long tone does not.
+const CasTolerance cas_tolerance[] = {
+    {"Cas80ms", 2130, -13, 2750, -13, 80, true},
+    {"DtAs100ms", 2130, -13, 2750, -13, 100, true},
+    {"Court65ms", 2130, -13, 2750, -13, 65, true},
+    {"Long125ms", 2130, -13, 2750, -13, 125, true},
+    {"TropCourt50ms", 2130, -13, 2750, -13, 50, false},
+    {"TropLong150ms", 2130, -13, 2750, -13, 150, false},
+    {"Tonalite1s", 2130, -13, 2750, -13, 1000, false},
+    {"PlusUnVirguleUn", 2153, -13, 2780, -13, 80, true},
+    {"MoinsUnVirguleUn", 2107, -13, 2720, -13, 80, true},
+    {"PlusTroisVirguleCinq", 2205, -13, 2846, -13, 80, false},
+    {"MoinsTroisVirguleCinq", 2055, -13, 2654, -13, 80, false},
+    {"HauteSeuleDecalee", 2130, -13, 2846, -13, 80, false},
+    {"TorsionPlusSix", 2130, -16, 2750, -10, 80, true},
+    {"TorsionMoinsSix", 2130, -10, 2750, -16, 80, true},
+    {"TorsionPlusDix", 2130, -18, 2750, -8, 80, false},
+    {"TorsionMoinsDix", 2130, -8, 2750, -18, 80, false},
+    {"Faible40dBm0", 2130, -40, 2750, -40, 80, true},
+    {"TropFaible55dBm0", 2130, -55, 2750, -55, 80, false},
+    {"BasseSeule", 2130, -13, 0, 0, 80, false},
+    {"HauteSeule", 0, 0, 2750, -13, 80, false},
+    {"Dtmf697Et1633", 697, -13, 1633, -13, 80, false},
+};
+
+class Tolerance : public ::testing::TestWithParam<CasTolerance> {};
+
+TEST_P(Tolerance, alerte_selon_la_duree_la_frequence_et_la_torsion) {
+    const auto& c = GetParam();
+    const auto x = suite({silence(0.2), deux_tons(c.f1, c.niveau1, c.f2, c.niveau2, c.duree_ms), silence(0.2)});
+    const auto a = alertes(x);
+    ASSERT_EQ(a.size(), c.alerte ? 1u : 0u);
+    if (!c.alerte) return;
+    EXPECT_NEAR(a[0].debut_s, 0.2, 0.002);
+    EXPECT_NEAR(a[0].duree_s * 1000, c.duree_ms, 1.5);
+    EXPECT_NEAR(a[0].freq_bas, c.f1, 1.0);
+    EXPECT_NEAR(a[0].freq_haut, c.f2, 1.0);
+    EXPECT_NEAR(a[0].niveau_haut_dbfs - a[0].niveau_bas_dbfs, c.niveau2 - c.niveau1, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Alerte, Tolerance, ::testing::ValuesIn(cas_tolerance),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+TEST(Alerte, dans_le_bruit_et_a_toutes_les_frequences) {
+    for (int fe : {8000, 11025, 44100, 96000}) {
+        const auto ton = deux_tons(2130, -13, 2750, -13, 80);
+        // spandsp makes 8000 Hz; the same tones at other rates come from the generator's own table through sox.
+        Echantillons x = suite({bruit(0.3, 0.003, 7), ton, bruit(0.3, 0.003, 8)});
+        if (fe != 8000) {
+            DossierTemporaire d;
+            ecrire_audio(d.chemin / "a.wav", x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+            ASSERT_EQ(commande("sox " + (d.chemin / "a.wav").string() + " -r " + std::to_string(fe) + " " +
+                               (d.chemin / "b.wav").string()),
+                      0);
+            SF_INFO info{};
+            SNDFILE* f = sf_open((d.chemin / "b.wav").c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr);
+            x.assign(static_cast<std::size_t>(info.frames), 0.0f);
+            sf_readf_float(f, x.data(), info.frames);
+            sf_close(f);
+        }
+        const auto a = alertes(x, fe);
+        ASSERT_EQ(a.size(), 1u) << fe;
+        EXPECT_NEAR(a[0].debut_s, 0.3, 0.003) << fe;
+        EXPECT_NEAR(a[0].duree_s, 0.080, 0.003) << fe;
+    }
+}
+
+// spandsp's alert tone before its CLIP message: one alert, linked to the V.23 burst after it.
+TEST(Alerte, celle_de_spandsp_liee_a_la_salve_qui_suit) {
+    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_CLIP);
+    std::uint8_t message[256];
+    int n = adsi_add_field(tx, message, -1, 0x80, nullptr, 0);
+    n = adsi_add_field(tx, message, n, 0x02, reinterpret_cast<const std::uint8_t*>("0123456789"), 10);
+    ASSERT_GT(adsi_tx_put_message(tx, message, n), 0);
+    adsi_tx_send_alert_tone(tx);
+    Echantillons x = silence(0.2);
+    std::int16_t t[160];
+    for (int k; (k = adsi_tx(tx, t, 160)) > 0;)
+        for (int j = 0; j < k; ++j) x.push_back(t[j] / 32768.0f);
+    adsi_tx_free(tx);
+    x = suite({x, silence(0.3)});
+
+    DossierTemporaire d;
+    ecrire_audio(d.chemin / "a.wav", x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto r = recevoir_chemin((d.chemin / "a.wav").string());
+    ASSERT_EQ(r.alertes.size(), 1u);
+    ASSERT_EQ(r.salves.size(), 1u);
+    EXPECT_TRUE(r.salves[0].controle_ok);
+    EXPECT_EQ(r.alertes[0].salve, 0);
+    EXPECT_NEAR(r.alertes[0].debut_s, 0.2, 0.003);
+    EXPECT_NEAR(r.alertes[0].duree_s, 0.110, 0.003);  // spandsp's 110 ms
+}
+
+// tavolin-cli's sequences through ostrevy-cli: the alert with the length, twist and level asked, then the burst.
+struct CasSequence {
+    const char* nom;
+    std::string arguments;
+    double debut_s, duree_s, niveau_bas, torsion;
+    const char* norme;
+};
+void PrintTo(const CasSequence& c, std::ostream* os) { *os << c.nom; }
+
+const CasSequence cas_sequences[] = {
+    {"Type2Bellcore", "--norme bellcore --sequence type2", 0.100, 0.080, -10, 0, "bell202"},
+    {"Type2EtsiAcquittementA", "--norme etsi --sequence type2 --acquittement A", 0.100, 0.080, -10, 0, "v23"},
+    {"Type2TorsionNiveau", "--norme etsi --sequence type2 --niveau-alerte -20 --torsion-alerte -4 --duree-alerte 90",
+     0.100, 0.090, -20, -4, "v23"},
+    {"Bt", "--norme etsi --sequence bt --sonneries-apres 1 --freq 48000 --format alaw", 0.120, 0.100, -10, 0, "v23"},
+    {"Type2ApresUneSonnerie", "--norme bellcore --sequence type2 --sonneries-avant 1 --cadence 400,200 --bruit 25",
+     0.400 + 0.5 + 0.100, 0.080, -10, 0, "bell202"},
+};
+
+class Sequences : public ::testing::TestWithParam<CasSequence> {};
+
+TEST_P(Sequences, alerte_puis_salve_aux_memes_champs) {
+    const auto& c = GetParam();
+    DossierTemporaire d;
+    const auto f = (d.chemin / "s.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " " + c.arguments +
+                       " --date 12251830 --numero 0123456789 -o " + f),
+              0);
+    const auto s = lancer_cli("--recepteur --json " + f);
+    ASSERT_EQ(s.statut, 0) << s.sortie;
+    const auto j = nlohmann::json::parse(s.sortie);
+    ASSERT_EQ(j["alertes"].size(), 1u) << s.sortie;
+    const auto& a = j["alertes"][0];
+    EXPECT_NEAR(a["debut_s"].get<double>(), c.debut_s, 0.003);
+    EXPECT_NEAR(a["duree_s"].get<double>(), c.duree_s, 0.0015);
+    EXPECT_NEAR(a["freq_basse_hz"].get<double>(), 2130, 1.5);
+    EXPECT_NEAR(a["freq_haute_hz"].get<double>(), 2750, 1.5);
+    EXPECT_NEAR(a["niveau_bas_dbfs"].get<double>(), c.niveau_bas, 0.3);
+    EXPECT_NEAR(a["torsion_db"].get<double>(), c.torsion, 0.3);
+    ASSERT_EQ(a["salve"], 1);
+    const auto& b = j["salves"][0];
+    EXPECT_EQ(b["norme"], c.norme);
+    EXPECT_TRUE(b["controle_ok"].get<bool>());
+    EXPECT_EQ(b["champs"][1]["valeur"], "0123456789");
+}
+
+INSTANTIATE_TEST_SUITE_P(Alerte, Sequences, ::testing::ValuesIn(cas_sequences),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// Two channels: the alert of channel 2 is linked to channel 2's burst, not to the earlier one of channel 1.
+TEST(Alerte, liee_a_la_salve_de_sa_voie) {
+    DossierTemporaire d;
+    const auto a = (d.chemin / "a.wav").string(), b = (d.chemin / "b.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --date 01020304 --numero 111 --silence-avant 250 "
+                       "--silence-apres 500 -o " + a),
+              0);
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --sequence type2 --date 01020304 --numero 222 "
+                       "--silence-apres 500 -o " + b),
+              0);
+    const auto c = (d.chemin / "c.wav").string();
+    ASSERT_EQ(commande("sox -M " + a + " " + b + " " + c), 0);
+    const auto r = recevoir_chemin(c);
+    ASSERT_EQ(r.alertes.size(), 1u);
+    EXPECT_EQ(r.alertes[0].canal, 1);
+    ASSERT_GE(r.alertes[0].salve, 0);
+    const auto& s = r.salves[static_cast<std::size_t>(r.alertes[0].salve)];
+    EXPECT_EQ(s.canal, 1);
+    EXPECT_TRUE(s.controle_ok);
+    EXPECT_NE(std::search(s.octets.begin(), s.octets.end(), std::begin("222"), std::begin("222") + 3), s.octets.end());
+    // Channel 1's burst starts first, between the alert and channel 2's burst.
+    ASSERT_EQ(r.salves.size(), 2u);
+    EXPECT_EQ(r.salves[0].canal, 0);
+    EXPECT_EQ(r.alertes[0].salve, 1);
+}
+
+// Through a pipe the alert is told as it ends, before the burst it announces, without the link.
+TEST(Alerte, en_flux_avant_sa_salve) {
+    DossierTemporaire d;
+    const auto f = (d.chemin / "s.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme bellcore --sequence type2 --date 12251830 --numero "
+                       "5551234567 -o " + f),
+              0);
+    const auto s = lancer_cli("--recepteur -", "cat " + f);
+    ASSERT_EQ(s.statut, 0) << s.sortie;
+    const auto l = lignes(s.sortie);
+    ASSERT_GE(l.size(), 3u) << s.sortie;
+    EXPECT_EQ(l[1].rfind("signal d'alerte 1 à 0.100 s, canal 1, durée 80.", 0), 0u) << s.sortie;
+    EXPECT_NE(l[1].find("torsion 0.0 dB"), std::string::npos) << s.sortie;
+    EXPECT_EQ(l[1].find("salve"), std::string::npos) << s.sortie;
+    EXPECT_EQ(l[2].rfind("salve 1 à ", 0), 0u) << s.sortie;
+}
+
+// A Type II sequence cut in the middle of its data: the alert is there, the burst after it is reported as failed.
+TEST(Alerte, salve_coupee_apres_l_alerte_en_echec) {
+    DossierTemporaire d;
+    const auto f = (d.chemin / "s.wav").string(), g = (d.chemin / "c.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --sequence type2 --date 12251830 --numero "
+                       "0123456789 -o " + f),
+              0);
+    ASSERT_EQ(commande("sox " + f + " " + g + " trim 0 0.52"), 0);
+    const auto s = lancer_cli("--recepteur " + g);
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_NE(s.sortie.find("contrôle : ÉCHEC"), std::string::npos) << s.sortie;
+    EXPECT_NE(s.sortie.find("signal d'alerte 1 à 0.100 s, canal 1, durée 80."), std::string::npos) << s.sortie;
+    EXPECT_NE(s.sortie.find("suivi de la salve 1"), std::string::npos) << s.sortie;
+}
+
+// TDD: spandsp's transmitter read back, the generator's text at both rates read back, a cut burst failed.
+std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) { return par_blocs<DemodulateurTdd, Salve>(x, fe); }
+
+TEST(Tdd, texte_de_spandsp) {
+    for (const std::string texte : {"HELLO WORLD", "CALL 555-1234 NOW. GA", "(A+B)/2=3? SK"}) {
+        adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
+        std::uint8_t message[512];
+        int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
+        n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
+                           static_cast<int>(texte.size()));
+        ASSERT_GT(adsi_tx_put_message(tx, message, n), 0);
+        Echantillons x = silence(0.3);
+        std::int16_t t[160];
+        // It stops once the text is out; bounded all the same.
+        for (int k; x.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
+            for (int j = 0; j < k; ++j) x.push_back(t[j] / 32768.0f);
+        adsi_tx_free(tx);
+        x = suite({x, silence(0.5)});
+        const auto s = salves_tdd(x);
+        ASSERT_EQ(s.size(), 1u) << texte;
+        EXPECT_EQ(s[0].texte, texte);
+        EXPECT_EQ(s[0].debit_bauds, 45.45);
+        EXPECT_TRUE(s[0].controle_ok) << texte << " : " << s[0].erreurs_cadrage;
+    }
+}
+
+TEST(Tdd, aller_retour_et_salve_coupee) {
+    struct Cas {
+        std::string arguments, texte;
+        double debit;
+    };
+    const Cas cas[] = {
+        {"--debit-tdd 45.45", "HELLO 123 GA", 45.45},
+        {"--debit-tdd 50 --freq 48000 --format s24", "QUICK BROWN FOX, 9/10 $4 (OK)?", 50},
+        {"--bruit 10 --freq 22050 --format ulaw --ecart-freq 1.5", "NOISY LINE GA", 45.45},
+        {"--nombre 2 --intervalle 1000", "TWICE", 45.45},
+    };
+    DossierTemporaire d;
+    const auto f = (d.chemin / "t.wav").string();
+    for (const auto& c : cas) {
+        ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme tdd --texte '" + c.texte + "' " + c.arguments +
+                           " -o " + f),
+                  0);
+        const auto s = lancer_cli("--recepteur --json " + f);
+        ASSERT_EQ(s.statut, 0) << s.sortie;
+        const auto j = nlohmann::json::parse(s.sortie);
+        ASSERT_GE(j["salves"].size(), 1u);
+        for (const auto& b : j["salves"]) {
+            EXPECT_EQ(b["norme"], "tdd");
+            EXPECT_EQ(b["texte"], c.texte);
+            EXPECT_EQ(b["debit_bauds"], c.debit);
+            EXPECT_EQ(b["champs"][0]["valeur"], c.texte);
+            EXPECT_TRUE(b["controle_ok"].get<bool>());
+        }
+    }
+    // Cut in the middle of a character: what came before is kept, the burst fails.
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme tdd --texte 'ABCDEFGH' -o " + f), 0);
+    const auto g = (d.chemin / "c.wav").string();
+    ASSERT_EQ(commande("sox " + f + " " + g + " trim 0 " + std::to_string(0.154 + 4.5 * 7.5 / 45.45)), 0);
+    const auto s = lancer_cli("--recepteur " + g);
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_NE(s.sortie.find("contrôle : ÉCHEC"), std::string::npos) << s.sortie;
+    EXPECT_NE(s.sortie.find("texte : ABC"), std::string::npos) << s.sortie;
+}
+
+// French and English speech from espeak-ng, several voices, speeds and gains: no alert, no TDD text.
+TEST(Alerte, rien_dans_la_parole) {
+    DossierTemporaire d;
+    const char* voix[] = {"fr", "en+f3", "fr+m3", "en-us+f4"};
+    const int vitesses[] = {140, 200};
+    const char* texte =
+        "Allô, oui, bonjour, je vous appelle au sujet de la facture du mois dernier. Hello, this is a test of the "
+        "call waiting tone detector, please hold the line while we connect your call. Zéro six, douze, trente-quatre.";
+    int n = 0;
+    for (const char* v : voix)
+        for (int vitesse : vitesses) {
+            const auto f = d.chemin / (std::to_string(n++) + ".wav");
+            std::string ligne = "espeak-ng -v ";
+            ligne += v;
+            ligne += " -s " + std::to_string(vitesse) + " -w " + f.string() + " \"";
+            ligne += texte;
+            ligne += "\" 2>/dev/null";
+            ASSERT_EQ(commande(ligne), 0);
+            SF_INFO info{};
+            SNDFILE* s = sf_open(f.c_str(), SFM_READ, &info);
+            ASSERT_NE(s, nullptr);
+            Echantillons x(static_cast<std::size_t>(info.frames));
+            sf_readf_float(s, x.data(), info.frames);
+            sf_close(s);
+            for (float gain : {0.3f, 1.0f, 3.0f}) {
+                Echantillons y = x;
+                for (auto& e : y) e = std::clamp(gain * e, -1.0f, 1.0f);
+                EXPECT_TRUE(alertes(y, info.samplerate).empty()) << v << " " << vitesse << " " << gain;
+                EXPECT_TRUE(salves_tdd(y, info.samplerate).empty()) << v << " " << vitesse << " " << gain;
+            }
+        }
+}
+
+}  // namespace
