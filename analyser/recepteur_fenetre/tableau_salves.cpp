@@ -7,6 +7,7 @@
 #include "receiver/textes_recepteur.h"
 #include "standards/dtmf.h"
 #include "standards/signal_normes.h"
+#include "standards/tdd.h"
 
 #include <sndfile.h>
 
@@ -120,6 +121,12 @@ std::string detail_salve(const Salve& s, int rang) {
                                 (s.chiffre_fin ? std::string(1, s.chiffre_fin) : std::string(tr::absent));
         ligne(t::d_chiffres, s.chiffres + " (" + debut_fin + ")");
         ligne(t::d_controle, verdict(s));
+    } else if (s.norme == Norme::tdd) {
+        ligne(t::d_texte, s.texte);
+        ligne(t::d_debit, fixe(s.debit_bauds, 2) + tr::bit_s);
+        ligne(t::d_octets, recepteur::en_hex(s.octets));
+        ligne(t::d_controle, verdict(s));
+        ligne(t::d_cadrage, std::to_string(s.erreurs_cadrage));
     } else {
         ligne(t::d_prise, s.prise_de_ligne ? t::d_oui : t::d_non);
         ligne(t::d_octets, recepteur::en_hex(s.octets));
@@ -204,6 +211,8 @@ std::pair<double, double> tons_salve(const Salve& s) {
     }
     case Norme::dtmf:
         return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
+    case Norme::tdd:
+        return {normes::tdd_f_un, normes::tdd_f_zero};
     }
     return {0, 0};
 }

@@ -41,7 +41,7 @@ std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRe
 // The major formats libsndfile reads: name and file extension.
 std::vector<std::pair<std::string, std::string>> formats_lisibles();
 
-// The two tones of a burst's standard, Hz: FSK mark and space, DTMF the tones of its start digit.
+// The two tones of a burst's standard, Hz: FSK (and TDD) mark and space, DTMF the tones of its start digit.
 std::pair<double, double> tons_salve(const recepteur::Salve& s);
 
 }  // namespace fenetre_recepteur

@@ -58,6 +58,9 @@ inline constexpr const char* d_oui = "oui";
 inline constexpr const char* d_non = "non";
 inline constexpr const char* d_message = "Message : ";
 inline constexpr const char* d_chiffres = "Chiffres DTMF : ";
+inline constexpr const char* d_texte = "Texte : ";
+inline constexpr const char* d_debit = "Débit : ";
+inline constexpr const char* d_cadrage = "Caractères sans bit d'arrêt : ";
 inline constexpr const char* d_champs = "Paramètres :";
 inline constexpr const char* d_sans_objet = "sans objet (contrôle en échec)";
 

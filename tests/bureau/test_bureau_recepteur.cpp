@@ -137,9 +137,16 @@ void comparer_joue(const fs::path& joue, const fs::path& enregistrement, int can
     }
     EXPECT_NEAR(double(meilleur) / freq, debut_s, 0.01);
     int pire = 0;
-    for (std::size_t k = 0; k < n; ++k)
-        pire = std::max(pire, int(std::lround(std::abs(joues[k] - x[meilleur + k] * 32767.0))));
-    EXPECT_LE(pire, 2) << "the played samples differ from the recording's";
+    std::size_t ou = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int e = int(std::lround(std::abs(joues[k] - x[meilleur + k] * 32767.0)));
+        if (e > pire) {
+            pire = e;
+            ou = k;
+        }
+    }
+    EXPECT_LE(pire, 2) << "the played samples differ from the recording's at " << ou << " of " << joues.size()
+                       << ", aligned at " << double(meilleur) / freq << " s";
 }
 
 class BureauRecepteur : public testing::Test {
@@ -191,6 +198,7 @@ TEST_F(BureauRecepteur, OuvrirEcouterExporterPuisRecommencer) {
         auto im = capturer(w);
         return im && (rang = ligne_choisie(*im));
     })) << "no highlighted row";
+    const int premier = rang->first;
     const int y2 = rang->first + rang->second + rang->second / 2;
     xdotool("mousemove --window " + w + " 60 " + std::to_string(y2) + " click --repeat 2 --delay 60 1");
 
@@ -224,8 +232,9 @@ TEST_F(BureauRecepteur, OuvrirEcouterExporterPuisRecommencer) {
     ASSERT_TRUE(attendre([&] { return nom_de(w) == "Ostrevy — récepteur — trois.wav"; })) << nom_de(w);
     ASSERT_TRUE(attendre([&] {
         auto im = capturer(w);
-        return im && (rang = ligne_choisie(*im));
-    })) << "no highlighted row";
+        // The first row chosen anew, not the last file's second row still on the screen.
+        return im && (rang = ligne_choisie(*im)) && rang->first == premier;
+    })) << "the first row is not highlighted";
     xdotool("mousemove --window " + w + " 60 " + std::to_string(rang->first + rang->second / 2) +
             " click --repeat 2 --delay 60 1");
     comparer_joue(joue, wav, 0, 0.5, 0.6);
