@@ -1,14 +1,12 @@
 // FSK caller-ID demodulator for one channel: V.23 (1300/2100 Hz) and Bell 202 (1200/2200 Hz) at 1200 bit/s,
-// searched at once. A cheap mark-tone gate watches the stream block by block; when it opens, the recent past is
-// replayed through running correlators of the four tones and each standard's track finds the mark run (and the
-// channel seizure before it), the first start bit, then decodes each character as a whole: its ten bits are
-// matched against every phase-continuous tone sequence, which follows the signal's phase instead of judging
-// each bit alone. Timing is refined character by character; the
-// frequency offset comes from the mark run. The framed bytes and their alternatives go to the framing
-// (trame.h), which reads the length byte and may repair the weakest character with the check byte. At low rates
-// a burst whose check fails is read again with bits on whole samples (transmitters that switch tone only at a
-// sample make bits of 6 or 7 samples at 8000 Hz, which fractional boundaries fit up to half a sample off).
-// Streaming: every buffer is bounded whatever the recording's length.
+// searched at once. The stages, each in its own piece: the samples cleaned and brought to the working rate
+// (fsk_entree.h); a cheap mark-tone gate that watches the stream block by block (fsk_porte.h); when it opens, the
+// recent past replayed through running correlators of the four tones (fsk_sommes.h); each standard's track finds
+// the mark run, the channel seizure before it and the first start bit, then decodes each character as a whole
+// against every phase-continuous tone sequence (fsk_piste.h, fsk_caractere.h); a burst's level and SNR
+// (fsk_mesure.h); the better of two bursts that overlap (fsk_candidats.h). The framed bytes and their alternatives
+// go to the framing (trame.h), which reads the length byte and may repair the weakest character with the check
+// byte. Streaming: every buffer is bounded whatever the recording's length.
 #pragma once
 
 #include "salve.h"
@@ -19,7 +17,7 @@
 
 namespace recepteur {
 
-struct EtatFsk;  // the gate, the running sums and both tracks
+struct EtatFsk;  // the stages' states
 
 struct DemodulateurFsk {
     DemodulateurFsk(double freq_ech, int canal);

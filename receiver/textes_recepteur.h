@@ -20,6 +20,20 @@ inline constexpr const char* erreur_lecture = "erreur de lecture : ";
 inline constexpr const char* fichier_tronque = "fichier tronqué : les données s'arrêtent avant la fin annoncée";
 inline constexpr const char* lues_sur = " s lues sur ";
 inline constexpr const char* annoncees = " s annoncées";
+inline constexpr const char* en_tete_incoherent =
+    "en-tête incohérent : fréquence d'échantillonnage, nombre de canaux ou longueur impossibles";
+inline constexpr const char* flux_impossible = "ce format (";
+inline constexpr const char* flux_impossible_fin =
+    ") ne se lit pas par un tube au-delà de 1 Mio : sa lecture revient en arrière dans le fichier, ce qu'un tube "
+    "ne permet pas ; donnez le fichier par son nom";
+inline constexpr const char* ogg_incomplet = " (en-têtes Ogg incomplets)";
+inline constexpr const char* ogg_sans_fin = " (la dernière page Ogg ne marque pas la fin du flux)";
+inline constexpr const char* en_flux_seulement =
+    " ; au-delà de 1 Mio, un tube ne se lit qu'en WAV, AIFF, AU, W64, RF64 (PCM, flottant, A-law, µ-law), WAV IMA "
+    "ADPCM, MS ADPCM et GSM, FLAC, MPEG et Ogg (Vorbis, Opus) : donnez un autre format par son nom";
+inline constexpr const char* suite_non_lue =
+    "la suite de l'entrée n'est pas lue : d'autres données (un autre fichier ?) suivent la fin de celui-ci, "
+    "à partir de l'octet ";
 inline constexpr const char* entree_standard = "entrée standard";
 inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour ce fichier";
 

@@ -61,6 +61,15 @@ bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) 
     return somme_nulle(octets) && structure_valide(octets);
 }
 
+bool cadre_complet(const std::vector<std::uint8_t>& octets) {
+    if (octets.size() < 3) return false;
+    for (auto sens : {SensLongueur::etsi, SensLongueur::message_entier}) {
+        auto t = taille_lecture(octets[1], sens);
+        if (t && *t <= octets.size() && somme_nulle({octets.begin(), octets.begin() + std::ptrdiff_t(*t)})) return true;
+    }
+    return false;
+}
+
 Trame cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
     Trame r;
     std::vector<std::uint8_t> tout;

@@ -45,6 +45,10 @@ std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur);
 // Whether `octets` (the whole message, check byte last) holds in that sense: sum and structure.
 bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens);
 
+// Whether the first bytes of `octets` hold a whole message in either sense of its length byte, its check byte
+// adding up, whatever its type: a burst of a type this framing does not know is still a message.
+bool cadre_complet(const std::vector<std::uint8_t>& octets);
+
 // ecart_max: largest log-likelihood loss a repair may cost; 0 forbids repairs.
 Trame cadrer(const std::vector<CaractereRecu>& caracteres, float ecart_max);
 

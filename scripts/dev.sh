@@ -16,7 +16,7 @@ paquets=(
   libsdl2-dev libasound2-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libspandsp-dev libsamplerate0-dev libfftw3-dev
+  libsndfile1-dev libspandsp-dev libsamplerate0-dev libvorbis-dev libogg-dev libfftw3-dev
   minimodem sox
   pulseaudio pulseaudio-utils mosquitto mosquitto-clients
   xvfb openbox xdotool x11-utils x11-apps

@@ -3,8 +3,11 @@
 // white Gaussian noise; SNR = burst power over noise power in 0..4000 Hz, 1 dB steps; each draw has its own
 // noise, start phase, start time (to a fraction of a sample) and digits. The bursts come from this project's own
 // phase-continuous test synthesis (independent of the receiver) or, with --spandsp, from spandsp's adsi_tx.
-// Prints the share of bursts decoded exactly by each and the SNR of the 50 % and 90 % points.
+// Prints the share of bursts decoded exactly by each and the SNR of the 50 % and 90 % points. With --freqs, the
+// receiver alone at each of these rates, with the same noise density (the noise over the whole band of the file,
+// its power in 0..4000 Hz as at 8000 Hz), and the 50 % and 90 % points per rate.
 //   bench_sensibilite_fsk [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]
+//                         [--freqs HZ,HZ,...]
 #include "receiver/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
@@ -32,6 +35,7 @@ struct Options {
     int tirages = 50;
     int de = 0, a = 16;
     bool spandsp_tx = false, bell = false, minimodem = true;
+    std::vector<double> freqs;
 };
 
 struct Tirage {
@@ -67,7 +71,7 @@ std::vector<float> salve_spandsp(const std::vector<std::uint8_t>& m, bool bell) 
     return x;
 }
 
-Tirage tirer(double rsb, std::mt19937_64& g, const Options& o) {
+Tirage tirer(double rsb, std::mt19937_64& g, const Options& o, double fs = 8000) {
     std::uniform_real_distribution<double> u(0, 1);
     Tirage t;
     t.message = message_aleatoire(g);
@@ -89,19 +93,20 @@ Tirage tirer(double rsb, std::mt19937_64& g, const Options& o) {
     } else {
         essai::Emission e;
         e.norme = o.bell ? Norme::bell202 : Norme::v23;
+        e.freq_ech = fs;
         e.phase = 6.283185307179586 * u(g);
         e.amplitude = 0.3;
         essai::synthetiser(t.x, debut, t.message, e);
         p_s = e.amplitude * e.amplitude / 2;
     }
-    t.x.resize(t.x.size() + 2400, 0.0f);
-    essai::ajouter_bruit(t.x, 8000, std::sqrt(2 * p_s), rsb, g);
+    t.x.resize(t.x.size() + std::size_t(0.3 * fs), 0.0f);
+    essai::ajouter_bruit(t.x, fs, std::sqrt(2 * p_s), rsb, g);
     for (auto& v : t.x) v = std::clamp(v, -1.0f, 1.0f);
     return t;
 }
 
-bool recepteur_exact(const Tirage& t) {
-    DemodulateurFsk d(8000, 0);
+bool recepteur_exact(const Tirage& t, double fs = 8000) {
+    DemodulateurFsk d(fs, 0);
     std::vector<Salve> s;
     d.pousser(t.x.data(), t.x.size(), s);
     d.terminer(s);
@@ -171,6 +176,32 @@ double point(const std::vector<double>& rsb, const std::vector<double>& part, do
     return NAN;
 }
 
+// The receiver alone at each rate of --freqs, eight draws at a time.
+void par_frequence(const Options& o) {
+    std::printf("recepteur seul, %s, %d tirages par point, bruit de meme densite a chaque frequence\n",
+                o.bell ? "Bell 202" : "V.23", o.tirages);
+    std::printf("freq Hz  point 50 %%  point 90 %%   (RSB dB dans 0..4000 Hz)\n");
+    for (double fs : o.freqs) {
+        std::vector<double> rsb, pr;
+        for (int db = o.de; db <= o.a; ++db) {
+            std::mt19937_64 g(1000003ull * unsigned(db + 100));
+            std::vector<Tirage> tirages;
+            for (int k = 0; k < o.tirages; ++k) tirages.push_back(tirer(db, g, o, fs));
+            int nr = 0;
+            for (std::size_t k = 0; k < tirages.size(); k += 8) {
+                std::vector<std::future<bool>> f;
+                for (std::size_t j = k; j < std::min(tirages.size(), k + 8); ++j)
+                    f.push_back(std::async(std::launch::async, [&t = tirages[j], fs] { return recepteur_exact(t, fs); }));
+                for (auto& v : f) nr += v.get();
+            }
+            rsb.push_back(db);
+            pr.push_back(double(nr) / o.tirages);
+        }
+        std::printf("%7.0f  %9.1f  %9.1f\n", fs, point(rsb, pr, 0.5), point(rsb, pr, 0.9));
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,10 +214,30 @@ int main(int argc, char** argv) {
         else if (a == "--spandsp") o.spandsp_tx = true;
         else if (a == "--bell") o.bell = true;
         else if (a == "--sans-minimodem") o.minimodem = false;
+        else if (a == "--freqs" && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                char* fin = nullptr;
+                o.freqs.push_back(std::strtod(p, &fin));
+                if (fin == p || o.freqs.back() < 4800) {
+                    std::fprintf(stderr, "%s : --freqs HZ,HZ,...\n", argv[0]);
+                    return 2;
+                }
+                p = *fin == ',' ? fin + 1 : fin;
+            }
+        }
         else {
-            std::fprintf(stderr, "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]\n", argv[0]);
+            std::fprintf(stderr, "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem] [--freqs HZ,HZ,...]\n",
+                         argv[0]);
             return 2;
         }
+    }
+    if (!o.freqs.empty() && o.spandsp_tx) {
+        std::fprintf(stderr, "%s : --freqs avec les salves de la synthese des essais seulement\n", argv[0]);
+        return 2;
+    }
+    if (!o.freqs.empty()) {
+        par_frequence(o);
+        return 0;
     }
     std::printf("%s, %s, %d tirages par point\n", o.bell ? "Bell 202" : "V.23",
                 o.spandsp_tx ? "salves de adsi_tx (spandsp)" : "salves de la synthese des essais", o.tirages);

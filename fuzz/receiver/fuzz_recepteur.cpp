@@ -1,6 +1,7 @@
 // Any byte string, taken as a whole audio file, in memory and as if it came through a pipe: the receiver must
 // end with its bursts or a French error, read nothing outside its buffers, and print both outputs without
-// throwing.
+// throwing. Through a pipe it must give what memory gives; past a short prefix (the streaming path) it must
+// end, and never read more frames than the bytes can hold.
 #include "receiver/lecteur_audio.h"
 #include "receiver/recepteur.h"
 #include "receiver/sortie_recepteur.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <span>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -27,17 +29,50 @@ void verifier(const recepteur::ResultatRecepteur& r) {
     if (j.empty()) std::abort();
 }
 
+// The reader alone, through a pipe whose prefix is a few hundred bytes.
+void lire_en_flux(std::span<const std::uint8_t> octets) {
+    recepteur::LecteurAudio l;
+    if (auto e = recepteur::ouvrir_tube_simule(l, octets, 256)) {
+        if (e->empty()) std::abort();
+        return;
+    }
+    std::vector<float> bloc(4096 * static_cast<std::size_t>(l.info.channels));
+    std::optional<std::string> erreur;
+    std::int64_t trames = 0;
+    while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) {
+        for (std::size_t k = 0; k < n * static_cast<std::size_t>(l.info.channels); ++k)
+            if (!(bloc[k] >= -1 && bloc[k] <= 1)) std::abort();
+        trames += static_cast<std::int64_t>(n);
+        // Streamed codings but FLAC, MPEG and Ogg take at least a byte for eight frames, give or take the
+        // last blocks of a compressed coding.
+        const int majeur = l.info.format & SF_FORMAT_TYPEMASK;
+        const bool compresse = majeur == SF_FORMAT_FLAC || majeur == SF_FORMAT_MPEG || majeur == SF_FORMAT_OGG;
+        if (l.en_flux && !compresse && trames > 8 * static_cast<std::int64_t>(octets.size()) + 2048) std::abort();
+    }
+    if (erreur && erreur->empty()) std::abort();
+    recepteur::verifier_fin(l);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> octets(data, size);
+    std::optional<recepteur::ResultatRecepteur> memoire;
     for (bool tube : {false, true}) {
         std::int64_t derniere = -1;
         auto suivi = [&](std::int64_t lues, std::int64_t) {
             if (lues <= derniere) std::abort();
             derniere = lues;
         };
-        verifier(tube ? recepteur::recevoir_tube_simule(octets, suivi) : recepteur::recevoir_memoire(octets, suivi));
+        auto r = tube ? recepteur::recevoir_tube_simule(octets, suivi) : recepteur::recevoir_memoire(octets, suivi);
+        verifier(r);
+        if (!tube) {
+            memoire = std::move(r);
+        } else if (r.erreur != memoire->erreur || r.trames != memoire->trames ||
+                   r.salves.size() != memoire->salves.size()) {
+            std::abort();
+        }
     }
+    lire_en_flux(octets);
     return 0;
 }

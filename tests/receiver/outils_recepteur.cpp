@@ -74,6 +74,14 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
     sf_close(f);
 }
 
+// Appended, not prepended: GCC 12's Release build sees a false overlap in "'" + string.
+std::string q(const fs::path& p) {
+    std::string s = "'";
+    s += p.string();
+    s += '\'';
+    return s;
+}
+
 Echantillons lire_audio(const fs::path& chemin, int& freq_ech) {
     SF_INFO info{};
     SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);

@@ -37,6 +37,9 @@ Echantillons entrelacer(const std::vector<Echantillons>& voies);
 // Writes interleaved samples through libsndfile (format: SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...).
 void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, int canaux, int format);
 
+// A path quoted for the shell.
+std::string q(const fs::path& p);
+
 // The first channel of an audio file read through libsndfile, and its rate; empty when it cannot be read.
 Echantillons lire_audio(const fs::path& chemin, int& freq_ech);
 

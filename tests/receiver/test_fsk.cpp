@@ -20,14 +20,6 @@ using namespace recepteur::essai;
 
 namespace {
 
-std::vector<Salve> demoduler(const std::vector<float>& x, double fs, std::size_t morceau = 1000) {
-    DemodulateurFsk d(fs, 0);
-    std::vector<Salve> s;
-    for (std::size_t i = 0; i < x.size(); i += morceau) d.pousser(x.data() + i, std::min(morceau, x.size() - i), s);
-    d.terminer(s);
-    return s;
-}
-
 std::vector<std::uint8_t> message_pour(Norme n, int variante) {
     if (n == Norme::v23) return message_tavolin("031415" + std::to_string(10 + variante % 90), "0612345678");
     return message_etsi(0x80, {{0x01, "03141530"}, {0x02, "555123456" + std::to_string(variante % 10)},

@@ -4,8 +4,10 @@
 // signal-to-noise ratio in 0..4000 Hz; and the messages the tests send.
 #pragma once
 
+#include "receiver/demodulateur_fsk.h"
 #include "receiver/salve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -13,6 +15,15 @@
 #include <vector>
 
 namespace recepteur::essai {
+
+// The demodulator fed `morceau` samples at a time, then flushed.
+inline std::vector<Salve> demoduler(const std::vector<float>& x, double fs, std::size_t morceau = 1000) {
+    DemodulateurFsk d(fs, 0);
+    std::vector<Salve> s;
+    for (std::size_t i = 0; i < x.size(); i += morceau) d.pousser(x.data() + i, std::min(morceau, x.size() - i), s);
+    d.terminer(s);
+    return s;
+}
 
 struct Emission {
     double freq_ech = 8000;

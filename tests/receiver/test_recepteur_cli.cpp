@@ -23,8 +23,6 @@ namespace {
 
 namespace t = recepteur::textes;
 
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
-
 Echantillons dtmf(const std::vector<ChampAdsi>& champs) { return salve_spandsp(ADSI_STANDARD_CLIP_DTMF, 0, champs); }
 
 const std::vector<ChampAdsi> numero = {{'A', "0123456789"}, {'C', ""}};

@@ -29,14 +29,6 @@ namespace {
 namespace t = recepteur::textes;
 using Octets = std::string;
 
-// Appended, not prepended: GCC 12's Release build sees a false overlap in "'" + string.
-std::string q(const fs::path& p) {
-    std::string s = "'";
-    s += p.string();
-    s += '\'';
-    return s;
-}
-
 // Raw samples from tavolin-cli --norme (s16 at 8000 Hz unless told).
 Octets signal_norme(std::vector<std::string> options) {
     std::vector<std::string> a = {CHEMIN_TAVOLIN_CLI, "--norme"};
@@ -389,7 +381,8 @@ TEST(Memoire, FichierTropGrandPuisLeSuivant) {
     ecrire_audio(gros, Echantillons(256 * 1920, 0.0f), 192000, 256, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0612345678 -o " + q(bon)), 0);
     auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", gros.string(), bon.string()}, [] {
-        rlimit l{400000 * 1024L, 400000 * 1024L};
+        // The FSK demodulator works at 8000 Hz whatever the rate: 256 channels need about 110 MB, one about 60.
+        rlimit l{90000 * 1024L, 90000 * 1024L};
         ::setrlimit(RLIMIT_AS, &l);
     });
     EXPECT_EQ(s.statut, 1) << s.erreurs;

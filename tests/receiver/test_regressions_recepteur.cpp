@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,6 +20,7 @@ namespace t = recepteur::textes;
 
 // How each kept input ends: the beginning of its error, or "" when it reads to its end.
 const std::map<std::string, std::string> attendus = {
+    {"deux_wav_a_la_suite", t::suite_non_lue},
     {"donnees_annoncees_absentes", t::fichier_tronque},
     {"en_tete_endommage", t::fichier_endommage},
     {"en_tete_tronque", t::fichier_endommage},
@@ -26,13 +28,22 @@ const std::map<std::string, std::string> attendus = {
     {"frequence_hors_plage", t::frequence_hors_plage},
     {"frequence_nulle", t::frequence_nulle},
     {"frequence_nulle_fuzz", t::frequence_nulle},
+    {"ima_adpcm_moitie", t::fichier_tronque},
     {"lu_sans_salve", ""},
+    {"ms_adpcm_un_gio_annonce", t::fichier_tronque},
+    {"ogg_opus_tronque", t::fichier_endommage},
+    {"ogg_vorbis_tronque", t::fichier_endommage},
     {"pas_audio", t::pas_audio},
     {"quatre_vingt_seize_canaux", t::fichier_tronque},
-    {"salve_en_echec", ""},
+    {"salve_en_echec", t::fichier_tronque},
     {"tronque_77_octets", t::fichier_tronque},
     {"trop_de_canaux", t::trop_de_canaux},
+    {"tube_8svx_sox", ""},
+    {"tube_htk", ""},
+    {"tube_sds", ""},
+    {"tube_w64_gsm", ""},
     {"ulaw_tronque_salve_correcte", t::fichier_tronque},
+    {"wav_deux_blocs_data", t::en_tete_incoherent},
     {"zero_canal", t::fichier_endommage},
 };
 
@@ -46,9 +57,25 @@ TEST(Regressions, EntreesDuFuzzing) {
         std::ifstream in(e.path(), std::ios::binary);
         std::vector<std::uint8_t> octets((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto r = recepteur::recevoir_memoire(octets);
-        // Through a pipe a cut can go unseen (no length ahead), so only a clean end is asked of it.
+        // Through a pipe that ends within its prefix: the same answer.
         auto par_tube = recepteur::recevoir_tube_simule(octets);
-        EXPECT_TRUE(!par_tube.erreur || !par_tube.erreur->empty()) << e.path();
+        EXPECT_EQ(par_tube.erreur, r.erreur) << e.path();
+        EXPECT_EQ(par_tube.trames, r.trames) << e.path();
+        EXPECT_EQ(par_tube.salves.size(), r.salves.size()) << e.path();
+        // Past a prefix of 256 bytes, streaming: an end, with a reason if any.
+        {
+            recepteur::LecteurAudio l;
+            auto ouverture = recepteur::ouvrir_tube_simule(l, octets, 256);
+            std::optional<std::string> erreur;
+            std::vector<float> bloc(4096 * static_cast<std::size_t>(std::max(1, l.info.channels)));
+            std::int64_t trames = 0;
+            if (!ouverture)
+                while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) trames += std::int64_t(n);
+            EXPECT_TRUE(!ouverture || !ouverture->empty()) << e.path();
+            // No more than the whole file gives, or than the bytes hold at eight frames a byte, give or take
+            // the last blocks of a compressed coding.
+            EXPECT_LE(trames, std::max<std::int64_t>(r.trames, 8 * std::int64_t(octets.size())) + 2048) << e.path();
+        }
         auto a = attendus.find(e.path().stem().string());
         if (a == attendus.end()) {  // kept for a crash: any clean end will do
             EXPECT_TRUE(!r.erreur || !r.erreur->empty()) << e.path();
