@@ -67,9 +67,9 @@ fuzzer_bref() {
   corpus=$(mktemp -d)
   mkdir -p "$corpus/analyse" "$corpus/recepteur"
   "$fuzz/bin/fuzz_analyse" -max_total_time="${CLIP_FUZZ_SECONDES:-60}" -timeout=25 -rss_limit_mb=2048 \
-    -max_len=200000 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/analyse" "$racine/fuzz/regressions" 2>&1 | tail -n 40
+    -max_len=200000 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/analyse" "$racine/fuzz/regressions" 2>&1 | grep -v -E '^(#[0-9]+|Error [A-Z0-9] : |"|\s*NEW_FUNC|###)' | tail -n 40
   "$fuzz/bin/fuzz_recepteur" -max_total_time="${CLIP_FUZZ_SECONDES:-60}" -timeout=25 -rss_limit_mb=2048 \
-    -max_len=65536 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/recepteur" "$racine/fuzz/receiver/regressions" 2>&1 | tail -n 40
+    -max_len=65536 -artifact_prefix="$fuzz/" -print_final_stats=1 "$corpus/recepteur" "$racine/fuzz/receiver/regressions" 2>&1 | grep -v -E '^(#[0-9]+|Error [A-Z0-9] : |"|\s*NEW_FUNC|###)' | tail -n 40
   rm -rf "$corpus"
 }
 
