@@ -1,9 +1,12 @@
 // Ostrevy: the application titled "Ostrevy", its one window, the event loop
 // until the window is closed. A file named on the command line is analysed
 // once the window is shown, as if chosen in the dialog; --help and --version
-// answer without a display. Exit 2 on a usage error.
+// answer without a display. Exit 2 on a usage error. With --recepteur, the
+// receiver window instead, one for each file named (or one empty).
 #include "fenetre_ostrevy.h"
 #include "textes_ostrevy.h"
+#include "recepteur_fenetre/fenetre_recepteur.h"
+#include "recepteur_fenetre/textes_fenetre_recepteur.h"
 
 #include "platform/application.h"
 #include "platform/version.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,6 +30,34 @@ int erreur_usage(const char* texte, const char* arg) {
     return 2;
 }
 
+// ostrevy --recepteur [--] [FICHIER...]: the receiver windows, each closed on its own.
+int lancer_recepteur(QApplication& app, int argc, char** argv) {
+    QStringList fichiers;
+    bool options = true;
+    for (int k = 1; k < argc; ++k) {
+        const char* arg = argv[k];
+        if (options && std::strcmp(arg, fenetre_recepteur::textes::option_recepteur) == 0) continue;
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+        } else if (options && arg[0] == '-' && arg[1] != '\0') {
+            return erreur_usage(t::option_inconnue, arg);
+        } else {
+            fichiers << QFile::decodeName(arg);
+        }
+    }
+    plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(fenetre_recepteur::textes::nom_application));
+    app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
+    if (fichiers.isEmpty()) fichiers << QString();
+    for (const QString& f : fichiers) {
+        auto* fenetre = new fenetre_recepteur::FenetreRecepteur;
+        fenetre->setAttribute(Qt::WA_DeleteOnClose);
+        fenetre->show();
+        if (!f.isEmpty()) QTimer::singleShot(0, fenetre, [fenetre, f] { fenetre->ouvrir(f); });
+    }
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +66,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[k], "--help") == 0) {
             std::fputs(t::usage, stdout);
             std::fputs(t::aide, stdout);
+            std::fputs(fenetre_recepteur::textes::aide_lancement, stdout);
             return 0;
         }
         if (std::strcmp(argv[k], "--version") == 0) {
@@ -43,6 +76,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);  // takes out Qt's own options (-platform, -display...)
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
+        if (std::strcmp(argv[k], fenetre_recepteur::textes::option_recepteur) == 0) return lancer_recepteur(app, argc, argv);
     std::optional<QString> fichier;
     bool options = true;
     for (int k = 1; k < argc; ++k) {

@@ -181,29 +181,34 @@ def melvir():
     return t
 
 
-def combine_encadre(n, cadre, haut):
-    """A white square in a frame of colour `cadre`, the handset `haut` pixels (of 32) down."""
+def encadre(n, cadre, fond):
+    """An n-pixel icon: a two-pixel (at 32) frame around its ground; the icon and its scale."""
     e = n / 32
     t = Toile(n, n, BLANC)
     t.rectangle(0, 0, n - 1, n - 1, cadre)
     b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, BLANC)
-    combine(t, 5 * e, haut * e, e, MARINE)
-    return t
+    t.rectangle(b, b, n - 1 - b, n - 1 - b, fond)
+    return t, e
+
+
+def cellules(t, e, x0, y0, x1, y1, c):
+    """The 32-pixel grid's cells x0..x1, y0..y1 on an icon of scale e, at least one pixel."""
+    t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
+                max(round(y0 * e), round((y1 + 1) * e) - 1), c)
 
 
 def icone_tavolin(n=32):
     """A handset over a red wave in a navy frame; n pixels square."""
-    e = n / 32
-    t = combine_encadre(n, MARINE, 4)
+    t, e = encadre(n, MARINE, BLANC)
+    combine(t, 5 * e, 4 * e, e, MARINE)
     t.onde(4 * e, 28 * e, 22 * e, 4 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     return t
 
 
 def icone_tavolin_normes(n=32):
     """Tavolin's handset over two waves (several standards) in a teal frame."""
-    e = n / 32
-    t = combine_encadre(n, SARCELLE, 3)
+    t, e = encadre(n, SARCELLE, BLANC)
+    combine(t, 5 * e, 3 * e, e, MARINE)
     t.onde(4 * e, 28 * e, 19 * e, 3 * e, 8 * e, ROUGE, max(1, round(2 * e)))
     t.onde(4 * e, 28 * e, 25 * e, 2 * e, 5 * e, SARCELLE, max(1, round(2 * e)))
     return t
@@ -211,14 +216,9 @@ def icone_tavolin_normes(n=32):
 
 def icone_ostrevy(n=32):
     """A green scope trace, a slow then a fast tone, on a black screen in a teal frame."""
-    e = n / 32
-    t = Toile(n, n, BLANC)
-    t.rectangle(0, 0, n - 1, n - 1, SARCELLE)
-    b = round(2 * e)
-    t.rectangle(b, b, n - 1 - b, n - 1 - b, NOIR)
-    def carre(x0, y0, x1, y1):  # the 32-pixel grid's cells x0..x1, y0..y1, at least one pixel
-        t.rectangle(round(x0 * e), round(y0 * e), max(round(x0 * e), round((x1 + 1) * e) - 1),
-                    max(round(y0 * e), round((y1 + 1) * e) - 1), VERT)
+    t, e = encadre(n, SARCELLE, NOIR)
+    def carre(x0, y0, x1, y1):
+        cellules(t, e, x0, y0, x1, y1, VERT)
     for x in range(4, 29, 6):
         for y in range(4, 29, 4 if n < 32 else 2):
             carre(x, y, x, y)
@@ -242,6 +242,41 @@ def icone_ostrevy(n=32):
     t.onde(4 * e, 16 * e, 16 * e, 7 * e, 12 * e, CITRON, epaisseur)
     t.onde(16 * e, 28 * e, 16 * e, 7 * e, 8 * e, CITRON, epaisseur, 2 * math.pi)
     return t
+
+
+def icone_ostrevy_recepteur(n=32):
+    """The receiver window: an overview of bursts above a spectrogram's two tones, on black in a purple frame."""
+    t, e = encadre(n, POURPRE, NOIR)
+    def bloc(x0, y0, x1, y1, c):
+        cellules(t, e, x0, y0, x1, y1, c)
+    # Overview: two bursts of the envelope and their markers.
+    bloc(4, 11, 27, 11, VERT)
+    for x0, x1 in ((6, 11), (18, 25)):
+        bloc(x0, 7, x1, 15, VERT)
+        bloc(x0 - 1, 4, x0 - 1, 16, ROUGE)
+    # Spectrogram: the mark and space tones of a burst.
+    for x in range(5, 27, 4):
+        bloc(x, 21, x + 1, 22, JAUNE)
+        bloc(x + 2, 26, x + 3, 27, JAUNE)
+    bloc(4, 19, 27, 19, GRIS)
+    return t
+
+
+def svg_ostrevy_recepteur():
+    """The shapes of icone_ostrevy_recepteur as vectors."""
+    corps = [
+        '<rect width="32" height="32" fill="%s"/>' % couleur(POURPRE),
+        '<rect x="2" y="2" width="28" height="28" fill="%s"/>' % couleur(NOIR),
+        '<rect x="4" y="11" width="24" height="1" fill="%s"/>' % couleur(VERT),
+        '<rect x="4" y="19" width="24" height="1" fill="%s"/>' % couleur(GRIS),
+    ]
+    for x0, x1 in ((6, 11), (18, 25)):
+        corps.append('<rect x="%d" y="7" width="%d" height="9" fill="%s"/>' % (x0, x1 - x0 + 1, couleur(VERT)))
+        corps.append('<rect x="%d" y="4" width="1" height="13" fill="%s"/>' % (x0 - 1, couleur(ROUGE)))
+    for x in range(5, 27, 4):
+        corps.append('<rect x="%d" y="21" width="2" height="2" fill="%s"/>' % (x, couleur(JAUNE)))
+        corps.append('<rect x="%d" y="26" width="2" height="2" fill="%s"/>' % (x + 2, couleur(JAUNE)))
+    return svg(corps)
 
 
 def reduire(dessin, n):
@@ -328,11 +363,13 @@ TAILLES_ICONES = (16, 32, 48, 64, 128)
 def main():
     ici = os.path.dirname(os.path.abspath(__file__))
     for nom, dessin in (("korba", korba), ("melvir", melvir),
-                        ("tavolin", icone_tavolin), ("ostrevy", icone_ostrevy)):
+                        ("tavolin", icone_tavolin), ("ostrevy", icone_ostrevy),
+                        ("ostrevy-recepteur", icone_ostrevy_recepteur)):
         ecrire_bmp(dessin(), os.path.join(ici, nom + ".bmp"))
     icones = os.path.join(ici, "icones")
     os.makedirs(icones, exist_ok=True)
     for nom, dessin, vecteurs in (("tavolin", icone_tavolin, svg_tavolin), ("ostrevy", icone_ostrevy, svg_ostrevy),
+                                  ("ostrevy-recepteur", icone_ostrevy_recepteur, svg_ostrevy_recepteur),
                                   ("tavolin-normes", icone_tavolin_normes, svg_tavolin_normes)):
         for n in TAILLES_ICONES:
             chemin = os.path.join(icones, "%s-%d.png" % (nom, n))

@@ -16,10 +16,10 @@ paquets=(
   libsdl2-dev libasound2-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libspandsp-dev libsamplerate0-dev libvorbis-dev libogg-dev
+  libsndfile1-dev libspandsp-dev libsamplerate0-dev libvorbis-dev libogg-dev libfftw3-dev
   minimodem sox
   pulseaudio pulseaudio-utils mosquitto mosquitto-clients
-  xvfb openbox xdotool x11-utils
+  xvfb openbox xdotool x11-utils x11-apps
   espeak-ng bsdutils
   clang libclang-rt-14-dev
   dpkg-dev file man-db bash-completion desktop-file-utils

@@ -29,9 +29,13 @@ equipment and record or watch telephone lines.
    interpretation; ostrevy-cli prints the same as text or JSON.
  - ostrevy-cli --recepteur is a receiver for real line recordings: any
    file libsndfile reads, any rate and number of channels, or standard
-   input; it finds every V.23 (ETSI, BT, NTT), Bell 202 and DTMF caller-ID
-   burst and prints its time, level, signal-to-noise ratio, bytes, check
-   and fields.
+   input, or a sound input live; it finds every V.23 (ETSI, BT, NTT),
+   Bell 202, DTMF and TDD caller-ID burst and the alert tones, and prints
+   their time, level, signal-to-noise ratio, bytes, check and fields, as
+   text, JSON or JSON Lines, to a call log or a command of the user's.
+ - Ostrevy's receiver window (ostrevy --recepteur) opens any line
+   recording or listens to a sound input, shows its signal, spectrogram
+   and every caller-ID burst in it, and plays or exports them.
 The user interface and the manual pages are in French.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLIP_REVISION_DEBIAN})

@@ -2,6 +2,7 @@
 // a window manager (openbox), driven by xdotool with the mouse and keyboard:
 // a name typed into the file dialog through its completion list, then Return,
 // must leave no list on the screen, and the next click must work.
+#include "bureau.h"
 #include "dossier_temporaire.h"
 #include "processus.h"
 
@@ -26,91 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A program started in the background, ended with the test.
-struct Processus {
-    pid_t pid = -1;
-    Processus() = default;
-    Processus(const std::vector<std::string>& arguments, const std::function<void()>& avant = {}) {
-        pid = ::fork();
-        if (pid == 0) {
-            ::setpgid(0, 0);
-            if (avant) avant();
-            std::vector<char*> argv;
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Processus() {
-        if (pid <= 0) return;
-        ::kill(-pid, SIGTERM);
-        int etat = 0;
-        for (int k = 0; k < 200 && ::waitpid(pid, &etat, WNOHANG) == 0; ++k) std::this_thread::sleep_for(10ms);
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &etat, 0);
-    }
-    Processus(Processus&& p) noexcept : pid(p.pid) { p.pid = -1; }
-    Processus& operator=(Processus&& p) noexcept {
-        std::swap(pid, p.pid);
-        return *this;
-    }
-};
-
-template <class C>
-bool attendre(C condition, std::chrono::milliseconds limite = 10s) {
-    const auto fin = std::chrono::steady_clock::now() + limite;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using bureau::attendre;
+using bureau::fenetre;
+using bureau::nom_de;
+using bureau::Processus;
+using bureau::sortie;
+using bureau::xdotool;
 
 class Bureau : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo"})
             if (!essais::trouver_programme(p)) GTEST_SKIP() << p << " manque";
-        // Xvfb picks a free display and writes its number on the pipe.
-        int tube[2];
-        ASSERT_EQ(::pipe(tube), 0);
-        serveur_ = Processus({"Xvfb", "-displayfd", std::to_string(tube[1]), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", "-noreset"},
-                             [&] { ::close(tube[0]); });
-        ::close(tube[1]);
-        std::string numero;
-        char c;
-        while (::read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
-        ::close(tube[0]);
-        ASSERT_FALSE(numero.empty()) << "Xvfb did not start";
-        affichage_ = ":" + numero;
-        ::setenv("DISPLAY", affichage_.c_str(), 1);
-        const std::string maison = dossier_.chemin.string();
-        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-            ::setenv(v, maison.c_str(), 1);
-        ::chmod(maison.c_str(), 0700);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        gestionnaire_ = Processus({"openbox"});
-        ASSERT_TRUE(attendre([] { return std::system("xwininfo -root -children 2>/dev/null | grep -qi openbox") == 0; }))
-            << "openbox did not start";
+        const std::string erreur = bureau::demarrer(dossier_, "1024x768x24", serveur_, gestionnaire_);
+        ASSERT_EQ(erreur, "");
     }
-
-    // Standard output of a shell command.
-    static std::string sortie(const std::string& commande) {
-        std::string texte = essais::lancer({"/bin/sh", "-c", commande}).sortie;
-        while (!texte.empty() && (texte.back() == '\n' || texte.back() == ' ')) texte.pop_back();
-        return texte;
-    }
-    static void xdotool(const std::string& arguments) { (void)sortie("xdotool " + arguments + " 2>/dev/null"); }
-
-    // The visible window whose name begins so, or "".
-    static std::string fenetre(const std::string& nom) {
-        return sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | head -1");
-    }
-    static std::string nom_de(const std::string& id) { return sortie("xdotool getwindowname " + id + " 2>/dev/null"); }
 
     // Popups on the screen: mapped override-redirect windows (menus,
     // completion lists), the window manager's own excepted.
@@ -141,7 +72,6 @@ protected:
     }
 
     essais::DossierTemporaire dossier_;
-    std::string affichage_;
     Processus serveur_, gestionnaire_, programme_;
 };
 

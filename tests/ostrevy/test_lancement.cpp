@@ -27,6 +27,7 @@ const Cas cas[] = {
     {"OptionInconnue", "-x route.wav", 2, "", "ostrevy : option inconnue : -x"},
     {"DeuxFichiers", "a.wav b.wav", 2, "", "ostrevy : un seul fichier à la fois"},
     {"DeuxFichiersApresTirets", "-- a.wav --b.wav", 2, "", "ostrevy : un seul fichier à la fois"},
+    {"RecepteurOptionInconnue", "--recepteur a.wav -x", 2, "", "ostrevy : option inconnue : -x"},
 };
 
 class Lancement : public testing::TestWithParam<Cas> {};

@@ -24,6 +24,7 @@ attendus=(
   usr/bin/ostrevy usr/bin/ostrevy-cli usr/bin/tavolin usr/bin/tavolin-cli
   usr/share/applications/ostrevy.desktop usr/share/applications/tavolin.desktop
   usr/share/applications/tavolin-normes.desktop usr/share/icons/hicolor/scalable/apps/tavolin-normes.svg
+  usr/share/applications/ostrevy-recepteur.desktop usr/share/icons/hicolor/scalable/apps/ostrevy-recepteur.svg
   usr/share/bash-completion/completions/ostrevy-cli usr/share/bash-completion/completions/tavolin-cli
   usr/share/doc/clip-outils/changelog.Debian.gz usr/share/doc/clip-outils/copyright
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
@@ -32,7 +33,8 @@ attendus=(
 )
 for n in 16 32 48 64 128; do
   attendus+=("usr/share/icons/hicolor/${n}x${n}/apps/ostrevy.png" "usr/share/icons/hicolor/${n}x${n}/apps/tavolin.png"
-            "usr/share/icons/hicolor/${n}x${n}/apps/tavolin-normes.png")
+            "usr/share/icons/hicolor/${n}x${n}/apps/tavolin-normes.png"
+             "usr/share/icons/hicolor/${n}x${n}/apps/ostrevy-recepteur.png")
 done
 liste=$(dpkg-deb -c "$deb") || { echo "ÉCHEC : dpkg-deb -c" >&2; exit 1; }
 obtenus=$(awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' <<<"$liste" | sort)
@@ -53,7 +55,7 @@ grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(champ Maintainer)" || echec "Maint
 champ Description | head -1 | grep -q 'CLIP' || echec "Description : $(champ Description | head -1)"
 # Dependencies found in the binaries by dpkg-shlibdeps, with their versions.
 depends=$(champ Depends)
-for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2; do
+for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2 libfftw3-single3; do
   grep -qF ", $bib (>= " <<<", $depends" || echec "Depends sans $bib : $depends"
 done
 grep -q fonts-liberation2 <<<"$(champ Recommends)" || echec "Recommends : $(champ Recommends)"
@@ -64,7 +66,7 @@ dpkg-deb -x "$deb" "$racine" || { echo "ÉCHEC : dpkg-deb -x" >&2; exit 1; }
 for page in tavolin ostrevy tavolin-cli ostrevy-cli; do
   gzip -dc "$racine/usr/share/man/man1/$page.1.gz" | cmp -s - "$sources/resources/man/$page.1" || echec "page $page.1"
 done
-for programme in tavolin tavolin-normes ostrevy; do
+for programme in tavolin tavolin-normes ostrevy ostrevy-recepteur; do
   cmp -s "$racine/usr/share/applications/$programme.desktop" "$sources/resources/$programme.desktop" ||
     echec "entrée de bureau $programme"
   for n in 16 32 48 64 128; do
@@ -81,6 +83,13 @@ grep -qx 'Exec=tavolin --normes' "$racine/usr/share/applications/tavolin-normes.
 grep -qx 'Exec=ostrevy %f' "$racine/usr/share/applications/ostrevy.desktop" || echec "Exec d'Ostrevy"
 grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$racine/usr/share/applications/ostrevy.desktop" ||
   echec "MimeType d'Ostrevy"
+# The receiver window: every file named, the audio types libsndfile reads.
+recepteur=$racine/usr/share/applications/ostrevy-recepteur.desktop
+grep -qx 'Exec=ostrevy --recepteur %F' "$recepteur" || echec "Exec du récepteur"
+grep -qx 'Icon=ostrevy-recepteur' "$recepteur" || echec "Icon du récepteur"
+for type in audio/x-wav audio/flac audio/ogg audio/x-aiff; do
+  grep -q "^MimeType=.*$type;" "$recepteur" || echec "MimeType du récepteur sans $type"
+done
 head -1 "$racine/usr/share/doc/clip-outils/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' || echec "copyright"
 gzip -dc "$racine/usr/share/doc/clip-outils/changelog.Debian.gz" | head -1 | grep -q "^clip-outils (${version}-1) " ||

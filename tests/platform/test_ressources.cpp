@@ -41,8 +41,14 @@ TEST_P(Ressource, BitmapSeizeCouleursALaBonneTaille) {
 
 INSTANTIATE_TEST_SUITE_P(Images, Ressource,
                          testing::Values(Image{"korba", 133, 36}, Image{"melvir", 117, 74},
-                                         Image{"tavolin", 32, 32}, Image{"ostrevy", 32, 32}),
-                         [](const auto& info) { return std::string(info.param.nom); });
+                                         Image{"tavolin", 32, 32}, Image{"ostrevy", 32, 32},
+                                         Image{"ostrevy-recepteur", 32, 32}),
+                         [](const auto& info) {
+                             std::string nom = info.param.nom;
+                             for (auto& c : nom)
+                                 if (c == '-') c = '_';
+                             return nom;
+                         });
 
 TEST(Ressource, NomInconnu) { EXPECT_TRUE(ressources::charger_bitmap("inconnu").isNull()); }
 

@@ -1,0 +1,40 @@
+#include "axe_temps.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenetre_recepteur {
+
+void dessiner_axe_temps(QPainter& p, const QRect& zone, double debut_s, double fin_s) {
+    const double etendue = fin_s - debut_s;
+    if (etendue <= 0 || zone.width() < 10) return;
+    // About one label every 90 pixels.
+    const double brut = etendue * 90 / zone.width();
+    const double puissance = std::pow(10, std::floor(std::log10(brut)));
+    double pas = puissance;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * puissance >= brut) {
+            pas = m * puissance;
+            break;
+        }
+    const int decimales = std::max(0, static_cast<int>(-std::floor(std::log10(pas) + 1e-9)));
+    p.setPen(QColor(80, 80, 80));
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    for (double t = std::ceil(debut_s / pas) * pas; t <= fin_s + pas * 1e-6; t += pas) {
+        const int x = zone.left() + static_cast<int>(std::lround((t - debut_s) / etendue * (zone.width() - 1)));
+        p.drawLine(x, zone.top(), x, zone.top() + 3);
+        const QString texte = QString::number(t, 'f', decimales) + QStringLiteral(" s");
+        // The end labels stay inside the axis.
+        const int gauche = std::clamp(x - 45, zone.left(), zone.right() - 90);
+        const int alignement = gauche == zone.left() && x - 45 < gauche         ? Qt::AlignLeft
+                               : gauche == zone.right() - 90 && x - 45 > gauche ? Qt::AlignRight
+                                                                                : Qt::AlignHCenter;
+        p.drawText(QRect(gauche, zone.top() + 3, 90, zone.height() - 3), alignement | Qt::AlignTop, texte);
+    }
+}
+
+}  // namespace fenetre_recepteur

@@ -1,0 +1,29 @@
+// A span of a recording read again from its file for the detailed view and for listening: the receiver's own
+// audio reader (receiver/lecteur_audio.h) opened on the path, moved to the first frame, and read up to a frame
+// count. Only the span sits in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fenetre_recepteur {
+
+struct Extrait {
+    int freq_ech = 0;
+    int canaux = 0;
+    std::int64_t premiere = 0;        // first frame
+    std::vector<float> echantillons;  // interleaved, trames × canaux
+
+    std::int64_t trames() const { return canaux > 0 ? static_cast<std::int64_t>(echantillons.size()) / canaux : 0; }
+    // One channel alone.
+    std::vector<float> voie(int canal) const;
+};
+
+// Reads frames [premiere, premiere + trames) of `chemin`, fewer at the end of the file. On failure the French
+// reason.
+std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
+                                        Extrait& sortie);
+
+}  // namespace fenetre_recepteur

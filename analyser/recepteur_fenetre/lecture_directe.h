@@ -1,0 +1,49 @@
+// Listening to a sound input live ("Écoute en direct"), in a thread of its own: the input (platform/capture.h)
+// is read block by block into the receiver's detectors (recepteur::FluxRecepteur), the overview envelope and a
+// window of the last seconds heard (for the scrolling detailed view); each burst is forwarded the moment it is
+// decided, with the level of the input (peak and RMS, about ten times a second) for the meter. Stopping keeps
+// what was heard; a lost input ends the listening with its reason.
+#pragma once
+
+#include "lecture_fond.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fenetre_recepteur {
+
+inline constexpr double secondes_recentes = 10;
+
+class LectureDirecte : public QThread {
+    Q_OBJECT
+public:
+    // `entree` empty: the default input; `freq` 0: the input's own rate.
+    LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe, QObject* parent = nullptr);
+    ~LectureDirecte() override;
+
+    void arreter() { arret_ = true; }
+    // Valid once finished() has been emitted: why the listening ended, when not stopped.
+    const std::optional<std::string>& erreur() const { return erreur_; }
+
+signals:
+    void salve_trouvee(const recepteur::Salve& s);
+    void enveloppe_changee();
+    void niveau(double crete_dbfs, double rms_dbfs);
+
+protected:
+    void run() override;
+
+private:
+    QString entree_;
+    int freq_;
+    std::shared_ptr<EnveloppePartagee> enveloppe_;
+    std::atomic<bool> arret_{false};
+    std::optional<std::string> erreur_;
+};
+
+}  // namespace fenetre_recepteur

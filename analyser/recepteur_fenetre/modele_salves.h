@@ -1,0 +1,34 @@
+// The table of bursts as a Qt model: one row per burst in time order (then channel), the columns of
+// tableau_salves.h; failed bursts in red on a pale red ground. Qt::UserRole gives the sort key (numbers for
+// numeric columns) for a QSortFilterProxyModel.
+#pragma once
+
+#include "receiver/salve.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+namespace fenetre_recepteur {
+
+class ModeleSalves : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void vider();
+    // In its place by time, then channel.
+    void ajouter(const recepteur::Salve& s);
+    void remplacer(std::vector<recepteur::Salve> salves);
+    const std::vector<recepteur::Salve>& salves() const { return salves_; }
+
+private:
+    std::vector<recepteur::Salve> salves_;
+};
+
+}  // namespace fenetre_recepteur

@@ -1,0 +1,216 @@
+#include "tableau_salves.h"
+
+#include "textes_fenetre_recepteur.h"
+
+#include "receiver/message_recu.h"
+#include "receiver/sortie_recepteur.h"
+#include "receiver/textes_recepteur.h"
+#include "standards/dtmf.h"
+#include "faits/tons_fsk.h"
+#include "faits/tdd.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace fenetre_recepteur {
+
+namespace {
+
+namespace t = textes;
+namespace tr = recepteur::textes;
+using recepteur::Modulation;
+using recepteur::Salve;
+
+std::string fixe(double v, int decimales) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", decimales, v);
+    return b;
+}
+
+std::string hex2(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
+    return b;
+}
+
+// The values of the fields that the message layer names so, joined.
+std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<const char*> libelles) {
+    std::string v;
+    for (const auto& c : m.champs)
+        for (const char* l : libelles)
+            if (c.libelle == l) {
+                if (!v.empty()) v += " ; ";
+                v += c.valeur;
+            }
+    return v;
+}
+
+std::string verdict(const Salve& s) { return s.controle_ok ? tr::controle_ok : tr::controle_echec; }
+
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+std::string champ_csv(const std::string& v) {
+    if (v.find_first_of(",\"\n\r") == std::string::npos) return v;
+    std::string q = "\"";
+    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+}  // namespace
+
+std::string texte_cellule(const Salve& s, int rang, int colonne) {
+    switch (colonne) {
+    case c_rang:
+        return std::to_string(rang);
+    case c_temps:
+        return fixe(s.debut_s, 3);
+    case c_canal:
+        return std::to_string(s.canal + 1);
+    case c_norme:
+        return recepteur::nom_norme(s.norme);
+    case c_numero:
+        return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
+    case c_nom:
+        return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
+    case c_date:
+        return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
+    case c_niveau:
+        return fixe(s.niveau_dbfs, 1);
+    case c_rsb:
+        return fixe(s.rsb_db, 1);
+    case c_controle:
+        return verdict(s);
+    }
+    return {};
+}
+
+std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
+    switch (colonne) {
+    case c_rang:
+        return rang;
+    case c_temps:
+        return s.debut_s;
+    case c_canal:
+        return s.canal + 1;
+    case c_niveau:
+        return s.niveau_dbfs;
+    case c_rsb:
+        return s.rsb_db;
+    case c_controle:
+        return s.controle_ok ? 1 : 0;
+    }
+    return std::nullopt;
+}
+
+std::string detail_salve(const Salve& s, int rang) {
+    std::string d;
+    auto ligne = [&](const char* etiquette, const std::string& v) { d += std::string(etiquette) + v + "\n"; };
+    d += t::d_salve + std::to_string(rang) + "\n";
+    ligne(t::d_debut, fixe(s.debut_s, 3) + t::secondes);
+    ligne(t::d_duree, fixe(s.duree_s, 3) + t::secondes);
+    ligne(t::d_canal, std::to_string(s.canal + 1));
+    ligne(t::d_norme, recepteur::nom_norme(s.norme));
+    ligne(t::d_niveau, fixe(s.niveau_dbfs, 1) + tr::dbfs);
+    ligne(t::d_rsb, fixe(s.rsb_db, 1) + tr::db);
+    const auto m = recepteur::interpreter(s);
+    if (s.norme == Modulation::dtmf) {
+        std::string debut_fin = std::string(tr::debut_fin_dtmf) +
+                                (s.chiffre_debut ? std::string(1, s.chiffre_debut) : std::string(tr::absent)) +
+                                tr::fin_dtmf +
+                                (s.chiffre_fin ? std::string(1, s.chiffre_fin) : std::string(tr::absent));
+        ligne(t::d_chiffres, s.chiffres + " (" + debut_fin + ")");
+        ligne(t::d_controle, verdict(s));
+    } else if (s.norme == Modulation::tdd) {
+        ligne(t::d_texte, s.texte);
+        ligne(t::d_debit, fixe(s.debit_bauds, 2) + tr::bit_s);
+        ligne(t::d_octets, recepteur::en_hex(s.octets));
+        ligne(t::d_controle, verdict(s));
+        ligne(t::d_cadrage, std::to_string(s.erreurs_cadrage));
+    } else {
+        ligne(t::d_prise, s.prise_de_ligne ? t::d_oui : t::d_non);
+        ligne(t::d_octets, recepteur::en_hex(s.octets));
+        ligne(t::d_controle, verdict(s));
+        ligne(t::d_longueur, s.controle_ok ? (s.sens_longueur == recepteur::SensLongueur::etsi ? tr::longueur_etsi
+                                                                                               : tr::longueur_entiere)
+                                           : t::d_sans_objet);
+        ligne(t::d_bits, std::to_string(s.bits_corriges));
+        ligne(t::d_message, (m.type >= 0 ? hex2(m.type) + " " : "") + m.libelle);
+    }
+    d += std::string(t::d_champs) + "\n";
+    for (const auto& c : m.champs) {
+        d += "  ";
+        if (c.type >= 0) d += hex2(c.type) + " ";
+        d += c.libelle + " : " + c.valeur;
+        if (!c.octets.empty() && s.norme != Modulation::dtmf) d += "  [" + recepteur::en_hex(c.octets) + "]";
+        d += "\n";
+    }
+    return d;
+}
+
+std::string ligne_tabulee(const Salve& s, int rang) {
+    std::string l;
+    for (int c = 0; c < nombre_colonnes; ++c) {
+        if (c) l += '\t';
+        l += texte_cellule(s, rang, c);
+    }
+    return l;
+}
+
+std::string en_csv(const std::vector<Salve>& salves) {
+    std::string csv;
+    for (int c = 0; c < nombre_colonnes; ++c) {
+        if (c) csv += ',';
+        csv += champ_csv(t::colonnes[c]);
+    }
+    csv += "\n";
+    for (std::size_t k = 0; k < salves.size(); ++k) {
+        for (int c = 0; c < nombre_colonnes; ++c) {
+            if (c) csv += ',';
+            csv += champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+        }
+        csv += "\n";
+    }
+    return csv;
+}
+
+std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r) {
+    const auto tout = recepteur::en_json(chemin, r);
+    std::string lignes;
+    for (const auto& s : tout["salves"]) {
+        nlohmann::ordered_json j;
+        j["fichier"] = chemin;
+        for (const auto& [cle, valeur] : s.items()) j[cle] = valeur;
+        lignes += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    }
+    return lignes;
+}
+
+std::vector<std::pair<std::string, std::string>> formats_lisibles() {
+    std::vector<std::pair<std::string, std::string>> f;
+    int n = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &n, sizeof n);
+    for (int k = 0; k < n; ++k) {
+        SF_FORMAT_INFO info{};
+        info.format = k;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) != 0 || !info.extension) continue;
+        f.emplace_back(info.name ? info.name : info.extension, info.extension);
+    }
+    return f;
+}
+
+std::pair<double, double> tons_salve(const Salve& s) {
+    switch (s.norme) {
+    case Modulation::v23:
+        return {faits::v23.marque, faits::v23.espace};
+    case Modulation::bell202:
+        return {faits::bell202.marque, faits::bell202.espace};
+    case Modulation::dtmf:
+        return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
+    case Modulation::tdd:
+        return {faits::tdd_f_un, faits::tdd_f_zero};
+    }
+    return {0, 0};
+}
+
+}  // namespace fenetre_recepteur

@@ -1,0 +1,47 @@
+// What the receiver window shows of each burst, without Qt: the text of each table column, the sort key of
+// numeric columns, the detail in French (bytes in hex, each parameter with its reading from the message layer,
+// bits repaired, length convention), a row as tab-separated text for the clipboard, and the whole table as CSV
+// or as JSON Lines (one burst per line, the receiver's own JSON of a burst with the file's name).
+#pragma once
+
+#include "receiver/recepteur.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fenetre_recepteur {
+
+enum Colonne {
+    c_rang,
+    c_temps,
+    c_canal,
+    c_norme,
+    c_numero,
+    c_nom,
+    c_date,
+    c_niveau,
+    c_rsb,
+    c_controle,
+    nombre_colonnes
+};
+
+// `rang`: the burst's place in time order, from 1.
+std::string texte_cellule(const recepteur::Salve& s, int rang, int colonne);
+// The sort key of a numeric column; nothing for a text column.
+std::optional<double> cle_numerique(const recepteur::Salve& s, int rang, int colonne);
+
+std::string detail_salve(const recepteur::Salve& s, int rang);
+
+std::string ligne_tabulee(const recepteur::Salve& s, int rang);
+std::string en_csv(const std::vector<recepteur::Salve>& salves);
+std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r);
+
+// The major formats libsndfile reads: name and file extension.
+std::vector<std::pair<std::string, std::string>> formats_lisibles();
+
+// The two tones of a burst's standard, Hz: FSK (and TDD) mark and space, DTMF the tones of its start digit.
+std::pair<double, double> tons_salve(const recepteur::Salve& s);
+
+}  // namespace fenetre_recepteur

@@ -1,0 +1,517 @@
+// The receiver window driven offscreen with real clicks, keys, dialogs and message boxes: a recording with three
+// known bursts on two channels gives three rows with their fields, choosing one (in the table or on the
+// overview) shows its detail and brings the view onto it, damaged or cut files give their message box and keep
+// what was decoded, a new file leaves nothing of the last one, a long file can be cancelled, rows are copied
+// and exported. Screenshots of the window go to DOSSIER_CAPTURES.
+#include "analyser/recepteur_fenetre/fenetre_recepteur.h"
+#include "analyser/recepteur_fenetre/modele_salves.h"
+#include "analyser/recepteur_fenetre/tableau_salves.h"
+#include "analyser/recepteur_fenetre/vue_ensemble.h"
+#include "analyser/recepteur_fenetre/vue_signal.h"
+
+#include "enregistrements.h"
+#include "fichiers_essai.h"
+#include "qt_commun.h"
+
+#include "platform/application.h"
+#include "receiver/textes_recepteur.h"
+#include "standards/signal_normes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fenetre_recepteur::FenetreRecepteur;
+using tests_qt::attendre;
+
+fs::path dossier() { return fs::path(tests_qt::dossier_temporaire().toStdString()); }
+
+QString cellule(FenetreRecepteur& f, int ligne, int colonne) {
+    return f.tableau()->model()->index(ligne, colonne).data().toString();
+}
+
+void capturer(QWidget& w, const std::string& nom) {
+    fs::create_directories(DOSSIER_CAPTURES);
+    w.grab().save(QString::fromStdString((fs::path(DOSSIER_CAPTURES) / nom).string()));
+}
+
+class FenetreRecepteurTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool prete = false;
+        if (!prete) plateforme::preparer_application(*qApp, "Ostrevy");
+        prete = true;
+        fenetre_.resize(1100, 760);
+        fenetre_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre_));
+    }
+    // Opens and waits for the end of the reading.
+    void lire(const fs::path& chemin) {
+        fenetre_.ouvrir(QString::fromStdString(chemin.string()));
+        ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 30000));
+        QTest::qWait(50);
+    }
+    void cliquer_ligne(int ligne) {
+        QTableView* t = fenetre_.tableau();
+        const QRect r = t->visualRect(t->model()->index(ligne, 1));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    FenetreRecepteur fenetre_;
+};
+
+fs::path trois_salves_wav() {
+    const auto chemin = dossier() / "trois.wav";
+    if (!fs::exists(chemin))
+        essais::ecrire_enregistrement(chemin, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return chemin;
+}
+
+struct LigneAttendue {
+    double temps;
+    const char *canal, *norme, *numero, *nom, *date, *controle;
+};
+
+TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    const LigneAttendue attendues[] = {
+        {0.5, "1", "V.23 (ETSI)", "0123456789", "DUPONT", "25/12 18:30", "correct"},
+        {2.0, "2", "Bell 202 (Telcordia)", "5551234567", "SMITH", "02/01 15:45", "correct"},
+        {4.5, "2", "DTMF", "0612345678", "", "", "correct"},
+    };
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        const auto& a = attendues[l];
+        // Where the burst was placed, to within a few milliseconds of where each detector dates it.
+        EXPECT_NEAR(cellule(fenetre_, l, fenetre_recepteur::c_temps).toDouble(), a.temps, 0.01);
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(a.canal));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_norme), QString::fromUtf8(a.norme));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_numero), QString::fromUtf8(a.numero));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_nom), QString::fromUtf8(a.nom));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_date), QString::fromUtf8(a.date));
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_controle), QString::fromUtf8(a.controle));
+    }
+    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("3 salve(s)")))
+        << fenetre_.etat()->text().toStdString();
+    EXPECT_FALSE(fenetre_.barre()->isVisible());
+    EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
+
+    // A click on the second row: its detail, the view on its channel, around it, with Bell 202's tones.
+    cliquer_ligne(1);
+    ASSERT_EQ(fenetre_.salve_choisie(), 1);
+    const QString detail = fenetre_.detail()->toPlainText();
+    EXPECT_TRUE(detail.contains(QStringLiteral("02 numéro de l'appelant : 5551234567"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("07 nom de l'appelant : SMITH")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Octets : 80 ")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Longueur : ") + QString::fromUtf8(recepteur::textes::longueur_etsi)));
+    EXPECT_TRUE(detail.contains(QStringLiteral("Bits corrigés : 0")));
+    const auto& s = fenetre_.modele()->salves()[1];
+    EXPECT_LE(fenetre_.signal()->debut_s(), s.debut_s);
+    EXPECT_GE(fenetre_.signal()->fin_s(), s.debut_s + s.duree_s);
+    EXPECT_LT(fenetre_.signal()->fin_s() - fenetre_.signal()->debut_s(), 2 * s.duree_s + 0.2);
+    EXPECT_EQ(fenetre_.signal()->canal(), 1);
+    EXPECT_EQ(fenetre_.signal()->tons(), std::make_pair(1200.0, 2200.0));
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "trois_salves.png");
+
+    // The spectrogram is brightest on the burst's tones: the mark tone's row outshines 3000 Hz.
+    {
+        const QImage image = fenetre_.signal()->grab().toImage();
+        const int x = fenetre_.signal()->width() / 2;
+        const auto clarte = [&](double hz) { return qGray(image.pixel(x, fenetre_.signal()->y_de_frequence(hz))); };
+        EXPECT_GT(clarte(2200) + clarte(1200), 2 * clarte(3200) + 40);
+    }
+
+    // A click on the first marker of the overview chooses the first burst.
+    auto* vue = fenetre_.ensemble();
+    const int x = vue->x_de(fenetre_.modele()->salves()[0].debut_s);
+    QTest::mouseClick(vue, Qt::LeftButton, {}, QPoint(x, vue->height() / 2));
+    EXPECT_EQ(fenetre_.salve_choisie(), 0);
+    EXPECT_EQ(fenetre_.tableau()->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("DUPONT")));
+    EXPECT_EQ(fenetre_.signal()->tons(), std::make_pair(1300.0, 2100.0));
+
+    // The channel chooser follows the chosen burst, and the Down key shows the other channel.
+    auto* canal = fenetre_.choix_canal();
+    ASSERT_EQ(canal->count(), 2);
+    EXPECT_EQ(canal->currentIndex(), 0);
+    EXPECT_EQ(canal->itemText(1), QStringLiteral("Canal 2"));
+    QTest::keyClick(canal, Qt::Key_Down);
+    EXPECT_EQ(fenetre_.signal()->canal(), 1);
+}
+
+TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    // Sorting by channel, descending, with two clicks on its header.
+    auto* entete = fenetre_.tableau()->horizontalHeader();
+    const QPoint centre(entete->sectionViewportPosition(fenetre_recepteur::c_canal) +
+                            entete->sectionSize(fenetre_recepteur::c_canal) / 2,
+                        entete->height() / 2);
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(entete->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(cellule(fenetre_, 2, fenetre_recepteur::c_canal), QStringLiteral("1"));
+    EXPECT_EQ(cellule(fenetre_, 2, fenetre_recepteur::c_nom), QStringLiteral("DUPONT"));
+
+    // The row clicked after sorting is still the burst it shows; Ctrl+C copies it.
+    cliquer_ligne(2);
+    EXPECT_EQ(fenetre_.salve_choisie(), 0);
+    QTest::keyClick(fenetre_.tableau(), Qt::Key_C, Qt::ControlModifier);
+    const QString copie = QApplication::clipboard()->text();
+    EXPECT_TRUE(copie.startsWith(QStringLiteral("1\t0.5"))) << copie.toStdString();
+    EXPECT_TRUE(copie.contains(QStringLiteral("\tDUPONT\t25/12 18:30\t")));
+
+    // Export through the real dialog, a name typed.
+    const auto jsonl = dossier() / "salves.jsonl";
+    tests_qt::repondre_fichier(QString::fromStdString(jsonl.string()));
+    fenetre_.exporter_dialogue(false);
+    std::ifstream in(jsonl);
+    std::vector<nlohmann::json> lignes;
+    for (std::string l; std::getline(in, l);) lignes.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[0]["norme"], "v23");
+    EXPECT_EQ(lignes[1]["norme"], "bell202");
+    EXPECT_EQ(lignes[2]["chiffres"], "0612345678");
+    EXPECT_EQ(lignes[1]["canal"], 2);
+    EXPECT_EQ(lignes[0]["fichier"], trois_salves_wav().string());
+
+    const auto csv = dossier() / "salves.csv";
+    tests_qt::repondre_fichier(QString::fromStdString(csv.string()));
+    fenetre_.exporter_dialogue(true);
+    const auto octets = essais::lire_fichier(csv);
+    ASSERT_TRUE(octets);
+    const std::string texte(octets->begin(), octets->end());
+    std::istringstream flux(texte);
+    std::vector<std::string> l;
+    for (std::string x; std::getline(flux, x);) l.push_back(x);
+    ASSERT_EQ(l.size(), 4u) << texte;
+    EXPECT_EQ(l[0].rfind("N°,Temps (s),Canal,Norme,", 0), 0u) << l[0];
+    EXPECT_NE(l[2].find(",2,Bell 202 (Telcordia),5551234567,SMITH,02/01 15:45,"), std::string::npos) << l[2];
+}
+
+// Files that fail, each with its message box and status; a good file read before leaves nothing behind.
+struct CasErreur {
+    const char* nom;
+    std::function<void(const fs::path&)> ecrire;
+    const char* texte;  // in the box
+    int lignes;         // bursts kept
+};
+
+void PrintTo(const CasErreur& c, std::ostream* os) { *os << c.nom; }
+
+class ErreursFenetre : public FenetreRecepteurTest, public testing::WithParamInterface<CasErreur> {};
+
+const CasErreur cas_erreurs[] = {
+    {"PasAudio", [](const fs::path& p) { essais::ecrire_fichier(p, essais::Octets(4000, 'x')); },
+     "ce n'est pas un fichier audio d'un format connu", 0},
+    {"Introuvable", [](const fs::path&) {}, "fichier introuvable", 0},
+    // The data chunk declares twice what the file holds: the burst before the cut is kept.
+    {"TronqueEnCours",
+     [](const fs::path& p) {
+         essais::ecrire_enregistrement(p, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+         auto o = *essais::lire_fichier(p);
+         o.resize(44 + 3 * 8000 * 2 * 2);  // the first three seconds: two bursts
+         essais::ecrire_fichier(p, o);
+     },
+     "fichier tronqué", 2},
+};
+
+TEST_P(ErreursFenetre, BoiteEtEtat) {
+    const auto& c = GetParam();
+    lire(trois_salves_wav());
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    cliquer_ligne(0);
+    const auto chemin = dossier() / (std::string(c.nom) + ".wav");
+    c.ecrire(chemin);
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
+    lire(chemin);
+    ASSERT_TRUE(attendre([&] { return boite.vue; }));
+    EXPECT_EQ(boite.titre, QStringLiteral("Ostrevy"));
+    EXPECT_EQ(boite.icone, QMessageBox::Critical);
+    EXPECT_TRUE(boite.texte.startsWith(QStringLiteral("Impossible de lire « ") +
+                                       QString::fromStdString(chemin.filename().string())))
+        << boite.texte.toStdString();
+    EXPECT_TRUE(boite.texte.contains(QString::fromUtf8(c.texte))) << boite.texte.toStdString();
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Erreur : ")))
+        << fenetre_.etat()->text().toStdString();
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), c.lignes);
+    if (c.lignes == 0) {
+        EXPECT_EQ(fenetre_.salve_choisie(), -1);
+        EXPECT_EQ(fenetre_.detail()->toPlainText(), QStringLiteral("Aucune salve choisie."));
+    }
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QString::fromStdString(chemin.filename().string())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ErreursFenetre, testing::ValuesIn(cas_erreurs),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A long recording: the bar moves, the window answers, Annuler stops it, what was read stays.
+TEST_F(FenetreRecepteurTest, LongFichierAnnule) {
+    const auto chemin = dossier() / "long.wav";
+    essais::Enregistrement e = essais::trois_salves();
+    e.duree_s = 1800;
+    e.canaux = 2;
+    for (int k = 1; k < 40; ++k) e.salves.push_back({0, 40.0 * k, e.salves[0].champs});
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fenetre_.ouvrir(QString::fromStdString(chemin.string()));
+    EXPECT_TRUE(fenetre_.bouton_annuler()->isVisible());
+    ASSERT_TRUE(attendre([&] { return fenetre_.barre()->value() > 0; }, 20000));
+    EXPECT_TRUE(fenetre_.lecture_en_cours());
+    capturer(fenetre_, "lecture_en_cours.png");
+    // A cancel is no error: no box.
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 5000)) << "the reading goes on";
+    QTest::qWait(50);
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Lecture annulée : ")))
+        << fenetre_.etat()->text().toStdString();
+    EXPECT_LT(fenetre_.resultat().trames, std::int64_t(1800) * 8000);
+    QTest::qWait(200);
+    EXPECT_FALSE(boite.vue) << boite.texte.toStdString();
+    EXPECT_FALSE(fenetre_.bouton_annuler()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A line recording (48 kHz stereo FLAC, noise, speech, four bursts): four rows, four markers, each row's fields.
+TEST_F(FenetreRecepteurTest, LigneQuatreSalvesFlac) {
+    const auto chemin = dossier() / "ligne.flac";
+    essais::ecrire_enregistrement(chemin, essais::quatre_salves_parole(), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 4);
+    const char* noms[] = {"DUPONT", "SMITH", "", "MARTIN"};
+    const char* canaux[] = {"1", "2", "1", "2"};
+    for (int l = 0; l < 4; ++l) {
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_nom), QString::fromUtf8(noms[l])) << l;
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(canaux[l])) << l;
+        EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_controle), QStringLiteral("correct")) << l;
+        // Each burst's marker on the overview leads to it.
+        const auto* vue = fenetre_.ensemble();
+        EXPECT_EQ(vue->salve_en(vue->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(l)].debut_s)), l);
+    }
+    EXPECT_EQ(cellule(fenetre_, 3, fenetre_recepteur::c_numero), QStringLiteral("0298765432"));
+    EXPECT_EQ(cellule(fenetre_, 3, fenetre_recepteur::c_date), QStringLiteral("14/03 15:30"));
+    EXPECT_TRUE(fenetre_.etat()->text().contains(QStringLiteral("48000 Hz, 2 canaux")));
+    cliquer_ligne(3);
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "ligne_quatre_salves.png");
+    // The whole recording in the detailed view: the speech and the bursts.
+    fenetre_.signal()->montrer_etendue(0, 10);
+    fenetre_.signal()->fixer_canal(0);
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "ligne_entiere.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A burst whose check byte is wrong: its row says so in red, its marker is red, its detail gives no length
+// convention.
+TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(2);
+    e.salves[1].champs.somme_fausse = true;
+    const auto chemin = dossier() / "echec.wav";
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 2);
+    const auto* modele = fenetre_.tableau()->model();
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_controle), QStringLiteral("correct"));
+    EXPECT_EQ(cellule(fenetre_, 1, fenetre_recepteur::c_controle), QStringLiteral("ÉCHEC"));
+    EXPECT_FALSE(modele->index(0, 0).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(modele->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(170, 0, 0));
+    cliquer_ligne(1);
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Contrôle : ÉCHEC")));
+    EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Longueur : sans objet")));
+    // The markers' heads, just under the overview's top edge.
+    const QImage image = fenetre_.ensemble()->grab().toImage();
+    auto tete = [&](int k) {
+        return image.pixelColor(
+            fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3);
+    };
+    EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
+    EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Files dropped on the window open; each file opened goes to the top of Fichier > Fichiers récents, whose
+// entries open them again.
+TEST_F(FenetreRecepteurTest, GlisserDeposerEtFichiersRecents) {
+    const auto trois = trois_salves_wav();
+    const auto echec = dossier() / "recent.wav";
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(1);
+    essais::ecrire_enregistrement(echec, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+
+    QMimeData donnees;
+    donnees.setUrls({QUrl::fromLocalFile(QString::fromStdString(echec.string()))});
+    const QPoint ici = fenetre_.rect().center();
+    QDragEnterEvent entree(ici, Qt::CopyAction, &donnees, Qt::LeftButton, {});
+    QApplication::sendEvent(&fenetre_, &entree);
+    EXPECT_TRUE(entree.isAccepted());
+    QDropEvent depot(QPointF(ici), Qt::CopyAction, &donnees, Qt::LeftButton, {});
+    QApplication::sendEvent(&fenetre_, &depot);
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours() && fenetre_.tableau()->model()->rowCount() == 1; }));
+    lire(trois);
+
+    QMenu* recents = nullptr;
+    for (auto* m : fenetre_.findChildren<QMenu*>())
+        if (m->title() == QStringLiteral("Fichiers &récents")) recents = m;
+    ASSERT_NE(recents, nullptr);
+    const auto actions = recents->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QString::fromStdString(trois.string()));
+    EXPECT_EQ(actions[1]->text(), QString::fromStdString(echec.string()));
+    actions[1]->trigger();
+    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(fenetre_.chemin(), QString::fromStdString(echec.string()));
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
+    EXPECT_EQ(recents->actions().value(0)->text(), QString::fromStdString(echec.string()));
+}
+
+}  // namespace
+
+namespace {
+
+// Écouter la partie visible: SDL's disk driver receives exactly the visible span of the shown channel.
+TEST_F(FenetreRecepteurTest, EcouteDeLaPartieVisible) {
+    const auto chemin = trois_salves_wav();
+    lire(chemin);
+    cliquer_ligne(1);  // channel 2
+    fenetre_.signal()->montrer_etendue(2.0, 2.5);
+    const auto joue = dossier() / "visible.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    const bool lance = fenetre_.ecouter_visible();
+    fenetre_.attendre_ecoute();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(lance);
+    const auto brut = essais::lire_fichier(joue);
+    ASSERT_TRUE(brut);
+    ASSERT_GE(brut->size(), 2u * 4000);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> x(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(f, x.data(), info.frames);
+    sf_close(f);
+    int pire = 0;
+    for (std::size_t k = 0; k < 4000; ++k) {
+        const int v = static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8);
+        pire = std::max(pire, std::abs(v - x[(16000 + k) * 2 + 1]));
+    }
+    EXPECT_LE(pire, 1);
+    // Nothing else was played after the span but the driver's silence.
+    for (std::size_t k = 4001; 2 * k + 1 < brut->size(); ++k)
+        ASSERT_EQ(static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8), 0) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// Écoute en direct from SDL's disk capture driver: the burst heard joins the table, the meter shows the level,
+// Arrêter keeps what was heard.
+TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
+    normes::ChampsMessage c;
+    c.date = "12251830";
+    c.numero = "0612345678";
+    c.nom = "LIGNE";
+    normes::ParametresSignal p;
+    p.frequence_ech = 8000;
+    p.silence_avant_ms = 300;
+    auto x = normes::synthetiser(c, p);
+    x.resize(x.size() + 8000 * 20, 0.0f);
+    const auto entree = dossier() / "entree.raw";
+    {
+        std::ofstream f(entree, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_AUDIO_CHANNELS", "1", 1);
+    fenetre_.ecouter_en_direct(QString(), 8000);
+    const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
+    EXPECT_TRUE(entendue);
+    EXPECT_TRUE(fenetre_.ecoute_directe_en_cours());
+    EXPECT_TRUE(fenetre_.niveau()->isVisible());
+    EXPECT_TRUE(fenetre_.niveau()->text().startsWith(QStringLiteral("crête ")))
+        << fenetre_.niveau()->text().toStdString();
+    EXPECT_EQ(fenetre_.bouton_annuler()->text(), QStringLiteral("Arrêter"));
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QStringLiteral("Écoute en direct")));
+    // The detailed view follows the last seconds heard.
+    EXPECT_NEAR(fenetre_.signal()->fin_s(), fenetre_.signal()->duree_totale_s(), 0.5);
+    capturer(fenetre_, "ecoute_en_direct.png");
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_AUDIO_CHANNELS");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(entendue);
+    QTest::qWait(50);
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_numero), QStringLiteral("0612345678"));
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_nom), QStringLiteral("LIGNE"));
+    EXPECT_NEAR(fenetre_.modele()->salves()[0].debut_s, 0.3, 0.05);
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Écoute arrêtée : 1 salve(s)")))
+        << fenetre_.etat()->text().toStdString();
+    EXPECT_FALSE(fenetre_.niveau()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Fichier > Écoute en direct… asks for the input; cancelling it leaves the file shown as it was.
+TEST_F(FenetreRecepteurTest, EcouteEnDirectAnnuleeAuChoixDeLEntree) {
+    lire(trois_salves_wav());
+    QString libelle;
+    tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; },
+                          [&](QWidget* w) {
+                              auto* d = qobject_cast<QInputDialog*>(w);
+                              libelle = d->labelText();
+                              d->reject();
+                          });
+    fenetre_.ecoute_directe_dialogue();
+    EXPECT_EQ(libelle, QStringLiteral("Entrée son :"));
+    EXPECT_FALSE(fenetre_.ecoute_directe_en_cours());
+    EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
+    EXPECT_TRUE(fenetre_.windowTitle().endsWith(QStringLiteral("trois.wav")));
+}
+
+}  // namespace
