@@ -17,8 +17,10 @@ equipment and record or watch telephone lines.
    8-bit), plays it and saves it as a WAV file; tavolin-cli does the same
    from the command line.
  - tavolin-cli --norme makes the caller-ID signal of the common standards
-   (ETSI V.23, Bellcore Bell 202 SDMF and MDMF, BT, NTT, DTMF) for
-   receiver test benches: any field, 8000 to 96000 Hz, WAV of 8, 16 or 24
+   (ETSI V.23, Bellcore Bell 202 SDMF and MDMF, BT, NTT, the DTMF forms,
+   TDD), the alert tone and call-waiting sequences, ringing and line
+   reversal, for receiver test benches: any field, 8000 to 96000 Hz, WAV
+   of 8, 16 or 24
    bits, float, A-law, mu-law or raw samples, with noise, tone and bit-rate
    offsets, DC, gain and wrong lengths or check bytes on purpose.
  - tavolin --normes is a test-bench window over the same options: it shows
