@@ -59,9 +59,7 @@ ResultatAnalyse analyser_fichier(const std::string& chemin, Progression& progres
     return analyser(chemin, progression);
 }
 
-ResultatAnalyse analyser_entree_standard(Progression& progression) {
-    return analyser(EntreeStandard{}, progression);
-}
+ResultatAnalyse analyser_entree_standard(Progression& progression) { return analyser(EntreeStandard{}, progression); }
 
 ResultatAnalyse analyser_octets(std::span<const std::uint8_t> fichier, Progression& progression) {
     return analyser(fichier, progression);

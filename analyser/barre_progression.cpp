@@ -54,9 +54,8 @@ void BarreProgression::fixer_bande(Progression& p) const {
     const std::int64_t largeur = std::max(width(), 1);
     const std::int64_t k = pixel(etat_.position);
     p.bande_min = k == 0 ? tout_min : static_cast<std::int32_t>(premiere_position(k, etat_.maximum, largeur));
-    p.bande_max = k >= largeur
-                      ? tout_max
-                      : static_cast<std::int32_t>(premiere_position(k + 1, etat_.maximum, largeur) - 1);
+    p.bande_max =
+        k >= largeur ? tout_max : static_cast<std::int32_t>(premiere_position(k + 1, etat_.maximum, largeur) - 1);
 }
 
 void BarreProgression::paintEvent(QPaintEvent*) {

@@ -39,9 +39,9 @@ struct CommandeRecepteur {
     recepteur::OptionsCommande options;
     std::optional<std::string> encodage;
     std::optional<int> freq, canaux;
-    std::string entree_son;                 // empty: the default input
+    std::string entree_son;  // empty: the default input
     std::optional<std::string> journal;
-    std::vector<std::string> crochet;       // argv of the hook
+    std::vector<std::string> crochet;  // argv of the hook
     std::vector<std::string> fichiers;
 };
 
@@ -182,11 +182,11 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
     };
     if (a.contains("chiffres")) env.emplace_back("OSTREVY_CHIFFRES", valeur_texte(a["chiffres"]));
     const std::pair<const char*, const char*> noms[] = {{tr::p_numero_appelant, "OSTREVY_NUMERO"},
-                                                         {tr::p_nom_appelant, "OSTREVY_NOM"},
-                                                         {tr::p_date_heure, "OSTREVY_DATE"},
-                                                         {tr::p_numero_appele, "OSTREVY_NUMERO_APPELE"},
-                                                         {tr::p_absence_numero, "OSTREVY_ABSENCE_NUMERO"},
-                                                         {tr::p_absence_nom, "OSTREVY_ABSENCE_NOM"}};
+                                                        {tr::p_nom_appelant, "OSTREVY_NOM"},
+                                                        {tr::p_date_heure, "OSTREVY_DATE"},
+                                                        {tr::p_numero_appele, "OSTREVY_NUMERO_APPELE"},
+                                                        {tr::p_absence_numero, "OSTREVY_ABSENCE_NUMERO"},
+                                                        {tr::p_absence_nom, "OSTREVY_ABSENCE_NOM"}};
     for (const auto& c : a["champs"])
         for (const auto& [libelle, variable] : noms)
             if (c["libelle"] == libelle) env.emplace_back(variable, valeur_texte(c["valeur"]));
@@ -287,7 +287,7 @@ int lister_entrees() {
 
 std::optional<int> encodage_brut(const std::string& nom) {
     static const std::pair<const char*, int> table[] = {
-        {"u8", SF_FORMAT_PCM_U8},  {"s8", SF_FORMAT_PCM_S8},  {"s16", SF_FORMAT_PCM_16}, {"s24", SF_FORMAT_PCM_24},
+        {"u8", SF_FORMAT_PCM_U8},  {"s8", SF_FORMAT_PCM_S8}, {"s16", SF_FORMAT_PCM_16}, {"s24", SF_FORMAT_PCM_24},
         {"s32", SF_FORMAT_PCM_32}, {"f32", SF_FORMAT_FLOAT}, {"alaw", SF_FORMAT_ALAW},  {"ulaw", SF_FORMAT_ULAW}};
     for (const auto& [n, sous_type] : table)
         if (nom == n) return sous_type;
@@ -325,7 +325,8 @@ int executer_recepteur(int argc, char** argv) {
     // --help wins over every other argument.
     if (c.aide) return plateforme::publier(std::string(t::usage) + t::aide, textes_cli::prefixe) ? 0 : 1;
     if (c.version)
-        return plateforme::publier(std::string("ostrevy-cli ") + plateforme::version + "\n", textes_cli::prefixe) ? 0 : 1;
+        return plateforme::publier(std::string("ostrevy-cli ") + plateforme::version + "\n", textes_cli::prefixe) ? 0
+                                                                                                                  : 1;
     if (c.entrees) return lister_entrees();
 
     Appels appels;

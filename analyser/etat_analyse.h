@@ -24,7 +24,7 @@ struct EtatAnalyse {
     bool taille_lue = false;
     Bloc Bufferout;        // taille raw samples
     Bloc bufferout_trans;  // taille levels, 0 or 255
-    std::int32_t i = 0;                               // the cursor into both arrays
+    std::int32_t i = 0;    // the cursor into both arrays
 
     // Run tracker.
     std::uint8_t ch = 0;

@@ -1,11 +1,11 @@
 #include "fenetre_ostrevy.h"
 
 #include "barre_progression.h"
-#include "textes_ostrevy.h"
 #include "platform/boite_erreur.h"
 #include "platform/erreur.h"
 #include "platform/etiquette.h"
 #include "resources/ressources.h"
+#include "textes_ostrevy.h"
 
 #include <QAction>
 #include <QFile>
@@ -68,7 +68,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Label1 = plateforme::creer_etiquette(client, "Label1", q(txt::donnees), 16, 48, 13, plateforme::Couleur::texte);
     Label1->resize(285, 16);
     Label3 = plateforme::creer_etiquette(client, "Label3", QString(), 72, 80, 11, plateforme::Couleur::rouge);
-    Label2 = plateforme::creer_etiquette(client, "Label2", q(txt::interpretation), 16, 136, 13, plateforme::Couleur::texte);
+    Label2 =
+        plateforme::creer_etiquette(client, "Label2", q(txt::interpretation), 16, 136, 13, plateforme::Couleur::texte);
     Label2->resize(92, 16);
     Label5 = plateforme::creer_etiquette(client, "Label5", q(" "), 72, 184, 11, plateforme::Couleur::rouge);
     Label6 = plateforme::creer_etiquette(client, "Label6", q(" "), 72, 208, 11, plateforme::Couleur::rouge);

@@ -75,7 +75,7 @@ private:
     struct Etat {
         QWidget* client = nullptr;  // the area below the menu bar
         QSize taille_fixe;
-        Progression progression;    // observed by ProgressBar1
+        Progression progression;  // observed by ProgressBar1
     };
     Etat etat_;
 };

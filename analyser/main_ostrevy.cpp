@@ -4,9 +4,9 @@
 // answer without a display. Exit 2 on a usage error. With --recepteur, the
 // receiver window instead, one for each file named (or one empty).
 #include "fenetre_ostrevy.h"
-#include "textes_ostrevy.h"
 #include "recepteur_fenetre/fenetre_recepteur.h"
 #include "recepteur_fenetre/textes_fenetre_recepteur.h"
+#include "textes_ostrevy.h"
 
 #include "platform/application.h"
 #include "platform/version.h"
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);  // takes out Qt's own options (-platform, -display...)
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
-        if (std::strcmp(argv[k], fenetre_recepteur::textes::option_recepteur) == 0) return lancer_recepteur(app, argc, argv);
+        if (std::strcmp(argv[k], fenetre_recepteur::textes::option_recepteur) == 0)
+            return lancer_recepteur(app, argc, argv);
     std::optional<QString> fichier;
     bool options = true;
     for (int k = 1; k < argc; ++k) {

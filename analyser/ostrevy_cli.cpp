@@ -9,8 +9,8 @@
 #include "textes_ostrevy.h"
 
 #include "platform/erreur.h"
-#include "platform/version.h"
 #include "platform/fichiers.h"
+#include "platform/version.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,9 +43,8 @@ void ecrire_json(std::ostream& sortie, const std::string& chemin, const ostrevy:
     o["freqech"] = ou_null(r.freqech);
     o["taille"] = ou_null(r.taille);
     o["message"] = std::vector<std::int32_t>(r.message_clip.begin() + 1, r.message_clip.end());
-    o["labels"] = {{"Label3", ou_null(l.Label3)}, {"Label5", ou_null(l.Label5)},
-                   {"Label6", ou_null(l.Label6)}, {"Label7", ou_null(l.Label7)},
-                   {"Label8", ou_null(l.Label8)}, {"Label9", ou_null(l.Label9)}};
+    o["labels"] = {{"Label3", ou_null(l.Label3)}, {"Label5", ou_null(l.Label5)}, {"Label6", ou_null(l.Label6)},
+                   {"Label7", ou_null(l.Label7)}, {"Label8", ou_null(l.Label8)}, {"Label9", ou_null(l.Label9)}};
     o["progression"] = {{"position", position_affichee(p)}, {"maximum", p.maximum}};
     o["erreur"] = r.erreur ? nlohmann::json(plateforme::texte_boite(*r.erreur)) : nlohmann::json();
     // The path is the caller's bytes: one that is no UTF-8 shows U+FFFD

@@ -48,8 +48,8 @@ void compter_niveau(EtatAnalyse& a) {
     if (a.sans_pas()) return;
     // The steps up to the one that reads another level, or that leaves the
     // cursor past taille - 3, taken at once: the bar hears of each position.
-    const std::int32_t q = premier_autre_niveau(a.bufferout_trans.get(), a.i + 1, a.taille - 3,
-                                                static_cast<std::uint8_t>(a.etat));
+    const std::int32_t q =
+        premier_autre_niveau(a.bufferout_trans.get(), a.i + 1, a.taille - 3, static_cast<std::uint8_t>(a.etat));
     a.progression->avancer(a.i, q);
     a.nombre_niveau += q - a.i;
     a.i = q;

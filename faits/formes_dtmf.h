@@ -24,12 +24,13 @@ enum class Variante { a_c, a_diese, d_c, diese };
 
 struct Forme {
     Variante variante;
-    const char* cle;       // as the generator's option takes it
-    const char* regions;   // French, as shown
+    const char* cle;      // as the generator's option takes it
+    const char* regions;  // French, as shown
 };
 
 inline constexpr Forme formes[] = {
-    {Variante::a_c, "a-c", "Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay"},
+    {Variante::a_c, "a-c",
+     "Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay"},
     {Variante::a_diese, "a-diese", "ETSI, deuxième forme"},
     {Variante::d_c, "d-c", "Taïwan, Koweït"},
     {Variante::diese, "diese", "Danemark, Pays-Bas"},
@@ -68,8 +69,7 @@ inline bool suit(Variante v, std::string_view s) {
         if (s.back() != '#') return false;
         if (s[0] == 'A') return s.size() > 2 && numero(s, 1) == s.size() - 1;
         return s[0] == 'D' && s.size() == 3 && chiffre(s[1]);
-    case Variante::d_c:
-        return s[0] == 'D' && s.back() == 'C' && s.size() > 2 && numero(s, 1) == s.size() - 1;
+    case Variante::d_c: return s[0] == 'D' && s.back() == 'C' && s.size() > 2 && numero(s, 1) == s.size() - 1;
     case Variante::diese: {
         std::size_t k = 0;
         while (k < s.size() && chiffre(s[k])) ++k;

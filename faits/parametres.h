@@ -49,25 +49,20 @@ enum class Contenu {
 
 constexpr Contenu contenu_parametre(std::uint8_t type) {
     switch (type) {
-    case p_date_heure:
-        return Contenu::date;
+    case p_date_heure: return Contenu::date;
     case p_numero_appelant:
     case p_numero_appele:
     case p_numero_complementaire:
-    case p_numero_renvoi:
-        return Contenu::chiffres;
+    case p_numero_renvoi: return Contenu::chiffres;
     case p_absence_numero:
     case p_absence_nom:
-    case p_qualificatif:
-        return Contenu::code;
+    case p_qualificatif: return Contenu::code;
     case p_indicateur_message:
     case p_type_appel:
     case p_nombre_messages:
     case p_type_renvoi:
-    case p_type_appelant:
-        return Contenu::octet;
-    default:
-        return Contenu::libre;
+    case p_type_appelant: return Contenu::octet;
+    default: return Contenu::libre;
     }
 }
 

@@ -32,8 +32,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <new>
 #include <span>
 
@@ -48,7 +48,8 @@ QString q(const std::string& texte) { return QString::fromStdString(texte); }
 
 // A list's entries from the words that the table of options gives the
 // option, each shown by its label when it has one.
-std::vector<std::pair<QString, QString>> mots_de(const char* option, const std::map<std::string, const char*>& libelles) {
+std::vector<std::pair<QString, QString>> mots_de(const char* option,
+                                                 const std::map<std::string, const char*>& libelles) {
     std::vector<std::pair<QString, QString>> r;
     const auto* o = normes::option_nommee(option);
     for (const auto& mot : normes::mots_de_ligne(o ? o->mots : "").value_or(std::vector<std::string>{})) {
@@ -192,8 +193,12 @@ QComboBox* FenetreNormes::liste(const char* option, const std::vector<std::pair<
 
 void FenetreNormes::construire_message(QWidget* page) {
     auto* f = new QFormLayout(page);
-    auto normes = mots_de("--norme", {{"etsi", t::etsi}, {"bellcore", t::bellcore}, {"dtmf", t::dtmf},
-                                      {"tdd", t::tdd}, {"bt", t::bt}, {"ntt", t::ntt}});
+    auto normes = mots_de("--norme", {{"etsi", t::etsi},
+                                      {"bellcore", t::bellcore},
+                                      {"dtmf", t::dtmf},
+                                      {"tdd", t::tdd},
+                                      {"bt", t::bt},
+                                      {"ntt", t::ntt}});
     // jclip is another name of ntt.
     std::erase_if(normes, [](const auto& n) { return n.second == "jclip"; });
     norme_ = liste("--norme", normes);
@@ -327,7 +332,8 @@ QWidget* FenetreNormes::construire_apercu() {
     ligne_commande->addWidget(commande_, 1);
     auto* copier = new QPushButton(q(t::copier));
     copier->setObjectName("copier");
-    connect(copier, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(commande_->toPlainText()); });
+    connect(copier, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(commande_->toPlainText()); });
     ligne_commande->addWidget(copier);
     v->addLayout(ligne_commande);
     etat_ = new QLabel;
@@ -419,7 +425,8 @@ void FenetreNormes::activer_selon_norme() {
     controle_de("--numero-appele")->setEnabled(ntt);
     for (const char* o : {"--texte", "--debit-tdd"}) controle_de(o)->setEnabled(tdd);
     const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
-    for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"}) controle_de(o)->setEnabled(dtmf);
+    for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"})
+        controle_de(o)->setEnabled(dtmf);
     for (const char* o : {"--debut", "--fin"}) controle_de(o)->setEnabled(dtmf && !forme);
     for (const char* o : {"--prise", "--marque", "--ecart-debit"}) controle_de(o)->setEnabled(!dtmf);
 }
@@ -434,12 +441,17 @@ QWidget* FenetreNormes::controle_de(const QString& option) const {
 QStringList FenetreNormes::arguments() const {
     QStringList a = {"--norme", norme_->currentData().toString()};
     const QString message = message_->currentData().toString();
-    if (message.isEmpty()) a << "--message" << type_brut_->text();
-    else if (message != "appel") a << "--message" << message;
-    if (trame_->isEnabled() && trame_->currentData().toString() != "mdmf") a << "--trame" << trame_->currentData().toString();
+    if (message.isEmpty())
+        a << "--message" << type_brut_->text();
+    else if (message != "appel")
+        a << "--message" << message;
+    if (trame_->isEnabled() && trame_->currentData().toString() != "mdmf")
+        a << "--trame" << trame_->currentData().toString();
     if (avec_date_->isEnabled()) {
-        if (avec_date_->isChecked()) a << "--date" << date_->dateTime().toString("MMddHHmm");
-        else a << "--sans-date";
+        if (avec_date_->isChecked())
+            a << "--date" << date_->dateTime().toString("MMddHHmm");
+        else
+            a << "--sans-date";
     }
     if (indicateur_->isEnabled()) a << "--indicateur" << indicateur_->currentData().toString();
     for (const auto& s : simples_) {
@@ -473,8 +485,10 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
     autres_->clear();
     std::vector<std::string> autres;
     for (const auto& s : simples_) {
-        if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(s.defaut);
-        else static_cast<QComboBox*>(s.controle)->setCurrentIndex(0);
+        if (auto* l = qobject_cast<QLineEdit*>(s.controle))
+            l->setText(s.defaut);
+        else
+            static_cast<QComboBox*>(s.controle)->setCurrentIndex(0);
     }
     auto choisir = [](QComboBox* c, const QString& v) {
         const int i = c->findData(v);
@@ -491,29 +505,37 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
             v = arguments[++i];
         }
         bool pris = true;
-        if (o == "--norme") choisir(norme_, v);
+        if (o == "--norme")
+            choisir(norme_, v);
         else if (o == "--message") {
             if (!choisir(message_, v)) {
                 message_->setCurrentIndex(message_->findData(QString()));
                 type_brut_->setText(v);
             }
-        } else if (o == "--trame") choisir(trame_, v);
-        else if (o == "--indicateur") choisir(indicateur_, v);
-        else if (o == "--sans-date") avec_date_->setChecked(false);
+        } else if (o == "--trame")
+            choisir(trame_, v);
+        else if (o == "--indicateur")
+            choisir(indicateur_, v);
+        else if (o == "--sans-date")
+            avec_date_->setChecked(false);
         else if (o == "--date") {
             const QDateTime d = QDateTime::fromString(QString::number(QDate::currentDate().year()) + v, "yyyyMMddHHmm");
             if (d.isValid()) date_->setDateTime(d);
-        } else if (o == "--somme-fausse") somme_fausse_->setChecked(true);
+        } else if (o == "--somme-fausse")
+            somme_fausse_->setChecked(true);
         else if (o == "--niveau" || o == "--niveau-dbm0") {
             choisir(unite_niveau_, o);
             niveau_->setText(v);
-        } else if (o == "--format") choisir(format_, v);
+        } else if (o == "--format")
+            choisir(format_, v);
         else {
             pris = false;
             for (const auto& s : simples_)
                 if (o == s.option) {
-                    if (auto* l = qobject_cast<QLineEdit*>(s.controle)) l->setText(v);
-                    else choisir(static_cast<QComboBox*>(s.controle), v);
+                    if (auto* l = qobject_cast<QLineEdit*>(s.controle))
+                        l->setText(v);
+                    else
+                        choisir(static_cast<QComboBox*>(s.controle), v);
                     pris = true;
                 }
         }
@@ -603,7 +625,8 @@ void FenetreNormes::actualiser() {
 void FenetreNormes::envoyer() {
     actualiser();
     if (!image_) return;
-    if (!emission_) emission_ = std::make_unique<plateforme::EmissionSon>(sortie_son_->currentData().toString().toStdString());
+    if (!emission_)
+        emission_ = std::make_unique<plateforme::EmissionSon>(sortie_son_->currentData().toString().toStdString());
     if (!emission_->envoyer(image_->data())) {
         emission_.reset();
         etat_->setText(q(t::son_indisponible));
@@ -693,7 +716,8 @@ void FenetreNormes::enregistrer_reglage() {
     const QByteArray texte = arguments().join('\n').toUtf8() + '\n';
     try {
         plateforme::ecrire_fichier_atomique(
-            nom->toStdString(), std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), std::size_t(texte.size())));
+            nom->toStdString(),
+            std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), std::size_t(texte.size())));
     } catch (const plateforme::Erreur& e) {
         plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
     }

@@ -133,8 +133,8 @@ private:
     QPushButton* enregistrer_ = nullptr;
     QLabel* compte_ = nullptr;
 
-    QTimer delai_;       // recomputation shortly after the last change
-    QTimer suivi_;       // feeds the repeated sending, closes a finished one
+    QTimer delai_;  // recomputation shortly after the last change
+    QTimer suivi_;  // feeds the repeated sending, closes a finished one
     std::optional<std::vector<std::uint8_t>> image_;
     double duree_s_ = 0;
     std::unique_ptr<plateforme::EmissionSon> emission_;

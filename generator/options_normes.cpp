@@ -374,7 +374,8 @@ void verifier_ensemble(Lecture& l) {
     if (l.vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", tn::type2_seulement);
     for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
         if (l.vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, tn::sans_sonnerie);
-    if (l.vues.count("--apres-sonnerie") && q.sonneries_avant == 0) refuser("--apres-sonnerie", tn::sans_sonnerie_avant);
+    if (l.vues.count("--apres-sonnerie") && q.sonneries_avant == 0)
+        refuser("--apres-sonnerie", tn::sans_sonnerie_avant);
     if (q.sequence != Sequence::aucune) {
         const Chronologie chrono = chronologie(q.sequence, c.norme);
         if (!l.vues.count("--prise")) p.bits_prise = chrono.bits_prise;
@@ -543,8 +544,9 @@ std::string ligne_de_commande(std::span<const std::string> mots) {
     std::string r;
     for (const auto& m : mots) {
         if (!r.empty()) r += ' ';
-        const bool simple = !m.empty() && m.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                             "0123456789-_=.,/:+@%") == std::string::npos;
+        const bool simple = !m.empty() && m.find_first_not_of(
+                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789-_=.,/:+@%") == std::string::npos;
         if (simple) {
             r += m;
             continue;
@@ -576,7 +578,8 @@ std::optional<std::vector<std::string>> mots_de_ligne(std::string_view ligne) {
             i = fin;
         } else if (c == '"') {
             for (++i; i < ligne.size() && ligne[i] != '"'; ++i) {
-                if (ligne[i] == '\\' && i + 1 < ligne.size() && std::string_view("$`\"\\").find(ligne[i + 1]) != std::string_view::npos)
+                if (ligne[i] == '\\' && i + 1 < ligne.size() &&
+                    std::string_view("$`\"\\").find(ligne[i + 1]) != std::string_view::npos)
                     ++i;
                 mot += ligne[i];
             }

@@ -40,8 +40,8 @@ struct OptionNormes {
     std::string_view nom;     // "--nom", "-o"
     std::string_view valeur;  // shown after the name in the help; empty for a flag
     Rubrique rubrique;
-    std::string_view aide;    // help text; its lines after the first are indented
-    std::string_view mots;    // the words that the value may be, for completion; empty: free
+    std::string_view aide;  // help text; its lines after the first are indented
+    std::string_view mots;  // the words that the value may be, for completion; empty: free
     // Sets the command from the value ("" for a flag); throws ErreurChamp.
     // Empty for a second help entry of the option above it (-o -).
     void (*regler)(Lecture& l, std::string_view option, const std::string& valeur);

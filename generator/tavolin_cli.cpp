@@ -7,14 +7,14 @@
 // the options; --version prints the version. Exit 0 silently on success, 1
 // when the save or a write to standard output fails (the error's text on
 // standard error), 2 on a usage error (nothing generated, no file written).
+#include "generator/cli_normes.h"
 #include "generator/generateur.h"
+#include "generator/options_normes.h"
 #include "generator/textes_tavolin.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
 #include "platform/version.h"
-#include "generator/cli_normes.h"
-#include "generator/options_normes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -96,7 +96,6 @@ Commande lire_arguments(int argc, char** argv) {
 
 bool publier(std::span<const std::uint8_t> octets) { return plateforme::publier(octets, t::prefixe); }
 bool publier(std::string_view texte) { return plateforme::publier(texte, t::prefixe); }
-
 
 }  // namespace
 

@@ -78,7 +78,8 @@ inline constexpr const char* un_caractere = "un seul caractère attendu : ";
 inline constexpr const char* niveau_double = "--niveau et --niveau-dbm0 ensemble";
 inline constexpr const char* date_et_sans_date = "--date et --sans-date ensemble";
 inline constexpr const char* sortie_manquante = "option -o ou --jouer manquante";
-inline constexpr const char* sortie_terminal = "la sortie standard est un terminal ; redirigez-la vers un fichier ou un programme";
+inline constexpr const char* sortie_terminal =
+    "la sortie standard est un terminal ; redirigez-la vers un fichier ou un programme";
 inline constexpr const char* norme_manquante = "valeur de --norme manquante";
 inline constexpr const char* memoire_insuffisante = "mémoire insuffisante pour ce signal";
 

@@ -27,7 +27,8 @@ bool CaptureSon::ouvrir(const std::string& nom, int freq, std::string& raison) {
     } else {
         const int n = SDL_GetNumAudioDevices(1);
         for (int k = 0; k < n && !connue; ++k)
-            if (const char* d = SDL_GetAudioDeviceName(k, 1); d && nom == d) connue = SDL_GetAudioDeviceSpec(k, 1, &propre) == 0;
+            if (const char* d = SDL_GetAudioDeviceName(k, 1); d && nom == d)
+                connue = SDL_GetAudioDeviceSpec(k, 1, &propre) == 0;
     }
     SDL_AudioSpec voulu{};
     // A device SDL does not describe (a monitor of PulseAudio's) is asked for the common native rate.

@@ -28,8 +28,8 @@ void donner(int fd, const std::string& texte) {
 }  // namespace
 
 pid_t lancer_programme(const std::vector<std::string>& argv,
-                       const std::vector<std::pair<std::string, std::string>>& environnement,
-                       const std::string& entree, std::string& raison) {
+                       const std::vector<std::pair<std::string, std::string>>& environnement, const std::string& entree,
+                       std::string& raison) {
     if (argv.empty()) {
         raison = std::strerror(EINVAL);
         return -1;
@@ -80,7 +80,8 @@ pid_t lancer_programme(const std::vector<std::string>& argv,
         return -1;
     }
     // A reader that goes away must not end the caller.
-    struct sigaction ancien {}, ignorer {};
+    struct sigaction ancien {
+    }, ignorer{};
     ignorer.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorer, &ancien);
     donner(tube[1], entree);

@@ -14,8 +14,8 @@ namespace plateforme {
 
 // argv[0] is looked up on PATH when it holds no slash. Returns the child's pid, or -1 with `raison` set.
 pid_t lancer_programme(const std::vector<std::string>& argv,
-                       const std::vector<std::pair<std::string, std::string>>& environnement,
-                       const std::string& entree, std::string& raison);
+                       const std::vector<std::pair<std::string, std::string>>& environnement, const std::string& entree,
+                       std::string& raison);
 
 // Collects the children that ended (attendre: waits for all of them). Returns how many ended in failure.
 int recolter_programmes(std::vector<pid_t>& enfants, bool attendre);

@@ -21,23 +21,18 @@ namespace plateforme {
 std::string texte_erreur_fichier(int err) {
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
-        return textes::nom_incorrect;
+    case ENOTDIR: return textes::nom_incorrect;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return textes::acces_refuse;
+    case ETXTBSY: return textes::acces_refuse;
     case EMFILE:
-    case ENFILE:
-        return textes::trop_de_fichiers;
+    case ENFILE: return textes::trop_de_fichiers;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return textes::disque_plein;
-    case ENOMEM:
-        return textes::memoire_insuffisante;
+    case EFBIG: return textes::disque_plein;
+    case ENOMEM: return textes::memoire_insuffisante;
     default: {
         char texte[64];
         std::snprintf(texte, sizeof texte, textes::erreur_es, err);
@@ -51,20 +46,13 @@ void lever_erreur_fichier(int err) { throw Erreur(texte_erreur_fichier(err)); }
 std::string texte_erreur_enregistrement(int err) {
     switch (err) {
     case ENAMETOOLONG:
-    case ELOOP:
-        return textes::nom_incorrect;
-    case EBUSY:
-        return textes::acces_refuse;
-    case EPIPE:
-        return textes::tube_ferme;
-    case ENXIO:
-        return textes::sans_lecteur;
-    case EBADF:
-        return textes::descripteur_ferme;
-    case EIO:
-        return textes::erreur_materielle;
-    default:
-        return texte_erreur_fichier(err);
+    case ELOOP: return textes::nom_incorrect;
+    case EBUSY: return textes::acces_refuse;
+    case EPIPE: return textes::tube_ferme;
+    case ENXIO: return textes::sans_lecteur;
+    case EBADF: return textes::descripteur_ferme;
+    case EIO: return textes::erreur_materielle;
+    default: return texte_erreur_fichier(err);
     }
 }
 
@@ -250,7 +238,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // of the thread itself, such as SIGSEGV, are left alone).
 const std::vector<int>& signaux_de_fin() {
     static const std::vector<int> liste = [] {
-        std::vector<int> l = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,  SIGUSR2, SIGALRM, SIGPIPE,
+        std::vector<int> l = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGPIPE,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
         for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) l.push_back(sig);
         return l;

@@ -18,8 +18,8 @@ void alsa_muet(const char*, int, const char*, int, const char*, ...) {}
 // The image's length as its RIFF header gives it (chunk size + 8).
 std::uint32_t longueur_riff(const std::uint8_t* image) {
     if (std::memcmp(image, "RIFF", 4) != 0) return 0;
-    std::uint32_t taille = std::uint32_t(image[4]) | std::uint32_t(image[5]) << 8 |
-                           std::uint32_t(image[6]) << 16 | std::uint32_t(image[7]) << 24;
+    std::uint32_t taille = std::uint32_t(image[4]) | std::uint32_t(image[5]) << 8 | std::uint32_t(image[6]) << 16 |
+                           std::uint32_t(image[7]) << 24;
     return taille > 0xFFFFFFFFu - 8 ? 0 : taille + 8;
 }
 
@@ -89,7 +89,7 @@ struct EmissionSon::Etat {
     std::string peripherique;
     bool initialise = false;
     SDL_AudioDeviceID id = 0;
-    SDL_AudioSpec spec{};  // of the open device
+    SDL_AudioSpec spec{};           // of the open device
     std::uint64_t silence_due = 0;  // bytes of the period still to queue
 };
 
@@ -113,8 +113,8 @@ bool EmissionSon::envoyer(const std::uint8_t* image, double periode_s) {
     SDL_RWops* flux = SDL_RWFromConstMem(image, static_cast<int>(longueur));
     if (flux == nullptr || SDL_LoadWAV_RW(flux, 1, &spec, &echantillons, &octets) == nullptr) return false;
 
-    if (e_->id != 0 && (spec.freq != e_->spec.freq || spec.format != e_->spec.format ||
-                        spec.channels != e_->spec.channels))
+    if (e_->id != 0 &&
+        (spec.freq != e_->spec.freq || spec.format != e_->spec.format || spec.channels != e_->spec.channels))
         arreter();
     if (e_->id == 0) {
         spec.samples = 256;

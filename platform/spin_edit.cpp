@@ -11,8 +11,8 @@ namespace plateforme {
 namespace {
 
 struct Lecture {
-    bool entier = false;           // an optional sign then at least one digit
-    std::optional<int> valeur;     // when it fits a 32-bit integer
+    bool entier = false;        // an optional sign then at least one digit
+    std::optional<int> valeur;  // when it fits a 32-bit integer
     bool negatif = false;
 };
 

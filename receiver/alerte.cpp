@@ -3,8 +3,8 @@
 #include "faits/alerte.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace recepteur {
@@ -13,11 +13,12 @@ namespace {
 
 // Three periods of the tones' difference: each tone's sum holds none of the other one.
 constexpr double duree_bloc_s = 3 / (faits::faits_alerte.f_haut - faits::faits_alerte.f_bas);
-constexpr double purete_min = 0.7;        // the two tones' share of a block's energy
-constexpr double torsion_bloc_db = 14;    // loose, per block; the run's twist is judged after
+constexpr double purete_min = 0.7;      // the two tones' share of a block's energy
+constexpr double torsion_bloc_db = 14;  // loose, per block; the run's twist is judged after
 constexpr double coherence_min = 0.9;
-constexpr double marge_porte = 2.0;       // the tones' 70 % of a block needs it far above the noise floor
-constexpr double croissance_db_s = 10.0;  // how fast the floor may rise     // |sum z(k+1) conj z(k)| over sum |z(k+1)| |z(k)|: a steady tone
+constexpr double marge_porte = 2.0;  // the tones' 70 % of a block needs it far above the noise floor
+constexpr double croissance_db_s =
+    10.0;  // how fast the floor may rise     // |sum z(k+1) conj z(k)| over sum |z(k+1)| |z(k)|: a steady tone
 
 constexpr double f_tons[2] = {faits::faits_alerte.f_bas, faits::faits_alerte.f_haut};
 
@@ -146,11 +147,10 @@ void DetecteurAlerte::clore(const std::complex<double> (&apres)[2], std::vector<
     const double bloc_s = b / freq_ech;
     // Mean amplitude of each tone's correlation over the inner blocks: the full-block reference for the edges.
     double interieur[2];
-    for (int i = 0; i < 2; ++i)
-        interieur[i] = (amplitudes[i] - std::abs(premier[i]) - std::abs(dernier[i])) / (n - 2);
+    for (int i = 0; i < 2; ++i) interieur[i] = (amplitudes[i] - std::abs(premier[i]) - std::abs(dernier[i])) / (n - 2);
     const double reference = interieur[0] + interieur[1];
     if (reference <= 0) return;
-    auto part = [&](const std::complex<double> (&z)[2]) {
+    auto part = [&](const std::complex<double>(&z)[2]) {
         return std::clamp((std::abs(z[0]) + std::abs(z[1])) / reference, 0.0, 1.0);
     };
     const double p_avant = part(avant), p_premier = part(premier), p_dernier = part(dernier), p_apres = part(apres);
@@ -176,7 +176,8 @@ void DetecteurAlerte::clore(const std::complex<double> (&apres)[2], std::vector<
     a.niveau_bas_dbfs = niveau[0];
     a.niveau_haut_dbfs = niveau[1];
     const bool garder = stable && duree_s >= alerte_duree_min_s && duree_s <= alerte_duree_max_s &&
-                        std::abs(ecart_pct[0]) <= alerte_ecart_max_pct && std::abs(ecart_pct[1]) <= alerte_ecart_max_pct &&
+                        std::abs(ecart_pct[0]) <= alerte_ecart_max_pct &&
+                        std::abs(ecart_pct[1]) <= alerte_ecart_max_pct &&
                         std::abs(niveau[1] - niveau[0]) <= alerte_torsion_max_db &&
                         std::min(niveau[0], niveau[1]) >= alerte_niveau_min_dbfs;
     if (garder) sortie.push_back(a);

@@ -44,25 +44,25 @@ struct DetecteurAlerte {
     // Set-up.
     double freq_ech;
     int canal;
-    std::size_t longueur;                  // samples per block
-    std::vector<float> table[2][2];        // [tone][cos, sin] over one block
-    std::complex<double> rotation[2];      // each tone's phasor turn over one block
-    double croissance_plancher;            // per block
+    std::size_t longueur;              // samples per block
+    std::vector<float> table[2][2];    // [tone][cos, sin] over one block
+    std::complex<double> rotation[2];  // each tone's phasor turn over one block
+    double croissance_plancher;        // per block
 
     // The block being filled, and the one before it (the run's leading edge is measured in it).
     std::vector<float> bloc, precedent;
     std::size_t remplis = 0;
     bool precedent_plein = false;
-    std::int64_t blocs = 0;                // blocks done
-    double plancher = 1e-10;               // noise floor (mean square): a block far above it goes on
+    std::int64_t blocs = 0;   // blocks done
+    double plancher = 1e-10;  // noise floor (mean square): a block far above it goes on
 
     // The run being gathered. Sums are of each block's own correlation; the turn from block to block adds in.
-    std::int64_t bloc_debut = -1;          // -1: none
-    int n = 0;                             // blocks in the run
+    std::int64_t bloc_debut = -1;  // -1: none
+    int n = 0;                     // blocks in the run
     std::complex<double> avant[2]{}, premier[2]{}, dernier[2]{};
-    std::complex<double> tours[2]{};       // sum of z(k+1) conj z(k): the phase turn per block
-    double amplitudes[2] = {0, 0};         // sums of |z| over the run
-    double coherence_norme = 0;            // sum of |z(k+1)| |z(k)|, both tones
+    std::complex<double> tours[2]{};  // sum of z(k+1) conj z(k): the phase turn per block
+    double amplitudes[2] = {0, 0};    // sums of |z| over the run
+    double coherence_norme = 0;       // sum of |z(k+1)| |z(k)|, both tones
 
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
     void correler(const float* x, std::complex<double> (&z)[2], double& energie) const;

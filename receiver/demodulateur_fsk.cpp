@@ -44,7 +44,8 @@ void activer(EtatFsk& s) {
     s.actif = true;
     s.salve_rendue = false;
     const std::int64_t n = s.entree.n;
-    auto histoire = std::min(std::int64_t(s.entree.masque + 1) - std::int64_t(s.entree.bloc) - 16, std::int64_t(420 * s.fs / debit));
+    auto histoire = std::min(std::int64_t(s.entree.masque + 1) - std::int64_t(s.entree.bloc) - 16,
+                             std::int64_t(420 * s.fs / debit));
     demarrer_sommes(s.sommes, s.entree.brut, std::max<std::int64_t>({0, n - histoire, s.fin_precedente}), n);
     // The mark run is in the last blocks: the tracks look for it from a little before them.
     const double depuis = double(n - s.sommes.t0) - double(PorteFsk::k_blocs * s.entree.bloc) - 8 * s.fs / debit;

@@ -14,25 +14,25 @@ using Complexe = std::complex<double>;
 using Tons = std::array<Complexe, 8>;
 
 constexpr double duree_pas_s = 0.0065;
-constexpr double marge_porte = 2.0;          // a hop goes on when its energy is 3 dB above the floor
-constexpr double croissance_db_s = 10.0;     // how fast the floor may rise
-constexpr double rapport_groupe = 6.31;      // strongest tone of a group over the next one (power), 8 dB
-constexpr double torsion_ligne = 6.31;       // row over column (power), 8 dB
-constexpr double torsion_colonne = 2.51;     // column over row, 4 dB
-constexpr double marge_torsion = 1.58;       // a window may exceed the twist by 2 dB: the run is judged exactly
-constexpr double part_min = 0.5;             // the two tones' share of the window's power
-constexpr double ton_min = 2e-6;             // mean square of the two tones, about -54 dBFS
-constexpr double ecart_max = 0.021;          // frequency error of a tone (8 % off lands 2.2 % from other tones)
-constexpr int fenetres_min = 4;              // windows of a digit: tones of 32 ms and more pass, 28 ms and less never
-constexpr int pause_min = 5;                 // windows between two digits: pauses of 28 ms and more pass, 26 ms and less never
-constexpr double cadence_max = 1.5;          // a digit's start after the one before, over the median of those
-constexpr double cadence_stricte = 1.25;     // the same, both ways, for digits with no start digit: a sender's
-                                             // steady period, not a person's dialling
-constexpr double creux = 0.1;                // a hop under this share of the digit's median is an interruption
-constexpr double silence_fin_s = 0.5;        // a group ends after this long without a digit,
-constexpr double silence_apres_fin_s = 0.25; // or this long after the end digit of a string opened by a start digit
-constexpr std::size_t symboles_max = 64;     // a longer run of digits is cut into groups: memory stays bounded
-constexpr std::size_t energies_max = 512;    // hops of one digit kept for the interruption check
+constexpr double marge_porte = 2.0;       // a hop goes on when its energy is 3 dB above the floor
+constexpr double croissance_db_s = 10.0;  // how fast the floor may rise
+constexpr double rapport_groupe = 6.31;   // strongest tone of a group over the next one (power), 8 dB
+constexpr double torsion_ligne = 6.31;    // row over column (power), 8 dB
+constexpr double torsion_colonne = 2.51;  // column over row, 4 dB
+constexpr double marge_torsion = 1.58;    // a window may exceed the twist by 2 dB: the run is judged exactly
+constexpr double part_min = 0.5;          // the two tones' share of the window's power
+constexpr double ton_min = 2e-6;          // mean square of the two tones, about -54 dBFS
+constexpr double ecart_max = 0.021;       // frequency error of a tone (8 % off lands 2.2 % from other tones)
+constexpr int fenetres_min = 4;           // windows of a digit: tones of 32 ms and more pass, 28 ms and less never
+constexpr int pause_min = 5;         // windows between two digits: pauses of 28 ms and more pass, 26 ms and less never
+constexpr double cadence_max = 1.5;  // a digit's start after the one before, over the median of those
+constexpr double cadence_stricte = 1.25;      // the same, both ways, for digits with no start digit: a sender's
+                                              // steady period, not a person's dialling
+constexpr double creux = 0.1;                 // a hop under this share of the digit's median is an interruption
+constexpr double silence_fin_s = 0.5;         // a group ends after this long without a digit,
+constexpr double silence_apres_fin_s = 0.25;  // or this long after the end digit of a string opened by a start digit
+constexpr std::size_t symboles_max = 64;      // a longer run of digits is cut into groups: memory stays bounded
+constexpr std::size_t energies_max = 512;     // hops of one digit kept for the interruption check
 
 bool est_debut(char c) { return c == 'A' || c == 'B' || c == 'D'; }
 bool est_fin(char c) { return c == 'C' || c == '#'; }
@@ -56,7 +56,8 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         retard[k] = std::polar(1.0, -w);
         avance[k] = std::polar(1.0, -w * double(pas_reduit));
         phase[k] = 1;
-        const double boite = std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
+        const double boite =
+            std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
         gain[k] = boite * boite;
         fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
     }
@@ -137,7 +138,8 @@ char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colo
     const double n = 2.0 * double(pas_reduit);
     const double ton = 2 * (p[ligne] + p[colonne]) / (n * n);
     if (ton < ton_min || ton < part_min * energie) return 0;
-    if (p[ligne] > marge_torsion * torsion_ligne * p[colonne] || p[colonne] > marge_torsion * torsion_colonne * p[ligne])
+    if (p[ligne] > marge_torsion * torsion_ligne * p[colonne] ||
+        p[colonne] > marge_torsion * torsion_colonne * p[ligne])
         return '?';
     return formes_dtmf::touches[ligne * 4 + colonne - 4];
 }
@@ -272,7 +274,8 @@ void DetecteurDtmf::clore_course() {
         // An interruption inside the tone (a pause too short to part two digits).
         const std::size_t n = std::min(c.energies_ton.size(), std::size_t(c.derniere - c.premiere + 2));
         if (n > 2) {
-            std::vector<double> interieur(c.energies_ton.begin() + 1, c.energies_ton.begin() + static_cast<std::ptrdiff_t>(n - 1));
+            std::vector<double> interieur(c.energies_ton.begin() + 1,
+                                          c.energies_ton.begin() + static_cast<std::ptrdiff_t>(n - 1));
             std::vector<double> tri = interieur;
             std::nth_element(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(tri.size() / 2), tri.end());
             const double mediane = tri[tri.size() / 2];
@@ -335,9 +338,10 @@ void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
     s.rsb_db = std::clamp(10 * std::log10(rapport), -20.0, 99.0);
     // Dialling is no caller ID: a burst has a start digit and something after it, or is digits ended by #
     // (the form without a start digit) at a sender's steady cadence.
-    const bool sans_debut = !s.chiffre_debut && s.chiffre_fin == '#' && !s.chiffres.empty() &&
-                            std::all_of(s.chiffres.begin(), s.chiffres.end(), [](char x) { return x >= '0' && x <= '9'; }) &&
-                            cadence_reguliere(1 / cadence_stricte, cadence_stricte);
+    const bool sans_debut =
+        !s.chiffre_debut && s.chiffre_fin == '#' && !s.chiffres.empty() &&
+        std::all_of(s.chiffres.begin(), s.chiffres.end(), [](char x) { return x >= '0' && x <= '9'; }) &&
+        cadence_reguliere(1 / cadence_stricte, cadence_stricte);
     if ((s.chiffre_debut && symboles.size() >= d + 2) || sans_debut) sortie.push_back(std::move(s));
 
     symboles.clear();

@@ -30,14 +30,14 @@ namespace recepteur {
 
 // One run of windows of the same class (a digit, or a rejected DTMF-like tone) being followed.
 struct CourseDtmf {
-    char classe = 0;                             // digit, '?' for rejected, 0 when none
-    int ligne = 0, colonne = 0;                  // tone indices (0-3, 4-7)
-    std::int64_t premiere = -1, derniere = -1;   // first and last window of the class
-    int fenetres = 0;                            // windows of the class
-    int absences = 0;                            // windows in a row without it
+    char classe = 0;                                        // digit, '?' for rejected, 0 when none
+    int ligne = 0, colonne = 0;                             // tone indices (0-3, 4-7)
+    std::int64_t premiere = -1, derniere = -1;              // first and last window of the class
+    int fenetres = 0;                                       // windows of the class
+    int absences = 0;                                       // windows in a row without it
     std::complex<double> rotation_ligne, rotation_colonne;  // sum of z(j) conj z(j-1) over the run
     double puissance_ligne = 0, puissance_colonne = 0;
-    std::vector<double> energies_ton;            // each hop's energy in the two tones (for interruptions)
+    std::vector<double> energies_ton;  // each hop's energy in the two tones (for interruptions)
     double somme_energie = 0;
     int n_energie = 0;
 };
@@ -50,43 +50,43 @@ struct DetecteurDtmf {
     // Set-up.
     double freq_ech;
     int canal;
-    std::size_t pas;                             // samples per hop; a window is two hops
-    int facteur;                                 // R: samples brought into one
-    std::size_t pas_reduit;                      // samples per hop after that
-    std::vector<double> poids;                   // the triangle, 2R - 1 weights
-    std::array<double, 8> coef{};                // Goertzel: 2 cos(w)
-    std::array<double, 8> gain{};                // the triangle's gain at each tone
-    std::array<std::complex<double>, 8> fin_bloc{};   // e^{-iw(pas-1)} / gain: times (s1 - e^{-iw} s2), the DFT
-    std::array<std::complex<double>, 8> retard{};     // e^{-iw}
-    std::array<std::complex<double>, 8> avance{};     // e^{-iw pas}: the phase reference from one hop to the next
-    double croissance_plancher;                  // per hop
+    std::size_t pas;                                 // samples per hop; a window is two hops
+    int facteur;                                     // R: samples brought into one
+    std::size_t pas_reduit;                          // samples per hop after that
+    std::vector<double> poids;                       // the triangle, 2R - 1 weights
+    std::array<double, 8> coef{};                    // Goertzel: 2 cos(w)
+    std::array<double, 8> gain{};                    // the triangle's gain at each tone
+    std::array<std::complex<double>, 8> fin_bloc{};  // e^{-iw(pas-1)} / gain: times (s1 - e^{-iw} s2), the DFT
+    std::array<std::complex<double>, 8> retard{};    // e^{-iw}
+    std::array<std::complex<double>, 8> avance{};    // e^{-iw pas}: the phase reference from one hop to the next
+    double croissance_plancher;                      // per hop
 
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
-    std::vector<float> etendu;                   // the last R - 1 samples of the hop before, then this hop
-    std::vector<float> reduit, reduit_precedent; // the hops brought down
+    std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
+    std::vector<float> reduit, reduit_precedent;  // the hops brought down
     std::size_t remplis = 0;
-    std::int64_t blocs = 0;                      // hops done
-    double plancher = 1e-10;                     // noise floor (mean square)
-    std::array<std::complex<double>, 8> phase{};      // e^{-iw n0} at the first sample n0 of this hop
+    std::int64_t blocs = 0;                       // hops done
+    double plancher = 1e-10;                      // noise floor (mean square)
+    std::array<std::complex<double>, 8> phase{};  // e^{-iw n0} at the first sample n0 of this hop
     bool porte_precedente = false, calcule_precedent = false;
     double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
     std::array<std::complex<double>, 8> z_precedent{};
     char classe_precedente = 0;
 
     CourseDtmf course;
-    std::int64_t chiffres_lus = 0;               // clean digits, reported or not (for talk-off counts)
+    std::int64_t chiffres_lus = 0;  // clean digits, reported or not (for talk-off counts)
 
     // The group being gathered.
     std::string symboles;
     int anomalies = 0;
     std::int64_t fenetre_debut = -1, derniere_activite = -1;
-    std::int64_t fin_dernier_chiffre = -1;       // last window of the last digit
-    std::vector<std::int64_t> debuts;            // first window of each digit (the sender's cadence)
+    std::int64_t fin_dernier_chiffre = -1;  // last window of the last digit
+    std::vector<std::int64_t> debuts;       // first window of each digit (the sender's cadence)
     char dernier_chiffre = 0;
     double somme_ton = 0;
     int n_ton = 0;
-    std::vector<float> bruits;                   // energies of the quiet hops between digits (a bounded sample)
+    std::vector<float> bruits;  // energies of the quiet hops between digits (a bounded sample)
 
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
     void reduire(const float* x);

@@ -4,7 +4,8 @@
 
 namespace recepteur::fsk {
 
-void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout, int canal, std::vector<Salve>& sortie) {
+void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout, int canal,
+              std::vector<Salve>& sortie) {
     std::sort(candidats.begin(), candidats.end(),
               [](const Candidat& a, const Candidat& b) { return a.salve.debut_s < b.salve.debut_s; });
     for (std::size_t i = 0; i < candidats.size(); ++i)
@@ -12,8 +13,10 @@ void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout
             const Salve& a = candidats[i].salve;
             const Salve& b = candidats[j].salve;
             if (b.debut_s < a.debut_s + a.duree_s && candidats[i].qualite >= 0 && candidats[j].qualite >= 0) {
-                if (candidats[i].qualite >= candidats[j].qualite) candidats[j].qualite = -1;
-                else candidats[i].qualite = -1;
+                if (candidats[i].qualite >= candidats[j].qualite)
+                    candidats[j].qualite = -1;
+                else
+                    candidats[i].qualite = -1;
             }
         }
     std::vector<Candidat> reste;

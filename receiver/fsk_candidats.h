@@ -17,6 +17,7 @@ struct Candidat {
 
 // Hands on to `sortie` the candidates that end before `occupee_depuis` (the earliest local start a track still
 // works on), or all of them with `tout`; of two that overlap, the better one.
-void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout, int canal, std::vector<Salve>& sortie);
+void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout, int canal,
+              std::vector<Salve>& sortie);
 
 }  // namespace recepteur::fsk

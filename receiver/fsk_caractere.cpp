@@ -108,7 +108,8 @@ Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx*
     std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
     reste[9] = 0;
     reste[8] = stop ? module(zm[8]) : 0;
-    for (int d = 7; d >= 0; --d) reste[std::size_t(d)] = reste[std::size_t(d + 1)] + std::max(module(zm[d]), module(zs[d]));
+    for (int d = 7; d >= 0; --d)
+        reste[std::size_t(d)] = reste[std::size_t(d + 1)] + std::max(module(zm[d]), module(zs[d]));
     ev.nb = 0;
     auto seuil = [&] { return ev.nb == ev.voulus ? ev.meilleurs[ev.nb - 1].first : -1.0; };
     auto descendre = [&](auto&& self, int d, cplx z, cplx e, unsigned v) -> void {
@@ -170,8 +171,10 @@ Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese 
     ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
     const double T = m.T;
     Bits b;
-    if (m.entier) bits_entiers(s, m, a, b);
-    else bits_fractionnaires(s, m, a, b);
+    if (m.entier)
+        bits_entiers(s, m, a, b);
+    else
+        bits_fractionnaires(s, m, a, b);
     ev.n = 10 * T;
     ev.energie = s.energie(a, a + 10 * T);
 
@@ -203,7 +206,8 @@ Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese 
     return choisir(acc, E, zm, zs, wm, ws, stop, ev);
 }
 
-double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls, std::size_t nb_seuls) {
+double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
+                     std::size_t nb_seuls) {
     double meilleur = -1, am = a;
     for (int i = -4; i <= 4; ++i) {
         const double v = evaluer(s, m, a + i / 4.0, Hypothese::caractere, seuls, nb_seuls).module;

@@ -70,7 +70,8 @@ inline double part_expliquee(const Evaluation& e) {
     return e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
 }
 // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
-double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls, std::size_t nb_seuls);
+double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
+                     std::size_t nb_seuls);
 // Offset of a parabola's top from the middle of three equally spaced values, in steps (within half a step).
 double sommet(double m0, double m1, double m2);
 

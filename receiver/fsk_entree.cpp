@@ -58,8 +58,8 @@ void preparer_filtre(EntreeFsk& e, double freq_ech) {
 
 // nb working samples into d: each the window of L inputs ending at x[fin + q pas] through the taps (after their
 // leading zeros, so that the newest input meets the last tap; symmetric, so no reversal), eight lanes at a time.
-[[gnu::target_clones("avx2", "default")]] void filtrer(float* d, std::size_t nb, const float* x, std::size_t fin, std::size_t pas,
-                                                        const float* h, std::size_t L) {
+[[gnu::target_clones("avx2", "default")]] void filtrer(float* d, std::size_t nb, const float* x, std::size_t fin,
+                                                       std::size_t pas, const float* h, std::size_t L) {
     typedef float v8 __attribute__((vector_size(32)));
     for (std::size_t q = 0; q < nb; ++q) {
         const float* w = x + fin + q * pas + 1 - L;

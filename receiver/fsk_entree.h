@@ -15,17 +15,17 @@ namespace recepteur::fsk {
 struct EntreeFsk {
     // Low-pass and decimation (none at 8000 Hz and below).
     int decim = 1;
-    std::vector<float> h;        // taps, after zeros that pad them to a multiple of eight
-    std::size_t nb_h = 0;        // odd number of true taps
+    std::vector<float> h;         // taps, after zeros that pad them to a multiple of eight
+    std::size_t nb_h = 0;         // odd number of true taps
     std::vector<float> lineaire;  // the inputs that the next windows need, oldest first
     std::size_t prochain = 0;     // index in it of the newest input of the next working sample
-    double bande_bruit = 0;      // noise bandwidth of the working samples for white input noise, Hz
+    double bande_bruit = 0;       // noise bandwidth of the working samples for white input noise, Hz
     // Ring at the working rate.
     std::vector<float> brut;
     std::size_t masque = 0;
-    std::int64_t n = 0;          // absolute working samples before the block being filled
+    std::int64_t n = 0;  // absolute working samples before the block being filled
     std::size_t bloc = 8;
-    std::size_t nb_tampon = 0;   // samples of the block being filled
+    std::size_t nb_tampon = 0;  // samples of the block being filled
 };
 
 // The decimation for an input rate: 1 up to 16000 Hz, then the whole factor that keeps 8000 Hz or more.

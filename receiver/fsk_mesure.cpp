@@ -10,7 +10,7 @@ namespace {
 
 // G x = r for a 3 x 3 symmetric positive matrix (Cramer's rule); false when singular.
 bool resoudre(const double (&G)[3][3], const double (&r)[3], double (&x)[3]) {
-    auto det = [](const double (&a)[3][3]) {
+    auto det = [](const double(&a)[3][3]) {
         return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };

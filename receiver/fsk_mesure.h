@@ -13,10 +13,10 @@ namespace recepteur::fsk {
 
 struct MesureSalve {
     double amplitude = 0, puissance = 0;  // mean over the characters
-    double rho = 0;                        // mean share of the energy explained
-    double rsb_db = 0;                     // signal over noise in the recording's band, white noise assumed
-    double rsb_4k_db = 0;                  // the same noise density over 0 .. 4000 Hz
-    double echelle = 0;                    // log-likelihood of a noncoherent sequence decision per unit of |z|
+    double rho = 0;                       // mean share of the energy explained
+    double rsb_db = 0;                    // signal over noise in the recording's band, white noise assumed
+    double rsb_4k_db = 0;                 // the same noise density over 0 .. 4000 Hz
+    double echelle = 0;                   // log-likelihood of a noncoherent sequence decision per unit of |z|
 };
 
 // At least one character; bande_bruit: the noise bandwidth of the working samples, bande_fichier: the recording's

@@ -50,7 +50,8 @@ void accepter(Piste& p, double a, const Evaluation& e, const SommesFsk& s) {
     c.n = e.n;
     c.rho = part_expliquee(e);
     c.recu.valeur = e.valeur;
-    for (std::size_t q = 1; q < e.nb; ++q) c.recu.variantes.push_back({e.meilleurs[q].second, float(e.module - e.meilleurs[q].first)});
+    for (std::size_t q = 1; q < e.nb; ++q)
+        c.recu.variantes.push_back({e.meilleurs[q].second, float(e.module - e.meilleurs[q].first)});
     if (!p.cars.empty()) {
         // Timing refined from the characters' spacing.
         double bits = std::round((a - p.cars.back().debut) / p.m.T);
@@ -137,7 +138,8 @@ void estimer_tons(Piste& p, const SommesFsk& s, double T) {
 }
 
 // The finest timing of a first character near c, among these bytes (all 256 without them).
-double caler_premier(const Piste& p, const SommesFsk& s, double T, double c, const std::uint8_t* seuls, std::size_t nb_seuls) {
+double caler_premier(const Piste& p, const SommesFsk& s, double T, double c, const std::uint8_t* seuls,
+                     std::size_t nb_seuls) {
     double meilleur = -1;
     int im = 4;
     std::array<double, 9> modules{};
@@ -150,7 +152,8 @@ double caler_premier(const Piste& p, const SommesFsk& s, double T, double c, con
         }
     }
     double a = c - T / 4 + im * T / 8;
-    if (im > 0 && im < 8) a += sommet(modules[std::size_t(im - 1)], modules[std::size_t(im)], modules[std::size_t(im + 1)]) * T / 8;
+    if (im > 0 && im < 8)
+        a += sommet(modules[std::size_t(im - 1)], modules[std::size_t(im)], modules[std::size_t(im + 1)]) * T / 8;
     return a;
 }
 
@@ -247,7 +250,9 @@ bool second_caractere(Piste& p, const SommesFsk& s, double a, double module_a_l_
     }
     p.m.T = T_l;
     actualiser(p, s);
-    const double premier_l = T_l == T_nominal ? p.cars[0].module : evaluer(s, p.m, p.cars[0].debut, Hypothese::caractere, nullptr, 0, 1).module;
+    const double premier_l = T_l == T_nominal
+                                 ? p.cars[0].module
+                                 : evaluer(s, p.m, p.cars[0].debut, Hypothese::caractere, nullptr, 0, 1).module;
     if (meilleur + premier_l > 1.02 * (module_a_l_heure + p.cars[0].module)) {
         accepter(p, a_l, evaluer(s, p.m, a_l, Hypothese::caractere), s);
         return true;
@@ -301,8 +306,10 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool fai
         if (p.m.entier) b = calage_entier(s, p.m, a, proches.data(), ec[1].nb);
         Evaluation e = b == a ? ec[1] : evaluer(s, p.m, b, Hypothese::caractere);
         const bool garde = faible ? faible_accepte(p, s, e, b + 10 * p.m.T, true) : part_expliquee(e) >= rho_porteuse;
-        if (garde) accepter(p, b, e, s);
-        else clore(p, s, candidats);
+        if (garde)
+            accepter(p, b, e, s);
+        else
+            clore(p, s, candidats);
         return;
     }
     // A mark bit.
@@ -317,10 +324,10 @@ bool suivre_trame(Piste& p, const SommesFsk& s, double T, bool fin_flux, std::ve
     const double a = p.prochain;
     const Avant avant = avant_emplacement(p, s, T, a, fin_flux);
     switch (avant) {
-        case Avant::attendre: return false;
-        case Avant::fin: clore(p, s, candidats); return true;
-        case Avant::lire:
-        case Avant::lire_faible: break;
+    case Avant::attendre: return false;
+    case Avant::fin: clore(p, s, candidats); return true;
+    case Avant::lire:
+    case Avant::lire_faible: break;
     }
     lire_emplacement(p, s, T, a, avant == Avant::lire_faible, candidats);
     return true;
@@ -404,9 +411,9 @@ void avancer(Piste& p, const SommesFsk& s, bool fin_flux, std::vector<Candidat>&
         }
         bool suite = false;
         switch (p.etape) {
-            case Etape::attente: suite = chercher_marque(p, s, T); break;
-            case Etape::marque: suite = suivre_marque(p, s, T); break;
-            case Etape::trame: suite = suivre_trame(p, s, T, fin_flux, candidats); break;
+        case Etape::attente: suite = chercher_marque(p, s, T); break;
+        case Etape::marque: suite = suivre_marque(p, s, T); break;
+        case Etape::trame: suite = suivre_trame(p, s, T, fin_flux, candidats); break;
         }
         if (!suite) return;
     }

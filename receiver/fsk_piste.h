@@ -36,14 +36,14 @@ struct Piste {
     int perdu = 0;       // checks in a row without the mark
     int pas_marque = 0;  // steps since the last check of the mark
     std::vector<Caractere> cars;
-    double T_trame = 0;   // T at the first character
+    double T_trame = 0;         // T at the first character
     double rapport_marque = 0;  // signal over noise in the mark run (fsk_mesure.h), NaN when unknown
     // A frame whose type the framing does not know: the track as it was in the mark run, taken up again when the
     // frame proves no whole message (a false start bit must not cost the burst that follows).
     std::shared_ptr<const Piste> avant_trame;
     bool reprise = false;  // just taken back to its mark run
-    double prochain = 0;  // next slot
-    int ecart = 0;        // mark bits since the last character
+    double prochain = 0;   // next slot
+    int ecart = 0;         // mark bits since the last character
 };
 
 // Track k waiting for a mark run from local position `depuis`.

@@ -14,11 +14,11 @@ namespace recepteur::fsk {
 struct PorteFsk {
     static constexpr int k_blocs = 2;
     std::size_t bloc = 8;
-    Table porte[2];                     // both mark tones, extended by a block
+    Table porte[2];  // both mark tones, extended by a block
     std::size_t ph_porte[2] = {0, 0};
     std::array<double, 6> bloc_prec{};  // last block: re/im of both marks, sum x², sum x
     std::int64_t nb_blocs = 0;
-    std::int64_t dernier_ouvert = -1;   // absolute sample of the last open gate
+    std::int64_t dernier_ouvert = -1;  // absolute sample of the last open gate
 };
 
 // Blocks of about four bits at fs (a power of two).

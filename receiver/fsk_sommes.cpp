@@ -7,7 +7,8 @@ namespace recepteur::fsk {
 namespace {
 
 // Multiversioned where no other unit calls it (clang takes no call before the definition).
-[[gnu::target_clones("avx2", "default")]] void integrer_simd(SommesFsk& s, const std::vector<float>& brut, std::int64_t jusqua) {
+[[gnu::target_clones("avx2", "default")]] void integrer_simd(SommesFsk& s, const std::vector<float>& brut,
+                                                             std::int64_t jusqua) {
     const std::size_t masque = s.masque;
     Cumul c = s.cumul[std::size_t(s.nb_cumul - 1) & masque];
     double dc = s.dc;
@@ -56,7 +57,8 @@ void preparer_sommes(SommesFsk& s, double fs, long fs_int, std::size_t taille) {
     for (int t = 0; t < 4; ++t) {
         double f = t % 2 ? tons[t / 2].espace : tons[t / 2].marque;
         s.actives[t] = faire_table(f, fs_int, 0);
-        for (int q = 0; q <= 64; ++q) s.fractions[std::size_t(t)][std::size_t(q)] = std::polar(1.0, deux_pi * f * (q / 64.0) / double(fs_int));
+        for (int q = 0; q <= 64; ++q)
+            s.fractions[std::size_t(t)][std::size_t(q)] = std::polar(1.0, deux_pi * f * (q / 64.0) / double(fs_int));
     }
     std::size_t commune = 1;
     for (const auto& tb : s.actives) commune = std::lcm(commune, tb.periode);

@@ -43,10 +43,14 @@ int codage(int format) { return format & SF_FORMAT_SUBMASK; }
 
 int octets_par_echantillon(int format) {
     switch (codage(format)) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: return 1;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_ULAW: return 1;
     case SF_FORMAT_PCM_16: return 2;
     case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
     case SF_FORMAT_DOUBLE: return 8;
     }
     return 0;  // compressed: no size per sample
@@ -65,11 +69,15 @@ bool decode_par_blocs(int format) {
 bool lisible_en_flux(int format) {
     const bool echantillons = octets_par_echantillon(format) > 0;
     switch (majeur(format)) {
-    case SF_FORMAT_FLAC: case SF_FORMAT_MPEG: return true;
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_MPEG: return true;
     case SF_FORMAT_OGG: return codage(format) == SF_FORMAT_VORBIS || codage(format) == SF_FORMAT_OPUS;
-    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: return echantillons || decode_par_blocs(format);
-    case SF_FORMAT_AIFF: case SF_FORMAT_AU: case SF_FORMAT_W64:
-        return echantillons;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64: return echantillons || decode_par_blocs(format);
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_W64: return echantillons;
     }
     return false;
 }
@@ -78,8 +86,15 @@ bool lisible_en_flux(int format) {
 // in a few reads: opened so, libsndfile gives the declared frames instead of clipping them to the file.
 bool longueur_declaree_lisible(int format) {
     switch (majeur(format)) {
-    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: case SF_FORMAT_W64: case SF_FORMAT_AIFF:
-    case SF_FORMAT_AU: case SF_FORMAT_CAF: case SF_FORMAT_MAT4: case SF_FORMAT_MAT5: return true;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_MAT4:
+    case SF_FORMAT_MAT5: return true;
     }
     return false;
 }
@@ -112,7 +127,8 @@ std::vector<std::uint8_t> debut_de(const OctetsSndfile& o, std::size_t n) {
     copie.position = 0;
     copie.appels_au_dela_max = 0;
     std::vector<std::uint8_t> v(static_cast<std::size_t>(std::min<sf_count_t>(o.taille, static_cast<sf_count_t>(n))));
-    v.resize(static_cast<std::size_t>(plateforme::io_sndfile()->read(v.data(), static_cast<sf_count_t>(v.size()), &copie)));
+    v.resize(
+        static_cast<std::size_t>(plateforme::io_sndfile()->read(v.data(), static_cast<sf_count_t>(v.size()), &copie)));
     return v;
 }
 
@@ -189,7 +205,9 @@ public:
         flux_ouvert_ = true;
         ogg_packet paquet;
         if (ogg_stream_pagein(&flux_, &page) != 0 || ogg_stream_packetout(&flux_, &paquet) != 1) return false;
-        const auto debute = [&](const char* m, long n) { return paquet.bytes >= n && std::memcmp(paquet.packet, m, n) == 0; };
+        const auto debute = [&](const char* m, long n) {
+            return paquet.bytes >= n && std::memcmp(paquet.packet, m, n) == 0;
+        };
         if (debute("OpusHead", 8)) return paquet.bytes >= 19 && paquets_suivants(1);
         if (!debute("\001vorbis", 7)) return true;  // another codec: libsndfile's own checks
         if (!paquet.b_o_s || ogg_stream_packetpeek(&flux_, nullptr) != 0) return false;
@@ -241,7 +259,8 @@ bool ogg_coupe(const OctetsSndfile& o) {
     std::vector<std::uint8_t> d(static_cast<std::size_t>(o.taille - depuis));
     fin.position = depuis;
     fin.appels_au_dela_max = 0;
-    d.resize(static_cast<std::size_t>(plateforme::io_sndfile()->read(d.data(), static_cast<sf_count_t>(d.size()), &fin)));
+    d.resize(
+        static_cast<std::size_t>(plateforme::io_sndfile()->read(d.data(), static_cast<sf_count_t>(d.size()), &fin)));
     for (std::size_t p = 0; p + 27 <= d.size(); ++p) {
         if (std::memcmp(d.data() + p, "OggS", 4) != 0 || p + 27 + d[p + 26] > d.size()) continue;
         std::size_t fin_page = p + 27 + d[p + 26];
@@ -588,7 +607,7 @@ void remplir_debut(SourceTube& s, bool presse) {
             const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
             if (r < 0 && errno == EINTR) continue;
             if (r == 0 && s.lus > 0 && presse) return;  // the time is up, and something came
-            int disponibles = 0;              // what has come, so that the read does not wait for more
+            int disponibles = 0;                        // what has come, so that the read does not wait for more
             if (r > 0 && ::ioctl(s.fd, FIONREAD, &disponibles) == 0)
                 voulu = std::min(voulu, static_cast<std::size_t>(std::max(disponibles, 1)));
         }

@@ -34,17 +34,17 @@ inline constexpr int canaux_max = 256;
 
 inline constexpr std::size_t taille_debut_tube = 1 << 20;
 
-struct SourceTube {                      // standard input when it is a pipe
-    int fd = 0;                          // -1: the bytes of `simule` stand for the pipe
+struct SourceTube {  // standard input when it is a pipe
+    int fd = 0;      // -1: the bytes of `simule` stand for the pipe
     std::span<const std::uint8_t> simule;
     std::size_t taille_debut = taille_debut_tube;
-    std::vector<std::uint8_t> debut;     // the bytes read so far, up to the prefix's size
-    sf_count_t lus = 0;                  // bytes taken from the pipe
-    sf_count_t position = 0;             // position libsndfile sees, plus `origine`
-    sf_count_t origine = 0;              // where the reader in use starts (the samples after a placeholder)
-    long lectures_vaines = 0;            // reads that found nothing since the last that did
-    long lectures_apres_fin = 0;         // reads that met the end of the pipe
-    bool garder_queue = false;           // keep the last bytes read (an Ogg stream's last pages)
+    std::vector<std::uint8_t> debut;  // the bytes read so far, up to the prefix's size
+    sf_count_t lus = 0;               // bytes taken from the pipe
+    sf_count_t position = 0;          // position libsndfile sees, plus `origine`
+    sf_count_t origine = 0;           // where the reader in use starts (the samples after a placeholder)
+    long lectures_vaines = 0;         // reads that found nothing since the last that did
+    long lectures_apres_fin = 0;      // reads that met the end of the pipe
+    bool garder_queue = false;        // keep the last bytes read (an Ogg stream's last pages)
     std::vector<std::uint8_t> queue;
     bool fin = false;
 };
@@ -53,9 +53,9 @@ struct LecteurAudio {
     SNDFILE* fichier = nullptr;
     SF_INFO info{};
     SourceTube tube;
-    bool en_flux = false;                // reading the pipe itself, past its prefix
-    plateforme::OctetsSndfile octets;    // a file by name, bytes in memory, a short pipe's prefix
-    int fd_a_fermer = -1;                // a file or named pipe opened here
+    bool en_flux = false;              // reading the pipe itself, past its prefix
+    plateforme::OctetsSndfile octets;  // a file by name, bytes in memory, a short pipe's prefix
+    int fd_a_fermer = -1;              // a file or named pipe opened here
     std::int64_t trames_lues = 0;
     std::int64_t trames_annoncees = -1;  // -1 when the input does not say
     std::int64_t reste_fichier = -1;     // frames libsndfile still has for us (-1: until the input ends)

@@ -2,10 +2,10 @@
 
 #include "textes_recepteur.h"
 
+#include "faits/formes_dtmf.h"
 #include "faits/parametres.h"
 #include "faits/trame_ntt.h"
 #include "faits/types_message.h"
-#include "faits/formes_dtmf.h"
 
 #include <cstdio>
 
@@ -91,34 +91,91 @@ Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
     Champ c{type, t::p_inconnu, {}, std::move(v)};
     const Octets& o = c.octets;
     switch (type) {
-    case f::p_date_heure: c.libelle = t::p_date_heure; c.valeur = date_heure(o); break;
-    case f::p_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
+    case f::p_date_heure:
+        c.libelle = t::p_date_heure;
+        c.valeur = date_heure(o);
+        break;
+    case f::p_numero_appelant:
+        c.libelle = t::p_numero_appelant;
+        c.valeur = texte(o);
+        break;
     case f::p_numero_appele:
         c.libelle = norme == Modulation::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
         c.valeur = texte(o);
         break;
-    case f::p_absence_numero: c.libelle = t::p_absence_numero; c.valeur = absence(o); break;
+    case f::p_absence_numero:
+        c.libelle = t::p_absence_numero;
+        c.valeur = absence(o);
+        break;
     case f::p_raison_renvoi:
         c.libelle = t::p_raison_renvoi;
         c.valeur = en_hex(o);
         break;
-    case f::p_qualificatif: c.libelle = t::p_qualificatif; c.valeur = qualificatif(o); break;
-    case f::p_nom_appelant: c.libelle = t::p_nom_appelant; c.valeur = texte(o); break;
-    case f::p_absence_nom: c.libelle = t::p_absence_nom; c.valeur = absence(o); break;
-    case f::p_indicateur_message: c.libelle = t::p_indicateur_message; c.valeur = indicateur(o); break;
-    case f::p_identifiant_message: c.libelle = t::p_identifiant_message; c.valeur = en_hex(o); break;
-    case f::p_type_appel: c.libelle = t::p_type_appel; c.valeur = type_appel(o); break;
-    case f::p_nombre_messages: c.libelle = t::p_nombre_messages; c.valeur = nombre(o); break;
-    case f::p_numero_renvoi: c.libelle = t::p_numero_renvoi; c.valeur = texte(o); break;
+    case f::p_qualificatif:
+        c.libelle = t::p_qualificatif;
+        c.valeur = qualificatif(o);
+        break;
+    case f::p_nom_appelant:
+        c.libelle = t::p_nom_appelant;
+        c.valeur = texte(o);
+        break;
+    case f::p_absence_nom:
+        c.libelle = t::p_absence_nom;
+        c.valeur = absence(o);
+        break;
+    case f::p_indicateur_message:
+        c.libelle = t::p_indicateur_message;
+        c.valeur = indicateur(o);
+        break;
+    case f::p_identifiant_message:
+        c.libelle = t::p_identifiant_message;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_type_appel:
+        c.libelle = t::p_type_appel;
+        c.valeur = type_appel(o);
+        break;
+    case f::p_nombre_messages:
+        c.libelle = t::p_nombre_messages;
+        c.valeur = nombre(o);
+        break;
+    case f::p_numero_renvoi:
+        c.libelle = t::p_numero_renvoi;
+        c.valeur = texte(o);
+        break;
     // ETSI's and BT's others.
-    case f::p_numero_complementaire: c.libelle = t::p_numero_complementaire; c.valeur = texte(o); break;
-    case f::p_type_renvoi: c.libelle = t::p_type_renvoi; c.valeur = en_hex(o); break;
-    case f::p_type_appelant: c.libelle = t::p_type_appelant; c.valeur = en_hex(o); break;
-    case f::p_taxe: c.libelle = t::p_taxe; c.valeur = en_hex(o); break;
-    case f::p_taxe_supplementaire: c.libelle = t::p_taxe_supplementaire; c.valeur = en_hex(o); break;
-    case f::p_duree_appel: c.libelle = t::p_duree_appel; c.valeur = en_hex(o); break;
-    case f::p_affichage: c.libelle = t::p_affichage; c.valeur = texte(o); break;
-    case f::p_service: c.libelle = t::p_service; c.valeur = en_hex(o); break;
+    case f::p_numero_complementaire:
+        c.libelle = t::p_numero_complementaire;
+        c.valeur = texte(o);
+        break;
+    case f::p_type_renvoi:
+        c.libelle = t::p_type_renvoi;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_type_appelant:
+        c.libelle = t::p_type_appelant;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_taxe:
+        c.libelle = t::p_taxe;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_taxe_supplementaire:
+        c.libelle = t::p_taxe_supplementaire;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_duree_appel:
+        c.libelle = t::p_duree_appel;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_affichage:
+        c.libelle = t::p_affichage;
+        c.valeur = texte(o);
+        break;
+    case f::p_service:
+        c.libelle = t::p_service;
+        c.valeur = en_hex(o);
+        break;
     default: c.valeur = en_hex(o); break;
     }
     return c;
@@ -130,11 +187,26 @@ Champ parametre_ntt(std::uint8_t type, Octets v, Modulation) {
     Champ c{type, t::p_inconnu, {}, std::move(v)};
     const Octets& o = c.octets;
     switch (type) {
-    case f::p_ntt_numero_appelant: c.libelle = t::p_numero_appelant; c.valeur = texte(o); break;
-    case f::p_ntt_numero_compose: c.libelle = t::p_numero_compose; c.valeur = texte(o); break;
-    case f::p_ntt_description_appelant: c.libelle = t::p_description_appelant; c.valeur = en_hex(o); break;
-    case f::p_ntt_description_compose: c.libelle = t::p_description_compose; c.valeur = en_hex(o); break;
-    case f::p_ntt_absence: c.libelle = t::p_absence_numero; c.valeur = absence_ntt(o); break;
+    case f::p_ntt_numero_appelant:
+        c.libelle = t::p_numero_appelant;
+        c.valeur = texte(o);
+        break;
+    case f::p_ntt_numero_compose:
+        c.libelle = t::p_numero_compose;
+        c.valeur = texte(o);
+        break;
+    case f::p_ntt_description_appelant:
+        c.libelle = t::p_description_appelant;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_ntt_description_compose:
+        c.libelle = t::p_description_compose;
+        c.valeur = en_hex(o);
+        break;
+    case f::p_ntt_absence:
+        c.libelle = t::p_absence_numero;
+        c.valeur = absence_ntt(o);
+        break;
     default: c.valeur = en_hex(o); break;
     }
     return c;
@@ -220,7 +292,10 @@ void sdmf_attente(MessageRecu& m, const Octets& corps) {
 void champ_dtmf(MessageRecu& m, char d, char f, const std::string& c) {
     Octets brut(c.begin(), c.end());
     if (d == 'D' && f == '#') {
-        std::string v = c == "1" ? t::secret : c == "2" ? t::appel_international : c == "3" ? t::indisponible : t::valeur_inconnue;
+        std::string v = c == "1"   ? t::secret
+                        : c == "2" ? t::appel_international
+                        : c == "3" ? t::indisponible
+                                   : t::valeur_inconnue;
         m.champs.push_back({-1, t::p_absence_numero, c + " : " + v, brut});
     } else if (d == 'B') {
         // "00" the number is not available, "10" its presentation is restricted.
@@ -333,7 +408,10 @@ MessageRecu interpreter(const Salve& s) {
     case faits::type_sms: m.libelle = t::type_sms; break;
     case faits::type_sdmf_appel: m.libelle = t::type_sdmf_appel; break;
     case faits::type_sdmf_attente: m.libelle = t::type_sdmf_attente; break;
-    default: m.libelle = t::type_inconnu; service = false; break;
+    default:
+        m.libelle = t::type_inconnu;
+        service = false;
+        break;
     }
     if (o[0] == faits::type_sdmf_appel)
         sdmf_appel(m, corps);

@@ -15,15 +15,15 @@
 namespace recepteur {
 
 struct Champ {
-    int type = -1;                      // parameter type byte; -1 for a fixed SDMF or DTMF field
+    int type = -1;  // parameter type byte; -1 for a fixed SDMF or DTMF field
     std::string libelle;
-    std::string valeur;                 // readable value, or the bytes in hex when unknown
-    std::vector<std::uint8_t> octets;   // the parameter's value bytes as received
+    std::string valeur;                // readable value, or the bytes in hex when unknown
+    std::vector<std::uint8_t> octets;  // the parameter's value bytes as received
 };
 
 struct MessageRecu {
-    int type = -1;                      // message type byte; -1 for DTMF
-    std::string libelle;                // what the type names
+    int type = -1;        // message type byte; -1 for DTMF
+    std::string libelle;  // what the type names
     std::vector<Champ> champs;
 };
 

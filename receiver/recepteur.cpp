@@ -20,8 +20,8 @@ struct EtatFlux {
     std::vector<DetecteurDtmf> dtmf;
     std::vector<DemodulateurTdd> tdd;
     std::vector<DetecteurAlerte> alerte;
-    std::vector<float> voie;            // one channel of the block, when there are several
-    std::vector<Salve> nouvelles;       // decided during the current block
+    std::vector<float> voie;       // one channel of the block, when there are several
+    std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
     std::function<void(const Alerte&)> rappel_alerte;
@@ -96,9 +96,13 @@ namespace {
 int octets_par_trame(const SF_INFO& info) {
     int o = 2;
     switch (info.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ALAW: case SF_FORMAT_ULAW: o = 1; break;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_ULAW: o = 1; break;
     case SF_FORMAT_PCM_24: o = 3; break;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: o = 4; break;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: o = 4; break;
     case SF_FORMAT_DOUBLE: o = 8; break;
     }
     return o * info.channels;
@@ -171,9 +175,9 @@ Observateur suivi_seul(const SuiviProgression& suivi) {
 ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& o, const OptionsReception& options) {
     LecteurAudio l;
     const bool flux = entree_en_flux(chemin);
-    auto e = options.brut ? ouvrir_brut(l, chemin, options.brut->sous_type, options.brut->freq_ech,
-                                        options.brut->canaux)
-                          : ouvrir_chemin(l, chemin);
+    auto e = options.brut
+                 ? ouvrir_brut(l, chemin, options.brut->sous_type, options.brut->freq_ech, options.brut->canaux)
+                 : ouvrir_chemin(l, chemin);
     return recevoir(l, std::move(e), o, options, flux);
 }
 

@@ -21,20 +21,20 @@
 namespace recepteur {
 
 struct ResultatRecepteur {
-    std::optional<std::string> erreur;   // French; bursts found before a read error are kept
+    std::optional<std::string> erreur;  // French; bursts found before a read error are kept
     int freq_ech = 0;
     int canaux = 0;
-    std::int64_t trames = 0;             // frames read
-    std::vector<Salve> salves;           // by start time, then channel
-    std::vector<Alerte> alertes;         // alert signals, by start time, then channel
+    std::int64_t trames = 0;      // frames read
+    std::vector<Salve> salves;    // by start time, then channel
+    std::vector<Alerte> alertes;  // alert signals, by start time, then channel
 };
 
 // Called after each block with the frames read so far and the total (-1 when unknown, as on a pipe).
 using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t total)>;
 
 struct Observateur {
-    std::function<void(const Salve&)> salve;   // each burst, the moment it is decided
-    std::function<void(const Alerte&)> alerte; // each alert signal, the moment it is decided (not yet linked)
+    std::function<void(const Salve&)> salve;    // each burst, the moment it is decided
+    std::function<void(const Alerte&)> alerte;  // each alert signal, the moment it is decided (not yet linked)
     // each block read, interleaved floats (trames × canaux), first frame index; returning false cancels
     std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
     SuiviProgression progression;
@@ -49,8 +49,8 @@ struct FormatBrut {
 
 // What a reception does beyond the observer.
 struct OptionsReception {
-    const FormatBrut* brut = nullptr;    // the input is headerless samples of this format
-    bool garder_salves = true;           // false: bursts go to the observer only (a stream of days)
+    const FormatBrut* brut = nullptr;  // the input is headerless samples of this format
+    bool garder_salves = true;         // false: bursts go to the observer only (a stream of days)
     // Once the input is open: its rate and channels, and whether it is a stream (pipe, FIFO, device).
     std::function<void(int freq_ech, int canaux, bool flux)> ouverte;
 };
@@ -64,7 +64,8 @@ ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const S
 // The same bytes as if they came through a pipe (standard input's path).
 ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const SuiviProgression& suivi = {});
 
-ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& o, const OptionsReception& options = {});
+ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& o,
+                                  const OptionsReception& options = {});
 ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const Observateur& o);
 ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const Observateur& o);
 

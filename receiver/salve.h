@@ -21,28 +21,28 @@ enum class SensLongueur {
 
 struct Salve {
     Modulation norme = Modulation::v23;
-    int canal = 0;             // 0-based channel index
-    double debut_s = 0;        // first sample of the burst (seizure, mark or first tone), from the file's start
+    int canal = 0;       // 0-based channel index
+    double debut_s = 0;  // first sample of the burst (seizure, mark or first tone), from the file's start
     double duree_s = 0;
-    double niveau_dbfs = 0;    // RMS level; a full-scale sine is 0 dBFS
-    double rsb_db = 0;         // estimated signal power over noise power in 0 .. rate/2
+    double niveau_dbfs = 0;  // RMS level; a full-scale sine is 0 dBFS
+    double rsb_db = 0;       // estimated signal power over noise power in 0 .. rate/2
 
     // FSK
-    bool prise_de_ligne = false;           // channel seizure (alternating bits) seen before the mark
-    std::vector<std::uint8_t> octets;      // type, length, parameters, check byte, as framed
+    bool prise_de_ligne = false;       // channel seizure (alternating bits) seen before the mark
+    std::vector<std::uint8_t> octets;  // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;              // FSK: the check byte (NTT: parity, CRC) holds; DTMF: a known form,
-                                           // every digit clean
-    int bits_corriges = 0;                 // bits repaired with the help of the check byte
+    bool controle_ok = false;  // FSK: the check byte (NTT: parity, CRC) holds; DTMF: a known form,
+                               // every digit clean
+    int bits_corriges = 0;     // bits repaired with the help of the check byte
 
     // DTMF
-    std::string chiffres;                  // the digits between the start and end digits
+    std::string chiffres;  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
 
     // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
     std::string texte;
     double debit_bauds = 0;
-    int erreurs_cadrage = 0;               // characters without their stop bit
+    int erreurs_cadrage = 0;  // characters without their stop bit
 };
 
 }  // namespace recepteur

@@ -55,8 +55,8 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
 std::string texte_salve(int numero, const Salve& s) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
-        << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb
-        << fixe(s.rsb_db, 1) << t::db;
+        << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb << fixe(s.rsb_db, 1)
+        << t::db;
     if (s.prise_de_ligne) out << ", " << t::prise_de_ligne;
     out << '\n';
     if (s.norme == Modulation::dtmf) {
@@ -69,9 +69,10 @@ std::string texte_salve(int numero, const Salve& s) {
         if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
         if (s.controle_ok && s.norme != Modulation::tdd)
-            out << ", " << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
-                            : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
-                                                                    : t::longueur_entiere);
+            out << ", "
+                << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
+                    : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
+                                                           : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
     }

@@ -39,16 +39,16 @@ enum class Forme { texte, json, jsonl };
 
 struct OptionsCommande {
     Forme forme = Forme::texte;
-    std::optional<FormatBrut> brut;      // the inputs are headerless samples
+    std::optional<FormatBrut> brut;  // the inputs are headerless samples
 };
 
 struct SortiesCommande {
-    std::function<bool(const std::string&)> ecrire;      // results; false: the write failed, the command stops
-    std::function<void(const std::string&)> signaler;    // an input's error, a whole line (text and JSON Lines)
+    std::function<bool(const std::string&)> ecrire;    // results; false: the write failed, the command stops
+    std::function<void(const std::string&)> signaler;  // an input's error, a whole line (text and JSON Lines)
     std::function<void(const std::string& chemin, std::int64_t lues, std::int64_t total)> progression;
-    std::function<void()> fin_entree;                    // after each input's reading
+    std::function<void()> fin_entree;                                // after each input's reading
     std::function<void(const nlohmann::ordered_json& appel)> appel;  // each burst, as its --jsonl line
-    std::function<bool()> continuer;                     // false: stop reading now (a signal came)
+    std::function<bool()> continuer;                                 // false: stop reading now (a signal came)
 };
 
 // A live source: rate, channels, and a read of interleaved frames into `dest` that returns how many came

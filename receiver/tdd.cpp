@@ -14,16 +14,17 @@ namespace recepteur {
 namespace {
 
 constexpr double duree_fenetre_s = 0.015;
-constexpr double part_min = 0.3;           // the two tones' share of the window's energy (a half of each at an edge: 0.5)
-constexpr double niveau_min_dbfs = -50;    // peak of the tone
-constexpr double chute_max = 0.125;        // the tones' power may fall 9 dB below its running level
-constexpr double suivi_niveau_s = 0.05;    // time constant of that level
-constexpr double silence_fin_s = 0.3;      // a burst ends after this long without carrier
-constexpr std::size_t codes_max = 512;     // a longer run is cut: memory stays bounded
+constexpr double part_min = 0.3;         // the two tones' share of the window's energy (a half of each at an edge: 0.5)
+constexpr double niveau_min_dbfs = -50;  // peak of the tone
+constexpr double chute_max = 0.125;      // the tones' power may fall 9 dB below its running level
+constexpr double suivi_niveau_s = 0.05;  // time constant of that level
+constexpr double silence_fin_s = 0.3;    // a burst ends after this long without carrier
+constexpr std::size_t codes_max = 512;   // a longer run is cut: memory stays bounded
 constexpr std::int64_t recalcul = 1 << 16;
 constexpr double duree_bloc_s = 0.008;
-constexpr double marge_porte = 1.4;        // a block this far above the noise floor goes on
-constexpr double croissance_db_s = 10.0;   // how fast the floor may rise // the running sums rebuilt from the window this often
+constexpr double marge_porte = 1.4;  // a block this far above the noise floor goes on
+constexpr double croissance_db_s =
+    10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
 }  // namespace
 
@@ -31,8 +32,10 @@ std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
     std::string t;
     bool figures = false;
     for (auto c : codes) {
-        if (c == faits::baudot_figures) figures = true;
-        else if (c == faits::baudot_lettres) figures = false;
+        if (c == faits::baudot_figures)
+            figures = true;
+        else if (c == faits::baudot_lettres)
+            figures = false;
         else if (c < 32) {
             const char ch = (figures ? faits::baudot_cas_figures : faits::baudot_cas_lettres)[c];
             if (ch) t += ch;
@@ -232,7 +235,8 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
         const double tons = somme_tons / static_cast<double>(std::max<std::int64_t>(n_porteuse, 1));
         const double reste = somme_reste / static_cast<double>(std::max<std::int64_t>(n_porteuse, 1));
         s.niveau_dbfs = 10 * std::log10(std::max(2 * tons, 1e-12));
-        s.rsb_db = std::clamp(10 * std::log10(std::max(tons, 1e-12) / std::max(reste, tons * 1e-10 + 1e-30)), -20.0, 99.0);
+        s.rsb_db =
+            std::clamp(10 * std::log10(std::max(tons, 1e-12) / std::max(reste, tons * 1e-10 + 1e-30)), -20.0, 99.0);
         s.octets = c.codes;
         s.texte = texte_baudot(c.codes);
         s.debit_bauds = faits::tdd_debits[meilleur];

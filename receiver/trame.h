@@ -27,8 +27,8 @@ struct VarianteOctet {
 };
 
 struct CaractereRecu {
-    std::uint8_t valeur = 0;                // the best guess
-    std::vector<VarianteOctet> variantes;   // next best guesses, closest first
+    std::uint8_t valeur = 0;               // the best guess
+    std::vector<VarianteOctet> variantes;  // next best guesses, closest first
 };
 
 // The message that the framing made of a burst's characters.

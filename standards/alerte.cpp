@@ -21,9 +21,9 @@ void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
 }
 
 CadenceSonnerie cadence_de(const ParametresSequence& q, NormeEmission n) {
-    CadenceSonnerie c = q.sequence == Sequence::bt ? cadence_bt()
-                        : n == NormeEmission::bellcore     ? cadence_bellcore()
-                                                   : cadence_etsi();
+    CadenceSonnerie c = q.sequence == Sequence::bt     ? cadence_bt()
+                        : n == NormeEmission::bellcore ? cadence_bellcore()
+                                                       : cadence_etsi();
     if (!q.cadence_ms.empty()) c.cadence = q.cadence_ms;
     if (q.freq_sonnerie > 0) c.frequence = q.freq_sonnerie;
     return c;
@@ -100,7 +100,8 @@ void verifier_sequence(const ParametresSequence& q, NormeEmission n) {
     if (q.freq_sonnerie != 0) verifier_plage(q.freq_sonnerie, 10, 100, "--freq-sonnerie");
     verifier_plage(q.niveau_sonnerie_dbfs, -60, 0, "--niveau-sonnerie");
     verifier_plage(q.apres_sonnerie_ms, 0, 10000, "--apres-sonnerie");
-    if (q.acquittement && *q.acquittement != 'D' && *q.acquittement != 'A') refuser("--acquittement", t::acquittement_inconnu);
+    if (q.acquittement && *q.acquittement != 'D' && *q.acquittement != 'A')
+        refuser("--acquittement", t::acquittement_inconnu);
 }
 
 void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double torsion_db, double facteur_freq,
@@ -135,8 +136,7 @@ std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSig
     const double puissance = ajouter_messages(c, p, l.s);
     sonneries_apres(l);
     ajouter_silence(p.silence_apres_ms, p.frequence_ech, l.s);
-    if (l.inversion)
-        ajouter_inversion(p.frequence_ech, 0.5, std::span(l.s).subspan(*l.inversion));
+    if (l.inversion) ajouter_inversion(p.frequence_ech, 0.5, std::span(l.s).subspan(*l.inversion));
 
     Alterations a{p.rsb_db, p.graine, puissance, p.gain_db, p.continu};
     appliquer_alterations(a, l.s);

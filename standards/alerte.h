@@ -18,8 +18,8 @@
 namespace normes {
 
 // The dual-tone alert's tones and tolerances (faits/alerte.h).
-using faits::FaitsAlerte;
 using faits::faits_alerte;
+using faits::FaitsAlerte;
 
 enum class Sequence { aucune, type2, bt };
 
@@ -31,7 +31,7 @@ struct Chronologie {
     double acquittement;        // the digit's length
     double avant_donnees;       // end of the digit (or of the alert, with no digit) to the first FSK bit
     int bits_prise, bits_marque;
-    double apres_donnees;       // end of the data to the first ring after it
+    double apres_donnees;  // end of the data to the first ring after it
 };
 
 // Type II by Telcordia (CAS 80 ms, ACK 0-100 ms after it for 55-65 ms, data 0-500 ms after the ACK on an
@@ -42,17 +42,17 @@ Chronologie chronologie(Sequence s, NormeEmission n);
 
 struct ParametresSequence {
     Sequence sequence = Sequence::aucune;
-    std::optional<char> acquittement = 'D';  // Type II: nothing, no digit
-    std::optional<double> duree_alerte_ms{};  // nothing: the standard's
+    std::optional<char> acquittement = 'D';      // Type II: nothing, no digit
+    std::optional<double> duree_alerte_ms{};     // nothing: the standard's
     std::optional<double> niveau_alerte_dbfs{};  // peak of the low tone; nothing: the signal's level
-    double torsion_alerte_db = 0;           // level of the high tone minus the low tone's
-    double ecart_alerte_pct = 0;            // both tones' frequency offset
-    bool inversion = false;                 // a line reversal at the start (always in BT's sequence)
+    double torsion_alerte_db = 0;                // level of the high tone minus the low tone's
+    double ecart_alerte_pct = 0;                 // both tones' frequency offset
+    bool inversion = false;                      // a line reversal at the start (always in BT's sequence)
     int sonneries_avant = 0, sonneries_apres = 0;
-    std::vector<double> cadence_ms{};       // on, off, on, off ...; empty: the standard's
-    double freq_sonnerie = 0;               // Hz; 0: the standard's
+    std::vector<double> cadence_ms{};  // on, off, on, off ...; empty: the standard's
+    double freq_sonnerie = 0;          // Hz; 0: the standard's
     double niveau_sonnerie_dbfs = -6;
-    double apres_sonnerie_ms = 500;         // end of the last ring before the data to the data
+    double apres_sonnerie_ms = 500;  // end of the last ring before the data to the data
 };
 
 // True when one of them asks for more than the bare bursts.

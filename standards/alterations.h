@@ -11,11 +11,11 @@
 namespace normes {
 
 struct Alterations {
-    std::optional<double> rsb_db{};   // noise: signal-to-noise ratio in dB
-    std::uint64_t graine = 1;       // noise seed
-    double puissance_signal = 0;    // mean power of the signal's tones, for the ratio
+    std::optional<double> rsb_db{};  // noise: signal-to-noise ratio in dB
+    std::uint64_t graine = 1;        // noise seed
+    double puissance_signal = 0;     // mean power of the signal's tones, for the ratio
     double gain_db = 0;
-    double continu = 0;             // DC offset, fraction of full scale
+    double continu = 0;  // DC offset, fraction of full scale
 };
 
 // Fast reproducible normal deviates: xoshiro256+ and the ziggurat method of

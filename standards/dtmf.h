@@ -19,8 +19,8 @@ struct GenerateurDtmf {
     double frequence_ech = 8000;
     double duree_tonalite_ms = 70;
     double duree_pause_ms = 70;
-    double amplitude = 0.5;     // peak of each of the two tones
-    double facteur_freq = 1;    // frequency offset, 1 = none
+    double amplitude = 0.5;   // peak of each of the two tones
+    double facteur_freq = 1;  // frequency offset, 1 = none
 };
 
 // Row and column frequencies of a digit 0-9, A-D, * or #; {0, 0} for another.

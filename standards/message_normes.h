@@ -25,31 +25,31 @@ struct ErreurChamp {
 struct ChampsMessage {
     NormeEmission norme = NormeEmission::etsi;
     FormeMessage trame = FormeMessage::mdmf;
-    bool attente = false;                 // message waiting instead of call set-up
-    std::optional<int> type_message{};      // raw type byte, replaces the standard's
-    std::optional<std::string> date{};      // MMJJhhmm; nothing: no date-time
-    std::optional<std::string> numero{};    // digits
-    std::optional<char> absence_numero{};   // 'O' unavailable, 'P' private; NTT also 'C' and 'S'
+    bool attente = false;                        // message waiting instead of call set-up
+    std::optional<int> type_message{};           // raw type byte, replaces the standard's
+    std::optional<std::string> date{};           // MMJJhhmm; nothing: no date-time
+    std::optional<std::string> numero{};         // digits
+    std::optional<char> absence_numero{};        // 'O' unavailable, 'P' private; NTT also 'C' and 'S'
     std::optional<std::string> numero_appele{};  // NTT: the dialled number
     std::optional<std::string> nom{};
     std::optional<char> absence_nom{};
-    std::optional<int> type_appel{};        // ETSI call type parameter
-    bool indicateur_actif = true;         // message waiting: on or off
-    std::optional<int> nombre_messages{};   // ETSI number of messages
+    std::optional<int> type_appel{};           // ETSI call type parameter
+    bool indicateur_actif = true;              // message waiting: on or off
+    std::optional<int> nombre_messages{};      // ETSI number of messages
     std::vector<std::uint8_t> params_bruts{};  // appended as given
-    std::optional<int> longueur_forcee{};   // length byte sent instead of the true one
-    bool somme_fausse = false;            // check byte off by one
-    char chiffre_debut = 'A';             // DTMF
+    std::optional<int> longueur_forcee{};      // length byte sent instead of the true one
+    bool somme_fausse = false;                 // check byte off by one
+    char chiffre_debut = 'A';                  // DTMF
     char chiffre_fin = 'C';
     std::optional<std::string> forme_dtmf{};  // a form of formes_dtmf.h by its key, instead of the two digits
     std::optional<std::string> renvoi{};      // DTMF a-c: diverting number
-    std::optional<std::string> texte{};     // TDD
-    double debit_tdd = 45.45;             // TDD: 45.45 or 50 bit/s
+    std::optional<std::string> texte{};       // TDD
+    double debit_tdd = 45.45;                 // TDD: 45.45 or 50 bit/s
 };
 
 inline constexpr int numero_max = 20;
 inline constexpr int numero_max_sdmf = 10;
-inline constexpr int nom_max_etsi = 50;   // ETSI and Bellcore MDMF's own limit below
+inline constexpr int nom_max_etsi = 50;  // ETSI and Bellcore MDMF's own limit below
 inline constexpr int nom_max_bellcore = 15;
 inline constexpr int parametres_max_ntt = 127;  // as sent, a DLE counted twice
 

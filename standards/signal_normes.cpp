@@ -31,8 +31,7 @@ std::size_t duree(double ms, int frequence_ech) { return echantillons_ms(ms, fre
 }  // namespace
 
 void verifier_plage(double v, double min, double max, const char* option) {
-    if (!std::isfinite(v) || v < min || v > max)
-        refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
+    if (!std::isfinite(v) || v < min || v > max) refuser(option, t::hors_plage + nombre(min) + t::a + nombre(max));
 }
 
 std::size_t echantillons_ms(double ms, int frequence_ech) {
@@ -79,10 +78,9 @@ std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p)
         salve = duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
                       p.frequence_ech);
     else
-        salve = echantillons_pour({static_cast<double>(p.frequence_ech), 0, 0,
-                                   tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
-                                  static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
-                                      faits::bits_par_caractere * contenu.trame.size());
+        salve = echantillons_pour(
+            {static_cast<double>(p.frequence_ech), 0, 0, tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
+            static_cast<std::size_t>(p.bits_prise + p.bits_marque) + faits::bits_par_caractere * contenu.trame.size());
     const double total = p.nombre * static_cast<double>(salve) +
                          (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
     if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
@@ -128,9 +126,9 @@ double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::
 std::vector<float> synthetiser(const ChampsMessage& c, const ParametresSignal& p) {
     verifier_signal(p);
     // The whole length, known before anything is made.
-    const double total = static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) +
-                                             duree(p.silence_apres_ms, p.frequence_ech)) +
-                         static_cast<double>(longueur_messages(c, p));
+    const double total =
+        static_cast<double>(duree(p.silence_avant_ms, p.frequence_ech) + duree(p.silence_apres_ms, p.frequence_ech)) +
+        static_cast<double>(longueur_messages(c, p));
     if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
 
     std::vector<float> s;

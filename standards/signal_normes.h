@@ -27,7 +27,7 @@ struct ParametresSignal {
     int bits_marque = faits::preambule_etsi.marque;
     double silence_avant_ms = 0;
     double silence_apres_ms = 0;
-    int nombre = 1;           // messages in the file
+    int nombre = 1;  // messages in the file
     double intervalle_ms = 500;
     double duree_tonalite_ms = 70;  // DTMF
     double duree_pause_ms = 70;

@@ -23,7 +23,8 @@ void ajouter_sonnerie(double freq_ech, const CadenceSonnerie& c, double amplitud
         }
         // Whole periods only.
         const double periode = freq_ech / c.frequence;
-        n = static_cast<std::size_t>(std::llround(std::max(1.0, std::round(static_cast<double>(n) / periode)) * periode));
+        n = static_cast<std::size_t>(
+            std::llround(std::max(1.0, std::round(static_cast<double>(n) / periode)) * periode));
         for (std::size_t k = 0; k < n; ++k)
             sortie.push_back(static_cast<float>(amplitude * std::sin(w * static_cast<double>(k))));
     }
@@ -33,8 +34,8 @@ void ajouter_inversion(double freq_ech, double amplitude, std::span<float> apres
     const double tau = constante_inversion_ms * freq_ech / 1000;
     const std::size_t n = std::min(apres.size(), static_cast<std::size_t>(10 * tau));
     for (std::size_t k = 0; k < n; ++k)
-        apres[k] = std::clamp(static_cast<float>(apres[k] + amplitude * std::exp(-static_cast<double>(k) / tau)),
-                              -1.0f, 1.0f);
+        apres[k] =
+            std::clamp(static_cast<float>(apres[k] + amplitude * std::exp(-static_cast<double>(k) / tau)), -1.0f, 1.0f);
 }
 
 }  // namespace normes

@@ -76,8 +76,8 @@ std::optional<std::vector<std::uint8_t>> codes_baudot(const std::string& texte, 
 
 void verifier_tdd(const ChampsMessage& c) {
     const char* champs_clip[] = {"--date", "--numero", "--absence-numero", "--nom", "--absence-nom"};
-    const bool presents[] = {c.date.has_value(), c.numero.has_value(), c.absence_numero.has_value(),
-                             c.nom.has_value(), c.absence_nom.has_value()};
+    const bool presents[] = {c.date.has_value(), c.numero.has_value(), c.absence_numero.has_value(), c.nom.has_value(),
+                             c.absence_nom.has_value()};
     for (std::size_t i = 0; i < std::size(presents); ++i)
         if (presents[i]) refuser(champs_clip[i], t::pas_en_tdd);
     if (c.attente || c.type_message) refuser("--message", t::pas_en_tdd);

@@ -8,7 +8,8 @@ namespace normes::textes {
 
 // Fields.
 inline constexpr const char* date_format = "date-heure incorrecte (8 chiffres MMJJhhmm) : ";
-inline constexpr const char* date_plage = "date-heure hors plage (mois 01-12, jour 01-31, heure 00-23, minute 00-59) : ";
+inline constexpr const char* date_plage =
+    "date-heure hors plage (mois 01-12, jour 01-31, heure 00-23, minute 00-59) : ";
 inline constexpr const char* numero_chiffres = "numéro incorrect (chiffres 0 à 9 seulement) : ";
 inline constexpr const char* numero_trop_long = "numéro trop long pour la norme (";
 inline constexpr const char* chiffres_au_plus = " chiffres au plus)";
@@ -49,7 +50,8 @@ inline constexpr const char* type2_seulement = "seulement avec --sequence type2"
 inline constexpr const char* sans_sonnerie = "seulement avec --sonneries-avant ou --sonneries-apres";
 inline constexpr const char* sans_sonnerie_avant = "seulement avec --sonneries-avant";
 inline constexpr const char* acquittement_inconnu = "acquittement inconnu (D, A ou aucun)";
-inline constexpr const char* cadence_incorrecte = "cadence incorrecte (durées en ms séparées par des virgules, 16 au plus)";
+inline constexpr const char* cadence_incorrecte =
+    "cadence incorrecte (durées en ms séparées par des virgules, 16 au plus)";
 inline constexpr const char* pas_en_tdd = "sans objet avec la norme tdd";
 inline constexpr const char* tdd_seulement = "seulement avec la norme tdd";
 inline constexpr const char* tdd_sans_texte = "la norme tdd demande --texte";

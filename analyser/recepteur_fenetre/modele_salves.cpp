@@ -29,8 +29,7 @@ QVariant ModeleSalves::data(const QModelIndex& index, int role) const {
     const auto& s = salves_[static_cast<std::size_t>(index.row())];
     const int rang = index.row() + 1;
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(texte_cellule(s, rang, index.column()));
+    case Qt::DisplayRole: return QString::fromStdString(texte_cellule(s, rang, index.column()));
     case Qt::UserRole: {
         if (auto cle = cle_numerique(s, rang, index.column())) return *cle;
         return QString::fromStdString(texte_cellule(s, rang, index.column()));

@@ -2,12 +2,12 @@
 
 #include "textes_fenetre_recepteur.h"
 
+#include "faits/tdd.h"
+#include "faits/tons_fsk.h"
 #include "receiver/message_recu.h"
 #include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 #include "standards/dtmf.h"
-#include "faits/tons_fsk.h"
-#include "faits/tdd.h"
 
 #include <sndfile.h>
 
@@ -61,44 +61,28 @@ std::string champ_csv(const std::string& v) {
 
 std::string texte_cellule(const Salve& s, int rang, int colonne) {
     switch (colonne) {
-    case c_rang:
-        return std::to_string(rang);
-    case c_temps:
-        return fixe(s.debut_s, 3);
-    case c_canal:
-        return std::to_string(s.canal + 1);
-    case c_norme:
-        return recepteur::nom_norme(s.norme);
-    case c_numero:
-        return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
-    case c_nom:
-        return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
-    case c_date:
-        return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
-    case c_niveau:
-        return fixe(s.niveau_dbfs, 1);
-    case c_rsb:
-        return fixe(s.rsb_db, 1);
-    case c_controle:
-        return verdict(s);
+    case c_rang: return std::to_string(rang);
+    case c_temps: return fixe(s.debut_s, 3);
+    case c_canal: return std::to_string(s.canal + 1);
+    case c_norme: return recepteur::nom_norme(s.norme);
+    case c_numero: return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
+    case c_nom: return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
+    case c_date: return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
+    case c_niveau: return fixe(s.niveau_dbfs, 1);
+    case c_rsb: return fixe(s.rsb_db, 1);
+    case c_controle: return verdict(s);
     }
     return {};
 }
 
 std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     switch (colonne) {
-    case c_rang:
-        return rang;
-    case c_temps:
-        return s.debut_s;
-    case c_canal:
-        return s.canal + 1;
-    case c_niveau:
-        return s.niveau_dbfs;
-    case c_rsb:
-        return s.rsb_db;
-    case c_controle:
-        return s.controle_ok ? 1 : 0;
+    case c_rang: return rang;
+    case c_temps: return s.debut_s;
+    case c_canal: return s.canal + 1;
+    case c_niveau: return s.niveau_dbfs;
+    case c_rsb: return s.rsb_db;
+    case c_controle: return s.controle_ok ? 1 : 0;
     }
     return std::nullopt;
 }
@@ -201,14 +185,10 @@ std::vector<std::pair<std::string, std::string>> formats_lisibles() {
 
 std::pair<double, double> tons_salve(const Salve& s) {
     switch (s.norme) {
-    case Modulation::v23:
-        return {faits::v23.marque, faits::v23.espace};
-    case Modulation::bell202:
-        return {faits::bell202.marque, faits::bell202.espace};
-    case Modulation::dtmf:
-        return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
-    case Modulation::tdd:
-        return {faits::tdd_f_un, faits::tdd_f_zero};
+    case Modulation::v23: return {faits::v23.marque, faits::v23.espace};
+    case Modulation::bell202: return {faits::bell202.marque, faits::bell202.espace};
+    case Modulation::dtmf: return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
+    case Modulation::tdd: return {faits::tdd_f_un, faits::tdd_f_zero};
     }
     return {0, 0};
 }

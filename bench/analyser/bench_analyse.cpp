@@ -40,8 +40,8 @@ struct FichierLong {
         std::uniform_int_distribution<int> octet(0, 255);
         for (std::size_t k = 0; k < echantillons_bruit; ++k) octets.push_back(static_cast<std::uint8_t>(octet(alea)));
         octets.insert(octets.end(), image.begin() + tavolin::taille_entete, image.begin() + tavolin::taille_fichier);
-        std::ofstream(chemin, std::ios::binary).write(reinterpret_cast<const char*>(octets.data()),
-                                                      static_cast<std::streamsize>(octets.size()));
+        std::ofstream(chemin, std::ios::binary)
+            .write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
         // Positions 1 to 24 as sent, 25 the check byte on its six low bits.
         for (std::size_t k = 0; k < g->message_cli.size(); ++k)
             attendu.push_back(k < 24 ? g->message_cli[k] : g->message_cli[k] % 64);

@@ -113,8 +113,8 @@ void analyser(benchmark::State& state, Sorte sorte, std::int64_t taille) {
         ostrevy::Progression p;
         const auto debut = std::chrono::steady_clock::now();
         auto r = ostrevy::analyser_fichier(chemin.string(), p);
-        ns += static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now() - debut).count());
+        ns += static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - debut).count());
         if (r.erreur || r.message_clip[1] != 128 || r.message_clip[25] != 47) {
             state.SkipWithError(("mal décodé : " + r.erreur.value_or("")).c_str());
             break;

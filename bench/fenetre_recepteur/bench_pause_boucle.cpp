@@ -15,12 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {

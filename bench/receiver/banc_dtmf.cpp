@@ -42,7 +42,9 @@ struct Resultat {
     int exacts = 0, passes = 0, faux_passes = 0, spandsp_exacts = 0;
 };
 
-void recu_spandsp(void* u, const char* chiffres, int n) { static_cast<std::string*>(u)->append(chiffres, std::size_t(n)); }
+void recu_spandsp(void* u, const char* chiffres, int n) {
+    static_cast<std::string*>(u)->append(chiffres, std::size_t(n));
+}
 
 std::string lire_spandsp(const std::vector<float>& x) {
     std::string lu;
@@ -131,9 +133,12 @@ void parole(double minutes, Compte& c) {
     const double gains_db[] = {-40, -20, -10, -3, 0, 6};
     const char* musiques[] = {
         "synth 20 pluck G2 pluck B2 pluck D3 pluck G3 pluck D4 pluck G4 delay 0 .05 .1 .15 .2 .25 remix -",
-        "synth 20 square 220 square 330 remix - tremolo 3 40", "synth 20 sine 600-1700 sine 1200-700 remix -",
-        "synth 20 triangle 697 sine 1477 tremolo 6 90 remix -", "synth 20 pluck C4 pluck E4 pluck G4 pluck C5 remix -",
-        "synth 20 sawtooth 110 sawtooth 165 sawtooth 220 remix - tremolo 1 60", "synth 20 pinknoise tremolo 4 80",
+        "synth 20 square 220 square 330 remix - tremolo 3 40",
+        "synth 20 sine 600-1700 sine 1200-700 remix -",
+        "synth 20 triangle 697 sine 1477 tremolo 6 90 remix -",
+        "synth 20 pluck C4 pluck E4 pluck G4 pluck C5 remix -",
+        "synth 20 sawtooth 110 sawtooth 165 sawtooth 220 remix - tremolo 1 60",
+        "synth 20 pinknoise tremolo 4 80",
         "synth 20 sine 700-1600 sine 1250-1650 remix - tremolo 8 50"};
     for (int v = 0; c.secondes < minutes * 60; ++v) {
         std::string cmd;
@@ -186,9 +191,10 @@ void numerotation(double minutes, Compte& c) {
 }
 
 void afficher(const char* nom, const Compte& c) {
-    std::printf("%s : %.1f min, %ld salves signalées, %ld passant le contrôle, %ld chiffres nets vus ; spandsp "
-                "dtmf_rx : %ld chiffres\n",
-                nom, c.secondes / 60, c.salves, c.passees, c.chiffres, c.chiffres_spandsp);
+    std::printf(
+        "%s : %.1f min, %ld salves signalées, %ld passant le contrôle, %ld chiffres nets vus ; spandsp "
+        "dtmf_rx : %ld chiffres\n",
+        nom, c.secondes / 60, c.salves, c.passees, c.chiffres, c.chiffres_spandsp);
 }
 
 }  // namespace
@@ -196,12 +202,18 @@ void afficher(const char* nom, const Compte& c) {
 int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--tirages")) o.tirages = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--de")) o.de = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--a")) o.a = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--pas")) o.pas = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--minutes-parole")) o.minutes_parole = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--minutes-numerotation")) o.minutes_numerotation = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--tirages"))
+            o.tirages = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--de"))
+            o.de = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--a"))
+            o.a = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--pas"))
+            o.pas = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--minutes-parole"))
+            o.minutes_parole = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--minutes-numerotation"))
+            o.minutes_numerotation = std::atof(argv[i + 1]);
     }
     std::printf("%8s %10s %10s %14s %10s\n", "RSB dB", "exactes", "passées", "fausses passées", "spandsp");
     for (double rsb = o.de; rsb <= o.a + 1e-9; rsb += o.pas) {
@@ -209,7 +221,8 @@ int main(int argc, char** argv) {
         Resultat r;
         for (int k = 0; k < o.tirages; ++k) tirer(rsb, g, r);
         std::printf("%8.1f %9.1f%% %10d %9d (%4.1f%%) %9.1f%%\n", rsb, 100.0 * r.exacts / o.tirages, r.passes,
-                    r.faux_passes, r.passes ? 100.0 * r.faux_passes / r.passes : 0.0, 100.0 * r.spandsp_exacts / o.tirages);
+                    r.faux_passes, r.passes ? 100.0 * r.faux_passes / r.passes : 0.0,
+                    100.0 * r.spandsp_exacts / o.tirages);
     }
     Compte p, n;
     parole(o.minutes_parole, p);

@@ -136,15 +136,18 @@ bool spandsp_exact(const Tirage& t, bool bell) {
     Recu r{&t.message};
     adsi_rx_state_t* rx = adsi_rx_init(nullptr, bell ? ADSI_STANDARD_CLASS : ADSI_STANDARD_CLIP, message_spandsp, &r);
     std::vector<std::int16_t> b(t.x.size());
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::int16_t(std::lround(std::clamp(t.x[i] * 32767.0f, -32768.0f, 32767.0f)));
-    for (std::size_t i = 0; i < b.size(); i += 160) adsi_rx(rx, b.data() + i, int(std::min<std::size_t>(160, b.size() - i)));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = std::int16_t(std::lround(std::clamp(t.x[i] * 32767.0f, -32768.0f, 32767.0f)));
+    for (std::size_t i = 0; i < b.size(); i += 160)
+        adsi_rx(rx, b.data() + i, int(std::min<std::size_t>(160, b.size() - i)));
     adsi_rx_free(rx);
     return r.exact;
 }
 
 bool minimodem_exact(const Tirage& t, bool bell, int id) {
     namespace fs = std::filesystem;
-    fs::path f = fs::temp_directory_path() / ("sensibilite_" + std::to_string(::getpid()) + "_" + std::to_string(id) + ".wav");
+    fs::path f =
+        fs::temp_directory_path() / ("sensibilite_" + std::to_string(::getpid()) + "_" + std::to_string(id) + ".wav");
     SF_INFO info{};
     info.samplerate = 8000;
     info.channels = 1;
@@ -195,7 +198,8 @@ void par_frequence(const Options& o) {
             for (std::size_t k = 0; k < tirages.size(); k += 8) {
                 std::vector<std::future<bool>> f;
                 for (std::size_t j = k; j < std::min(tirages.size(), k + 8); ++j)
-                    f.push_back(std::async(std::launch::async, [&t = tirages[j], fs] { return recepteur_exact(t, fs); }));
+                    f.push_back(
+                        std::async(std::launch::async, [&t = tirages[j], fs] { return recepteur_exact(t, fs); }));
                 for (auto& v : f) nr += v.get();
             }
             rsb.push_back(db);
@@ -212,12 +216,18 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--tirages" && i + 1 < argc) o.tirages = std::atoi(argv[++i]);
-        else if (a == "--de" && i + 1 < argc) o.de = std::atoi(argv[++i]);
-        else if (a == "--a" && i + 1 < argc) o.a = std::atoi(argv[++i]);
-        else if (a == "--spandsp") o.spandsp_tx = true;
-        else if (a == "--bell") o.bell = true;
-        else if (a == "--sans-minimodem") o.minimodem = false;
+        if (a == "--tirages" && i + 1 < argc)
+            o.tirages = std::atoi(argv[++i]);
+        else if (a == "--de" && i + 1 < argc)
+            o.de = std::atoi(argv[++i]);
+        else if (a == "--a" && i + 1 < argc)
+            o.a = std::atoi(argv[++i]);
+        else if (a == "--spandsp")
+            o.spandsp_tx = true;
+        else if (a == "--bell")
+            o.bell = true;
+        else if (a == "--sans-minimodem")
+            o.minimodem = false;
         else if (a == "--freqs" && i + 1 < argc) {
             for (char* p = argv[++i]; *p;) {
                 char* fin = nullptr;
@@ -228,9 +238,10 @@ int main(int argc, char** argv) {
                 }
                 p = *fin == ',' ? fin + 1 : fin;
             }
-        }
-        else {
-            std::fprintf(stderr, "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem] [--freqs HZ,HZ,...]\n",
+        } else {
+            std::fprintf(stderr,
+                         "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem] [--freqs "
+                         "HZ,HZ,...]\n",
                          argv[0]);
             return 2;
         }
@@ -262,7 +273,8 @@ int main(int argc, char** argv) {
             for (int k = 0; k < o.tirages; k += 4) {
                 std::vector<std::future<bool>> f;
                 for (int j = k; j < std::min(o.tirages, k + 4); ++j)
-                    f.push_back(std::async(std::launch::async, minimodem_exact, std::cref(tirages[std::size_t(j)]), o.bell, j));
+                    f.push_back(
+                        std::async(std::launch::async, minimodem_exact, std::cref(tirages[std::size_t(j)]), o.bell, j));
                 for (auto& v : f) nm += v.get();
             }
         }
@@ -276,6 +288,7 @@ int main(int argc, char** argv) {
     }
     std::printf("point  recepteur  spandsp  minimodem   (RSB dB)\n");
     for (double niv : {0.5, 0.9})
-        std::printf("%3.0f %%  %9.1f  %7.1f  %9.1f\n", 100 * niv, point(rsb, pr, niv), point(rsb, ps, niv), point(rsb, pm, niv));
+        std::printf("%3.0f %%  %9.1f  %7.1f  %9.1f\n", 100 * niv, point(rsb, pr, niv), point(rsb, ps, niv),
+                    point(rsb, pm, niv));
     return 0;
 }

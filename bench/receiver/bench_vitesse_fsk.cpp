@@ -44,14 +44,16 @@ void mesurer(benchmark::State& st, const std::vector<float>& x, double fs, std::
     for (auto _ : st) {
         DemodulateurFsk d(fs, 0);
         std::vector<Salve> s;
-        for (std::size_t i = 0; i < x.size(); i += 4096) d.pousser(x.data() + i, std::min<std::size_t>(4096, x.size() - i), s);
+        for (std::size_t i = 0; i < x.size(); i += 4096)
+            d.pousser(x.data() + i, std::min<std::size_t>(4096, x.size() - i), s);
         d.terminer(s);
         salves = 0;
         for (const auto& v : s) salves += v.controle_ok;
         benchmark::DoNotOptimize(s.data());
     }
     if (salves != salves_attendues) st.SkipWithError("bursts missed");
-    st.counters["echantillons_par_s"] = benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["echantillons_par_s"] =
+        benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["salves"] = double(salves);
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
@@ -88,10 +90,12 @@ void adsi_rx_spandsp_salve_par_minute_8000(benchmark::State& st) {
         messages = 0;
         adsi_rx_state_t* rx = adsi_rx_init(
             nullptr, ADSI_STANDARD_CLIP, [](void* u, const std::uint8_t*, int) { ++*static_cast<int*>(u); }, &messages);
-        for (std::size_t i = 0; i < b.size(); i += 160) adsi_rx(rx, b.data() + i, int(std::min<std::size_t>(160, b.size() - i)));
+        for (std::size_t i = 0; i < b.size(); i += 160)
+            adsi_rx(rx, b.data() + i, int(std::min<std::size_t>(160, b.size() - i)));
         adsi_rx_free(rx);
     }
-    st.counters["echantillons_par_s"] = benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["echantillons_par_s"] =
+        benchmark::Counter(double(x.size()), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["salves"] = double(messages);
 }
 

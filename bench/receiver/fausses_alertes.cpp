@@ -67,8 +67,8 @@ void mesurer(const std::vector<float>& x, int fe, long& alertes, long& tdd) {
     t.pousser(x.data(), x.size(), vt);
     t.terminer(vt);
     for (const auto& v : va)
-        std::printf("  alerte à %.3f s (%d Hz) : %.1f ms, %.1f / %.1f Hz\n", v.debut_s, fe, v.duree_s * 1000, v.freq_bas,
-                    v.freq_haut);
+        std::printf("  alerte à %.3f s (%d Hz) : %.1f ms, %.1f / %.1f Hz\n", v.debut_s, fe, v.duree_s * 1000,
+                    v.freq_bas, v.freq_haut);
     for (const auto& v : vt) std::printf("  tdd à %.3f s (%d Hz) : « %s »\n", v.debut_s, fe, v.texte.c_str());
     alertes += static_cast<long>(va.size());
     tdd += static_cast<long>(vt.size());

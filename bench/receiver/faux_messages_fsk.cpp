@@ -85,9 +85,9 @@ void parole(double minutes, Compte& c) {
     int variante = 0;
     while (c.secondes < minutes * 60) {
         fs::path f = fs::temp_directory_path() / ("faux_messages_" + std::to_string(::getpid()) + ".wav");
-        std::string cmd = std::string("espeak-ng -v ") + voix[variante % 5] + " -s " +
-                          std::to_string(vitesses[(variante / 5) % 3]) + " -p " + std::to_string(30 + 7 * (variante % 6)) +
-                          " -w '" + f.string() + "' \"" + texte + "\" 2>/dev/null";
+        std::string cmd =
+            std::string("espeak-ng -v ") + voix[variante % 5] + " -s " + std::to_string(vitesses[(variante / 5) % 3]) +
+            " -p " + std::to_string(30 + 7 * (variante % 6)) + " -w '" + f.string() + "' \"" + texte + "\" 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) {
             std::printf("espeak-ng a échoué\n");
             return;
@@ -117,9 +117,12 @@ int main(int argc, char** argv) {
     double heures = 10, minutes = 60, fs = 8000;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--heures-bruit") heures = std::atof(argv[i + 1]);
-        else if (a == "--minutes-parole") minutes = std::atof(argv[i + 1]);
-        else if (a == "--freq-bruit") fs = std::atof(argv[i + 1]);
+        if (a == "--heures-bruit")
+            heures = std::atof(argv[i + 1]);
+        else if (a == "--minutes-parole")
+            minutes = std::atof(argv[i + 1]);
+        else if (a == "--freq-bruit")
+            fs = std::atof(argv[i + 1]);
     }
     auto t0 = std::chrono::steady_clock::now();
     Compte b, p;

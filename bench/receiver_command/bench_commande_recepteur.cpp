@@ -96,7 +96,8 @@ void dtmf_seul(benchmark::State& etat) {
     for (auto _ : etat) {
         recepteur::DetecteurDtmf d(fe, 0);
         std::vector<recepteur::Salve> sortie;
-        for (std::size_t k = 0; k < f.x.size(); k += 16384) d.pousser(f.x.data() + k, std::min<std::size_t>(16384, f.x.size() - k), sortie);
+        for (std::size_t k = 0; k < f.x.size(); k += 16384)
+            d.pousser(f.x.data() + k, std::min<std::size_t>(16384, f.x.size() - k), sortie);
         d.terminer(sortie);
         salves = sortie.size();
     }
@@ -121,8 +122,8 @@ void spandsp_adsi_rx(benchmark::State& etat) {
 void minimodem(benchmark::State& etat) {
     auto& f = fichier();
     const bool bell = etat.range(0) != 0;
-    std::string c = "minimodem --rx -q -f '" + f.chemin.string() + "'" + (bell ? "" : " -M 1300 -S 2100") +
-                    " 1200 >/dev/null 2>&1";
+    std::string c =
+        "minimodem --rx -q -f '" + f.chemin.string() + "'" + (bell ? "" : " -M 1300 -S 2100") + " 1200 >/dev/null 2>&1";
     for (auto _ : etat)
         if (commande(c) != 0) etat.SkipWithError("minimodem");
 }

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -41,9 +41,7 @@ long memoire_ko(pid_t pid, const char* cle) {
     return -1;
 }
 
-std::vector<std::string> commande() {
-    return {CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--brut", "s16", "-"};
-}
+std::vector<std::string> commande() { return {CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--brut", "s16", "-"}; }
 
 int latence(int n) {
     EnfantInteractif cli(commande());
@@ -83,8 +81,8 @@ int latence(int n) {
     std::sort(delais.begin(), delais.end());
     if (delais.empty()) return 1;
     auto centile = [&](double p) { return delais[std::min(delais.size() - 1, std::size_t(p * delais.size()))]; };
-    std::printf("salves %zu/%d  délai fin de salve -> ligne : p50 %.1f ms  p99 %.1f ms  max %.1f ms\n", delais.size(), n,
-                centile(0.5), centile(0.99), delais.back());
+    std::printf("salves %zu/%d  délai fin de salve -> ligne : p50 %.1f ms  p99 %.1f ms  max %.1f ms\n", delais.size(),
+                n, centile(0.5), centile(0.99), delais.back());
     return delais.size() == std::size_t(n) ? 0 : 1;
 }
 
@@ -106,12 +104,15 @@ int journee(int heures) {
         derniere_attendue = m * 600.0;
         cli.ecrire(bloc.data(), bloc.size() * 2);
         while (auto l = cli.ligne(0)) lignes.push_back(*l);  // the output pipe must not fill up
-        if (m % 6 == 5) std::printf("%5d  %10ld  %10ld\n", m / 6 + 1, memoire_ko(cli.pid(), "VmRSS:"), memoire_ko(cli.pid(), "VmHWM:"));
+        if (m % 6 == 5)
+            std::printf("%5d  %10ld  %10ld\n", m / 6 + 1, memoire_ko(cli.pid(), "VmRSS:"),
+                        memoire_ko(cli.pid(), "VmHWM:"));
     }
     std::string reste;
     while (auto l = cli.ligne(200)) lignes.push_back(*l);
     cli.attendre(&reste);
-    for (std::size_t p; (p = reste.find('\n')) != std::string::npos; reste.erase(0, p + 1)) lignes.push_back(reste.substr(0, p));
+    for (std::size_t p; (p = reste.find('\n')) != std::string::npos; reste.erase(0, p + 1))
+        lignes.push_back(reste.substr(0, p));
     if (lignes.empty()) return 1;
     const auto d = nlohmann::json::parse(lignes.back());
     const auto p = nlohmann::json::parse(lignes.front());

@@ -6,11 +6,11 @@
 #include "analyser/analyse.h"
 #include "analyser/chargeur.h"
 #include "analyser/etat_analyse.h"
-#include "platform/erreur.h"
-#include "platform/textes.h"
 #include "dossier_temporaire.h"
 #include "exemple.h"
 #include "fichiers_essai.h"
+#include "platform/erreur.h"
+#include "platform/textes.h"
 #include "processus.h"
 
 #include <cstdint>
@@ -24,8 +24,7 @@ Octets entete(std::int32_t freqech);
 
 // Phase-continuous FSK at 24000 samples/s (1300 Hz for 1, 2100 Hz for 0):
 // alternating bits, mark bits, then each byte framed 8N1, then 20 zeros.
-Octets wav_fsk(const Octets& message, std::int32_t freqech = 24000, int paires_preambule = 30,
-               int bits_marque = 180);
+Octets wav_fsk(const Octets& message, std::int32_t freqech = 24000, int paires_preambule = 30, int bits_marque = 180);
 
 // Samples from level runs: positions 0 to 100 low, then runs of alternating
 // levels, the first high, then `fin_bas` low samples.

@@ -83,7 +83,8 @@ TEST_P(Generations, DecodeLeMessageEnvoye) {
     }
     std::string chiffres_date, chiffres_numero;
     for (int k = 0; k < 8; ++k) chiffres_date += "  " + std::to_string(GetParam().valeurs[static_cast<std::size_t>(k)]);
-    for (int k = 8; k < 18; ++k) chiffres_numero += "  " + std::to_string(GetParam().valeurs[static_cast<std::size_t>(k)]);
+    for (int k = 8; k < 18; ++k)
+        chiffres_numero += "  " + std::to_string(GetParam().valeurs[static_cast<std::size_t>(k)]);
     ASSERT_TRUE(r.libelles.Label7 && r.libelles.Label9);
     EXPECT_TRUE(r.libelles.Label7->ends_with(":   " + chiffres_date)) << *r.libelles.Label7;
     EXPECT_TRUE(r.libelles.Label9->ends_with(":   " + chiffres_numero)) << *r.libelles.Label9;
@@ -93,12 +94,11 @@ TEST_P(Generations, DecodeLeMessageEnvoye) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chiffres, Generations,
-    testing::Values(CasGeneration{"exemple_1", selecteurs_exemple, 1}, CasGeneration{"exemple_2", selecteurs_exemple, 2},
-                    CasGeneration{"exemple_5", selecteurs_exemple, 5},
-                    CasGeneration{"initiales_1", tavolin::valeurs_initiales, 1},
-                    CasGeneration{"maximums_1", tavolin::valeurs_max, 1},
-                    CasGeneration{"maximums_3", tavolin::valeurs_max, 3},
-                    CasGeneration{"zeros_2", tavolin::Selecteurs{}, 2},
-                    CasGeneration{"chiffres_4", {0, 9, 2, 8, 2, 3, 5, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 4},
-                    CasGeneration{"chiffres_7", {1, 0, 0, 1, 0, 0, 0, 1, 0, 6, 1, 2, 0, 0, 9, 9, 1, 7}, 7}),
+    testing::Values(
+        CasGeneration{"exemple_1", selecteurs_exemple, 1}, CasGeneration{"exemple_2", selecteurs_exemple, 2},
+        CasGeneration{"exemple_5", selecteurs_exemple, 5}, CasGeneration{"initiales_1", tavolin::valeurs_initiales, 1},
+        CasGeneration{"maximums_1", tavolin::valeurs_max, 1}, CasGeneration{"maximums_3", tavolin::valeurs_max, 3},
+        CasGeneration{"zeros_2", tavolin::Selecteurs{}, 2},
+        CasGeneration{"chiffres_4", {0, 9, 2, 8, 2, 3, 5, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 4},
+        CasGeneration{"chiffres_7", {1, 0, 0, 1, 0, 0, 0, 1, 0, 6, 1, 2, 0, 0, 9, 9, 1, 7}, 7}),
     [](const auto& info) { return std::string(info.param.nom); });

@@ -289,8 +289,7 @@ TEST(Entete, DeQuaranteQuatreOctets) {
 }
 
 TEST(Entete, FichierQuiNEstPasUnWav) {
-    std::string texte =
-        "Ceci n'est pas un fichier son, seulement du texte ordinaire que l'analyse prend tel quel. ";
+    std::string texte = "Ceci n'est pas un fichier son, seulement du texte ordinaire que l'analyse prend tel quel. ";
     Octets f(texte.begin(), texte.end());
     for (int k = 0; k < 200; ++k) f.insert(f.end(), texte.begin(), texte.end());
     Etat e(f);

@@ -184,7 +184,8 @@ TEST_F(Cli, TireteLitLEntreeStandard) {
     auto l = lignes(s.sortie);
     ASSERT_EQ(l.size(), 7u);
     EXPECT_EQ(l[0], "Ostrevy     -");
-    EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.end()), std::vector<std::string>(fichier.begin() + 1, fichier.end()));
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.end()),
+              std::vector<std::string>(fichier.begin() + 1, fichier.end()));
 
     auto j = nlohmann::json::parse(shell("cat " + route.string() + " | " + cli + " --json -").sortie);
     EXPECT_EQ(j["fichier"], "-");
@@ -224,7 +225,8 @@ TEST_F(Cli, SortiePleineStatut1) {
 }
 
 TEST_F(Cli, AideEtFinDesOptions) {
-    for (const std::string& arguments : {std::string("--help"), std::string("--help -x"), "--json --help " + route.string()}) {
+    for (const std::string& arguments :
+         {std::string("--help"), std::string("--help -x"), "--json --help " + route.string()}) {
         auto s = shell(cli + " " + arguments, true);
         EXPECT_EQ(s.statut, 0) << arguments;
         auto l = lignes(s.sortie);

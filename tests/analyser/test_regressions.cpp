@@ -25,20 +25,53 @@ struct Entree {
     std::int32_t type, longueur, centieme;  // message_clip at 1, 2 and 100
     int entrees_label3;                     // -1: Label3 not written
     std::optional<std::string> Label5, Label6, Label7;
-    std::int32_t position, maximum;         // where the progress ends
+    std::int32_t position, maximum;  // where the progress ends
 };
 
 std::string e(const char* texte) { return texte; }
 
 const Entree entrees[] = {
-    {"cent_unieme_caractere.bin", e(textes::verification_etendue), 24000, 22517, 78, 152, 61, -1, {}, {}, {}, 22450, 22517},
-    {"date_heure.bin", {}, 24000, 863, 128, 3, 0, 3, "128 3: message d appel de longueur 3 octets",
+    {"cent_unieme_caractere.bin",
+     e(textes::verification_etendue),
+     24000,
+     22517,
+     78,
+     152,
+     61,
+     -1,
+     {},
+     {},
+     {},
+     22450,
+     22517},
+    {"date_heure.bin",
+     {},
+     24000,
+     863,
+     128,
+     3,
+     0,
+     3,
+     "128 3: message d appel de longueur 3 octets",
      "1 0: parametre \"Date-heure\" (format MMJJhhmm) les 0 octets suivants",
-     "  0 0 0 0 0 0 0 0:     -48  -48  -48  -48  -48  -48  -48  -48", 785, 863},
+     "  0 0 0 0 0 0 0 0:     -48  -48  -48  -48  -48  -48  -48  -48",
+     785,
+     863},
     {"debordement_entier.bin", e(textes::debordement_entier), {}, {}, 0, 0, 0, -1, {}, {}, {}, 0, 100},
     {"depart_introuvable.bin", e(textes_ostrevy::depart_introuvable), 0, 214, 0, 0, 0, -1, {}, {}, {}, 211, 214},
-    {"longueur_au_dela_de_100.bin", e(textes::verification_etendue), 24000, 543, 223, 121, 0, 100, {}, {}, {},
-     550, 543},
+    {"longueur_au_dela_de_100.bin",
+     e(textes::verification_etendue),
+     24000,
+     543,
+     223,
+     121,
+     0,
+     100,
+     {},
+     {},
+     {},
+     550,
+     543},
     {"nbech_bit_nul.bin", e(textes::virgule_flottante_incorrecte), 0, 200, 0, 25, 0, -1, {}, {}, {}, 198, 200},
     {"type_inconnu_barre_au_dela.bin", {}, 24000, 265, 3, 25, 0, 25, "3: ?", {}, {}, 265, 265},
     {"un_octet.bin", e(textes_ostrevy::marque_introuvable), 0, 1, 0, 0, 0, -1, {}, {}, {}, 0, 1},
@@ -97,8 +130,8 @@ TEST(Regressions, ChaqueIssueASonEntree) {
 
     for (const char* erreur : erreurs_analyse) {
         if (std::string(erreur) == textes::memoire_insuffisante) continue;
-        EXPECT_TRUE(std::any_of(std::begin(entrees), std::end(entrees),
-                                [&](const Entree& e) { return e.erreur == erreur; }))
-            << erreur;
+        EXPECT_TRUE(std::any_of(std::begin(entrees), std::end(entrees), [&](const Entree& e) {
+            return e.erreur == erreur;
+        })) << erreur;
     }
 }

@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Debits, Seuils,
                          testing::Values(CasSeuils{24000, 8, 9, 20}, CasSeuils{8000, 2, 5, 6},
                                          CasSeuils{11025, 3, 6, 9}, CasSeuils{22050, 7, 9, 18},
                                          CasSeuils{44100, 15, 14, 36}, CasSeuils{48000, 17, 15, 40},
-                                         CasSeuils{5199, 0, 5, 4}, CasSeuils{2599, -1, 4, 2},
-                                         CasSeuils{1199, -1, 4, 0}, CasSeuils{0, -1, 4, 0}),
+                                         CasSeuils{5199, 0, 5, 4}, CasSeuils{2599, -1, 4, 2}, CasSeuils{1199, -1, 4, 0},
+                                         CasSeuils{0, -1, 4, 0}),
                          [](const auto& info) { return "hz_" + std::to_string(info.param.freqech); });
 
 // Position of the first sample of run number k (from 0) of wav_niveaux.

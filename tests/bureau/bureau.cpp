@@ -2,11 +2,11 @@
 
 #include "processus.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
-#include <cstdlib>
 
 namespace bureau {
 

@@ -138,7 +138,8 @@ std::optional<std::vector<char>> contenu(const fs::path& chemin) {
     if (!f) return std::nullopt;
     std::vector<char> octets;
     char tampon[65536];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) octets.insert(octets.end(), tampon, tampon + n);
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;)
+        octets.insert(octets.end(), tampon, tampon + n);
     std::fclose(f);
     return octets;
 }

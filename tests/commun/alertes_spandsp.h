@@ -28,8 +28,7 @@ inline int alertes_spandsp(const std::int16_t* x, std::size_t n) {
         if (code >= 0) ++*static_cast<int*>(u);
     };
     super_tone_rx_state_t* s = super_tone_rx_init(nullptr, d, rappel, &compte);
-    for (std::size_t k = 0; k < n; k += 160)
-        super_tone_rx(s, x + k, static_cast<int>(n - k < 160 ? n - k : 160));
+    for (std::size_t k = 0; k < n; k += 160) super_tone_rx(s, x + k, static_cast<int>(n - k < 160 ? n - k : 160));
     super_tone_rx_free(s);
     super_tone_rx_free_descriptor(d);
     return compte;

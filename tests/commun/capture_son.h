@@ -16,9 +16,8 @@ inline constexpr std::uint8_t silence = 0x80;
 
 inline std::vector<std::uint8_t> sans_silence_initiale(std::vector<std::uint8_t> capture) {
     std::size_t debut = 0;
-    while (debut + tampon <= capture.size() &&
-           std::all_of(capture.begin() + debut, capture.begin() + debut + tampon,
-                       [](std::uint8_t o) { return o == silence; }))
+    while (debut + tampon <= capture.size() && std::all_of(capture.begin() + debut, capture.begin() + debut + tampon,
+                                                           [](std::uint8_t o) { return o == silence; }))
         debut += tampon;
     capture.erase(capture.begin(), capture.begin() + debut);
     return capture;

@@ -11,9 +11,9 @@
 namespace essais {
 
 inline constexpr std::array<const char*, 6> erreurs_analyse = {
-    plateforme::textes::debordement_entier,           plateforme::textes::memoire_insuffisante,
-    plateforme::textes::verification_etendue,         plateforme::textes::virgule_flottante_incorrecte,
-    ostrevy::textes_ostrevy::marque_introuvable,      ostrevy::textes_ostrevy::depart_introuvable,
+    plateforme::textes::debordement_entier,      plateforme::textes::memoire_insuffisante,
+    plateforme::textes::verification_etendue,    plateforme::textes::virgule_flottante_incorrecte,
+    ostrevy::textes_ostrevy::marque_introuvable, ostrevy::textes_ostrevy::depart_introuvable,
 };
 
 inline bool erreur_d_analyse(std::string_view texte) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <poll.h>
 #include <sstream>
@@ -160,14 +160,16 @@ EnfantInteractif::~EnfantInteractif() {
 
 bool EnfantInteractif::ecrire(const void* octets, std::size_t n) {
     const auto* p = static_cast<const char*>(octets);
-    struct sigaction ignorer {}, ancien {};
+    struct sigaction ignorer {
+    }, ancien{};
     ignorer.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignorer, &ancien);
     bool bon = entree_ >= 0;
     while (bon && n > 0) {
         const ssize_t k = ::write(entree_, p, n);
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) bon = false;
+        if (k <= 0)
+            bon = false;
         else {
             p += k;
             n -= static_cast<std::size_t>(k);
@@ -204,7 +206,8 @@ std::optional<std::string> EnfantInteractif::ligne(int delai_ms) {
             tampon_.erase(0, p + 1);
             return l;
         }
-        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
         if (sortie_ < 0) return std::nullopt;
         const std::size_t avant = tampon_.size();
         lire_disponible(static_cast<int>(std::max<std::int64_t>(reste.count(), 0)));
@@ -215,7 +218,8 @@ std::optional<std::string> EnfantInteractif::ligne(int delai_ms) {
 
 std::string EnfantInteractif::erreurs() {
     char b[4096];
-    for (ssize_t n; erreurs_ >= 0 && (n = ::read(erreurs_, b, sizeof b)) > 0;) erreurs_lues_.append(b, static_cast<std::size_t>(n));
+    for (ssize_t n; erreurs_ >= 0 && (n = ::read(erreurs_, b, sizeof b)) > 0;)
+        erreurs_lues_.append(b, static_cast<std::size_t>(n));
     return erreurs_lues_;
 }
 

@@ -6,8 +6,8 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 
 #include "standards/signal_normes.h"
 
-#include <sndfile.h>
 #include <cstdlib>
 #include <fstream>
+#include <sndfile.h>
 #include <stdexcept>
 
 namespace essais {

@@ -35,8 +35,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <nlohmann/json.hpp>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>

@@ -95,8 +95,9 @@ TEST(Cli, AidePourLUsage) {
     EXPECT_EQ(r.sortie.rfind("usage : tavolin-cli", 0), 0u) << r.sortie;
     EXPECT_NE(r.sortie.find("MMJJhhmm NUMERO"), std::string::npos);
     // The other mode is named, with the command that shows its own help.
-    EXPECT_NE(r.sortie.find("\n  --norme N autre mode : signal ETSI, Bellcore ou DTMF (tavolin-cli --norme etsi --help)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.sortie.find("\n  --norme N autre mode : signal ETSI, Bellcore ou DTMF (tavolin-cli --norme etsi --help)\n"),
+        std::string::npos)
         << r.sortie;
     EXPECT_EQ(r.erreurs, "");
 }
@@ -105,8 +106,9 @@ TEST(Cli, AidePourLUsage) {
 TEST(Cli, VersionDuProjet) {
     DossierTemporaire dossier;
     const auto sortie = dossier.chemin / "x.wav";
-    for (const auto& args : {std::vector<std::string>{cli, "--version"},
-                             std::vector<std::string>{cli, "-o", sortie.string(), "--version", "12251830", "0123456789"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{cli, "--version"},
+          std::vector<std::string>{cli, "-o", sortie.string(), "--version", "12251830", "0123456789"}}) {
         auto r = lancer(args);
         EXPECT_EQ(r.statut, 0);
         EXPECT_EQ(r.sortie, std::string("tavolin-cli ") + VERSION_PROJET + "\n");
@@ -203,11 +205,10 @@ TEST(Cli, JouerChaqueGeneration) {
     Generateur g;
     generer(g, valeurs_initiales);
     generer(g, selecteurs("12251830", "0123456789"));
-    auto r = lancer({cli, "--jouer", "-o", sortie.string(), "01010000", "0000000000", "12251830", "0123456789"},
-                    [&] {
-                        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-                        ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
-                    });
+    auto r = lancer({cli, "--jouer", "-o", sortie.string(), "01010000", "0000000000", "12251830", "0123456789"}, [&] {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.sortie, "");
     EXPECT_EQ(lire_fichier(sortie), image_enregistree(g));

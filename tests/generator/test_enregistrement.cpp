@@ -134,8 +134,7 @@ struct Scene {
     std::string saut;                // why the case cannot run here, if it cannot
 };
 
-Scene scene(fs::path chemin, fs::path observe, std::optional<fs::path> ancien = {},
-            std::function<void()> apres = {}) {
+Scene scene(fs::path chemin, fs::path observe, std::optional<fs::path> ancien = {}, std::function<void()> apres = {}) {
     return Scene{std::move(chemin), std::move(observe), std::move(ancien), std::move(apres), {}};
 }
 Scene sauter(std::string raison) { return Scene{{}, {}, {}, {}, std::move(raison)}; }
@@ -249,20 +248,28 @@ Scene fichier_monte(const fs::path& d) {
 
 const CasEchec cas_echecs[] = {
     {"DossierEnLectureSeule", "Accès au fichier refusé", {"ancien.wav"}, dossier_en_lecture_seule},
-    {"DossierAbsent", "Nom de fichier incorrect", {},
+    {"DossierAbsent",
+     "Nom de fichier incorrect",
+     {},
      [](const fs::path& d) { return scene(d / "absent" / "x.wav", d); }},
-    {"CheminAuTraversDUnFichier", "Nom de fichier incorrect", {"ancien.wav"},
+    {"CheminAuTraversDUnFichier",
+     "Nom de fichier incorrect",
+     {"ancien.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          return scene(ancien / "x.wav", d, ancien);
      }},
-    {"FichierExistantEnLectureSeule", "Accès au fichier refusé", {"ancien.wav"},
+    {"FichierExistantEnLectureSeule",
+     "Accès au fichier refusé",
+     {"ancien.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          fs::permissions(ancien, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return scene(ancien, d, ancien);
      }},
-    {"DossierDonneCommeNom", "Accès au fichier refusé", {"ancien.wav", "sous.wav"},
+    {"DossierDonneCommeNom",
+     "Accès au fichier refusé",
+     {"ancien.wav", "sous.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          fs::create_directory(d / "sous.wav");
@@ -273,28 +280,39 @@ const CasEchec cas_echecs[] = {
     {"LimiteDeTailleDeFichier", "Disque plein", {"ancien.wav"}, limite_de_taille},
     {"TropDeFichiersOuverts", "Trop de fichiers ouverts", {"ancien.wav"}, trop_de_fichiers},
     {"FichierMonteSurLeNom", "Accès au fichier refusé", {"ancien.wav"}, fichier_monte},
-    {"NomDe256Octets", "Nom de fichier incorrect", {}, [](const fs::path& d) { return scene(d / std::string(256, 'n'), d); }},
-    {"BoucleDeLiens", "Nom de fichier incorrect", {"a.wav", "b.wav"},
+    {"NomDe256Octets",
+     "Nom de fichier incorrect",
+     {},
+     [](const fs::path& d) { return scene(d / std::string(256, 'n'), d); }},
+    {"BoucleDeLiens",
+     "Nom de fichier incorrect",
+     {"a.wav", "b.wav"},
      [](const fs::path& d) {
          fs::create_symlink("b.wav", d / "a.wav");
          fs::create_symlink("a.wav", d / "b.wav");
          return scene(d / "a.wav", d);
      }},
-    {"LienVersUnFichierEnLectureSeule", "Accès au fichier refusé", {"ancien.wav", "lien.wav"},
+    {"LienVersUnFichierEnLectureSeule",
+     "Accès au fichier refusé",
+     {"ancien.wav", "lien.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          fs::permissions(ancien, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          fs::create_symlink("ancien.wav", d / "lien.wav");
          return scene(d / "lien.wav", d, ancien);
      }},
-    {"LienVersUnDossier", "Accès au fichier refusé", {"ancien.wav", "lien.wav", "sous"},
+    {"LienVersUnDossier",
+     "Accès au fichier refusé",
+     {"ancien.wav", "lien.wav", "sous"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          fs::create_directory(d / "sous");
          fs::create_symlink("sous", d / "lien.wav");
          return scene(d / "lien.wav", d, ancien);
      }},
-    {"FifoSansLecteur", "Aucun lecteur sur le tube ou périphérique absent", {"ancien.wav", "tube.wav"},
+    {"FifoSansLecteur",
+     "Aucun lecteur sur le tube ou périphérique absent",
+     {"ancien.wav", "tube.wav"},
      [](const fs::path& d) {
          auto ancien = poser_ancien(d);
          ::mkfifo((d / "tube.wav").c_str(), 0644);
@@ -489,7 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasLien{"RelatifDepuisSonDossier", {{"liens/l.wav", "../cibles/x.wav"}}, "liens/l.wav", "cibles/x.wav", true},
         CasLien{"Chaine",
                 {{"liens/a.wav", "b.wav"}, {"liens/b.wav", "../c.wav"}, {"c.wav", "cibles/x.wav"}},
-                "liens/a.wav", "cibles/x.wav", true},
+                "liens/a.wav",
+                "cibles/x.wav",
+                true},
         CasLien{"Pendant", {{"liens/l.wav", "../cibles/nouveau.wav"}}, "liens/l.wav", "cibles/nouveau.wav", false},
         CasLien{"ParUnDossierLie", {{"dossier_lie", "cibles"}}, "dossier_lie/x.wav", "cibles/x.wav", true}),
     [](const auto& info) { return std::string(info.param.nom); });
@@ -517,8 +537,7 @@ void PrintTo(const CasNom& c, std::ostream* os) { *os << nom_du_cas(c); }
 
 std::vector<CasNom> cas_noms() {
     std::vector<CasNom> v;
-    for (std::size_t n = 248; n <= 255; ++n)
-        v.push_back({nullptr, std::string(n - 4, 'a') + ".wav"});
+    for (std::size_t n = 248; n <= 255; ++n) v.push_back({nullptr, std::string(n - 4, 'a') + ".wav"});
     // Two-byte letters: the temporary name is cut between two of them.
     std::string accents;
     while (accents.size() + 2 <= 251) accents += "é";
@@ -639,11 +658,11 @@ TEST_P(Signal, PasDeTemporaireAncienFichierEntier) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::signal(c.signal, SIG_DFL);  // a background shell may have left SIGINT ignored
-            ::alarm(30);                      // never outlives a test that failed
+            ::alarm(30);                     // never outlives a test that failed
             if (c.cible == Cible::programme) {
                 std::vector<char*> argv = {const_cast<char*>(CHEMIN_TAVOLIN_CLI), const_cast<char*>("-o"),
-                                           const_cast<char*>(fichier.c_str()), const_cast<char*>("01010000"),
-                                           const_cast<char*>("0000000000"), nullptr};
+                                           const_cast<char*>(fichier.c_str()),    const_cast<char*>("01010000"),
+                                           const_cast<char*>("0000000000"),       nullptr};
                 ::execv(argv[0], argv.data());
                 ::_exit(127);
             }

@@ -13,8 +13,9 @@
 using namespace essais;
 
 TEST(OptionsNormes, LectureDUneListe) {
-    const std::vector<std::string> a = {"--norme", "bellcore", "--date=03141559", "--numero", "5551234567", "--nom",
-                                        "SMITH JOHN", "--freq", "22050", "--format", "alaw", "--jouer"};
+    const std::vector<std::string> a = {"--norme", "bellcore",   "--date=03141559", "--numero", "5551234567",
+                                        "--nom",   "SMITH JOHN", "--freq",          "22050",    "--format",
+                                        "alaw",    "--jouer"};
     const auto cmd = normes::lire_options_normes(a);
     EXPECT_EQ(cmd.champs.norme, normes::NormeEmission::bellcore);
     EXPECT_EQ(cmd.champs.date, "03141559");
@@ -49,8 +50,9 @@ TEST(OptionsNormes, UneLigneDAideParOption) {
 }
 
 TEST(OptionsNormes, LigneReluePasLeShell) {
-    const std::vector<std::string> mots = {"tavolin-cli", "--nom", "DUPONT JEAN", "--nom=l'as", "", "a\"b$c`d\\e",
-                                           "--debut", "#", "--fin", "*", "é", "-o", "/tmp/x y.wav"};
+    const std::vector<std::string> mots = {"tavolin-cli", "--nom",   "DUPONT JEAN", "--nom=l'as", "",
+                                           "a\"b$c`d\\e", "--debut", "#",           "--fin",      "*",
+                                           "é",           "-o",      "/tmp/x y.wav"};
     const auto r = lancer({"/bin/sh", "-c", "printf '%s\\n' " + normes::ligne_de_commande(mots)});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     std::string attendu;

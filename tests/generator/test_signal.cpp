@@ -1,5 +1,5 @@
-#include "generator/generateur.h"
 #include "exemple.h"
+#include "generator/generateur.h"
 
 #include <gtest/gtest.h>
 
@@ -36,28 +36,27 @@ TEST_P(Message, OctetsEtSomme) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, Message,
-    testing::Values(
-        CasMessage{"initiales", valeurs_initiales,
-                   {0x80, 0x19, 0x01, 0x08, 0x30, 0x31, 0x30, 0x31, 0x30, 0x30, 0x30, 0x30, 0x02,
-                    0x0A, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0xF0}},
-        CasMessage{"exemple", selecteurs_exemple,
-                   {0x80, 0x19, 0x01, 0x08, 0x31, 0x32, 0x32, 0x35, 0x31, 0x38, 0x33, 0x30, 0x02,
-                    0x0A, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xAF}},
-        CasMessage{"zeros", Selecteurs{},
-                   {0x80, 0x19, 0x01, 0x08, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x02,
-                    0x0A, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0xF2}},
-        CasMessage{"maximums", valeurs_max,
-                   {0x80, 0x19, 0x01, 0x08, 0x31, 0x39, 0x33, 0x39, 0x32, 0x39, 0x35, 0x39, 0x02,
-                    0x0A, 0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x69}}),
+    testing::Values(CasMessage{"initiales", valeurs_initiales, {0x80, 0x19, 0x01, 0x08, 0x30, 0x31, 0x30, 0x31, 0x30,
+                                                                0x30, 0x30, 0x30, 0x02, 0x0A, 0x30, 0x30, 0x30, 0x30,
+                                                                0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0xF0}},
+                    CasMessage{"exemple", selecteurs_exemple, {0x80, 0x19, 0x01, 0x08, 0x31, 0x32, 0x32, 0x35, 0x31,
+                                                               0x38, 0x33, 0x30, 0x02, 0x0A, 0x30, 0x31, 0x32, 0x33,
+                                                               0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xAF}},
+                    CasMessage{"zeros", Selecteurs{}, {0x80, 0x19, 0x01, 0x08, 0x30, 0x30, 0x30, 0x30, 0x30,
+                                                       0x30, 0x30, 0x30, 0x02, 0x0A, 0x30, 0x30, 0x30, 0x30,
+                                                       0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0xF2}},
+                    CasMessage{"maximums", valeurs_max, {0x80, 0x19, 0x01, 0x08, 0x31, 0x39, 0x33, 0x39, 0x32,
+                                                         0x39, 0x35, 0x39, 0x02, 0x0A, 0x39, 0x39, 0x39, 0x39,
+                                                         0x39, 0x39, 0x39, 0x39, 0x39, 0x39, 0x69}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(Synthetiseur, PremiersBitsApresCreation) {
     Generateur g;
     generer(g, valeurs_initiales);
-    EXPECT_EQ(tranche(g.synthetiseur, 58, 20),
-              (std::vector<int>{127, 193, 240, 253, 229, 175, 107, 44, 6, 3, 37, 97, 166, 223, 252, 244, 201, 136, 69, 18}));
-    EXPECT_EQ(tranche(g.synthetiseur, 78, 20),
-              (std::vector<int>{0, 7, 28, 60, 100, 143, 184, 219, 243, 253, 249, 231, 201, 163, 120, 78, 42, 15, 1, 2}));
+    EXPECT_EQ(tranche(g.synthetiseur, 58, 20), (std::vector<int>{127, 193, 240, 253, 229, 175, 107, 44,  6,  3,
+                                                                 37,  97,  166, 223, 252, 244, 201, 136, 69, 18}));
+    EXPECT_EQ(tranche(g.synthetiseur, 78, 20), (std::vector<int>{0,   7,   28,  60,  100, 143, 184, 219, 243, 253,
+                                                                 249, 231, 201, 163, 120, 78,  42,  15,  1,   2}));
     EXPECT_EQ(g.synthetiseur.position_ech, 14658);
 }
 
@@ -65,8 +64,8 @@ TEST(Synthetiseur, DeuxiemeGenerationDecaleeDe150Degres) {
     Generateur g;
     generer(g, valeurs_initiales);
     generer(g, valeurs_initiales);
-    EXPECT_EQ(tranche(g.synthetiseur, 58, 20), (std::vector<int>{190, 123, 57, 12, 0, 26, 81, 150, 211, 248, 249, 214, 153,
-                                                                  84, 28, 1, 10, 55, 120, 187}));
+    EXPECT_EQ(tranche(g.synthetiseur, 58, 20), (std::vector<int>{190, 123, 57,  12, 0,  26, 81, 150, 211, 248,
+                                                                 249, 214, 153, 84, 28, 1,  10, 55,  120, 187}));
 }
 
 namespace {
@@ -148,8 +147,8 @@ TEST(Synthetiseur, PremiersBitsDuMessageParDefaut) {
     Generateur g;
     generer(g, valeurs_initiales);
     auto bits = bits_du_signal(g.synthetiseur);
-    const std::vector<int> attendu = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1,
-                                      0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    const std::vector<int> attendu = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1,
+                                      1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(std::vector<int>(bits.begin() + 480, bits.begin() + 510), attendu);
 }
 
@@ -229,7 +228,7 @@ TEST(Synthetiseur, TableEtFormuleDonnentLesMemesEchantillons) {
     };
     const Depart departs[] = {
         {0, 0, 60},
-        {pas * 1e9L, pas * 7e8L, 3},                   // far along, on the points
+        {pas * 1e9L, pas * 7e8L, 3},                  // far along, on the points
         {pas * 12345 + 5e-7L, pas * 777 - 5e-7L, 3},  // just off the points
         {pas * 12345 + 3e-6L, 0.3L, 3},               // off the points
         {0x1p41L, 0x1p39L + 0.1L, 3},                 // beyond 2^40

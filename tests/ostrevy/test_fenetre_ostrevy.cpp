@@ -5,14 +5,14 @@
 #include "analyser/fenetre_ostrevy.h"
 
 #include "analyser/barre_progression.h"
+#include "exemple.h"
+#include "fichiers_essai.h"
 #include "generator/generateur.h"
 #include "platform/application.h"
 #include "qt_commun.h"
-#include "exemple.h"
-#include "fichiers_essai.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -33,10 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sys/stat.h>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
@@ -168,16 +168,11 @@ TEST_F(FenetreOstrevy, Disposition) {
         bool rouge;
     };
     const Place places[] = {
-        {form->ProgressBar1, {16, 8, 609, 9}, 0, false},
-        {form->Label1, {16, 48, 285, 16}, 13, false},
-        {form->Label3, {72, 80, 0, 0}, 11, true},
-        {form->Label2, {16, 136, 92, 16}, 13, false},
-        {form->Label5, {72, 184, 0, 0}, 11, true},
-        {form->Label6, {72, 208, 0, 0}, 11, true},
-        {form->Label7, {72, 232, 0, 0}, 11, true},
-        {form->Label8, {72, 264, 0, 0}, 11, true},
-        {form->Label9, {72, 288, 0, 0}, 13, true},
-        {form->Image1, {32, 344, 137, 33}, 0, false},
+        {form->ProgressBar1, {16, 8, 609, 9}, 0, false}, {form->Label1, {16, 48, 285, 16}, 13, false},
+        {form->Label3, {72, 80, 0, 0}, 11, true},        {form->Label2, {16, 136, 92, 16}, 13, false},
+        {form->Label5, {72, 184, 0, 0}, 11, true},       {form->Label6, {72, 208, 0, 0}, 11, true},
+        {form->Label7, {72, 232, 0, 0}, 11, true},       {form->Label8, {72, 264, 0, 0}, 11, true},
+        {form->Label9, {72, 288, 0, 0}, 13, true},       {form->Image1, {32, 344, 137, 33}, 0, false},
         {form->Label10, {480, 352, 115, 16}, 13, false},
     };
     for (const auto& p : places) {
@@ -229,7 +224,8 @@ TEST_F(FenetreOstrevy, FichierDeTavolinDeuxFois) {
     EXPECT_EQ(premiere.titre, QStringLiteral("Ostrevy     essai.wav"));
     ASSERT_EQ(premiere.labels.size(), 6);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(premiere.labels[k], QString::fromUtf8(essais::labels_exemple[k])) << k;
-    for (auto* l : resultats()) EXPECT_EQ(l->size(), l->sizeHint()) << "sized to its text: " << l->objectName().toStdString();
+    for (auto* l : resultats())
+        EXPECT_EQ(l->size(), l->sizeHint()) << "sized to its text: " << l->objectName().toStdString();
 
     ostrevy::Progression seule;  // the core alone, no window
     const auto r = ostrevy::analyser_fichier(chemin_test(QStringLiteral("essai.wav")).toStdString(), seule);
@@ -321,10 +317,8 @@ void PrintTo(const CasSuite& c, std::ostream* os) { *os << c.nom; }
 
 const CasSuite cas_suite[] = {
     {"type4", [](std::vector<std::uint8_t>& m) { m[0] = 4; }, "4: ?", false, false},
-    {"sans_date", [](std::vector<std::uint8_t>& m) { m[2] = 3; }, essais::labels_exemple[1],
-     false, true},
-    {"sans_identite", [](std::vector<std::uint8_t>& m) { m[12] = 5; },
-     essais::labels_exemple[1], true, false},
+    {"sans_date", [](std::vector<std::uint8_t>& m) { m[2] = 3; }, essais::labels_exemple[1], false, true},
+    {"sans_identite", [](std::vector<std::uint8_t>& m) { m[12] = 5; }, essais::labels_exemple[1], true, false},
     {"complet", [](std::vector<std::uint8_t>&) {}, essais::labels_exemple[1], true, true},
 };
 
@@ -358,8 +352,7 @@ TEST_P(SuiteOstrevy, GardeLesLabelsNonEcrits) {
         EXPECT_EQ(seconde.labels[3], QStringLiteral("  48 55 48 52 48 57 49 53:     0  7  0  4  0  9  1  5"));
     }
     if (c.identite_reecrite) {
-        EXPECT_EQ(seconde.labels[4],
-                  QStringLiteral("2 9: parametre \"Identité du demandeur\" les 9 octets suivants"));
+        EXPECT_EQ(seconde.labels[4], QStringLiteral("2 9: parametre \"Identité du demandeur\" les 9 octets suivants"));
         EXPECT_EQ(seconde.labels[5],
                   QStringLiteral("  57 56 55 54 53 52 51 50 49 48:     9  8  7  6  5  4  3  2  1  0"));
     }

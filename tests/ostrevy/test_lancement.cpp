@@ -35,8 +35,8 @@ class Lancement : public testing::TestWithParam<Cas> {};
 TEST_P(Lancement, StatutEtTextes) {
     const Cas& c = GetParam();
     // No display at all for the options that only print; offscreen Qt for the others.
-    const std::string env = c.statut == 0 ? "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                          : "env QT_QPA_PLATFORM=offscreen ";
+    const std::string env =
+        c.statut == 0 ? "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " : "env QT_QPA_PLATFORM=offscreen ";
     const std::string programme = env + CHEMIN_OSTREVY + std::string(" ") + c.arguments;
     const auto r = essais::lancer({"/bin/sh", "-c", programme});
     const std::string& sortie = r.sortie;

@@ -40,9 +40,8 @@ TEST_P(Ressource, BitmapSeizeCouleursALaBonneTaille) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, Ressource,
-                         testing::Values(Image{"korba", 133, 36}, Image{"melvir", 117, 74},
-                                         Image{"tavolin", 32, 32}, Image{"ostrevy", 32, 32},
-                                         Image{"ostrevy-recepteur", 32, 32}),
+                         testing::Values(Image{"korba", 133, 36}, Image{"melvir", 117, 74}, Image{"tavolin", 32, 32},
+                                         Image{"ostrevy", 32, 32}, Image{"ostrevy-recepteur", 32, 32}),
                          [](const auto& info) {
                              std::string nom = info.param.nom;
                              for (auto& c : nom)

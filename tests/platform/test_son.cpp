@@ -1,9 +1,9 @@
 // Playback of a WAV image: what SDL's disk driver receives is exactly the
 // samples that the data chunk declares, and nothing is played or printed
 // when the image or the driver is unusable.
-#include "platform/son.h"
 #include "capture_son.h"
 #include "fichiers_essai.h"
+#include "platform/son.h"
 
 #include <gtest/gtest.h>
 

@@ -80,8 +80,7 @@ TEST_P(SpinEditSaisie, LeTexteResteJusquALaPerteDuFocus) {
 INSTANTIATE_TEST_SUITE_P(Textes, SpinEditSaisie,
                          testing::Values(Saisie{"TropHaut", "7", "7", 7, "1", 1},
                                          Saisie{"DansLIntervalle", "1", "1", 1, "1", 1},
-                                         Saisie{"Vide", "", "", 0, "0", 0},
-                                         Saisie{"SigneSeul", "-", "-", 0, "0", 0},
+                                         Saisie{"Vide", "", "", 0, "0", 0}, Saisie{"SigneSeul", "-", "-", 0, "0", 0},
                                          Saisie{"Negatif", "-5", "-5", -5, "0", 0},
                                          Saisie{"SignePlus", "+1", "+1", 1, "1", 1},
                                          Saisie{"LettreRefusee", "a", "0", 0, "0", 0},  // refused keystroke

@@ -113,10 +113,10 @@ void taper_fichier(const QString& nom) {
 
 QStringList popups_visibles() {
     QStringList vus;
-    if (QWidget* p = QApplication::activePopupWidget()) vus << QStringLiteral("active: ") + p->metaObject()->className();
+    if (QWidget* p = QApplication::activePopupWidget())
+        vus << QStringLiteral("active: ") + p->metaObject()->className();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowType() == Qt::Popup)
-            vus << QString::fromLatin1(w->metaObject()->className());
+        if (w->isVisible() && w->windowType() == Qt::Popup) vus << QString::fromLatin1(w->metaObject()->className());
     return vus;
 }
 

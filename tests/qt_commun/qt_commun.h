@@ -7,8 +7,8 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QString>
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <ostream>

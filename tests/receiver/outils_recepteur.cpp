@@ -1,7 +1,7 @@
 #include "outils_recepteur.h"
 
-#include <spandsp.h>
 #include <sndfile.h>
+#include <spandsp.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -46,12 +46,15 @@ template <class Detecteur, class Evenement>
 std::vector<Evenement> par_blocs(const Echantillons& x, double fe) {
     Detecteur d(fe, 0);
     std::vector<Evenement> r;
-    for (std::size_t k = 0; k < x.size(); k += 997) d.pousser(x.data() + k, std::min<std::size_t>(997, x.size() - k), r);
+    for (std::size_t k = 0; k < x.size(); k += 997)
+        d.pousser(x.data() + k, std::min<std::size_t>(997, x.size() - k), r);
     d.terminer(r);
     return r;
 }
 
-std::vector<Alerte> alertes(const Echantillons& x, double fe = 8000) { return par_blocs<DetecteurAlerte, Alerte>(x, fe); }
+std::vector<Alerte> alertes(const Echantillons& x, double fe = 8000) {
+    return par_blocs<DetecteurAlerte, Alerte>(x, fe);
+}
 
 struct CasTolerance {
     const char* nom;
@@ -180,9 +183,9 @@ TEST_P(Sequences, alerte_puis_salve_aux_memes_champs) {
     const auto& c = GetParam();
     DossierTemporaire d;
     const auto f = (d.chemin / "s.wav").string();
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " " + c.arguments +
-                       " --date 12251830 --numero 0123456789 -o " + f),
-              0);
+    ASSERT_EQ(
+        commande(std::string(CHEMIN_TAVOLIN_CLI) + " " + c.arguments + " --date 12251830 --numero 0123456789 -o " + f),
+        0);
     const auto s = lancer_cli("--recepteur --json " + f);
     ASSERT_EQ(s.statut, 0) << s.sortie;
     const auto j = nlohmann::json::parse(s.sortie);
@@ -208,11 +211,15 @@ INSTANTIATE_TEST_SUITE_P(Alerte, Sequences, ::testing::ValuesIn(cas_sequences),
 TEST(Alerte, liee_a_la_salve_de_sa_voie) {
     DossierTemporaire d;
     const auto a = (d.chemin / "a.wav").string(), b = (d.chemin / "b.wav").string();
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --date 01020304 --numero 111 --silence-avant 250 "
-                       "--silence-apres 500 -o " + a),
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                       " --norme etsi --date 01020304 --numero 111 --silence-avant 250 "
+                       "--silence-apres 500 -o " +
+                       a),
               0);
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --sequence type2 --date 01020304 --numero 222 "
-                       "--silence-apres 500 -o " + b),
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                       " --norme etsi --sequence type2 --date 01020304 --numero 222 "
+                       "--silence-apres 500 -o " +
+                       b),
               0);
     const auto c = (d.chemin / "c.wav").string();
     ASSERT_EQ(commande("sox -M " + a + " " + b + " " + c), 0);
@@ -234,8 +241,10 @@ TEST(Alerte, liee_a_la_salve_de_sa_voie) {
 TEST(Alerte, en_flux_avant_sa_salve) {
     DossierTemporaire d;
     const auto f = (d.chemin / "s.wav").string();
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme bellcore --sequence type2 --date 12251830 --numero "
-                       "5551234567 -o " + f),
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                       " --norme bellcore --sequence type2 --date 12251830 --numero "
+                       "5551234567 -o " +
+                       f),
               0);
     const auto s = lancer_cli("--recepteur -", "cat " + f);
     ASSERT_EQ(s.statut, 0) << s.sortie;
@@ -251,8 +260,10 @@ TEST(Alerte, en_flux_avant_sa_salve) {
 TEST(Alerte, salve_coupee_apres_l_alerte_en_echec) {
     DossierTemporaire d;
     const auto f = (d.chemin / "s.wav").string(), g = (d.chemin / "c.wav").string();
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --sequence type2 --date 12251830 --numero "
-                       "0123456789 -o " + f),
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                       " --norme etsi --sequence type2 --date 12251830 --numero "
+                       "0123456789 -o " +
+                       f),
               0);
     ASSERT_EQ(commande("sox " + f + " " + g + " trim 0 0.52"), 0);
     const auto s = lancer_cli("--recepteur " + g);
@@ -263,7 +274,9 @@ TEST(Alerte, salve_coupee_apres_l_alerte_en_echec) {
 }
 
 // TDD: spandsp's transmitter read back, the generator's text at both rates read back, a cut burst failed.
-std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) { return par_blocs<DemodulateurTdd, Salve>(x, fe); }
+std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) {
+    return par_blocs<DemodulateurTdd, Salve>(x, fe);
+}
 
 TEST(Tdd, texte_de_spandsp) {
     for (const std::string texte : {"HELLO WORLD", "CALL 555-1234 NOW. GA", "(A+B)/2=3? SK"}) {

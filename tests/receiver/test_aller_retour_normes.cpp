@@ -50,64 +50,102 @@ std::vector<CasAllerRetour> cas() {
 
     auto etsi = champs(NormeEmission::etsi);
     etsi.nom = "DUPONT JEAN";
-    v.push_back({"EtsiNomEtNumero", etsi, 8000, Format::alaw, R::v23,
-                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"},
-                  {t::p_nom_appelant, "DUPONT JEAN"}}});
+    v.push_back(
+        {"EtsiNomEtNumero",
+         etsi,
+         8000,
+         Format::alaw,
+         R::v23,
+         {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "DUPONT JEAN"}}});
 
     auto secret = champs(NormeEmission::etsi);
     secret.numero.reset();
     secret.absence_numero = 'P';
     secret.absence_nom = 'O';
-    v.push_back({"EtsiSecret", secret, 22050, Format::s16, R::v23,
+    v.push_back({"EtsiSecret",
+                 secret,
+                 22050,
+                 Format::s16,
+                 R::v23,
                  {{t::p_absence_numero, avec("P", t::secret)}, {t::p_absence_nom, avec("O", t::indisponible)}}});
 
     // A type the framing knows but no service names: its fields read all the same, none left over.
     auto type_81 = champs(NormeEmission::etsi);
     type_81.type_message = 0x81;
-    v.push_back({"EtsiType81", type_81, 8000, Format::s16, R::v23,
+    v.push_back({"EtsiType81",
+                 type_81,
+                 8000,
+                 Format::s16,
+                 R::v23,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
     // A type no standard names: its real type, its fields read all the same.
     for (int type : {0x11, 0x40, 0xFF}) {
         auto inconnu = champs(NormeEmission::etsi);
         inconnu.type_message = type;
-        v.push_back({type == 0x11 ? "EtsiType11" : type == 0x40 ? "EtsiType40" : "EtsiTypeFF", inconnu, 8000,
-                     Format::s16, R::v23, {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
+        v.push_back({type == 0x11   ? "EtsiType11"
+                     : type == 0x40 ? "EtsiType40"
+                                    : "EtsiTypeFF",
+                     inconnu,
+                     8000,
+                     Format::s16,
+                     R::v23,
+                     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
     }
 
     auto bt = champs(NormeEmission::bt);
     bt.nom = "BLOGGS JOE";
-    v.push_back({"Bt", bt, 8000, Format::s16, R::v23,
-                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"},
-                  {t::p_nom_appelant, "BLOGGS JOE"}}});
+    v.push_back(
+        {"Bt",
+         bt,
+         8000,
+         Format::s16,
+         R::v23,
+         {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "BLOGGS JOE"}}});
 
     auto ntt = champs(NormeEmission::ntt);
     ntt.date.reset();
     ntt.numero_appele = "0120444444";
-    v.push_back({"Ntt", ntt, 8000, Format::s16, R::v23,
+    v.push_back({"Ntt",
+                 ntt,
+                 8000,
+                 Format::s16,
+                 R::v23,
                  {{t::p_numero_appelant, "0123456789"}, {t::p_numero_compose, "0120444444"}}});
     auto ntt_cabine = champs(NormeEmission::ntt);
     ntt_cabine.date.reset();
     ntt_cabine.numero.reset();
     ntt_cabine.absence_numero = 'C';
-    v.push_back({"NttCabine", ntt_cabine, 48000, Format::f32, R::v23,
-                 {{t::p_absence_numero, avec("C", t::cabine_publique)}}});
+    v.push_back(
+        {"NttCabine", ntt_cabine, 48000, Format::f32, R::v23, {{t::p_absence_numero, avec("C", t::cabine_publique)}}});
 
     auto mdmf = champs(NormeEmission::bellcore);
     mdmf.nom = "SMITH JOHN";
-    v.push_back({"BellcoreMdmf", mdmf, 48000, Format::f32, R::bell202,
+    v.push_back({"BellcoreMdmf",
+                 mdmf,
+                 48000,
+                 Format::f32,
+                 R::bell202,
                  {{t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "SMITH JOHN"}}});
 
     auto sdmf = champs(NormeEmission::bellcore);
     sdmf.trame = normes::FormeMessage::sdmf;
-    v.push_back({"BellcoreSdmf", sdmf, 8000, Format::ulaw, R::bell202,
+    v.push_back({"BellcoreSdmf",
+                 sdmf,
+                 8000,
+                 Format::ulaw,
+                 R::bell202,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
-    v.push_back({"DtmfNumero", champs(NormeEmission::dtmf), 8000, Format::s16, R::dtmf,
+    v.push_back({"DtmfNumero",
+                 champs(NormeEmission::dtmf),
+                 8000,
+                 Format::s16,
+                 R::dtmf,
                  {{t::p_numero_appelant, "0123456789"}}});
 
-    for (auto [nom, raison, code, texte] : {std::tuple{"DtmfIndisponible", 'O', "00", t::indisponible},
-                                            std::tuple{"DtmfSecret", 'P', "10", t::secret}}) {
+    for (auto [nom, raison, code, texte] :
+         {std::tuple{"DtmfIndisponible", 'O', "00", t::indisponible}, std::tuple{"DtmfSecret", 'P', "10", t::secret}}) {
         auto d = champs(NormeEmission::dtmf);
         d.numero.reset();
         d.absence_numero = raison;

@@ -30,9 +30,7 @@ std::vector<Salve> detecter(const Echantillons& x, std::size_t bloc = 4096, int 
     return sortie;
 }
 
-Echantillons dtmf(const std::vector<ChampAdsi>& champs) {
-    return salve_spandsp(ADSI_STANDARD_CLIP_DTMF, 0, champs);
-}
+Echantillons dtmf(const std::vector<ChampAdsi>& champs) { return salve_spandsp(ADSI_STANDARD_CLIP_DTMF, 0, champs); }
 
 Echantillons fois(Echantillons x, double gain) {
     for (auto& v : x) v = static_cast<float>(v * gain);
@@ -101,8 +99,10 @@ TEST_P(DtmfConditions, NumeroLuNiveauEtRsb) {
     auto utile = fois(dtmf(numero), c.gain);
     for (float v : utile) puissance += double(v) * v;
     puissance /= static_cast<double>(utile.size());  // tones and their pauses
-    auto x = c.rsb_db > 200 ? signal
-                            : plus(signal, bruit(double(signal.size()) / 8000, std::sqrt(puissance / std::pow(10, c.rsb_db / 10)), 7));
+    auto x =
+        c.rsb_db > 200
+            ? signal
+            : plus(signal, bruit(double(signal.size()) / 8000, std::sqrt(puissance / std::pow(10, c.rsb_db / 10)), 7));
     auto s = detecter(x);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].chiffres, "0123456789");
@@ -203,11 +203,11 @@ TEST(Dtmf, FinDuFichierClotLaSalve) {
 namespace limites {
 
 struct Signal {
-    double ecart_pct = 0;         // both tones
-    double torsion_db = 0;        // column tone over row tone
+    double ecart_pct = 0;   // both tones
+    double torsion_db = 0;  // column tone over row tone
     double ton_ms = 60, pause_ms = 60;
-    double niveau_dbfs = -13;     // peak of the row tone
-    double rsb_db = 1000;         // both tones' power over noise in 0 .. 4000 Hz; above 200 none
+    double niveau_dbfs = -13;  // peak of the row tone
+    double rsb_db = 1000;      // both tones' power over noise in 0 .. 4000 Hz; above 200 none
     double continu = 0;
 };
 
@@ -227,7 +227,8 @@ Echantillons synthese(const std::string& chiffres, const Signal& p, int fe = 800
         const auto n = static_cast<std::size_t>(std::lround(p.ton_ms * ms));
         for (std::size_t k = 0; k < n; ++k) {
             const double t = double(k) / fe;
-            x.push_back(float(a * std::sin(2 * std::numbers::pi * fl * t) + b * std::sin(2 * std::numbers::pi * fc * t)));
+            x.push_back(
+                float(a * std::sin(2 * std::numbers::pi * fl * t) + b * std::sin(2 * std::numbers::pi * fc * t)));
         }
         x.resize(x.size() + static_cast<std::size_t>(std::lround(p.pause_ms * ms)), 0.0f);
     }
@@ -405,8 +406,9 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
 TEST(DtmfNumerotation, AucuneSalve) {
     std::mt19937_64 g(77);
     std::uniform_real_distribution<double> u(0, 1);
-    const std::vector<std::string> numeros = {"0612345678", "*31#0612345678", "3615", "#31#", "*21*0611223344#",
-                                              "0033142685300", "17", "*#06#", "112", "0800123456", "123456#"};
+    const std::vector<std::string> numeros = {
+        "0612345678", "*31#0612345678", "3615", "#31#",       "*21*0611223344#", "0033142685300",
+        "17",         "*#06#",          "112",  "0800123456", "123456#"};
     Echantillons x(8000, 0.0f);
     for (const auto& n : numeros) {
         for (char c : n) {
@@ -443,7 +445,8 @@ TEST_P(DtmfGenerateur, CorrectSeulementDansLesLimites) {
     const auto& c = GetParam();
     normes::ChampsMessage champs{.norme = normes::NormeEmission::dtmf, .numero = "0123456789"};
     const auto x = normes::synthetiser(champs, c.signal);
-    const auto r = recepteur::recevoir_memoire(normes::image_fichier(x, c.signal.frequence_ech, normes::Format::s16, false));
+    const auto r =
+        recepteur::recevoir_memoire(normes::image_fichier(x, c.signal.frequence_ech, normes::Format::s16, false));
     int correctes = 0;
     for (const auto& s : r.salves) {
         if (!s.controle_ok) continue;
@@ -468,8 +471,8 @@ TEST(DtmfGenerateurRepete, SalvesRapprochees) {
         q.nombre = 3;
         q.intervalle_ms = 300;
     });
-    const auto r = recepteur::recevoir_memoire(normes::image_fichier(normes::synthetiser(champs, p), 8000,
-                                                                     normes::Format::s16, false));
+    const auto r = recepteur::recevoir_memoire(
+        normes::image_fichier(normes::synthetiser(champs, p), 8000, normes::Format::s16, false));
     ASSERT_EQ(r.salves.size(), 3u);
     for (const auto& s : r.salves) {
         EXPECT_TRUE(s.controle_ok);
@@ -487,14 +490,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CasGenerateur{"Tonalite25ms", signal([](auto& p) { p.duree_tonalite_ms = 25; }), false},
                     CasGenerateur{"Tonalite35ms", signal([](auto& p) { p.duree_tonalite_ms = 35; }), true},
                     CasGenerateur{"Pause10ms", signal([](auto& p) { p.duree_pause_ms = 10; }), false},
-                    CasGenerateur{"Continu0v05Moins30dBFS",
-                                  signal([](auto& p) {
+                    CasGenerateur{"Continu0v05Moins30dBFS", signal([](auto& p) {
                                       p.continu = 0.05;
                                       p.niveau_dbfs = -30;
                                   }),
                                   true},
-                    CasGenerateur{"Freq48000Bruit15dB",
-                                  signal([](auto& p) {
+                    CasGenerateur{"Freq48000Bruit15dB", signal([](auto& p) {
                                       p.frequence_ech = 48000;
                                       p.rsb_db = 15;
                                   }),

@@ -28,9 +28,9 @@ struct Cas {
     std::string forme;
     std::optional<std::string> numero, renvoi;
     std::optional<char> absence;
-    std::string chaine;                                          // the digits sent, start to end
+    std::string chaine;                                         // the digits sent, start to end
     std::vector<std::pair<std::string, std::string>> attendus;  // label, value
-    std::uint8_t fin_spandsp;                                    // spandsp's message type: the end digit
+    std::uint8_t fin_spandsp;                                   // spandsp's message type: the end digit
     std::vector<ChampAdsi> champs_spandsp;
 };
 
@@ -39,25 +39,88 @@ void PrintTo(const Cas& c, std::ostream* o) { *o << c.nom; }
 std::string avec(const char* code, const char* texte) { return std::string(code) + " : " + texte; }
 
 const std::vector<Cas> cas = {
-    {"AcNumero", "a-c", "0123456789", {}, {}, "A0123456789C", {{t::p_numero_appelant, "0123456789"}}, 'C',
+    {"AcNumero",
+     "a-c",
+     "0123456789",
+     {},
+     {},
+     "A0123456789C",
+     {{t::p_numero_appelant, "0123456789"}},
+     'C',
      {{'A', "0123456789"}}},
-    {"AcNumeroEtRenvoi", "a-c", "0123", "0611", {}, "A0123D0611C",
-     {{t::p_numero_appelant, "0123"}, {t::p_numero_renvoi, "0611"}}, 'C', {{'A', "0123"}, {'D', "0611"}}},
-    {"AcIndisponible", "a-c", {}, {}, 'O', "B00C", {{t::p_absence_numero, avec("00", t::indisponible)}}, 'C',
+    {"AcNumeroEtRenvoi",
+     "a-c",
+     "0123",
+     "0611",
+     {},
+     "A0123D0611C",
+     {{t::p_numero_appelant, "0123"}, {t::p_numero_renvoi, "0611"}},
+     'C',
+     {{'A', "0123"}, {'D', "0611"}}},
+    {"AcIndisponible",
+     "a-c",
+     {},
+     {},
+     'O',
+     "B00C",
+     {{t::p_absence_numero, avec("00", t::indisponible)}},
+     'C',
      {{'B', "00"}}},
     {"AcSecret", "a-c", {}, {}, 'P', "B10C", {{t::p_absence_numero, avec("10", t::secret)}}, 'C', {{'B', "10"}}},
-    {"AcRenvoiSansNumero", "a-c", {}, "0611", 'O', "D0611B00C",
-     {{t::p_numero_renvoi, "0611"}, {t::p_absence_numero, avec("00", t::indisponible)}}, 'C',
+    {"AcRenvoiSansNumero",
+     "a-c",
+     {},
+     "0611",
+     'O',
+     "D0611B00C",
+     {{t::p_numero_renvoi, "0611"}, {t::p_absence_numero, avec("00", t::indisponible)}},
+     'C',
      {{'D', "0611"}, {'B', "00"}}},
-    {"ADieseNumero", "a-diese", "0612345678", {}, {}, "A0612345678#", {{t::p_numero_appelant, "0612345678"}}, '#',
+    {"ADieseNumero",
+     "a-diese",
+     "0612345678",
+     {},
+     {},
+     "A0612345678#",
+     {{t::p_numero_appelant, "0612345678"}},
+     '#',
      {{'A', "0612345678"}}},
     {"ADieseSecret", "a-diese", {}, {}, 'P', "D1#", {{t::p_absence_numero, avec("1", t::secret)}}, '#', {{'D', "1"}}},
-    {"ADieseInternational", "a-diese", {}, {}, 'I', "D2#", {{t::p_absence_numero, avec("2", t::appel_international)}},
-     '#', {{'D', "2"}}},
-    {"ADieseIndisponible", "a-diese", {}, {}, 'O', "D3#", {{t::p_absence_numero, avec("3", t::indisponible)}}, '#',
+    {"ADieseInternational",
+     "a-diese",
+     {},
+     {},
+     'I',
+     "D2#",
+     {{t::p_absence_numero, avec("2", t::appel_international)}},
+     '#',
+     {{'D', "2"}}},
+    {"ADieseIndisponible",
+     "a-diese",
+     {},
+     {},
+     'O',
+     "D3#",
+     {{t::p_absence_numero, avec("3", t::indisponible)}},
+     '#',
      {{'D', "3"}}},
-    {"DcTaiwan", "d-c", "0223456789", {}, {}, "D0223456789C", {{t::p_renvoi_ou_appelant, "0223456789"}}, 'C', {{'D', "0223456789"}}},
-    {"DieseSansDebut", "diese", "38123456", {}, {}, "38123456#", {{t::p_numero_appelant, "38123456"}}, '#',
+    {"DcTaiwan",
+     "d-c",
+     "0223456789",
+     {},
+     {},
+     "D0223456789C",
+     {{t::p_renvoi_ou_appelant, "0223456789"}},
+     'C',
+     {{'D', "0223456789"}}},
+    {"DieseSansDebut",
+     "diese",
+     "38123456",
+     {},
+     {},
+     "38123456#",
+     {{t::p_numero_appelant, "38123456"}},
+     '#',
      {{0, "38123456"}}},
 };
 
@@ -85,8 +148,7 @@ void verifier(const Cas& c, const Echantillons& x) {
     const auto m = recepteur::interpreter(salves[0]);
     for (const auto& [libelle, valeur] : c.attendus) {
         bool vu = false;
-        for (const auto& champ : m.champs)
-            vu |= champ.libelle == libelle && champ.valeur == valeur;
+        for (const auto& champ : m.champs) vu |= champ.libelle == libelle && champ.valeur == valeur;
         EXPECT_TRUE(vu) << libelle << " : " << valeur;
     }
     bool forme = false;

@@ -22,20 +22,20 @@ namespace {
 
 std::vector<std::uint8_t> message_pour(Modulation n, int variante) {
     if (n == Modulation::v23) return message_tavolin("031415" + std::to_string(10 + variante % 90), "0612345678");
-    return message_etsi(0x80, {{0x01, "03141530"}, {0x02, "555123456" + std::to_string(variante % 10)},
-                               {0x07, "MARTIN"}});
+    return message_etsi(0x80,
+                        {{0x01, "03141530"}, {0x02, "555123456" + std::to_string(variante % 10)}, {0x07, "MARTIN"}});
 }
 
 struct Alteration {
     const char* nom;
     double freq_ech = 8000;
-    double niveau_dbfs = -10;      // RMS of the burst
-    double continu = 0;            // DC offset, full scale 1
+    double niveau_dbfs = -10;  // RMS of the burst
+    double continu = 0;        // DC offset, full scale 1
     bool inverse = false;
     double facteur_tons = 1, facteur_debit = 1;
-    double silence_avant = 0.3;    // s of digital silence before the first burst
-    double bruit_apres = 0.3;      // s of noise after the last one
-    bool bruit_avant = true;       // noise over the lead-in too
+    double silence_avant = 0.3;  // s of digital silence before the first burst
+    double bruit_apres = 0.3;    // s of noise after the last one
+    bool bruit_avant = true;     // noise over the lead-in too
     int salves = 1;
     bool prise = true;
 };
@@ -125,7 +125,8 @@ TEST_P(Alterations, chaque_salve_decodee_a_son_heure) {
 
 INSTANTIATE_TEST_SUITE_P(Fsk, Alterations, ::testing::ValuesIn(tous_les_cas()),
                          [](const ::testing::TestParamInfo<Cas>& i) {
-                             return std::string(i.param.a.nom) + (i.param.norme == Modulation::v23 ? "_v23" : "_bell202");
+                             return std::string(i.param.a.nom) +
+                                    (i.param.norme == Modulation::v23 ? "_v23" : "_bell202");
                          });
 
 // Every start phase in steps of 15 degrees, with the seizure and without, both standards, one recording each.
@@ -176,7 +177,8 @@ TEST(Fsk, bits_sur_echantillons_entiers_a_5_db) {
             e.amplitude = 0.3;
             e.phase = 6.283185307 * u(g);
             e.phase_horloge = u(g);
-            auto m = message_etsi(0x80, {{0x01, "1225" + std::to_string(1000 + k)}, {0x02, "06123456" + std::to_string(10 + k)}});
+            auto m = message_etsi(
+                0x80, {{0x01, "1225" + std::to_string(1000 + k)}, {0x02, "06123456" + std::to_string(10 + k)}});
             std::vector<float> x;
             synthetiser(x, 0.2 + 0.01 * u(g), m, e);
             x.resize(x.size() + 2400, 0.0f);

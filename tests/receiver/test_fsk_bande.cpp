@@ -22,7 +22,9 @@ struct CasBande {
     normes::NormeEmission norme;
 };
 
-void PrintTo(const CasBande& c, std::ostream* os) { *os << c.frequence << (c.norme == normes::NormeEmission::etsi ? " etsi" : " bellcore"); }
+void PrintTo(const CasBande& c, std::ostream* os) {
+    *os << c.frequence << (c.norme == normes::NormeEmission::etsi ? " etsi" : " bellcore");
+}
 
 class BandeTelephonique : public ::testing::TestWithParam<CasBande> {};
 
@@ -44,14 +46,15 @@ TEST_P(BandeTelephonique, salves_a_4_db_dans_la_bande_decodees_a_toute_frequence
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fsk, BandeTelephonique,
-                         ::testing::Values(CasBande{11025, normes::NormeEmission::etsi}, CasBande{16000, normes::NormeEmission::bellcore},
-                                           CasBande{22050, normes::NormeEmission::etsi}, CasBande{44100, normes::NormeEmission::bellcore},
-                                           CasBande{48000, normes::NormeEmission::etsi}, CasBande{48000, normes::NormeEmission::bellcore},
-                                           CasBande{96000, normes::NormeEmission::etsi}),
-                         [](const auto& i) {
-                             return std::to_string(i.param.frequence) + (i.param.norme == normes::NormeEmission::etsi ? "Etsi" : "Bellcore");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fsk, BandeTelephonique,
+    ::testing::Values(CasBande{11025, normes::NormeEmission::etsi}, CasBande{16000, normes::NormeEmission::bellcore},
+                      CasBande{22050, normes::NormeEmission::etsi}, CasBande{44100, normes::NormeEmission::bellcore},
+                      CasBande{48000, normes::NormeEmission::etsi}, CasBande{48000, normes::NormeEmission::bellcore},
+                      CasBande{96000, normes::NormeEmission::etsi}),
+    [](const auto& i) {
+        return std::to_string(i.param.frequence) + (i.param.norme == normes::NormeEmission::etsi ? "Etsi" : "Bellcore");
+    });
 
 struct CasRsb {
     int frequence;
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Fsk, EstimationRsb,
                                            CasRsb{11025, 30}, CasRsb{22050, 20}, CasRsb{48000, 10}, CasRsb{48000, 25},
                                            CasRsb{48000, 40}),
                          [](const auto& i) {
-                             return std::to_string(i.param.frequence) + "Hz" + std::to_string(int(i.param.rsb_db)) + "dB";
+                             return std::to_string(i.param.frequence) + "Hz" + std::to_string(int(i.param.rsb_db)) +
+                                    "dB";
                          });
 
 }  // namespace

@@ -23,7 +23,7 @@ struct CasNiveau {
     const char* nom;
     normes::NormeEmission norme = normes::NormeEmission::etsi;
     int frequence = 8000;
-    double saut_db = 0;     // step from `instant_s` on
+    double saut_db = 0;  // step from `instant_s` on
     double instant_s = 0;
     double enveloppe_db = 0;  // sine envelope: depth and rate
     double enveloppe_hz = 0;
@@ -39,7 +39,10 @@ const CasNiveau cas_niveau[] = {
     {.nom = "ChuteDe10DbDansLeMessage", .saut_db = -10, .instant_s = message_s},
     {.nom = "ChuteDe20DbDansLaMarque", .saut_db = -20, .instant_s = marque_s},
     {.nom = "ChuteDe20DbDansLeMessage", .saut_db = -20, .instant_s = message_s},
-    {.nom = "ChuteDe20DbDansLeMessageBell", .norme = normes::NormeEmission::bellcore, .saut_db = -20, .instant_s = message_s},
+    {.nom = "ChuteDe20DbDansLeMessageBell",
+     .norme = normes::NormeEmission::bellcore,
+     .saut_db = -20,
+     .instant_s = message_s},
     {.nom = "ChuteDe20DbDansLeMessage48000", .frequence = 48000, .saut_db = -20, .instant_s = message_s},
     {.nom = "MonteeDe20DbDansLaMarque", .saut_db = 20, .instant_s = marque_s},
     {.nom = "MonteeDe20DbDansLeMessage", .saut_db = 20, .instant_s = message_s},
@@ -76,7 +79,8 @@ TEST_P(NiveauVariable, salve_decodee_exactement) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_TRUE(s[0].controle_ok);
     EXPECT_EQ(s[0].octets, normes::construire_trame(champs));
-    EXPECT_EQ(s[0].norme, c.norme == normes::NormeEmission::etsi ? recepteur::Modulation::v23 : recepteur::Modulation::bell202);
+    EXPECT_EQ(s[0].norme,
+              c.norme == normes::NormeEmission::etsi ? recepteur::Modulation::v23 : recepteur::Modulation::bell202);
     EXPECT_NEAR(s[0].debut_s, avant_s, 0.01);
 }
 

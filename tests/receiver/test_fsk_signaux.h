@@ -1,7 +1,7 @@
 // Test signals for the FSK receiver, made here and independently of it: a phase-continuous two-tone synthesis
 // of a caller-ID burst (channel seizure, mark run, characters) at any rate, start time (to a fraction of a
-// sample) or with bits on whole samples, start phase, tone and bit-rate error, level, DC offset and polarity; white Gaussian noise at a stated
-// signal-to-noise ratio in 0..4000 Hz; and the messages the tests send.
+// sample) or with bits on whole samples, start phase, tone and bit-rate error, level, DC offset and polarity; white
+// Gaussian noise at a stated signal-to-noise ratio in 0..4000 Hz; and the messages the tests send.
 #pragma once
 
 #include "receiver/demodulateur_fsk.h"
@@ -30,16 +30,16 @@ inline std::vector<Salve> demoduler(const std::vector<float>& x, double fs, std:
 struct Emission {
     double freq_ech = 8000;
     Modulation norme = Modulation::v23;
-    int bits_prise = 300;        // alternating bits 0, 1, ... (0 for none)
+    int bits_prise = 300;  // alternating bits 0, 1, ... (0 for none)
     int bits_marque = 180;
-    double facteur_tons = 1.0;   // both tones scaled
+    double facteur_tons = 1.0;  // both tones scaled
     double facteur_debit = 1.0;
-    double amplitude = 0.5;      // peak, full scale 1
-    double phase = 0;            // start phase, radians
-    int bits_entre = 0;          // mark bits between characters
-    bool bits_entiers = false;   // tone switched only at a sample, as a DDS transmitter does (bits of 6 or 7
-                                 // samples at 8000 Hz), phase continuous
-    double phase_horloge = 0;    // with bits_entiers: the bit clock's phase at the first sample, in [0, 1)
+    double amplitude = 0.5;     // peak, full scale 1
+    double phase = 0;           // start phase, radians
+    int bits_entre = 0;         // mark bits between characters
+    bool bits_entiers = false;  // tone switched only at a sample, as a DDS transmitter does (bits of 6 or 7
+                                // samples at 8000 Hz), phase continuous
+    double phase_horloge = 0;   // with bits_entiers: the bit clock's phase at the first sample, in [0, 1)
 };
 
 inline std::vector<int> bits_salve(const std::vector<std::uint8_t>& octets, const Emission& e) {
@@ -101,8 +101,8 @@ inline double synthetiser(std::vector<float>& x, double debut_s, const std::vect
 }
 
 // White Gaussian noise whose power in 0..4000 Hz is the burst's power (amplitude²/2) less `rsb_db`.
-inline void ajouter_bruit(std::vector<float>& x, double freq_ech, double amplitude, double rsb_db,
-                          std::mt19937_64& g, std::size_t debut = 0, std::size_t fin = SIZE_MAX) {
+inline void ajouter_bruit(std::vector<float>& x, double freq_ech, double amplitude, double rsb_db, std::mt19937_64& g,
+                          std::size_t debut = 0, std::size_t fin = SIZE_MAX) {
     double p_s = amplitude * amplitude / 2;
     double p_b = p_s / std::pow(10.0, rsb_db / 10) * (freq_ech / 2) / 4000.0;
     std::normal_distribution<double> n(0.0, std::sqrt(p_b));

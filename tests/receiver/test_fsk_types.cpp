@@ -34,9 +34,9 @@ TEST_P(TypeDeMessage, salve_rendue_avec_son_type_et_ses_octets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fsk, TypeDeMessage,
-                         ::testing::Values(CasType{0x11, 8000}, CasType{0x40, 8000}, CasType{0xFF, 8000}, CasType{0x00, 8000},
-                                           CasType{0x01, 8000}, CasType{0x80, 8000}, CasType{0x40, 48000},
-                                           CasType{0xFF, 48000}),
+                         ::testing::Values(CasType{0x11, 8000}, CasType{0x40, 8000}, CasType{0xFF, 8000},
+                                           CasType{0x00, 8000}, CasType{0x01, 8000}, CasType{0x80, 8000},
+                                           CasType{0x40, 48000}, CasType{0xFF, 48000}),
                          [](const auto& i) {
                              char nom[32];
                              std::snprintf(nom, sizeof nom, "Type%02X_%d", i.param.type, i.param.frequence);

@@ -36,8 +36,8 @@ Octets ascii(const std::string& s) { return Octets(s.begin(), s.end()); }
 
 struct Fabrique {
     fs::path fichier;
-    Octets attendus;      // the bytes on the line, check byte included
-    double debut_s = 0;   // where the burst begins
+    Octets attendus;     // the bytes on the line, check byte included
+    double debut_s = 0;  // where the burst begins
 };
 
 using Fabricant = std::function<Fabrique(const fs::path& dossier)>;
@@ -65,8 +65,9 @@ Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1) {
         Fabrique f;
         f.fichier = dossier / "jclip.wav";
         Octets message;
-        auto x = suite({silence(0.25), salve_spandsp(ADSI_STANDARD_JCLIP, JCLIP_MDMF_CALLERID, champs, &message, bits_arret),
-                        silence(0.25)});
+        auto x =
+            suite({silence(0.25), salve_spandsp(ADSI_STANDARD_JCLIP, JCLIP_MDMF_CALLERID, champs, &message, bits_arret),
+                   silence(0.25)});
         ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         f.attendus = Octets{0x10, 0x01, 0x07, 0x10, 0x02} + message + Octets{0x10, 0x03};
         for (auto& o : f.attendus) {
@@ -127,9 +128,7 @@ void PrintTo(const Cas& c, std::ostream* o) { *o << c.nom; }
 const std::vector<std::pair<std::string, std::string>> date_numero = {{t::p_date_heure, "25/12 18:30"},
                                                                       {t::p_numero_appelant, "0123456789"}};
 
-Octets etsi(std::uint8_t type, const Octets& corps) {
-    return Octets{type, std::uint8_t(corps.size())} + corps;
-}
+Octets etsi(std::uint8_t type, const Octets& corps) { return Octets{type, std::uint8_t(corps.size())} + corps; }
 
 const Octets corps_etsi = Octets{0x01, 0x08} + ascii("12251830") + Octets{0x02, 0x0A} + ascii("0123456789");
 
@@ -137,50 +136,75 @@ const std::vector<Cas> cas = {
     {"SpandspClipNomEtNumero",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "12251830"}, {CLIP_CALLER_NUMBER, "0123456789"}, {CLIP_CALLER_NAME, "JEAN DUPONT"}}),
-     Modulation::v23, true, SensLongueur::etsi,
+     Modulation::v23,
+     true,
+     SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "JEAN DUPONT"}}},
     {"SpandspClipAbsences",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_CALLERID,
              {{CLIP_DATETIME, "01020304"}, {CLIP_ABSENCE1, "P"}, {CLIP_ABSENCE2, "O"}, {CLIP_CALLTYPE, "\x01"}}),
-     Modulation::v23, true, SensLongueur::etsi,
+     Modulation::v23,
+     true,
+     SensLongueur::etsi,
      {{t::p_date_heure, "02/01 03:04"},
       {t::p_absence_numero, std::string("P : ") + t::secret},
       {t::p_absence_nom, std::string("O : ") + t::indisponible},
       {t::p_type_appel, std::string("01 : ") + t::appel_vocal}}},
     {"SpandspClipMessageEnAttente",
      spandsp(ADSI_STANDARD_CLIP, CLIP_MDMF_MSG_WAITING, {{CLIP_VISUAL_INDICATOR, "\xFF"}, {CLIP_NUM_MSG, "\x02"}}),
-     Modulation::v23, true, SensLongueur::etsi,
+     Modulation::v23,
+     true,
+     SensLongueur::etsi,
      {{t::p_indicateur_message, std::string("FF : ") + t::actif}, {t::p_nombre_messages, "2"}}},
     {"SpandspClassMdmf",
      spandsp(ADSI_STANDARD_CLASS, CLASS_MDMF_CALLERID,
              {{MCLASS_DATETIME, "12251830"}, {MCLASS_CALLER_NUMBER, "5551234567"}, {MCLASS_CALLER_NAME, "DUPONT J"}}),
-     Modulation::bell202, true, SensLongueur::etsi,
+     Modulation::bell202,
+     true,
+     SensLongueur::etsi,
      {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "5551234567"}, {t::p_nom_appelant, "DUPONT J"}}},
     {"SpandspClassSdmf", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0123456789"}}),
      Modulation::bell202, true, SensLongueur::etsi, date_numero},
-    {"SpandspClassSdmfSecret", spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
-     Modulation::bell202, true, SensLongueur::etsi,
+    {"SpandspClassSdmfSecret",
+     spandsp(ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "07040915"}, {0, "P"}}),
+     Modulation::bell202,
+     true,
+     SensLongueur::etsi,
      {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
     {"SpandspJclipNumero",
-     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}), Modulation::v23,
-     true, SensLongueur::ntt, {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
-    {"SpandspJclipAbsence", spandsp_jclip({{JCLIP_ABSENCE, "P"}}), Modulation::v23, true, SensLongueur::ntt,
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}),
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
+     {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
+    {"SpandspJclipAbsence",
+     spandsp_jclip({{JCLIP_ABSENCE, "P"}}),
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
      {{t::p_absence_numero, std::string("P : ") + t::secret}}},
     {"SpandspJclipDescriptions",
      spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}),
-     Modulation::v23, true, SensLongueur::ntt,
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
      {{t::p_numero_appelant, "0312345678"},
       {t::p_description_appelant, "01"},
       {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
-    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi, date_numero},
-    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true, SensLongueur::etsi,
+    {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi,
      date_numero},
+    {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true,
+     SensLongueur::etsi, date_numero},
     {"MinimodemBell202", minimodem(etsi(0x80, corps_etsi), true, true), Modulation::bell202, true, SensLongueur::etsi,
      date_numero},
     {"MinimodemControleFaux", minimodem(etsi(0x80, corps_etsi), false, true, 0x5A), Modulation::v23, false,
      SensLongueur::etsi, date_numero},
     {"Tavolin", tavolin("12251830", "0123456789"), Modulation::v23, true, SensLongueur::message_entier, date_numero},
-    {"TavolinAutresChiffres", tavolin("01010000", "9876543210"), Modulation::v23, true, SensLongueur::message_entier,
+    {"TavolinAutresChiffres",
+     tavolin("01010000", "9876543210"),
+     Modulation::v23,
+     true,
+     SensLongueur::message_entier,
      {{t::p_date_heure, "01/01 00:00"}, {t::p_numero_appelant, "9876543210"}}},
 };
 

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -109,19 +109,18 @@ TEST_P(Formats, TubeAuDelaDuPrefixe) {
     EXPECT_LE(ecart, f.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Libsndfile, Formats,
-    testing::Values(Format{"WavPcm8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1.0 / 128},
-                    Format{"WavPcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768},
-                    Format{"WavPcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1e-6},
-                    Format{"WavPcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1e-6},
-                    Format{"WavFlottant", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
-                    Format{"WavAlaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 0.016},
-                    Format{"WavUlaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 0.016},
-                    Format{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0 / 32768},
-                    Format{"Aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1.0 / 32768},
-                    Format{"AiffPcm24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1e-6}),
-    [](const testing::TestParamInfo<Format>& i) { return i.param.nom; });
+INSTANTIATE_TEST_SUITE_P(Libsndfile, Formats,
+                         testing::Values(Format{"WavPcm8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1.0 / 128},
+                                         Format{"WavPcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0 / 32768},
+                                         Format{"WavPcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1e-6},
+                                         Format{"WavPcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1e-6},
+                                         Format{"WavFlottant", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
+                                         Format{"WavAlaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 0.016},
+                                         Format{"WavUlaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 0.016},
+                                         Format{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0 / 32768},
+                                         Format{"Aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1.0 / 32768},
+                                         Format{"AiffPcm24", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1e-6}),
+                         [](const testing::TestParamInfo<Format>& i) { return i.param.nom; });
 
 class Frequences : public testing::TestWithParam<int> {};
 
@@ -169,8 +168,7 @@ TEST(Lecteur, FichierDeTavolin) {
         auto x = tout_lire(l, erreur);
         EXPECT_EQ(erreur, std::nullopt);
         ASSERT_EQ(x.size(), 14619u);
-        for (std::size_t k = 0; k < x.size(); ++k)
-            ASSERT_EQ(x[k], (int(octets[58 + k]) - 128) / 128.0f) << k;
+        for (std::size_t k = 0; k < x.size(); ++k) ASSERT_EQ(x[k], (int(octets[58 + k]) - 128) / 128.0f) << k;
     }
 }
 
@@ -187,8 +185,8 @@ TEST(Lecteur, DonneesTronqueesLuesJusquALaFin) {
     std::optional<std::string> erreur;
     EXPECT_EQ(tout_lire(l, erreur).size(), 3000u);
     EXPECT_EQ(erreur, std::nullopt);
-    EXPECT_EQ(verifier_fin(l), std::string(textes::fichier_tronque) + " (0.375" + textes::lues_sur + "1.000" +
-                                   textes::annoncees + ")");
+    EXPECT_EQ(verifier_fin(l),
+              std::string(textes::fichier_tronque) + " (0.375" + textes::lues_sur + "1.000" + textes::annoncees + ")");
 }
 
 // Whole files end where they said, Tavolin's odd-sized data chunk included.
@@ -236,15 +234,30 @@ Octets avec_frequence(Octets o, std::uint32_t fe) {
 
 const std::vector<Mauvais> mauvais = {
     {"Vide", [](Octets) { return Octets{}; }, textes::fichier_vide},
-    {"Texte", [](Octets) { std::string s = "ceci n'est pas du son\n"; return Octets(s.begin(), s.end()); },
+    {"Texte",
+     [](Octets) {
+         std::string s = "ceci n'est pas du son\n";
+         return Octets(s.begin(), s.end());
+     },
      textes::pas_audio},
-    {"EnTeteTronque", [](Octets o) { o.resize(30); return o; }, textes::fichier_endommage},
+    {"EnTeteTronque",
+     [](Octets o) {
+         o.resize(30);
+         return o;
+     },
+     textes::fichier_endommage},
     {"FrequenceNulle", [](Octets o) { return avec_frequence(o, 0); }, textes::frequence_nulle},
     {"Frequence4000", [](Octets o) { return avec_frequence(o, 4000); },
      std::string(textes::frequence_hors_plage) + "4000 Hz"},
     {"FrequenceEnorme", [](Octets o) { return avec_frequence(o, 0x7FFFFFFF); },
      std::string(textes::frequence_hors_plage) + "2147483647 Hz"},
-    {"ZeroCanal", [](Octets o) { o[22] = 0; o[23] = 0; return o; }, ""},
+    {"ZeroCanal",
+     [](Octets o) {
+         o[22] = 0;
+         o[23] = 0;
+         return o;
+     },
+     ""},
     {"OctetsAuHasard",
      [](Octets o) {
          for (std::size_t k = 0; k < o.size(); ++k) o[k] = std::uint8_t(k * 2654435761u >> 13);
@@ -266,7 +279,9 @@ TEST_P(Refus, RaisonEnFrancais) {
     ecrire_octets(chemin, o);
     for (int voie = 0; voie < 3; ++voie) {  // file, memory, pipe
         LecteurAudio l;
-        auto e = voie == 0 ? ouvrir_chemin(l, chemin.string()) : voie == 1 ? ouvrir_memoire(l, o) : ouvrir_tube_simule(l, o);
+        auto e = voie == 0   ? ouvrir_chemin(l, chemin.string())
+                 : voie == 1 ? ouvrir_memoire(l, o)
+                             : ouvrir_tube_simule(l, o);
         ASSERT_TRUE(e.has_value()) << voie;
         EXPECT_EQ(e->substr(0, m.attendu.size()), m.attendu) << *e << " " << voie;
         EXPECT_EQ(l.fichier, nullptr);
@@ -340,14 +355,15 @@ std::vector<std::pair<std::string, fs::path>> fichiers_de_toutes_sortes(const fs
     }
     const auto source = dossier / "source.wav";
     ecrire_audio(source, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    for (const std::string sortie : {"x.8svx", "x.aiff", "x.aifc", "x.au", "x.avr", "x.voc", "x.w64", "x.wve",
-                                     "x.sph", "x.prc", "x.maud", "x.sf", "-e ima-adpcm x.wav", "-e ms-adpcm x.wav",
-                                     "-e gsm-full-rate x.wav", "-b 8 x.8svx", "-b 24 x.au", "x.caf"}) {
+    for (const std::string sortie :
+         {"x.8svx", "x.aiff", "x.aifc", "x.au", "x.avr", "x.voc", "x.w64", "x.wve", "x.sph", "x.prc", "x.maud", "x.sf",
+          "-e ima-adpcm x.wav", "-e ms-adpcm x.wav", "-e gsm-full-rate x.wav", "-b 8 x.8svx", "-b 24 x.au", "x.caf"}) {
         const auto nom = "sox " + sortie;
         auto fichier = sortie.substr(sortie.rfind(' ') + 1);
         const auto chemin = dossier / ("sox_" + std::to_string(f.size()) + "_" + fichier);
         const auto options = sortie.substr(0, sortie.size() - fichier.size());
-        if (commande("sox -q " + q(source) + " " + options + q(chemin) + " 2>/dev/null") == 0) f.emplace_back(nom, chemin);
+        if (commande("sox -q " + q(source) + " " + options + q(chemin) + " 2>/dev/null") == 0)
+            f.emplace_back(nom, chemin);
     }
     return f;
 }
@@ -400,14 +416,22 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
         std::string nom;
         int format;  // 0: made by sox from a WAV file, with the extension `nom`
     };
-    const std::vector<Cas> cas = {
-        {"WavPcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16}, {"WavFlottant", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-        {"WavImaAdpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM}, {"WavMsAdpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
-        {"WavGsm", SF_FORMAT_WAV | SF_FORMAT_GSM610}, {"Rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
-        {"AiffPcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"AuUlaw", SF_FORMAT_AU | SF_FORMAT_ULAW},
-        {"AuPcm16", SF_FORMAT_AU | SF_FORMAT_PCM_16}, {"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-        {"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS}, {"OggOpus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
-        {"aiff", 0}, {"au", 0}, {"wav", 0}, {"caf", 0}};
+    const std::vector<Cas> cas = {{"WavPcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                  {"WavFlottant", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                                  {"WavImaAdpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+                                  {"WavMsAdpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
+                                  {"WavGsm", SF_FORMAT_WAV | SF_FORMAT_GSM610},
+                                  {"Rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+                                  {"AiffPcm16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+                                  {"AuUlaw", SF_FORMAT_AU | SF_FORMAT_ULAW},
+                                  {"AuPcm16", SF_FORMAT_AU | SF_FORMAT_PCM_16},
+                                  {"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                  {"OggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                                  {"OggOpus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+                                  {"aiff", 0},
+                                  {"au", 0},
+                                  {"wav", 0},
+                                  {"caf", 0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         auto chemin = d.chemin / ("entier." + (c.format ? std::string("bin") : c.nom));
@@ -559,9 +583,9 @@ TEST(Tube, TailleProvisoireLueJusquAuBoutDuFlux) {
     ASSERT_EQ(::pipe(fds), 0);
     constexpr std::uint64_t octets_donnees = 0x7FFFF000ull + (16u << 20);
     std::thread ecrivain([fd = fds[1]] {
-        std::uint8_t entete[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                   16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0,
-                                   2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0xF0, 0xFF, 0x7F};
+        std::uint8_t entete[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A',  'V',  'E',  'f',  'm',  't',
+                                   ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x40, 0x1F, 0,    0,    0x80, 0x3E,
+                                   0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0xF0, 0xFF, 0x7F};
         const std::uint32_t riff = 0x7FFFF000u + 36;
         std::memcpy(entete + 4, &riff, 4);
         std::vector<std::uint8_t> bloc(1 << 20);

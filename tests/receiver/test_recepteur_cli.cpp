@@ -108,7 +108,8 @@ class StatutsCli : public CliRecepteur, public testing::WithParamInterface<Statu
 
 TEST_P(StatutsCli, CodeDeSortie) {
     std::string a = GetParam().arguments;
-    for (auto [cle, valeur] : {std::pair<std::string, std::string>{"$BON", q(bon)}, {"$MUET", q(muet)},
+    for (auto [cle, valeur] : {std::pair<std::string, std::string>{"$BON", q(bon)},
+                               {"$MUET", q(muet)},
                                {"$ABSENT", q(d.chemin / "absent.wav")}})
         for (std::size_t p; (p = a.find(cle)) != std::string::npos;) a.replace(p, cle.size(), valeur);
     auto s = lancer_cli(a);
@@ -130,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliRecepteur, EntreeStandardParTubeEtRedirection) {
     auto flac = d.chemin / "bon.flac";
     ASSERT_EQ(commande("sox " + q(bon) + " " + q(flac)), 0);
-    for (const auto& [entree, arguments] : std::vector<std::pair<std::string, std::string>>{
-             {"cat " + q(bon), "--recepteur -"},
-             {"cat " + q(flac), "--recepteur -"},
-             {"", "--recepteur - < " + q(bon)},
-             {"sox " + q(bon) + " -t wav -", "--recepteur --json -"}}) {
+    for (const auto& [entree, arguments] :
+         std::vector<std::pair<std::string, std::string>>{{"cat " + q(bon), "--recepteur -"},
+                                                          {"cat " + q(flac), "--recepteur -"},
+                                                          {"", "--recepteur - < " + q(bon)},
+                                                          {"sox " + q(bon) + " -t wav -", "--recepteur --json -"}}) {
         auto s = lancer_cli(arguments, entree);
         EXPECT_EQ(s.statut, 0) << entree << " " << arguments << "\n" << s.sortie;
         EXPECT_NE(s.sortie.find("0123456789"), std::string::npos) << entree << " " << arguments;
@@ -230,7 +231,8 @@ TEST_F(CliRecepteur, StereoChaqueCanalCherche) {
 
 TEST_F(CliRecepteur, SansFinControleEnEchec) {
     auto f = d.chemin / "sans_fin.wav";
-    ecrire_audio(f, suite({silence(0.2), dtmf({{'A', "0612"}}), silence(1)}), 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ecrire_audio(f, suite({silence(0.2), dtmf({{'A', "0612"}}), silence(1)}), 8000, 1,
+                 SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     auto s = lancer_cli("--recepteur " + q(f));
     EXPECT_EQ(s.statut, 1);
     EXPECT_NE(s.sortie.find("  chiffres : 0612 (début A, fin absent)\n  contrôle : ÉCHEC\n"), std::string::npos)
@@ -306,8 +308,8 @@ TEST_F(CliRecepteur, TailleProvisoireSansErreur) {
         std::string p = o;
         std::memcpy(p.data() + p.find("data") + 4, &taille, 4);
         std::ofstream(f, std::ios::binary) << p;
-        for (const auto& [arguments, entree] : std::vector<std::pair<std::string, std::string>>{
-                 {q(f), ""}, {"-", "cat " + q(f)}}) {
+        for (const auto& [arguments, entree] :
+             std::vector<std::pair<std::string, std::string>>{{q(f), ""}, {"-", "cat " + q(f)}}) {
             auto s = lancer_cli("--recepteur --json " + arguments, entree);
             EXPECT_EQ(s.statut, 0) << taille << " " << arguments << "\n" << s.sortie;
             auto j = nlohmann::json::parse(s.sortie);
@@ -378,9 +380,8 @@ TEST_F(CliRecepteur, ParoleEtBruitSansMessage) {
     std::vector<std::string> fichiers;
     for (double gain : {0.05, 0.5, 1.0}) {
         auto f = d.chemin / ("parole_" + std::to_string(gain) + ".wav");
-        ASSERT_EQ(commande("sox " + q(parole) + " -r 8000 -b 16 " + q(f) + " vol " + std::to_string(gain) +
-                           " repeat 5"),
-                  0);
+        ASSERT_EQ(
+            commande("sox " + q(parole) + " -r 8000 -b 16 " + q(f) + " vol " + std::to_string(gain) + " repeat 5"), 0);
         fichiers.push_back(q(f));
     }
     for (double rms : {0.001, 0.05, 0.3}) {

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Recepteur, Arret, testing::Values(SIGINT, SIGTERM),
 // Headerless samples of every encoding, from tavolin-cli (the pipe of the usage) and from sox.
 struct Brut {
     std::string nom;
-    std::string fabrique;    // shell command writing raw samples on its output; $BON is a WAV file
-    std::string options;     // ostrevy-cli's
+    std::string fabrique;  // shell command writing raw samples on its output; $BON is a WAV file
+    std::string options;   // ostrevy-cli's
     int salves;
 };
 
@@ -152,16 +152,17 @@ class EntreeBrute : public testing::TestWithParam<Brut> {};
 TEST_P(EntreeBrute, DecodeeParTubeEtParFichier) {
     DossierTemporaire d;
     auto bon = d.chemin / "bon.wav";
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --date 12251830 --numero 0612345678 -o " +
-                       q(bon)),
-              0);
+    ASSERT_EQ(
+        commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --date 12251830 --numero 0612345678 -o " + q(bon)),
+        0);
     std::string c = GetParam().fabrique;
     for (std::size_t p; (p = c.find("$BON")) != std::string::npos;) c.replace(p, 4, q(bon));
     for (std::size_t p; (p = c.find("$TAVOLIN")) != std::string::npos;) c.replace(p, 8, CHEMIN_TAVOLIN_CLI);
     auto brut = d.chemin / "brut.raw";
     ASSERT_EQ(commande(c + " > " + q(brut)), 0) << c;
     for (const std::string& entree : std::vector<std::string>{"- < " + q(brut), q(brut), "-"}) {
-        auto s = lancer_cli("--recepteur --json " + GetParam().options + " " + entree, entree == "-" ? "cat " + q(brut) : "");
+        auto s = lancer_cli("--recepteur --json " + GetParam().options + " " + entree,
+                            entree == "-" ? "cat " + q(brut) : "");
         EXPECT_EQ(s.statut, 0) << entree << "\n" << s.sortie << s.erreurs;
         auto j = nlohmann::json::parse(s.sortie);
         EXPECT_EQ(j["erreur"], nullptr) << entree;
@@ -244,8 +245,8 @@ TEST(Journal, SurvitAKill9) {
     for (int k = 0; k < 12; ++k) flux += burst_etsi("06123456" + std::to_string(10 + k)) + silence_s16(0.4);
     const std::size_t tranche = 1600;  // 0.1 s
     auto recevoir = [&](const fs::path& journal, std::optional<std::size_t> tuer_apres) {
-        EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--brut", "s16", "--journal",
-                              journal.string(), "-"});
+        EnfantInteractif cli(
+            {CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--brut", "s16", "--journal", journal.string(), "-"});
         for (std::size_t p = 0, n = 0; p < flux.size(); p += tranche, ++n) {
             if (tuer_apres && n == *tuer_apres) {
                 cli.signaler(SIGKILL);
@@ -316,13 +317,14 @@ int port_libre() {
 // The composition home-automation users ask for: each call to a real broker, one message each.
 TEST(Courtier, MosquittoRecoitChaqueAppel) {
     auto broker = trouver_programme("mosquitto");
-    if (!broker) broker = fs::exists("/usr/sbin/mosquitto") ? std::optional<std::string>("/usr/sbin/mosquitto") : std::nullopt;
+    if (!broker)
+        broker = fs::exists("/usr/sbin/mosquitto") ? std::optional<std::string>("/usr/sbin/mosquitto") : std::nullopt;
     ASSERT_TRUE(broker && trouver_programme("mosquitto_pub") && trouver_programme("mosquitto_sub"))
         << "mosquitto et mosquitto-clients (scripts/dev.sh)";
     DossierTemporaire d;
     const int port = port_libre();
     std::ofstream(d.chemin / "mosquitto.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
-                                                << "persistence false\n";
+                                               << "persistence false\n";
     EnfantInteractif courtier({*broker, "-c", (d.chemin / "mosquitto.conf").string()});
     const std::string p = std::to_string(port);
     // The subscriber waits for the broker and for its two messages.
@@ -331,11 +333,12 @@ TEST(Courtier, MosquittoRecoitChaqueAppel) {
                                  " -t ligne/appels -C 2 -W 30 && exit 0; sleep 0.1; done; exit 1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto brut = d.chemin / "brut.raw";
-    std::ofstream(brut, std::ios::binary) << burst_etsi("0611111111") << silence_s16(0.5) << burst_etsi("0622222222")
-                                          << silence_s16(0.5);
-    ASSERT_EQ(commande("cat " + q(brut) + " | " + CHEMIN_OSTREVY_CLI +
-                       " --recepteur --jsonl --brut s16 - | mosquitto_pub -h 127.0.0.1 -p " + p + " -l -t ligne/appels"),
-              0);
+    std::ofstream(brut, std::ios::binary)
+        << burst_etsi("0611111111") << silence_s16(0.5) << burst_etsi("0622222222") << silence_s16(0.5);
+    ASSERT_EQ(
+        commande("cat " + q(brut) + " | " + CHEMIN_OSTREVY_CLI +
+                 " --recepteur --jsonl --brut s16 - | mosquitto_pub -h 127.0.0.1 -p " + p + " -l -t ligne/appels"),
+        0);
     std::string recu;
     EXPECT_EQ(abonne.attendre(&recu), 0) << abonne.erreurs();
     auto l = lignes(recu);
@@ -396,10 +399,14 @@ TEST(Usage, AideEtUsageDuRecepteur) {
     for (const char* option : {"--jsonl", "--brut", "--capture", "--entree-son", "--entrees", "--journal", "--crochet"})
         EXPECT_NE(aide.sortie.find(option), std::string::npos) << option;
     EXPECT_EQ(aide.sortie.substr(0, 29), "usage : ostrevy-cli --recepte");
-    for (const std::vector<std::string>& a : std::vector<std::vector<std::string>>{
-             {"--recepteur", "--rien", "x.wav"}, {"--recepteur"}, {"--recepteur", "--brut", "s12", "-"},
-             {"--recepteur", "--json", "--jsonl", "-"}, {"--recepteur", "--capture", "x.wav"},
-             {"--recepteur", "--freq", "1000", "-"}, {"--recepteur", "--crochet"}}) {
+    for (const std::vector<std::string>& a :
+         std::vector<std::vector<std::string>>{{"--recepteur", "--rien", "x.wav"},
+                                               {"--recepteur"},
+                                               {"--recepteur", "--brut", "s12", "-"},
+                                               {"--recepteur", "--json", "--jsonl", "-"},
+                                               {"--recepteur", "--capture", "x.wav"},
+                                               {"--recepteur", "--freq", "1000", "-"},
+                                               {"--recepteur", "--crochet"}}) {
         std::vector<std::string> v = {CHEMIN_OSTREVY_CLI};
         v.insert(v.end(), a.begin(), a.end());
         auto s = lancer(v);
@@ -446,9 +453,10 @@ void capture_puis_arret(EnfantInteractif& cli, const std::string& numero) {
 TEST(Capture, PiloteDisqueDeSdl) {
     DossierTemporaire d;
     auto entree = d.chemin / "entree.raw";
-    ASSERT_EQ(commande("{ " + std::string(CHEMIN_TAVOLIN_CLI) +
-                       " --norme etsi --numero 0655555555 --format f32 -o -; head -c 64000 /dev/zero; } > " + q(entree)),
-              0);
+    ASSERT_EQ(
+        commande("{ " + std::string(CHEMIN_TAVOLIN_CLI) +
+                 " --norme etsi --numero 0655555555 --format f32 -o -; head -c 64000 /dev/zero; } > " + q(entree)),
+        0);
     EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--capture", "--freq", "8000"},
                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILEIN=" + entree.string(), "SDL_AUDIO_CHANNELS=1",
                           "SDL_DISKAUDIOFILE=/dev/null"});
@@ -472,9 +480,11 @@ TEST(Capture, ServeurPulseAudio) {
     DossierTemporaire d;
     const std::string env = "XDG_RUNTIME_DIR=" + q(d.chemin) + " HOME=" + q(d.chemin) + " ";
     auto demarrer = [&] {
-        return commande(env + "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
-                              "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
-                              ">/dev/null 2>&1 && " + env + "pactl set-default-source ligne.monitor");
+        return commande(env +
+                        "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
+                        "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
+                        ">/dev/null 2>&1 && " +
+                        env + "pactl set-default-source ligne.monitor");
     };
     ASSERT_EQ(demarrer(), 0);
     struct Arret {
@@ -482,12 +492,11 @@ TEST(Capture, ServeurPulseAudio) {
         ~Arret() { commande(env + "pulseaudio --kill >/dev/null 2>&1"); }
     } arret{env};
     auto salve = d.chemin / "salve.wav";
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0677777777 --freq 48000 -o " +
-                       q(salve)),
-              0);
-    EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--capture"},
-                         {"SDL_AUDIODRIVER=pulseaudio", "XDG_RUNTIME_DIR=" + d.chemin.string(),
-                          "HOME=" + d.chemin.string()});
+    ASSERT_EQ(
+        commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0677777777 --freq 48000 -o " + q(salve)), 0);
+    EnfantInteractif cli(
+        {CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--capture"},
+        {"SDL_AUDIODRIVER=pulseaudio", "XDG_RUNTIME_DIR=" + d.chemin.string(), "HOME=" + d.chemin.string()});
     auto entendre = [&] {
         // The receiver tells nothing of its input's opening in JSON Lines; give it a moment, then play.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -504,7 +513,8 @@ TEST(Capture, ServeurPulseAudio) {
     ASSERT_EQ(commande(env + "pulseaudio --kill"), 0);
     bool perdue = false;
     for (int n = 0; n < 100 && !perdue; ++n, std::this_thread::sleep_for(std::chrono::milliseconds(100)))
-        perdue = cli.erreurs().find("ostrevy-cli : entrée son perdue, nouvel essai chaque seconde\n") != std::string::npos;
+        perdue =
+            cli.erreurs().find("ostrevy-cli : entrée son perdue, nouvel essai chaque seconde\n") != std::string::npos;
     ASSERT_TRUE(perdue) << cli.erreurs();
     ASSERT_EQ(demarrer(), 0);
     ASSERT_TRUE(entendre()) << cli.erreurs();

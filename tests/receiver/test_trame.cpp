@@ -1,7 +1,7 @@
 // Framing of received characters: both readings of the length byte, the check byte, and the repair of one
 // character from its alternatives.
-#include "test_fsk_signaux.h"
 #include "receiver/trame.h"
+#include "test_fsk_signaux.h"
 
 #include <gtest/gtest.h>
 extern "C" {
@@ -25,8 +25,8 @@ Octets concat(Octets a, const Octets& b) {
 }
 
 // tavolin-cli --norme ntt --numero 0312, its packet as spandsp's JCLIP receiver accepts it.
-const Octets paquet_ntt = {0x90, 0x81, 0x87, 0x90, 0x82, 0xC0, 0x06, 0x82, 0x84, 0x30,
-                           0x33, 0xB1, 0xB2, 0x90, 0x03, 0x62, 0x45};
+const Octets paquet_ntt = {0x90, 0x81, 0x87, 0x90, 0x82, 0xC0, 0x06, 0x82, 0x84,
+                           0x30, 0x33, 0xB1, 0xB2, 0x90, 0x03, 0x62, 0x45};
 
 // The packet with its last two bytes replaced by the CRC of the header to ETX (spandsp's CRC-16).
 Octets avec_crc(Octets m) {
@@ -53,36 +53,96 @@ const CasTrame cas_trame[] = {
      message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}}), SensLongueur::etsi, true},
     {"etsi_attente_de_message", message_etsi(0x82, {{0x0B, "\xFF"}}), message_etsi(0x82, {{0x0B, "\xFF"}}),
      SensLongueur::etsi, true},
-    {"sdmf_octets_bruts", message_sdmf(0x04, "12251830O"), message_sdmf(0x04, "12251830O"), SensLongueur::etsi,
-     true},
-    {"sdmf_attente", message_sdmf(0x06, "\x42\x42\x42"), message_sdmf(0x06, "\x42\x42\x42"), SensLongueur::etsi,
-     true},
+    {"sdmf_octets_bruts", message_sdmf(0x04, "12251830O"), message_sdmf(0x04, "12251830O"), SensLongueur::etsi, true},
+    {"sdmf_attente", message_sdmf(0x06, "\x42\x42\x42"), message_sdmf(0x06, "\x42\x42\x42"), SensLongueur::etsi, true},
     // The check holds but the parameters overrun the length: not a message.
     {"structure_fausse", Octets{0x80, 0x05, 0x01, 0x09, 0x30, 0x30, 0x30, 0xE1},
-     Octets{0x80, 0x05, 0x01, 0x09, 0x30, 0x30, 0x30, 0xE1},
+     Octets{0x80, 0x05, 0x01, 0x09, 0x30, 0x30, 0x30, 0xE1}, SensLongueur::etsi, false},
+    {"controle_faux",
+     [] {
+         auto m = message_tavolin();
+         m[24] ^= 0x10;
+         return m;
+     }(),
+     [] {
+         auto m = message_tavolin();
+         m[24] ^= 0x10;
+         return m;
+     }(),
+     SensLongueur::message_entier, false},
+    {"tronque",
+     [] {
+         auto m = message_tavolin();
+         m.resize(13);
+         return m;
+     }(),
+     [] {
+         auto m = message_tavolin();
+         m.resize(13);
+         return m;
+     }(),
      SensLongueur::etsi, false},
-    {"controle_faux", [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(),
-     [] { auto m = message_tavolin(); m[24] ^= 0x10; return m; }(), SensLongueur::message_entier, false},
-    {"tronque", [] { auto m = message_tavolin(); m.resize(13); return m; }(),
-     [] { auto m = message_tavolin(); m.resize(13); return m; }(), SensLongueur::etsi, false},
     // A type of no known framing whose parameters fill its length: read as MDMF, its real type kept.
-    {"type_inconnu", [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
-     [] { auto m = message_tavolin(); m[0] = 0x55; m[24] = std::uint8_t(m[24] + 0x2B); return m; }(),
+    {"type_inconnu",
+     [] {
+         auto m = message_tavolin();
+         m[0] = 0x55;
+         m[24] = std::uint8_t(m[24] + 0x2B);
+         return m;
+     }(),
+     [] {
+         auto m = message_tavolin();
+         m[0] = 0x55;
+         m[24] = std::uint8_t(m[24] + 0x2B);
+         return m;
+     }(),
      SensLongueur::message_entier, true},
     {"type_inconnu_sans_structure", Octets{0x55, 0x02, 0x01, 0x05, 0xA3}, Octets{0x55, 0x02, 0x01, 0x05, 0xA3},
      SensLongueur::etsi, false},
     // The sum holds but a field cannot be what its type says: two bit-7 errors that cancel in the sum ...
-    {"deux_bits_7_dans_le_numero", [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(),
-     [] { auto m = message_tavolin(); m[16] ^= 0x80; m[18] ^= 0x80; return m; }(), SensLongueur::etsi, false},
-    {"deux_bits_7_etsi", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
-                              m[5] ^= 0x80; m[14] ^= 0x80; return m; }(),
-     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
-          m[5] ^= 0x80; m[14] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"deux_bits_7_dans_le_numero",
+     [] {
+         auto m = message_tavolin();
+         m[16] ^= 0x80;
+         m[18] ^= 0x80;
+         return m;
+     }(),
+     [] {
+         auto m = message_tavolin();
+         m[16] ^= 0x80;
+         m[18] ^= 0x80;
+         return m;
+     }(),
+     SensLongueur::etsi, false},
+    {"deux_bits_7_etsi",
+     [] {
+         auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+         m[5] ^= 0x80;
+         m[14] ^= 0x80;
+         return m;
+     }(),
+     [] {
+         auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+         m[5] ^= 0x80;
+         m[14] ^= 0x80;
+         return m;
+     }(),
+     SensLongueur::etsi, false},
     // ... a parameter type that no standard assigns (a bit-7 error in the date's type and one in a digit) ...
-    {"type_de_parametre_impossible", [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
-                                         m[2] ^= 0x80; m[5] ^= 0x80; return m; }(),
-     [] { auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
-          m[2] ^= 0x80; m[5] ^= 0x80; return m; }(), SensLongueur::etsi, false},
+    {"type_de_parametre_impossible",
+     [] {
+         auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+         m[2] ^= 0x80;
+         m[5] ^= 0x80;
+         return m;
+     }(),
+     [] {
+         auto m = message_etsi(0x80, {{0x01, "12251830"}, {0x02, "0123456789"}});
+         m[2] ^= 0x80;
+         m[5] ^= 0x80;
+         return m;
+     }(),
+     SensLongueur::etsi, false},
     {"parametre_d_operateur", message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}),
      message_etsi(0x80, {{0x02, "0123456789"}, {0xE0, "\x01\x02"}}), SensLongueur::etsi, true},
     // ... a date that is no date, a reason for absence of two letters, a number with a letter.
@@ -97,11 +157,30 @@ const CasTrame cas_trame[] = {
     // NTT's packet: parity on each character up to ETX, the CRC over the header to ETX.
     {"ntt", paquet_ntt, paquet_ntt, SensLongueur::ntt, true},
     {"ntt_suivi_de_bruit", concat(paquet_ntt, {0x7E, 0x13}), paquet_ntt, SensLongueur::ntt, true},
-    {"ntt_crc_faux", [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(),
-     [] { auto m = paquet_ntt; m.back() ^= 0x01; return m; }(), SensLongueur::ntt, false},
+    {"ntt_crc_faux",
+     [] {
+         auto m = paquet_ntt;
+         m.back() ^= 0x01;
+         return m;
+     }(),
+     [] {
+         auto m = paquet_ntt;
+         m.back() ^= 0x01;
+         return m;
+     }(),
+     SensLongueur::ntt, false},
     // A digit whose parity bit is wrong, the CRC made to hold over it all the same.
-    {"ntt_parite_fausse", avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()),
-     avec_crc([] { auto m = paquet_ntt; m[10] ^= 0x80; return m; }()), SensLongueur::ntt, false},
+    {"ntt_parite_fausse", avec_crc([] {
+         auto m = paquet_ntt;
+         m[10] ^= 0x80;
+         return m;
+     }()),
+     avec_crc([] {
+         auto m = paquet_ntt;
+         m[10] ^= 0x80;
+         return m;
+     }()),
+     SensLongueur::ntt, false},
     {"ntt_coupe", Octets(paquet_ntt.begin(), paquet_ntt.end() - 5), Octets(paquet_ntt.begin(), paquet_ntt.end() - 5),
      SensLongueur::ntt, false},
     // Tavolin's window sets any date digits: in its sense a date needs digits only.
@@ -140,7 +219,7 @@ TEST(Trame, reparation_du_caractere_le_plus_faible) {
     auto m = message_tavolin();
     auto c = avec_variantes(m);
     ASSERT_EQ(m[16], '2');
-    c[16].valeur ^= 0x04;  // a digit with one bit wrong ...
+    c[16].valeur ^= 0x04;                // a digit with one bit wrong ...
     c[16].variantes[2] = {m[16], 1.5f};  // ... whose true value was a close second
     MessageCadre t = cadrer(c, 10.0f);
     EXPECT_TRUE(t.controle_ok);

@@ -123,8 +123,9 @@ std::vector<Champ> champs_spandsp(normes::NormeEmission n, const std::vector<std
         int longueur = 0;
         pos = adsi_next_field(rx, message.data(), static_cast<int>(message.size()), pos, &type, &corps, &longueur);
         if (pos < 0) break;
-        champs.push_back({type, corps ? std::string(reinterpret_cast<const char*>(corps), static_cast<std::size_t>(longueur))
-                                      : std::string()});
+        champs.push_back(
+            {type, corps ? std::string(reinterpret_cast<const char*>(corps), static_cast<std::size_t>(longueur))
+                         : std::string()});
     }
     adsi_rx_free(rx);
     return champs;

@@ -5,8 +5,8 @@
 #include "dossier_temporaire.h"
 #include "exemple.h"
 #include "fichiers_essai.h"
-#include "processus.h"
 #include "outils_normes.h"
+#include "processus.h"
 
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -49,7 +49,8 @@ const CasRefus cas_refus[] = {
     {"FrequenceNonNumerique", {"--norme", "etsi", "--numero", "1", "--freq", "8k", "-o", "@"}, "--freq"},
     {"DateIncorrecte", {"--norme", "etsi", "--date", "13011200", "-o", "@"}, "--date"},
     {"DateEtSansDate", {"--norme", "etsi", "--date", "12011200", "--sans-date", "-o", "@"}, "--sans-date"},
-    {"DateEnSdmfAttente", {"--norme", "bellcore", "--trame", "sdmf", "--message", "attente", "--date", "12011200", "-o", "@"},
+    {"DateEnSdmfAttente",
+     {"--norme", "bellcore", "--trame", "sdmf", "--message", "attente", "--date", "12011200", "-o", "@"},
      "--date"},
     {"DateEnDtmf", {"--norme", "dtmf", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
     {"FormatInconnu", {"--norme", "etsi", "--numero", "1", "--format", "mp3", "-o", "@"}, "--format"},
@@ -70,7 +71,8 @@ const CasRefus cas_refus[] = {
     {"OptionDeuxFois", {"--norme", "etsi", "--numero", "1", "--numero", "2", "-o", "@"}, "--numero"},
     {"ValeurManquante", {"--norme", "etsi", "-o", "@", "--numero"}, "--numero"},
     {"SansSortie", {"--norme", "etsi", "--numero", "1"}, "-o"},
-    {"SignalTropLong", {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
+    {"SignalTropLong",
+     {"--norme", "etsi", "--numero", "1", "--nombre", "100", "--intervalle", "6500", "-o", "@"},
      "--nombre"},
     {"ArgumentEnTrop", {"--norme", "etsi", "12251830", "-o", "@"}, "12251830"},
     {"DateEnNtt", {"--norme", "ntt", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
@@ -79,34 +81,47 @@ const CasRefus cas_refus[] = {
     {"AbsenceNttEnEtsi", {"--norme", "etsi", "--absence-numero", "C", "-o", "@"}, "--absence-numero"},
     {"NumeroAppeleEnEtsi", {"--norme", "etsi", "--numero", "1", "--numero-appele", "2", "-o", "@"}, "--numero-appele"},
     {"NumeroAppeleNonNumerique", {"--norme", "ntt", "--numero-appele", "12a", "-o", "@"}, "--numero-appele"},
-    {"MessageTropLongEnNtt", {"--norme", "ntt", "--numero", "1", "--param", "05" + std::string(250, 'A'), "-o", "@"},
+    {"MessageTropLongEnNtt",
+     {"--norme", "ntt", "--numero", "1", "--param", "05" + std::string(250, 'A'), "-o", "@"},
      "--param"},
     {"VarianteInconnue", {"--norme", "dtmf", "--numero", "1", "--variante", "bresil", "-o", "@"}, "--variante"},
-    {"VarianteEtDebut", {"--norme", "dtmf", "--numero", "1", "--debut", "D", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"VarianteEtDebut",
+     {"--norme", "dtmf", "--numero", "1", "--debut", "D", "--variante", "a-c", "-o", "@"},
+     "--variante"},
     {"VarianteEnEtsi", {"--norme", "etsi", "--numero", "1", "--variante", "a-c", "-o", "@"}, "--variante"},
     {"RenvoiSansVariante", {"--norme", "dtmf", "--numero", "1", "--renvoi", "2", "-o", "@"}, "--renvoi"},
     {"RenvoiHorsAc", {"--norme", "dtmf", "--numero", "1", "--variante", "d-c", "--renvoi", "2", "-o", "@"}, "--renvoi"},
     {"RenvoiNonNumerique", {"--norme", "dtmf", "--variante", "a-c", "--renvoi", "06x1", "-o", "@"}, "--renvoi"},
-    {"AbsenceSansCodeDansLaForme", {"--norme", "dtmf", "--variante", "diese", "--absence-numero", "O", "-o", "@"},
+    {"AbsenceSansCodeDansLaForme",
+     {"--norme", "dtmf", "--variante", "diese", "--absence-numero", "O", "-o", "@"},
      "--absence-numero"},
-    {"AbsenceInternationaleHorsADiese", {"--norme", "dtmf", "--variante", "a-c", "--absence-numero", "I", "-o", "@"},
+    {"AbsenceInternationaleHorsADiese",
+     {"--norme", "dtmf", "--variante", "a-c", "--absence-numero", "I", "-o", "@"},
      "--absence-numero"},
     {"NumeroManquantDansLaForme", {"--norme", "dtmf", "--variante", "d-c", "-o", "@"}, "--numero"},
     {"SequenceInconnue", {"--norme", "etsi", "--sequence", "type3", "-o", "@"}, "--sequence"},
     {"SequenceBtEnBellcore", {"--norme", "bellcore", "--sequence", "bt", "-o", "@"}, "--sequence"},
     {"SequenceType2EnDtmf", {"--norme", "dtmf", "--numero", "1", "--sequence", "type2", "-o", "@"}, "--sequence"},
-    {"AcquittementInconnu", {"--norme", "etsi", "--sequence", "type2", "--acquittement", "B", "-o", "@"}, "--acquittement"},
-    {"DureeAlerteNulle", {"--norme", "etsi", "--sequence", "type2", "--duree-alerte", "0", "-o", "@"}, "--duree-alerte"},
-    {"TorsionTropGrande", {"--norme", "etsi", "--sequence", "type2", "--torsion-alerte", "21", "-o", "@"}, "--torsion-alerte"},
+    {"AcquittementInconnu",
+     {"--norme", "etsi", "--sequence", "type2", "--acquittement", "B", "-o", "@"},
+     "--acquittement"},
+    {"DureeAlerteNulle",
+     {"--norme", "etsi", "--sequence", "type2", "--duree-alerte", "0", "-o", "@"},
+     "--duree-alerte"},
+    {"TorsionTropGrande",
+     {"--norme", "etsi", "--sequence", "type2", "--torsion-alerte", "21", "-o", "@"},
+     "--torsion-alerte"},
     {"CadenceVide", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "400,,200", "-o", "@"}, "--cadence"},
     {"CadenceTropCourte", {"--norme", "etsi", "--sonneries-avant", "1", "--cadence", "5", "-o", "@"}, "--cadence"},
     {"SonneriesTropNombreuses", {"--norme", "etsi", "--sonneries-apres", "21", "-o", "@"}, "--sonneries-apres"},
-    {"SonneriesTropLongues", {"--norme", "etsi", "--sonneries-avant", "20", "--sonneries-apres", "20", "--cadence", "10000,10000", "-o", "@"},
+    {"SonneriesTropLongues",
+     {"--norme", "etsi", "--sonneries-avant", "20", "--sonneries-apres", "20", "--cadence", "10000,10000", "-o", "@"},
      "--sonneries-avant"},
     {"AlerteSansSequence", {"--norme", "etsi", "--duree-alerte", "90", "-o", "@"}, "--duree-alerte"},
     {"AcquittementEnBt", {"--norme", "etsi", "--sequence", "bt", "--acquittement", "A", "-o", "@"}, "--acquittement"},
     {"CadenceSansSonnerie", {"--norme", "etsi", "--cadence", "400,200", "-o", "@"}, "--cadence"},
-    {"ApresSonnerieSansSonnerieAvant", {"--norme", "etsi", "--sonneries-apres", "1", "--apres-sonnerie", "100", "-o", "@"},
+    {"ApresSonnerieSansSonnerieAvant",
+     {"--norme", "etsi", "--sonneries-apres", "1", "--apres-sonnerie", "100", "-o", "@"},
      "--apres-sonnerie"},
     {"TexteHorsTdd", {"--norme", "etsi", "--texte", "A", "-o", "@"}, "--texte"},
     {"TddSansTexte", {"--norme", "tdd", "-o", "@"}, "--texte"},
@@ -152,20 +167,69 @@ TEST(CliNormes, AideComplete) {
     const auto r = lancer({cli, "--norme", "etsi", "--help"});
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.erreurs, "");
-    for (const char* o :
-         {"--norme", "--message", "--trame", "--date", "--sans-date", "--numero", "--absence-numero", "--numero-appele", "--nom",
-          "--absence-nom", "--type-appel", "--indicateur", "--nb-messages", "--param", "--debut", "--fin", "--longueur",
-          "--somme-fausse", "--freq", "--niveau", "--niveau-dbm0", "--prise", "--marque", "--silence-avant",
-          "--silence-apres", "--nombre", "--intervalle", "--duree-tonalite", "--duree-pause", "--bruit", "--graine",
-          "--ecart-freq", "--ecart-debit", "--continu", "--gain", "--format", "-o FICHIER", "-o -", "--jouer",
-          "--help", "0 dBm0 = -3,14 dBFS", "aplay", "sox", "--sequence", "--acquittement", "--duree-alerte",
-          "--niveau-alerte", "--torsion-alerte", "--ecart-alerte", "--inversion", "--sonneries-avant",
-          "--sonneries-apres", "--cadence", "--freq-sonnerie", "--niveau-sonnerie", "--apres-sonnerie", "--texte",
-          "--debit-tdd"})
+    for (const char* o : {"--norme",
+                          "--message",
+                          "--trame",
+                          "--date",
+                          "--sans-date",
+                          "--numero",
+                          "--absence-numero",
+                          "--numero-appele",
+                          "--nom",
+                          "--absence-nom",
+                          "--type-appel",
+                          "--indicateur",
+                          "--nb-messages",
+                          "--param",
+                          "--debut",
+                          "--fin",
+                          "--longueur",
+                          "--somme-fausse",
+                          "--freq",
+                          "--niveau",
+                          "--niveau-dbm0",
+                          "--prise",
+                          "--marque",
+                          "--silence-avant",
+                          "--silence-apres",
+                          "--nombre",
+                          "--intervalle",
+                          "--duree-tonalite",
+                          "--duree-pause",
+                          "--bruit",
+                          "--graine",
+                          "--ecart-freq",
+                          "--ecart-debit",
+                          "--continu",
+                          "--gain",
+                          "--format",
+                          "-o FICHIER",
+                          "-o -",
+                          "--jouer",
+                          "--help",
+                          "0 dBm0 = -3,14 dBFS",
+                          "aplay",
+                          "sox",
+                          "--sequence",
+                          "--acquittement",
+                          "--duree-alerte",
+                          "--niveau-alerte",
+                          "--torsion-alerte",
+                          "--ecart-alerte",
+                          "--inversion",
+                          "--sonneries-avant",
+                          "--sonneries-apres",
+                          "--cadence",
+                          "--freq-sonnerie",
+                          "--niveau-sonnerie",
+                          "--apres-sonnerie",
+                          "--texte",
+                          "--debit-tdd"})
         EXPECT_NE(r.sortie.find(o), std::string::npos) << o;
-    for (const char* exemple : {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
-                                "  tavolin-cli --norme bt ", "  tavolin-cli --norme ntt ", "  tavolin-cli --norme tdd ",
-                                "--sequence type2 ", "--sequence bt "})
+    for (const char* exemple :
+         {"  tavolin-cli --norme etsi ", "  tavolin-cli --norme bellcore ", "  tavolin-cli --norme dtmf ",
+          "  tavolin-cli --norme bt ", "  tavolin-cli --norme ntt ", "  tavolin-cli --norme tdd ", "--sequence type2 ",
+          "--sequence bt "})
         EXPECT_NE(r.sortie.find(exemple), std::string::npos) << exemple;
     EXPECT_EQ(lancer({cli, "--help", "--norme"}).sortie, r.sortie);
 }
@@ -203,14 +267,16 @@ TEST_P(FormatsCli, FichierLuEtRecu) {
     EXPECT_EQ(champs_spandsp(normes::NormeEmission::bellcore, m[0]),
               (std::vector<Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "5551234567"}, {0x07, "SMITH JOHN"}}));
     // The image is the library's, byte for byte.
-    normes::ChampsMessage c{.norme = normes::NormeEmission::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
+    normes::ChampsMessage c{
+        .norme = normes::NormeEmission::bellcore, .date = "12251830", .numero = "5551234567", .nom = "SMITH JOHN"};
     normes::ParametresSignal p{.frequence_ech = 22050};
     const auto signal = normes::synthetiser(c, p);
     EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(signal, 22050, GetParam(), false));
 
     // The same samples bare on standard output, whole bytes per sample, no header.
-    std::vector<std::string> args = {cli, "--norme", "bellcore", "--date", "12251830", "--numero", "5551234567",
-                                     "--nom", "SMITH JOHN", "--freq", "22050", "--format", format, "-o", "-"};
+    std::vector<std::string> args = {cli,        "--norme",    "bellcore", "--date",     "12251830",
+                                     "--numero", "5551234567", "--nom",    "SMITH JOHN", "--freq",
+                                     "22050",    "--format",   format,     "-o",         "-"};
     const auto brut = lancer(args);
     ASSERT_EQ(brut.statut, 0) << brut.erreurs;
     const std::size_t octets_par_echantillon[] = {1, 2, 3, 4, 1, 1};
@@ -239,7 +305,8 @@ TEST(CliNormes, SortieStandardVersSox) {
     const auto wav = dossier.chemin / "appel.wav";
     const std::string commande = "'" + cli +
                                  "' --norme etsi --numero 0123456789 --nom 'DUPONT JEAN' --freq 8000 --format alaw "
-                                 "-o - | sox -t raw -e a-law -b 8 -r 8000 -c 1 - '" + wav.string() + "'";
+                                 "-o - | sox -t raw -e a-law -b 8 -r 8000 -c 1 - '" +
+                                 wav.string() + "'";
     const auto r = lancer({"/bin/sh", "-c", commande});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     const Son son = lire_son(wav);
@@ -255,7 +322,8 @@ TEST(CliNormes, SortieStandardVersSox) {
 
 // Bare samples: what libsndfile writes for the encoding, no header.
 TEST(CliNormes, SortieStandardBrute) {
-    const auto r = lancer({cli, "--norme", "dtmf", "--numero", "0123", "--freq", "16000", "--format", "s16", "-o", "-"});
+    const auto r =
+        lancer({cli, "--norme", "dtmf", "--numero", "0123", "--freq", "16000", "--format", "s16", "-o", "-"});
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     normes::ChampsMessage c{.norme = normes::NormeEmission::dtmf, .numero = "0123"};
     normes::ParametresSignal p{.frequence_ech = 16000};
@@ -324,11 +392,11 @@ TEST(CliNormes, FormeEgalEtReproductible) {
 TEST(CliNormes, JouerLeSignal) {
     DossierTemporaire dossier;
     const auto joue = dossier.chemin / "joue.raw";
-    const auto r = lancer({cli, "--norme", "etsi", "--date", "12251830", "--numero", "1", "--format", "u8", "--jouer"},
-                          [&] {
-                              ::setenv("SDL_AUDIODRIVER", "disk", 1);
-                              ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
-                          });
+    const auto r =
+        lancer({cli, "--norme", "etsi", "--date", "12251830", "--numero", "1", "--format", "u8", "--jouer"}, [&] {
+            ::setenv("SDL_AUDIODRIVER", "disk", 1);
+            ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+        });
     ASSERT_EQ(r.statut, 0) << r.erreurs;
     normes::ChampsMessage c{.date = "12251830", .numero = "1"};
     const auto brut = normes::image_fichier(normes::synthetiser(c, {}), 8000, normes::Format::u8, true);
@@ -352,7 +420,8 @@ TEST(CliNormes, ModeDOrigineInchange) {
     tavolin::generer(g, v);
     EXPECT_EQ(lire_fichier(sortie), image_enregistree(g));
     // "--norme" after "--" is no option of the new mode.
-    EXPECT_EQ(lancer({cli, "-o", sortie.string(), "--", "--norme"}).erreurs.find("--norme etsi --help"), std::string::npos);
+    EXPECT_EQ(lancer({cli, "-o", sortie.string(), "--", "--norme"}).erreurs.find("--norme etsi --help"),
+              std::string::npos);
 }
 
 namespace {
@@ -373,10 +442,15 @@ using normes::ParametresSignal;
 
 const CasOption cas_options[] = {
     {"Nom", {"--nom", "DUPONT"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.nom = "DUPONT"; }},
-    {"AbsenceNumero", {"--absence-numero", "O"},
-     [](ChampsMessage& c, ParametresSignal&, Format&) { c.numero.reset(); c.absence_numero = 'O'; }},
+    {"AbsenceNumero",
+     {"--absence-numero", "O"},
+     [](ChampsMessage& c, ParametresSignal&, Format&) {
+         c.numero.reset();
+         c.absence_numero = 'O';
+     }},
     {"AbsenceNom", {"--absence-nom", "P"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.absence_nom = 'P'; }},
-    {"MessageAttente", {"--message", "attente", "--indicateur", "inactif", "--nb-messages", "0x02"},
+    {"MessageAttente",
+     {"--message", "attente", "--indicateur", "inactif", "--nb-messages", "0x02"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
          c.attente = true;
          c.indicateur_actif = false;
@@ -385,57 +459,68 @@ const CasOption cas_options[] = {
     {"MessageBrut", {"--message", "0x89"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.type_message = 0x89; }},
     {"TypeAppel", {"--type-appel", "0x81"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.type_appel = 0x81; }},
     {"SansDate", {"--sans-date"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.date.reset(); }},
-    {"ParamRepete", {"--param", "0D0131", "--param=1001 32"},
+    {"ParamRepete",
+     {"--param", "0D0131", "--param=1001 32"},
      [](ChampsMessage& c, ParametresSignal&, Format&) { c.params_bruts = {0x0D, 0x01, 0x31, 0x10, 0x01, 0x32}; }},
     {"Longueur", {"--longueur", "7"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.longueur_forcee = 7; }},
     {"SommeFausse", {"--somme-fausse"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.somme_fausse = true; }},
     {"Frequence", {"--freq", "11025"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.frequence_ech = 11025; }},
-    {"ZeroEnTeteDecimal", {"--freq", "08000", "--type-appel", "010"},
+    {"ZeroEnTeteDecimal",
+     {"--freq", "08000", "--type-appel", "010"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
          p.frequence_ech = 8000;
          c.type_appel = 10;
      }},
     {"Niveau", {"--niveau", "-3,5"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -3.5; }},
-    {"NiveauDbm0", {"--niveau-dbm0", "-13.5"},
+    {"NiveauDbm0",
+     {"--niveau-dbm0", "-13.5"},
      [](ChampsMessage&, ParametresSignal& p, Format&) { p.niveau_dbfs = -13.5 + normes::dbm0_en_dbfs; }},
-    {"PriseEtMarque", {"--prise", "250", "--marque", "150"},
+    {"PriseEtMarque",
+     {"--prise", "250", "--marque", "150"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.bits_prise = 250;
          p.bits_marque = 150;
      }},
-    {"Silences", {"--silence-avant", "12.5", "--silence-apres", "40"},
+    {"Silences",
+     {"--silence-avant", "12.5", "--silence-apres", "40"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.silence_avant_ms = 12.5;
          p.silence_apres_ms = 40;
      }},
-    {"NombreEtIntervalle", {"--nombre", "2", "--intervalle", "250"},
+    {"NombreEtIntervalle",
+     {"--nombre", "2", "--intervalle", "250"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.nombre = 2;
          p.intervalle_ms = 250;
      }},
-    {"BruitEtGraine", {"--bruit", "18", "--graine", "77"},
+    {"BruitEtGraine",
+     {"--bruit", "18", "--graine", "77"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.rsb_db = 18;
          p.graine = 77;
      }},
-    {"Ecarts", {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"},
+    {"Ecarts",
+     {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.ecart_freq_pct = 1.5;
          p.ecart_debit_pct = -0.5;
      }},
-    {"ContinuEtGain", {"--continu", "-0.1", "--gain", "-6"},
+    {"ContinuEtGain",
+     {"--continu", "-0.1", "--gain", "-6"},
      [](ChampsMessage&, ParametresSignal& p, Format&) {
          p.continu = -0.1;
          p.gain_db = -6;
      }},
     {"Format", {"--format", "ulaw"}, [](ChampsMessage&, ParametresSignal&, Format& f) { f = Format::ulaw; }},
-    {"Bellcore", {"--norme=bellcore", "--trame", "sdmf"},
+    {"Bellcore",
+     {"--norme=bellcore", "--trame", "sdmf"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
          c.norme = normes::NormeEmission::bellcore;
          c.trame = normes::FormeMessage::sdmf;
      }},
     // NTT: no date, its own preamble unless given.
-    {"Ntt", {"--norme=ntt", "--sans-date", "--numero-appele", "0120444444", "--absence-numero", "S"},
+    {"Ntt",
+     {"--norme=ntt", "--sans-date", "--numero-appele", "0120444444", "--absence-numero", "S"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
          c.norme = normes::NormeEmission::ntt;
          c.date.reset();
@@ -445,14 +530,16 @@ const CasOption cas_options[] = {
          p.bits_prise = 0;
          p.bits_marque = 75;
      }},
-    {"JclipPreambuleDonne", {"--norme=jclip", "--sans-date", "--prise", "20", "--marque", "90"},
+    {"JclipPreambuleDonne",
+     {"--norme=jclip", "--sans-date", "--prise", "20", "--marque", "90"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
          c.norme = normes::NormeEmission::ntt;
          c.date.reset();
          p.bits_prise = 20;
          p.bits_marque = 90;
      }},
-    {"Bt", {"--norme=bt", "--nom", "BLOGGS JOE"},
+    {"Bt",
+     {"--norme=bt", "--nom", "BLOGGS JOE"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
          c.norme = normes::NormeEmission::bt;
          c.nom = "BLOGGS JOE";
@@ -469,14 +556,16 @@ const CasOption cas_options[] = {
          p.duree_tonalite_ms = 55;
          p.duree_pause_ms = 65;
      }},
-    {"DtmfFormeEtRenvoi", {"--norme=dtmf", "--sans-date", "--variante", "a-c", "--renvoi", "0611"},
+    {"DtmfFormeEtRenvoi",
+     {"--norme=dtmf", "--sans-date", "--variante", "a-c", "--renvoi", "0611"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
          c.norme = normes::NormeEmission::dtmf;
          c.date.reset();
          c.forme_dtmf = "a-c";
          c.renvoi = "0611";
      }},
-    {"DtmfFormeAbsenceInternationale", {"--norme=dtmf", "--sans-date", "--variante=a-diese", "--absence-numero", "I"},
+    {"DtmfFormeAbsenceInternationale",
+     {"--norme=dtmf", "--sans-date", "--variante=a-diese", "--absence-numero", "I"},
      [](ChampsMessage& c, ParametresSignal&, Format&) {
          c.norme = normes::NormeEmission::dtmf;
          c.date.reset();

@@ -53,9 +53,7 @@ const Variante variantes[] = {
     {"EtsiAttente",
      {.attente = true, .date = "01020304", .nombre_messages = 3},
      {{0x82, ""}, {0x01, "01020304"}, {0x0B, "\xFF"}, {0x13, "\x03"}}},
-    {"EtsiAttenteInactive",
-     {.attente = true, .indicateur_actif = false},
-     {{0x82, ""}, {0x0B, std::string(1, '\0')}}},
+    {"EtsiAttenteInactive", {.attente = true, .indicateur_actif = false}, {{0x82, ""}, {0x0B, std::string(1, '\0')}}},
     {"BellcoreSdmf",
      {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .numero = "5551234567"},
      {{0x04, ""}, {0x00, "122518305551234567"}}},
@@ -81,8 +79,12 @@ const Variante variantes[] = {
      {.norme = NormeEmission::bellcore, .attente = true, .date = "11111111"},
      {{0x82, ""}, {0x01, "11111111"}, {0x0B, "\xFF"}}},
     {"DtmfNumero", {.norme = NormeEmission::dtmf, .numero = "0123456789"}, {{'C', ""}, {'A', "0123456789"}}},
-    {"DtmfDiese", {.norme = NormeEmission::dtmf, .numero = "0612345678", .chiffre_fin = '#'}, {{'#', ""}, {'A', "0612345678"}}},
-    {"DtmfDebutD", {.norme = NormeEmission::dtmf, .numero = "22334455", .chiffre_debut = 'D'}, {{'C', ""}, {'D', "22334455"}}},
+    {"DtmfDiese",
+     {.norme = NormeEmission::dtmf, .numero = "0612345678", .chiffre_fin = '#'},
+     {{'#', ""}, {'A', "0612345678"}}},
+    {"DtmfDebutD",
+     {.norme = NormeEmission::dtmf, .numero = "22334455", .chiffre_debut = 'D'},
+     {{'C', ""}, {'D', "22334455"}}},
     {"DtmfIndisponible", {.norme = NormeEmission::dtmf, .absence_numero = 'O'}, {{'C', ""}, {'B', "00"}}},
     {"DtmfSecret", {.norme = NormeEmission::dtmf, .absence_numero = 'P'}, {{'C', ""}, {'B', "10"}}},
     {"BtAppel",
@@ -141,7 +143,8 @@ std::string nom_cas(const testing::TestParamInfo<Cas>& i) {
 
 TEST_P(Spandsp, MessageEtChampsRecus) {
     const auto& [v, fe, f] = GetParam();
-    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
+    const ParametresSignal p =
+        preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, f);
 }
 
@@ -199,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAltere,
                          testing::Combine(testing::ValuesIn(variantes_alterees), testing::ValuesIn(cas_alteres),
                                           testing::Values(8000, 48000)),
                          [](const testing::TestParamInfo<CasA>& i) {
-                             return std::string(std::get<0>(i.param)) + "_" +
-                                    std::get<1>(i.param).nom + "_" + std::to_string(std::get<2>(i.param));
+                             return std::string(std::get<0>(i.param)) + "_" + std::get<1>(i.param).nom + "_" +
+                                    std::to_string(std::get<2>(i.param));
                          });
 
 // A wrong check byte or a wrong length on purpose: the receiver must refuse it.
@@ -235,8 +238,8 @@ std::string minimodem(const std::filesystem::path& f, int mark, int space) {
 // included, after the seizure's 0x55 bytes.
 TEST(Minimodem, LitLesOctets) {
     essais::DossierTemporaire dossier;
-    for (std::string_view nom :
-         {"EtsiAppel", "EtsiAppelSecret", "EtsiAttente", "BellcoreSdmf", "BellcoreMdmf", "BellcoreMdmfAttente", "BtAppel"}) {
+    for (std::string_view nom : {"EtsiAppel", "EtsiAppelSecret", "EtsiAttente", "BellcoreSdmf", "BellcoreMdmf",
+                                 "BellcoreMdmfAttente", "BtAppel"}) {
         const Variante& v = variante_nommee(nom);
         const TonsFsk tons = tons_de(v.champs.norme);
         for (int fe : {8000, 22050, 48000}) {
@@ -266,7 +269,8 @@ class SpandspAutresFrequences : public testing::TestWithParam<std::tuple<const c
 TEST_P(SpandspAutresFrequences, MessageRecu) {
     const auto& [nom, fe] = GetParam();
     const Variante& v = variante_nommee(nom);
-    const ParametresSignal p = preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
+    const ParametresSignal p =
+        preambule(v.champs, {.frequence_ech = fe, .silence_avant_ms = 20, .silence_apres_ms = 20});
     verifier_reception(v, synthetiser(v.champs, p), fe, Format::f32);
 }
 
@@ -274,6 +278,5 @@ INSTANTIATE_TEST_SUITE_P(Cas, SpandspAutresFrequences,
                          testing::Combine(testing::ValuesIn(variantes_alterees),
                                           testing::Values(11025, 16000, 32000, 44100, 88200, 96000)),
                          [](const testing::TestParamInfo<std::tuple<const char*, int>>& i) {
-                             return std::string(std::get<0>(i.param)) + "_" +
-                                    std::to_string(std::get<1>(i.param));
+                             return std::string(std::get<0>(i.param)) + "_" + std::to_string(std::get<1>(i.param));
                          });

@@ -42,7 +42,9 @@ const CasTrame cas_trames[] = {
     {"BellcoreSdmfPrive",
      {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "12251830", .absence_numero = 'P'},
      "04 09 31 32 32 35 31 38 33 30 50 0D"},
-    {"BellcoreSdmfAttenteActive", {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true}, "06 03 42 42 42 31"},
+    {"BellcoreSdmfAttenteActive",
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true},
+     "06 03 42 42 42 31"},
     {"BellcoreSdmfAttenteInactive",
      {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .attente = true, .indicateur_actif = false},
      "06 03 6F 6F 6F AA"},
@@ -78,7 +80,9 @@ void PrintTo(const CasChiffres& c, std::ostream* os) { *os << c.nom; }
 
 const CasChiffres cas_chiffres[] = {
     {"NumeroParDefaut", {.norme = NormeEmission::dtmf, .numero = "0123456789"}, "A0123456789C"},
-    {"DebutEtFinChoisis", {.norme = NormeEmission::dtmf, .numero = "0123", .chiffre_debut = 'D', .chiffre_fin = '#'}, "D0123#"},
+    {"DebutEtFinChoisis",
+     {.norme = NormeEmission::dtmf, .numero = "0123", .chiffre_debut = 'D', .chiffre_fin = '#'},
+     "D0123#"},
     {"Indisponible", {.norme = NormeEmission::dtmf, .absence_numero = 'O'}, "B00C"},
     {"Secret", {.norme = NormeEmission::dtmf, .absence_numero = 'P'}, "B10C"},
 };
@@ -109,13 +113,15 @@ const CasRefus cas_refus[] = {
     {"NomTropLongEtsi", {.date = "01020304", .nom = nom_51}, "--nom"},
     {"NomNonAscii", {.nom = "DUPONT J\xc3\xa9R\xc3\xb4ME"}, "--nom"},
     {"NomVide", {.nom = ""}, "--nom"},
-    {"NomEnSdmf", {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "01020304", .numero = "1", .nom = "A"},
+    {"NomEnSdmf",
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "01020304", .numero = "1", .nom = "A"},
      "--nom"},
     {"NomEnDtmf", {.norme = NormeEmission::dtmf, .numero = "1", .nom = "A"}, "--nom"},
     {"NumeroNonNumerique", {.numero = "01234x6789"}, "--numero"},
     {"NumeroVide", {.numero = ""}, "--numero"},
     {"NumeroTropLong", {.numero = "012345678901234567890"}, "--numero"},
-    {"NumeroTropLongSdmf", {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "01020304", .numero = "01234567890"},
+    {"NumeroTropLongSdmf",
+     {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "01020304", .numero = "01234567890"},
      "--numero"},
     {"DateTropCourte", {.date = "0102030"}, "--date"},
     {"DateMoisTreize", {.date = "13020304"}, "--date"},
@@ -156,10 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Cas, Refus, testing::ValuesIn(cas_refus),
 
 // The longest fields each standard takes are accepted.
 TEST(Champs, LimitesAtteintes) {
-    EXPECT_NO_THROW(construire_trame({.date = "12312359", .numero = std::string(20, '9'), .nom = std::string(50, 'Z')}));
-    EXPECT_NO_THROW(construire_trame({.norme = NormeEmission::bellcore, .numero = std::string(20, '9'), .nom = std::string(15, 'Z')}));
+    EXPECT_NO_THROW(
+        construire_trame({.date = "12312359", .numero = std::string(20, '9'), .nom = std::string(50, 'Z')}));
     EXPECT_NO_THROW(construire_trame(
-        {.norme = NormeEmission::bellcore, .trame = FormeMessage::sdmf, .date = "01010000", .numero = std::string(10, '9')}));
+        {.norme = NormeEmission::bellcore, .numero = std::string(20, '9'), .nom = std::string(15, 'Z')}));
+    EXPECT_NO_THROW(construire_trame({.norme = NormeEmission::bellcore,
+                                      .trame = FormeMessage::sdmf,
+                                      .date = "01010000",
+                                      .numero = std::string(10, '9')}));
 }
 
 // Local time: in a zone 14 hours ahead of UTC the date is UTC's plus 14 hours.
@@ -171,7 +181,10 @@ TEST(Champs, DateMaintenantHeureLocale) {
     const std::time_t avant = std::time(nullptr);
     const std::string d = date_maintenant();
     const std::time_t apres = std::time(nullptr);
-    if (avant_tz) ::setenv("TZ", tz_precedent.c_str(), 1); else ::unsetenv("TZ");
+    if (avant_tz)
+        ::setenv("TZ", tz_precedent.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
     auto attendu = [](std::time_t t) {
         t += 14 * 3600;

@@ -23,12 +23,18 @@ struct CasModulation {
 void PrintTo(const CasModulation& c, std::ostream* os) { *os << c.nom; }
 
 const CasModulation cas_modulation[] = {
-    {"V23_8000", 8000, 1300, 2100, 1200},        {"V23_11025", 11025, 1300, 2100, 1200},
-    {"V23_22050", 22050, 1300, 2100, 1200},      {"V23_44100", 44100, 1300, 2100, 1200},
-    {"V23_48000", 48000, 1300, 2100, 1200},      {"V23_96000", 96000, 1300, 2100, 1200},
-    {"Bell202_8000", 8000, 1200, 2200, 1200},    {"Bell202_22050", 22050, 1200, 2200, 1200},
-    {"Bell202_48000", 48000, 1200, 2200, 1200},  {"Bell202_44100", 44100, 1200, 2200, 1200},
-    {"DebitDecale_44100", 44100, 1300, 2100, 1200 * 1.013}, {"TonsDecales_22050", 22050, 1300 * 0.985, 2100 * 0.985, 1200},
+    {"V23_8000", 8000, 1300, 2100, 1200},
+    {"V23_11025", 11025, 1300, 2100, 1200},
+    {"V23_22050", 22050, 1300, 2100, 1200},
+    {"V23_44100", 44100, 1300, 2100, 1200},
+    {"V23_48000", 48000, 1300, 2100, 1200},
+    {"V23_96000", 96000, 1300, 2100, 1200},
+    {"Bell202_8000", 8000, 1200, 2200, 1200},
+    {"Bell202_22050", 22050, 1200, 2200, 1200},
+    {"Bell202_48000", 48000, 1200, 2200, 1200},
+    {"Bell202_44100", 44100, 1200, 2200, 1200},
+    {"DebitDecale_44100", 44100, 1300, 2100, 1200 * 1.013},
+    {"TonsDecales_22050", 22050, 1300 * 0.985, 2100 * 0.985, 1200},
 };
 
 std::vector<std::uint8_t> bits_au_hasard(std::size_t n) {
@@ -64,8 +70,8 @@ TEST_P(Modulation, FormeIdealeSansDerive) {
         }
         const long double f = bits[n] ? c.f_un : c.f_zero;
         const long double tours = phase_bits + f * (t - static_cast<long double>(n) / c.debit);
-        const double ideal = 0.8 * std::sin(static_cast<double>(2 * std::numbers::pi_v<long double> *
-                                                                (tours - std::floor(tours))));
+        const double ideal =
+            0.8 * std::sin(static_cast<double>(2 * std::numbers::pi_v<long double> * (tours - std::floor(tours))));
         ecart_max = std::max(ecart_max, std::abs(ideal - s[k]));
     }
     EXPECT_LT(ecart_max, 1e-5);
@@ -140,8 +146,10 @@ TEST(Dtmf, TonsEtTempsDeChaqueChiffre) {
             EXPECT_NE(s[debut + tonalite - 1], 0.0f) << chiffres[i];
             EXPECT_EQ(s[debut + tonalite], 0.0f) << chiffres[i];
             auto [fb, fh] = frequences_dtmf(chiffres[i]);
-            for (double f : lignes) EXPECT_NEAR(force(&s[debut], tonalite, f, fe), f == fb ? 0.25 : 0, 0.03) << chiffres[i];
-            for (double f : colonnes) EXPECT_NEAR(force(&s[debut], tonalite, f, fe), f == fh ? 0.25 : 0, 0.03) << chiffres[i];
+            for (double f : lignes)
+                EXPECT_NEAR(force(&s[debut], tonalite, f, fe), f == fb ? 0.25 : 0, 0.03) << chiffres[i];
+            for (double f : colonnes)
+                EXPECT_NEAR(force(&s[debut], tonalite, f, fe), f == fh ? 0.25 : 0, 0.03) << chiffres[i];
         }
         EXPECT_EQ(s.size(), static_cast<std::size_t>(std::llround(120.0 * 16 * fe / 1000)));
     }

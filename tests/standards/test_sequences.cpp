@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, Type2, ::testing::ValuesIn(cas_type2),
 // Zero crossings of a ring burst, which starts and ends at zero: its frequency.
 double frequence(const std::vector<float>& x, int fe, double debut_ms, double fin_ms) {
     int passages = 0;
-    for (auto k = static_cast<std::size_t>(debut_ms * fe / 1000) + 1; k < static_cast<std::size_t>(fin_ms * fe / 1000); ++k)
+    for (auto k = static_cast<std::size_t>(debut_ms * fe / 1000) + 1; k < static_cast<std::size_t>(fin_ms * fe / 1000);
+         ++k)
         if ((x[k - 1] < 0) != (x[k] < 0)) ++passages;
     return (passages + 1) / 2.0 / ((fin_ms - debut_ms) / 1000);
 }
@@ -171,8 +172,8 @@ TEST(Tdd, spandsp_lit_le_texte) {
     for (const std::string texte : {"HELLO GA", "CALL 555-1234 (HOME) NOW? GA", "A/B=2, $3.50 + TAX: OK"}) {
         for (int fe : {8000, 44100}) {
             ChampsMessage c{.norme = NormeEmission::tdd, .texte = texte};
-            ParametresSignal p{.frequence_ech = fe, .bits_marque = tdd_marque_bits, .silence_avant_ms = 200,
-                               .silence_apres_ms = 300};
+            ParametresSignal p{
+                .frequence_ech = fe, .bits_marque = tdd_marque_bits, .silence_avant_ms = 200, .silence_apres_ms = 300};
             const auto x = synthetiser(c, p);
             const auto messages = recevoir_spandsp(NormeEmission::tdd, vers_8000({x, fe, 0}));
             ASSERT_EQ(messages.size(), 1u) << texte;
@@ -193,7 +194,8 @@ TEST(Tdd, codes_lus_par_le_modem_de_spandsp) {
         auto recu = [](void* u, int code) {
             if (code >= 0) static_cast<std::vector<std::uint8_t>*>(u)->push_back(static_cast<std::uint8_t>(code));
         };
-        fsk_rx_state_t* r = fsk_rx_init(nullptr, &preset_fsk_specs[presets[i]], FSK_FRAME_MODE_5N1_FRAMES, recu, &codes);
+        fsk_rx_state_t* r =
+            fsk_rx_init(nullptr, &preset_fsk_specs[presets[i]], FSK_FRAME_MODE_5N1_FRAMES, recu, &codes);
         for (std::size_t k = 0; k < x.size(); k += 160)
             fsk_rx(r, x.data() + k, static_cast<int>(std::min<std::size_t>(160, x.size() - k)));
         fsk_rx_free(r);
@@ -203,8 +205,8 @@ TEST(Tdd, codes_lus_par_le_modem_de_spandsp) {
 
 TEST(Tdd, codes_et_longueur) {
     // Letters then figures: each shift once, a blank in either case.
-    EXPECT_EQ(codes_baudot("Hi 12 A"), (std::vector<std::uint8_t>{0x1F, 0x14, 0x06, 0x04, 0x1B, 0x17, 0x13, 0x04,
-                                                                 0x1F, 0x03}));
+    EXPECT_EQ(codes_baudot("Hi 12 A"),
+              (std::vector<std::uint8_t>{0x1F, 0x14, 0x06, 0x04, 0x1B, 0x17, 0x13, 0x04, 0x1F, 0x03}));
     EXPECT_FALSE(codes_baudot("A%"));
     for (double debit : tdd_debits) {
         ChampsMessage c{.norme = NormeEmission::tdd, .texte = "ABC", .debit_tdd = debit};

@@ -86,8 +86,10 @@ protected:
         auto* l = controle<QLineEdit>(nom);
         QTest::mouseClick(l, Qt::LeftButton);
         QTest::keyClick(l, Qt::Key_A, Qt::ControlModifier);
-        if (texte.isEmpty()) QTest::keyClick(l, Qt::Key_Backspace);
-        else QTest::keyClicks(l, texte);
+        if (texte.isEmpty())
+            QTest::keyClick(l, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(l, texte);
     }
 
     // Sets one control: a list to the entry of that value, a box clicked, a field typed into.
@@ -99,7 +101,8 @@ protected:
             ASSERT_GE(i, 0) << nom.toStdString() << " " << valeur.toStdString();
             c->setCurrentIndex(i);
         } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
-            if (b->isChecked() != (valeur == "oui")) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+            if (b->isChecked() != (valeur == "oui"))
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
         } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
             d->setDateTime(QDateTime::fromString("2026" + valeur, "yyyyMMddHHmm"));
         } else {
@@ -128,7 +131,7 @@ protected:
 struct CasControle {
     const char* nom;
     std::vector<std::pair<QString, QString>> reglages;  // control, value
-    std::vector<std::string> options;                // tavolin-cli's, for the same file
+    std::vector<std::string> options;                   // tavolin-cli's, for the same file
 };
 
 void PrintTo(const CasControle& c, std::ostream* os) { *os << c.nom; }
@@ -146,10 +149,12 @@ const CasControle cas_controles[] = {
     {"Numero", {{"--numero", "5551234567"}}, {"--norme", "etsi", "--date", "12251830", "--numero", "5551234567"}},
     {"Date", {{"--date", "03141559"}}, {"--norme", "etsi", "--date", "03141559", "--numero", "0123456789"}},
     {"SansDate", {{"--sans-date", "non"}}, {"--norme", "etsi", "--sans-date", "--numero", "0123456789"}},
-    {"AbsenceNumero", {{"--numero", ""}, {"--absence-numero", "O"}},
+    {"AbsenceNumero",
+     {{"--numero", ""}, {"--absence-numero", "O"}},
      {"--norme", "etsi", "--date", "12251830", "--absence-numero", "O"}},
     {"AbsenceNom", {{"--absence-nom", "P"}}, plus(b, {"--absence-nom", "P"})},
-    {"MessageAttente", {{"--message", "attente"}, {"--indicateur", "inactif"}, {"--nb-messages", "3"}},
+    {"MessageAttente",
+     {{"--message", "attente"}, {"--indicateur", "inactif"}, {"--nb-messages", "3"}},
      plus(b, {"--message", "attente", "--indicateur", "inactif", "--nb-messages", "3"})},
     {"TypeBrut", {{"--message", ""}, {"type_brut", "0x89"}}, plus(b, {"--message", "0x89"})},
     {"TypeAppel", {{"--type-appel", "0x81"}}, plus(b, {"--type-appel", "0x81"})},
@@ -161,33 +166,48 @@ const CasControle cas_controles[] = {
     {"Niveau", {{"--niveau", "-3,5"}}, plus(b, {"--niveau", "-3,5"})},
     {"NiveauDbm0", {{"unite_niveau", "--niveau-dbm0"}, {"--niveau", "-13.5"}}, plus(b, {"--niveau-dbm0", "-13.5"})},
     {"PriseMarque", {{"--prise", "250"}, {"--marque", "150"}}, plus(b, {"--prise", "250", "--marque", "150"})},
-    {"Silences", {{"--silence-avant", "12.5"}, {"--silence-apres", "40"}},
+    {"Silences",
+     {{"--silence-avant", "12.5"}, {"--silence-apres", "40"}},
      plus(b, {"--silence-avant", "12.5", "--silence-apres", "40"})},
-    {"NombreIntervalle", {{"--nombre", "2"}, {"--intervalle", "250"}}, plus(b, {"--nombre", "2", "--intervalle", "250"})},
+    {"NombreIntervalle",
+     {{"--nombre", "2"}, {"--intervalle", "250"}},
+     plus(b, {"--nombre", "2", "--intervalle", "250"})},
     {"BruitGraine", {{"--bruit", "18"}, {"--graine", "77"}}, plus(b, {"--bruit", "18", "--graine", "77"})},
-    {"Ecarts", {{"--ecart-freq", "1.5"}, {"--ecart-debit", "-0.5"}}, plus(b, {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"})},
+    {"Ecarts",
+     {{"--ecart-freq", "1.5"}, {"--ecart-debit", "-0.5"}},
+     plus(b, {"--ecart-freq", "1.5", "--ecart-debit", "-0.5"})},
     {"ContinuGain", {{"--continu", "-0.1"}, {"--gain", "-6"}}, plus(b, {"--continu", "-0.1", "--gain", "-6"})},
-    {"AutresOptions", {{"autres_options", "--silence-apres 25 --nom 'LE GALL'"}},
+    {"AutresOptions",
+     {{"autres_options", "--silence-apres 25 --nom 'LE GALL'"}},
      plus(b, {"--silence-apres", "25", "--nom", "LE GALL"})},
-    {"BellcoreSdmf", {{"--norme", "bellcore"}, {"--trame", "sdmf"}, {"--numero", "5551234567"}},
+    {"BellcoreSdmf",
+     {{"--norme", "bellcore"}, {"--trame", "sdmf"}, {"--numero", "5551234567"}},
      {"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "5551234567"}},
-    {"BellcoreMdmfNom", {{"--norme", "bellcore"}, {"--nom", "SMITH JOHN"}},
+    {"BellcoreMdmfNom",
+     {{"--norme", "bellcore"}, {"--nom", "SMITH JOHN"}},
      {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "SMITH JOHN"}},
-    {"Dtmf", {{"--norme", "dtmf"}, {"--debut", "D"}, {"--fin", "#"}, {"--duree-tonalite", "55"}, {"--duree-pause", "65"}},
+    {"Dtmf",
+     {{"--norme", "dtmf"}, {"--debut", "D"}, {"--fin", "#"}, {"--duree-tonalite", "55"}, {"--duree-pause", "65"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--debut", "D", "--fin", "#", "--duree-tonalite", "55",
       "--duree-pause", "65"}},
-    {"Tdd", {{"--norme", "tdd"}, {"--numero", ""}, {"--texte", "HELLO GA"}, {"--debit-tdd", "50"}},
+    {"Tdd",
+     {{"--norme", "tdd"}, {"--numero", ""}, {"--texte", "HELLO GA"}, {"--debit-tdd", "50"}},
      {"--norme", "tdd", "--texte", "HELLO GA", "--debit-tdd", "50"}},
-    {"SequenceType2", {{"--norme", "bellcore"}, {"autres_options", "--sequence type2 --sonneries-apres 1"}},
-     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2",
-      "--sonneries-apres", "1"}},
-    {"Bt", {{"--norme", "bt"}, {"--nom", "BLOGGS JOE"}},
+    {"SequenceType2",
+     {{"--norme", "bellcore"}, {"autres_options", "--sequence type2 --sonneries-apres 1"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2", "--sonneries-apres",
+      "1"}},
+    {"Bt",
+     {{"--norme", "bt"}, {"--nom", "BLOGGS JOE"}},
      {"--norme", "bt", "--date", "12251830", "--numero", "0123456789", "--nom", "BLOGGS JOE"}},
-    {"Ntt", {{"--norme", "ntt"}, {"--numero-appele", "0120444444"}},
+    {"Ntt",
+     {{"--norme", "ntt"}, {"--numero-appele", "0120444444"}},
      {"--norme", "ntt", "--numero", "0123456789", "--numero-appele", "0120444444"}},
-    {"DtmfFormeRenvoi", {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
+    {"DtmfFormeRenvoi",
+     {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
-    {"DtmfFormeDiese", {{"--norme", "dtmf"}, {"--variante", "diese"}},
+    {"DtmfFormeDiese",
+     {{"--norme", "dtmf"}, {"--variante", "diese"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "diese"}},
 };
 
@@ -238,19 +258,27 @@ struct CasRefus {
 void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
 
 const CasRefus cas_refus[] = {
-    {"NomTropLong", {{"--norme", "bellcore"}, {"--nom", "ABCDEFGHIJKLMNOP"}}, "--nom",
+    {"NomTropLong",
+     {{"--norme", "bellcore"}, {"--nom", "ABCDEFGHIJKLMNOP"}},
+     "--nom",
      {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "ABCDEFGHIJKLMNOP"}},
-    {"NumeroNonNumerique", {{"--numero", "01234x6789"}}, "--numero",
+    {"NumeroNonNumerique",
+     {{"--numero", "01234x6789"}},
+     "--numero",
      {"--norme", "etsi", "--date", "12251830", "--numero", "01234x6789"}},
     {"Frequence", {{"--freq", "7999"}}, "--freq", plus(b, {"--freq", "7999"})},
     {"Niveau", {{"--niveau", "3"}}, "--niveau", plus(b, {"--niveau", "3"})},
     {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"})},
     {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"})},
     {"TypeBrut", {{"--message", ""}, {"type_brut", "0x1FF"}}, "type_brut", plus(b, {"--message", "0x1FF"})},
-    {"RenvoiSansFormeAC", {{"--norme", "dtmf"}, {"--variante", "d-c"}, {"--renvoi", "12"}}, "--renvoi",
+    {"RenvoiSansFormeAC",
+     {{"--norme", "dtmf"}, {"--variante", "d-c"}, {"--renvoi", "12"}},
+     "--renvoi",
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "d-c", "--renvoi", "12"}},
     {"AutreOptionInconnue", {{"autres_options", "--vitesse 2"}}, "autres_options", plus(b, {"--vitesse", "2"})},
-    {"SignalTropLong", {{"--nombre", "100"}, {"--intervalle", "6500"}}, "--nombre",
+    {"SignalTropLong",
+     {{"--nombre", "100"}, {"--intervalle", "6500"}},
+     "--nombre",
      plus(b, {"--nombre", "100", "--intervalle", "6500"})},
 };
 
@@ -301,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, RefusNormes, testing::ValuesIn(cas_refus),
 TEST_F(Normes, RepeterToutesLesNSecondes) {
     f_->appliquer(QStringList{"--norme", "etsi", "--date", "12251830", "--numero", "0123456789", "--format", "u8"});
     ASSERT_TRUE(f_->image());
-    const Octets brut = normes::image_fichier(
-        normes::synthetiser({.date = "12251830", .numero = "0123456789"}, {}), 8000, normes::Format::u8, true);
+    const Octets brut = normes::image_fichier(normes::synthetiser({.date = "12251830", .numero = "0123456789"}, {}),
+                                              8000, normes::Format::u8, true);
     auto* periode = controle<QDoubleSpinBox>("periode");
     periode->setValue(2.0);
     QElapsedTimer montre;
@@ -338,8 +366,9 @@ TEST_F(Normes, EnvoyerUneFois) {
     ASSERT_TRUE(f_->image());
     QTest::mouseClick(controle<QPushButton>("envoyer"), Qt::LeftButton);
     EXPECT_EQ(f_->envois(), 1);
-    const Octets brut = normes::image_fichier(normes::synthetiser({.norme = normes::NormeEmission::dtmf, .numero = "0123"}, {}),
-                                              8000, normes::Format::u8, true);
+    const Octets brut =
+        normes::image_fichier(normes::synthetiser({.norme = normes::NormeEmission::dtmf, .numero = "0123"}, {}), 8000,
+                              normes::Format::u8, true);
     ASSERT_TRUE(tests_qt::attendre(
         [&] {
             const auto c = essais::lire_fichier(QFile::encodeName(son_).toStdString());
@@ -378,7 +407,8 @@ TEST_F(Normes, EnregistrerEtRelire) {
     const auto messages = essais_normes::recevoir_spandsp(normes::NormeEmission::etsi, essais_normes::vers_8000(son));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(essais_normes::champs_spandsp(normes::NormeEmission::etsi, messages[0]),
-              (std::vector<essais_normes::Champ>{{0x80, ""}, {0x01, "12251830"}, {0x02, "0123456789"}, {0x07, "DUPONT JEAN"}}));
+              (std::vector<essais_normes::Champ>{
+                  {0x80, ""}, {0x01, "12251830"}, {0x02, "0123456789"}, {0x07, "DUPONT JEAN"}}));
 
     // The command line shown, run by a shell where tavolin-cli is on the PATH.
     const QString commande = controle<QPlainTextEdit>("commande")->toPlainText();
@@ -388,7 +418,8 @@ TEST_F(Normes, EnregistrerEtRelire) {
     EXPECT_EQ(QApplication::clipboard()->text(), commande);
     const std::string dossier_cli = cli.substr(0, cli.rfind('/'));
     QFile::remove(chemin);
-    const auto relance = essais::lancer({"/bin/sh", "-c", "PATH='" + dossier_cli + "':$PATH " + commande.toStdString()});
+    const auto relance =
+        essais::lancer({"/bin/sh", "-c", "PATH='" + dossier_cli + "':$PATH " + commande.toStdString()});
     ASSERT_EQ(relance.statut, 0) << relance.erreurs;
     EXPECT_EQ(essais::lire_fichier(QFile::encodeName(chemin).toStdString()), fichier);
 
@@ -440,7 +471,8 @@ TEST_F(Normes, LuParLeRecepteur) {
         {base, recepteur::Modulation::v23, "contrôle bon"},
         {base + QStringList{"--somme-fausse"}, recepteur::Modulation::v23, "contrôle FAUX"},
         {{"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "0123456789"},
-         recepteur::Modulation::bell202, "contrôle bon"},
+         recepteur::Modulation::bell202,
+         "contrôle bon"},
         {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Modulation::dtmf, "contrôle bon"},
     };
     for (const auto& c : cas) {
