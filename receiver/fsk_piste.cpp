@@ -25,6 +25,8 @@ constexpr double rho_porteuse = 0.3;
 // A slot much weaker than the last character (a level that falls, or the end of the signal) goes on only with a
 // character or mark bits that explain this share of its energy.
 constexpr double part_chute = 0.3, rho_chute = 0.6;
+// A slot's first bit is taken as a mark bit when its mark-tone power is this many times its space-tone power.
+constexpr double rapport_depart_marque = 4.0;
 // A burst is reported when its characters explain this share on average.
 constexpr double rho_salve = 0.4;
 // Largest repair cost (log-likelihood) and least signal-to-noise ratio in 0..4000 Hz for a repair.
@@ -281,6 +283,14 @@ bool faible_accepte(const Piste& p, const SommesFsk& s, const Evaluation& e, dou
     return suite_nette(p, s, suite);
 }
 
+// Whether the slot's first bit is plainly mark: a stop bit beyond the first (some transmitters send several), which
+// a character with a wrong start bit would otherwise explain better than mark bits.
+bool depart_marque(const Piste& p, const SommesFsk& s, double a) {
+    const double zm = std::norm(s.correlation(2 * p.m.k, a, a + p.m.T));
+    const double zs = std::norm(s.correlation(2 * p.m.k + 1, a, a + p.m.T));
+    return zm > rapport_depart_marque * zs;
+}
+
 // Slot a holds a character, a mark bit, or the burst is over. faible: the slot is much weaker than the last
 // character (the level fell, or the signal ended).
 void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool faible, std::vector<Candidat>& candidats) {
@@ -295,12 +305,13 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool fai
     for (int i = 1; i < 3; ++i)
         if (ec[i].module > ec[ib].module) ib = i;
     Evaluation ee = evaluer(s, p.m, a, Hypothese::marques);
-    if (p.cars.size() == 1 && p.ecart == 0 && second_caractere(p, s, a, ec[ib].module)) return;
+    const bool marque = depart_marque(p, s, a);
+    if (!marque && p.cars.size() == 1 && p.ecart == 0 && second_caractere(p, s, a, ec[ib].module)) return;
     // A character that explains nearly all the energy needs no rival "mark bit, then a character".
     Evaluation eg;
     if (part_expliquee(ec[ib]) < 0.88) eg = evaluer(s, p.m, a, Hypothese::marque_puis_caractere, nullptr, 0, 1);
     // Characters mostly follow each other without a gap: a mark bit must win clearly.
-    if (ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
+    if (!marque && ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
         double b = a + (ib - 1) * T / 8;
         if (ib == 1) b += sommet(ec[0].module, ec[1].module, ec[2].module) * T / 8;
         if (p.m.entier) b = calage_entier(s, p.m, a, proches.data(), ec[1].nb);

@@ -58,9 +58,9 @@ Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
 
 // NTT's packet as spandsp's JCLIP transmitter puts it on the line: DLE SOH 07 DLE STX, type, length and
 // fields, DLE ETX, each with even parity in bit 7, then spandsp's own CRC-16, low byte first.
-// One stop bit a character: the demodulator looks for the second character right after the first, and spandsp
-// sends four by default.
-Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1) {
+// `bits_arret`: stop bits a character, -1 for spandsp's own (four, mark between the characters); `frequence`: the
+// sampling rate, through sox from spandsp's 8000 Hz.
+Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1, int frequence = 8000) {
     return [=](const fs::path& dossier) {
         Fabrique f;
         f.fichier = dossier / "jclip.wav";
@@ -68,7 +68,15 @@ Fabricant spandsp_jclip(std::vector<ChampAdsi> champs, int bits_arret = 1) {
         auto x =
             suite({silence(0.25), salve_spandsp(ADSI_STANDARD_JCLIP, JCLIP_MDMF_CALLERID, champs, &message, bits_arret),
                    silence(0.25)});
-        ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        if (frequence == 8000) {
+            ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        } else {
+            const auto brut = dossier / "jclip_8000.wav";
+            ecrire_audio(brut, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+            const std::string c =
+                "sox '" + brut.string() + "' -r " + std::to_string(frequence) + " -b 16 '" + f.fichier.string() + "'";
+            if (commande(c) != 0) throw std::runtime_error(c);
+        }
         f.attendus = Octets{0x10, 0x01, 0x07, 0x10, 0x02} + message + Octets{0x10, 0x03};
         for (auto& o : f.attendus) {
             int impairs = 0;
@@ -191,6 +199,27 @@ const std::vector<Cas> cas = {
      {{t::p_numero_appelant, "0312345678"},
       {t::p_description_appelant, "01"},
       {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
+    {"SpandspJclipArretsParDefaut",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}, -1),
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
+     {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
+    {"SpandspJclipArretsParDefaut48000",
+     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}, -1,
+                   48000),
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
+     {{t::p_numero_appelant, "0312345678"},
+      {t::p_description_appelant, "01"},
+      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
+    {"SpandspJclipAbsenceArretsParDefaut11025",
+     spandsp_jclip({{JCLIP_ABSENCE, "P"}}, -1, 11025),
+     Modulation::v23,
+     true,
+     SensLongueur::ntt,
+     {{t::p_absence_numero, std::string("P : ") + t::secret}}},
     {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi,
      date_numero},
     {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true,
