@@ -151,6 +151,57 @@ std::optional<std::uint32_t> frequence_wav(std::span<const std::uint8_t> d) {
     return std::nullopt;
 }
 
+std::uint64_t le64(const std::uint8_t* p) { return le32(p) | std::uint64_t(le32(p + 4)) << 32; }
+std::uint32_t be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The bytes of samples that a W64 file's data chunk declares (-1: not among these bytes). Each chunk is
+// tagged by a GUID, its 64-bit size counts its 24-byte header, and the next one starts on a multiple of 8.
+std::int64_t donnees_w64(std::span<const std::uint8_t> d) {
+    static const std::uint8_t guid_data[16] = {'d',  'a',  't',  'a',  0xf3, 0xac, 0xd3, 0x11,
+                                               0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a};
+    if (d.size() < 40 || std::memcmp(d.data(), "riff", 4) != 0) return -1;
+    for (std::size_t p = 40; p + 24 <= d.size();) {
+        const std::uint64_t taille = le64(d.data() + p + 16);
+        if (taille < 24 || taille > (std::uint64_t(1) << 50)) return -1;
+        if (std::memcmp(d.data() + p, guid_data, 16) == 0) return static_cast<std::int64_t>(taille - 24);
+        p += static_cast<std::size_t>((taille + 7) & ~std::uint64_t(7));
+    }
+    return -1;
+}
+
+// The bytes of samples in a VOC file's first sound block when that block goes past the end of the file
+// (`taille` bytes): the block that was cut (-1 otherwise). Its 3-byte size counts the block's own fields.
+std::int64_t donnees_voc_coupees(std::span<const std::uint8_t> d, std::int64_t taille) {
+    if (d.size() < 26 || std::memcmp(d.data(), "Creative Voice File\x1a", 20) != 0) return -1;
+    for (std::size_t p = d[20] | d[21] << 8; p + 4 <= d.size();) {
+        const std::int64_t longueur = d[p + 1] | d[p + 2] << 8 | d[p + 3] << 16;
+        const int champs = d[p] == 1 ? 2 : d[p] == 9 ? 12 : -1;
+        if (d[p] == 0) return -1;
+        if (champs > 0) return longueur >= champs && std::int64_t(p) + 4 + longueur > taille ? longueur - champs : -1;
+        p += 4 + static_cast<std::size_t>(longueur);
+    }
+    return -1;
+}
+
+// The frames that a W64, AVR or VOC header declares where libsndfile takes them from the file's size (`taille`
+// bytes; -1 for a stream), -1 when it says nothing more.
+std::int64_t trames_en_tete(std::span<const std::uint8_t> d, const SF_INFO& info, std::int64_t taille) {
+    const int trame = info.channels * octets_par_echantillon(info.format);
+    if (trame <= 0) return -1;
+    switch (majeur(info.format)) {
+    case SF_FORMAT_W64: {
+        const std::int64_t n = donnees_w64(d);
+        return n < 0 ? -1 : n / trame;
+    }
+    case SF_FORMAT_AVR: return d.size() >= 30 && std::memcmp(d.data(), "2BIT", 4) == 0 ? be32(d.data() + 26) : -1;
+    case SF_FORMAT_VOC: {
+        const std::int64_t n = taille < 0 ? -1 : donnees_voc_coupees(d, taille);
+        return n < 0 ? -1 : n / trame;
+    }
+    }
+    return -1;
+}
+
 // The beginnings of the audio files that may follow one another in a stream.
 bool debut_de_fichier_audio(std::span<const std::uint8_t> d) {
     static const char* marques[] = {"RIFF", "RIFX", "RF64", "riff", "FORM", "fLaC", "OggS", ".snd", "caff"};
@@ -430,8 +481,10 @@ std::int64_t trames_vues(const LecteurAudio& l, sf_count_t vue) {
 
 // The frames the header declares, when it says more than the file holds (libsndfile clips them to it): the
 // same count told two far greater lengths. A count that follows the length told is no declaration.
-std::int64_t trames_declarees(const LecteurAudio& l) {
+std::int64_t trames_declarees(const LecteurAudio& l, std::span<const std::uint8_t> debut) {
     const std::int64_t a_l_ouverture = trames_si_plausibles(l.info);
+    const std::int64_t en_tete = trames_en_tete(debut, l.info, l.octets.taille);
+    if (en_tete > a_l_ouverture && en_tete < trames_plausibles && !bouche_trou_de(en_tete, l.info)) return en_tete;
     if (!longueur_declaree_lisible(l.info.format)) return a_l_ouverture;
     const std::int64_t d = trames_vues(l, l.octets.taille + (sf_count_t(1) << 40));
     if (d > a_l_ouverture && d < trames_plausibles && d == trames_vues(l, l.octets.taille + (sf_count_t(1) << 41)))
@@ -461,7 +514,7 @@ std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
         if (!l.fichier) return raison_refus(code, detail, debut);
     }
     if (auto e = verifier(l)) return e;
-    l.trames_annoncees = trames_declarees(l);
+    l.trames_annoncees = trames_declarees(l, debut);
     l.ogg_coupe = ogg(debut) && ogg_coupe(l.octets);
     return std::nullopt;
 }
@@ -583,6 +636,10 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
         l.suite_brute = boutisme_brut(l.tube.debut) != 0;
     else
         l.trames_annoncees = annoncees;
+    // A W64 header read with the pipe's huge length: its data chunk's own size.
+    if (const std::int64_t n = trames_en_tete(l.tube.debut, l.info, -1);
+        annoncees < 0 && n > 0 && n < trames_plausibles && !bouche_trou_de(n, l.info))
+        l.trames_annoncees = n;
     return std::nullopt;
 }
 

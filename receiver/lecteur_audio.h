@@ -12,7 +12,9 @@
 // as they come.
 // The frames a header declares are found by opening the file twice more with far greater lengths (libsndfile
 // clips a declared size to the file's): fewer frames read than declared is a cut, in every format whose
-// header libsndfile reads a length from; an Ogg stream is cut when its last page does not end it.
+// header libsndfile reads a length from; an Ogg stream is cut when its last page does not end it. W64, AVR
+// and VOC, whose length libsndfile takes from the file's size, are measured against their own header (the
+// data chunk's size, the sample count, the first sound block's size).
 #pragma once
 
 #include <cstddef>

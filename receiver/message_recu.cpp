@@ -85,131 +85,75 @@ std::string nombre(const Octets& v) {
     return inconnue(v);
 }
 
-// One MDMF parameter, read by its type. Telcordia gives 0x03 another meaning than ETSI.
-Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
-    namespace f = faits;
-    Champ c{type, t::p_inconnu, {}, std::move(v)};
-    const Octets& o = c.octets;
-    switch (type) {
-    case f::p_date_heure:
-        c.libelle = t::p_date_heure;
-        c.valeur = date_heure(o);
-        break;
-    case f::p_numero_appelant:
-        c.libelle = t::p_numero_appelant;
-        c.valeur = texte(o);
-        break;
-    case f::p_numero_appele:
-        c.libelle = norme == Modulation::bell202 ? t::p_numero_annuaire : t::p_numero_appele;
-        c.valeur = texte(o);
-        break;
-    case f::p_absence_numero:
-        c.libelle = t::p_absence_numero;
-        c.valeur = absence(o);
-        break;
-    case f::p_raison_renvoi:
-        c.libelle = t::p_raison_renvoi;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_qualificatif:
-        c.libelle = t::p_qualificatif;
-        c.valeur = qualificatif(o);
-        break;
-    case f::p_nom_appelant:
-        c.libelle = t::p_nom_appelant;
-        c.valeur = texte(o);
-        break;
-    case f::p_absence_nom:
-        c.libelle = t::p_absence_nom;
-        c.valeur = absence(o);
-        break;
-    case f::p_indicateur_message:
-        c.libelle = t::p_indicateur_message;
-        c.valeur = indicateur(o);
-        break;
-    case f::p_identifiant_message:
-        c.libelle = t::p_identifiant_message;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_type_appel:
-        c.libelle = t::p_type_appel;
-        c.valeur = type_appel(o);
-        break;
-    case f::p_nombre_messages:
-        c.libelle = t::p_nombre_messages;
-        c.valeur = nombre(o);
-        break;
-    case f::p_numero_renvoi:
-        c.libelle = t::p_numero_renvoi;
-        c.valeur = texte(o);
-        break;
+// How each parameter code is named and read: one row a code.
+using LectureValeur = std::string (*)(const Octets&);
+struct LectureParametre {
+    std::uint8_t code;
+    const char* libelle;
+    LectureValeur lire;
+};
+
+std::string hex(const Octets& v) { return en_hex(v); }
+
+// The MDMF codes of ETSI, Telcordia and BT. Telcordia gives 0x03 another name than ETSI (see parametre()).
+constexpr LectureParametre lectures_mdmf[] = {
+    {faits::p_date_heure, t::p_date_heure, date_heure},
+    {faits::p_numero_appelant, t::p_numero_appelant, texte},
+    {faits::p_numero_appele, t::p_numero_appele, texte},
+    {faits::p_absence_numero, t::p_absence_numero, absence},
+    {faits::p_raison_renvoi, t::p_raison_renvoi, hex},
+    {faits::p_qualificatif, t::p_qualificatif, qualificatif},
+    {faits::p_nom_appelant, t::p_nom_appelant, texte},
+    {faits::p_absence_nom, t::p_absence_nom, absence},
+    {faits::p_indicateur_message, t::p_indicateur_message, indicateur},
+    {faits::p_identifiant_message, t::p_identifiant_message, hex},
+    {faits::p_type_appel, t::p_type_appel, type_appel},
+    {faits::p_nombre_messages, t::p_nombre_messages, nombre},
+    {faits::p_numero_renvoi, t::p_numero_renvoi, texte},
     // ETSI's and BT's others.
-    case f::p_numero_complementaire:
-        c.libelle = t::p_numero_complementaire;
-        c.valeur = texte(o);
-        break;
-    case f::p_type_renvoi:
-        c.libelle = t::p_type_renvoi;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_type_appelant:
-        c.libelle = t::p_type_appelant;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_taxe:
-        c.libelle = t::p_taxe;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_taxe_supplementaire:
-        c.libelle = t::p_taxe_supplementaire;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_duree_appel:
-        c.libelle = t::p_duree_appel;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_affichage:
-        c.libelle = t::p_affichage;
-        c.valeur = texte(o);
-        break;
-    case f::p_service:
-        c.libelle = t::p_service;
-        c.valeur = en_hex(o);
-        break;
-    default: c.valeur = en_hex(o); break;
-    }
+    {faits::p_numero_complementaire, t::p_numero_complementaire, texte},
+    {faits::p_type_renvoi, t::p_type_renvoi, hex},
+    {faits::p_type_appelant, t::p_type_appelant, hex},
+    {faits::p_taxe, t::p_taxe, hex},
+    {faits::p_taxe_supplementaire, t::p_taxe_supplementaire, hex},
+    {faits::p_duree_appel, t::p_duree_appel, hex},
+    {faits::p_affichage, t::p_affichage, texte},
+    {faits::p_service, t::p_service, hex},
+};
+
+// NTT's own set.
+constexpr LectureParametre lectures_ntt[] = {
+    {faits::p_ntt_numero_appelant, t::p_numero_appelant, texte},
+    {faits::p_ntt_numero_compose, t::p_numero_compose, texte},
+    {faits::p_ntt_description_appelant, t::p_description_appelant, hex},
+    {faits::p_ntt_description_compose, t::p_description_compose, hex},
+    {faits::p_ntt_absence, t::p_absence_numero, absence_ntt},
+};
+
+// A code no row names keeps its bytes in hex.
+template <std::size_t N>
+Champ lire_par_table(const LectureParametre (&table)[N], std::uint8_t type, Octets v) {
+    Champ c{type, t::p_inconnu, {}, std::move(v)};
+    for (const auto& l : table)
+        if (l.code == type) {
+            c.libelle = l.libelle;
+            c.valeur = l.lire(c.octets);
+            return c;
+        }
+    c.valeur = en_hex(c.octets);
+    return c;
+}
+
+// One MDMF parameter, read by its type.
+Champ parametre(std::uint8_t type, Octets v, Modulation norme) {
+    Champ c = lire_par_table(lectures_mdmf, type, std::move(v));
+    if (type == faits::p_numero_appele && norme == Modulation::bell202) c.libelle = t::p_numero_annuaire;
     return c;
 }
 
 // One parameter of NTT's own set.
 Champ parametre_ntt(std::uint8_t type, Octets v, Modulation) {
-    namespace f = faits;
-    Champ c{type, t::p_inconnu, {}, std::move(v)};
-    const Octets& o = c.octets;
-    switch (type) {
-    case f::p_ntt_numero_appelant:
-        c.libelle = t::p_numero_appelant;
-        c.valeur = texte(o);
-        break;
-    case f::p_ntt_numero_compose:
-        c.libelle = t::p_numero_compose;
-        c.valeur = texte(o);
-        break;
-    case f::p_ntt_description_appelant:
-        c.libelle = t::p_description_appelant;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_ntt_description_compose:
-        c.libelle = t::p_description_compose;
-        c.valeur = en_hex(o);
-        break;
-    case f::p_ntt_absence:
-        c.libelle = t::p_absence_numero;
-        c.valeur = absence_ntt(o);
-        break;
-    default: c.valeur = en_hex(o); break;
-    }
-    return c;
+    return lire_par_table(lectures_ntt, type, std::move(v));
 }
 
 using LecteurParametre = Champ (*)(std::uint8_t, Octets, Modulation);

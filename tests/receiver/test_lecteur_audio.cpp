@@ -431,7 +431,13 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
                                   {"aiff", 0},
                                   {"au", 0},
                                   {"wav", 0},
-                                  {"caf", 0}};
+                                  {"caf", 0},
+                                  {"W64Pcm16", SF_FORMAT_W64 | SF_FORMAT_PCM_16},
+                                  {"AvrPcm16", SF_FORMAT_AVR | SF_FORMAT_PCM_16},
+                                  {"VocPcm16", SF_FORMAT_VOC | SF_FORMAT_PCM_16},
+                                  {"w64", 0},
+                                  {"avr", 0},
+                                  {"voc", 0}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         auto chemin = d.chemin / ("entier." + (c.format ? std::string("bin") : c.nom));
@@ -449,8 +455,9 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
         const auto tube = lire([&](LecteurAudio& l) { return ouvrir_tube_simule(l, o); });
         const auto flux = lire([&](LecteurAudio& l) { return ouvrir_tube_simule(l, o, 16384); });
         ASSERT_GT(o.size(), 16384u);
-        if (commence_par(flux.ouverture, textes::flux_impossible)) continue;
-        for (const auto* r : {&par_nom, &tube, &flux}) {
+        std::vector<const Lecture*> lectures = {&par_nom, &tube};
+        if (!commence_par(flux.ouverture, textes::flux_impossible)) lectures.push_back(&flux);
+        for (const auto* r : lectures) {
             if (r->ouverture) {  // a header cut too: refused
                 EXPECT_TRUE(commence_par(r->ouverture, textes::fichier_endommage)) << *r->ouverture;
                 continue;
@@ -458,6 +465,12 @@ TEST(Tube, CoupureDiteDansChaqueFormatQuiDeclareSaLongueur) {
             EXPECT_TRUE(commence_par(r->fin, textes::fichier_tronque)) << r->fin.value_or("rien");
             const bool ogg = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
             EXPECT_NE(r->fin.value_or("").find(ogg ? textes::ogg_sans_fin : textes::annoncees), std::string::npos);
+        }
+        if (par_nom.ouverture) continue;
+        for (const auto& s :
+             {lancer_cli("--recepteur " + q(chemin)), lancer_cli("--recepteur -", "cat " + q(chemin))}) {
+            EXPECT_EQ(s.statut, 1) << s.erreurs;
+            EXPECT_NE(s.erreurs.find(textes::fichier_tronque), std::string::npos) << s.erreurs;
         }
     }
 }
