@@ -283,9 +283,11 @@ bool faible_accepte(const Piste& p, const SommesFsk& s, const Evaluation& e, dou
     return suite_nette(p, s, suite);
 }
 
-// Whether the slot's first bit is plainly mark: a stop bit beyond the first (some transmitters send several), which
-// a character with a wrong start bit would otherwise explain better than mark bits.
+// Whether the slot's first bit is plainly mark in an NTT frame: a stop bit beyond the first (some NTT transmitters
+// send several), which a character with a wrong start bit would otherwise explain better than mark bits. Only
+// there: one bit's test would cost sensitivity elsewhere.
 bool depart_marque(const Piste& p, const SommesFsk& s, double a) {
+    if (p.cars.empty() || p.cars[0].recu.valeur != faits::avec_parite(faits::ntt_dle)) return false;
     const double zm = std::norm(s.correlation(2 * p.m.k, a, a + p.m.T));
     const double zs = std::norm(s.correlation(2 * p.m.k + 1, a, a + p.m.T));
     return zm > rapport_depart_marque * zs;

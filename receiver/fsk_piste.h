@@ -1,12 +1,13 @@
 // One standard's track through the running sums, as a state machine: waiting for the mark run (a mark-tone correlation
 // over eight bits, held for two), following the mark run (the channel seizure before it, the tones' offset from the
 // phase step between successive windows, the mark still there) until a start bit, the first character timed finely
-// among the known message types (or among all bytes), then slot by slot: a character, a mark bit between characters (a
-// slot whose first bit is plainly mark: several stop bits), or the end of the burst. The level is followed character by
-// character, so that a gain that changes during the burst does not end it: a slot much weaker than the last character
-// is read too, and ends the burst unless it holds a clean character or mark bit. Timing is refined character by
-// character; the second character may come with a bit a few per cent off. A burst that ends is framed (trame.h) and
-// kept as a candidate; at low rates one whose check fails is read again with bits on whole samples.
+// among the known message types (or among all bytes), then slot by slot: a character, a mark bit between characters (in
+// an NTT frame, a slot whose first bit is plainly mark: several stop bits), or the end of the burst. The level is
+// followed character by character, so that a gain that changes during the burst does not end it: a slot much weaker
+// than the last character is read too, and ends the burst unless it holds a clean character or mark bit. Timing is
+// refined character by character; the second character may come with a bit a few per cent off. A burst that ends is
+// framed (trame.h) and kept as a candidate; at low rates one whose check fails is read again with bits on whole
+// samples.
 #pragma once
 
 #include "fsk_candidats.h"
