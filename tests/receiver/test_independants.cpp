@@ -179,47 +179,6 @@ const std::vector<Cas> cas = {
      true,
      SensLongueur::etsi,
      {{t::p_date_heure, "04/07 09:15"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
-    {"SpandspJclipNumero",
-     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
-    {"SpandspJclipAbsence",
-     spandsp_jclip({{JCLIP_ABSENCE, "P"}}),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_absence_numero, std::string("P : ") + t::secret}}},
-    {"SpandspJclipDescriptions",
-     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_numero_appelant, "0312345678"},
-      {t::p_description_appelant, "01"},
-      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
-    {"SpandspJclipArretsParDefaut",
-     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}}, -1),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
-    {"SpandspJclipArretsParDefaut48000",
-     spandsp_jclip({{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}}, -1,
-                   48000),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_numero_appelant, "0312345678"},
-      {t::p_description_appelant, "01"},
-      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
-    {"SpandspJclipAbsenceArretsParDefaut11025",
-     spandsp_jclip({{JCLIP_ABSENCE, "P"}}, -1, 11025),
-     Modulation::v23,
-     true,
-     SensLongueur::ntt,
-     {{t::p_absence_numero, std::string("P : ") + t::secret}}},
     {"MinimodemV23", minimodem(etsi(0x80, corps_etsi), false, true), Modulation::v23, true, SensLongueur::etsi,
      date_numero},
     {"MinimodemV23SansPrise", minimodem(etsi(0x80, corps_etsi), false, false), Modulation::v23, true,
@@ -236,6 +195,39 @@ const std::vector<Cas> cas = {
      SensLongueur::message_entier,
      {{t::p_date_heure, "01/01 00:00"}, {t::p_numero_appelant, "9876543210"}}},
 };
+
+// NTT's packets, each with one stop bit a character at 8000 Hz, and with spandsp's own stop bits at 8000, 11025
+// and 48000 Hz.
+struct PaquetJclip {
+    std::string nom;
+    std::vector<ChampAdsi> champs;
+    std::vector<std::pair<std::string, std::string>> attendus;
+};
+
+const std::vector<PaquetJclip> paquets_jclip = {
+    {"Numero",
+     {{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_DIALED_NUMBER, "0120444444"}},
+     {{t::p_numero_appelant, "0312345678"}, {t::p_numero_compose, "0120444444"}}},
+    {"Absence", {{JCLIP_ABSENCE, "P"}}, {{t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"Descriptions",
+     {{JCLIP_CALLER_NUMBER, "0312345678"}, {JCLIP_CALLER_NUM_DES, "\x01"}, {JCLIP_ABSENCE, "C"}},
+     {{t::p_numero_appelant, "0312345678"},
+      {t::p_description_appelant, "01"},
+      {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
+};
+
+std::vector<Cas> tous_les_cas() {
+    std::vector<Cas> r;
+    for (const auto& p : paquets_jclip) {
+        r.push_back(
+            {"SpandspJclip" + p.nom, spandsp_jclip(p.champs), Modulation::v23, true, SensLongueur::ntt, p.attendus});
+        for (int fe : {8000, 11025, 48000})
+            r.push_back({"SpandspJclip" + p.nom + "ArretsParDefaut" + std::to_string(fe),
+                         spandsp_jclip(p.champs, -1, fe), Modulation::v23, true, SensLongueur::ntt, p.attendus});
+    }
+    r.insert(r.end(), cas.begin(), cas.end());
+    return r;
+}
 
 class Independants : public testing::TestWithParam<Cas> {};
 
@@ -266,7 +258,7 @@ TEST_P(Independants, OctetsEtChamps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Emetteurs, Independants, testing::ValuesIn(cas),
+INSTANTIATE_TEST_SUITE_P(Emetteurs, Independants, testing::ValuesIn(tous_les_cas()),
                          [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
 
 // Bursts of every kind in one stereo recording (V.23 and DTMF on the left, Bell 202 on the right): each
