@@ -395,9 +395,11 @@ TEST_F(FenetreRecepteurTest, GlisserDeposerEtFichiersRecents) {
     ASSERT_GE(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), QString::fromStdString(trois.string()));
     EXPECT_EQ(actions[1]->text(), QString::fromStdString(echec.string()));
-    actions[1]->trigger();
-    ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }));
-    QTest::qWait(50);
+    actions[1]->trigger();  // opens through a queued call: wait for that file's reading to end
+    ASSERT_TRUE(attendre([&] {
+        return fenetre_.chemin() == QString::fromStdString(echec.string()) && !fenetre_.lecture_en_cours() &&
+               fenetre_.tableau()->model()->rowCount() > 0;
+    }));
     EXPECT_EQ(fenetre_.chemin(), QString::fromStdString(echec.string()));
     EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
     EXPECT_EQ(recents->actions().value(0)->text(), QString::fromStdString(echec.string()));
