@@ -757,8 +757,37 @@ std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::
     return ouvrir_octets(l);
 }
 
+namespace {
+
+// The fixed-rate codecs spend at least two bits a sample: more frames than 4 a byte (8 for the smallest
+// mono codings, with room for a block's header) are made up by the decoder from a length it was told.
+bool codage_a_debit_fixe(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_GSM610:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_VOX_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_G723_24:
+    case SF_FORMAT_G723_40: return true;
+    default: return false;
+    }
+}
+
+std::int64_t trames_possibles(const LecteurAudio& l) {
+    const std::int64_t octets = l.en_flux ? l.tube.lus : l.octets.taille;
+    return 8 * octets + 4096;
+}
+
+}  // namespace
+
 std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur) {
     if (!l.fichier) return 0;
+    if (codage_a_debit_fixe(l.info.format)) {
+        const std::int64_t reste = trames_possibles(l) - l.trames_lues;
+        if (reste <= 0) return 0;
+        trames = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(trames), reste));
+    }
     sf_count_t n = lire_bloc(l, dest, trames);
     if (n <= 0) n = apres_la_fin(l, dest, trames);
     if (n <= 0) {

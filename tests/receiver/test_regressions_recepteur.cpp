@@ -43,6 +43,7 @@ const std::map<std::string, std::string> attendus = {
     {"tube_sds", ""},
     {"tube_w64_gsm", ""},
     {"ulaw_tronque_salve_correcte", t::fichier_tronque},
+    {"w64_gsm_longueur_enorme", t::fichier_tronque},
     {"wav_deux_blocs_data", t::en_tete_incoherent},
     {"zero_canal", t::fichier_endommage},
 };
