@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -116,14 +117,19 @@ void comparer_joue(const fs::path& joue, const fs::path& enregistrement, int can
     const auto x = voie(enregistrement, canal, freq);
     ASSERT_GT(freq, 0);
     const std::size_t n = static_cast<std::size_t>(duree_s * freq);
-    ASSERT_TRUE(attendre([&] { return fs::exists(joue) && fs::file_size(joue) >= 2 * n; }, 10s)) << "nothing played";
-    std::this_thread::sleep_for(1500ms);
-    const auto brut = essais::lire_fichier(joue);
-    ASSERT_TRUE(brut);
+    // While the device waits to be started, the disk driver writes whole buffers of silence: the burst begins
+    // at the first sample that is not zero.
     std::vector<int> joues;
-    for (std::size_t k = 0; k + 1 < brut->size(); k += 2)
-        joues.push_back(static_cast<std::int16_t>((*brut)[k] | (*brut)[k + 1] << 8));
-    ASSERT_GT(joues.size(), n);
+    auto lire = [&] {
+        joues.clear();
+        const auto brut = essais::lire_fichier(joue);
+        if (!brut) return false;
+        for (std::size_t k = 0; k + 1 < brut->size(); k += 2)
+            joues.push_back(static_cast<std::int16_t>((*brut)[k] | (*brut)[k + 1] << 8));
+        joues.erase(joues.begin(), std::find_if(joues.begin(), joues.end(), [](int v) { return v != 0; }));
+        return joues.size() > n;
+    };
+    ASSERT_TRUE(attendre([&] { return fs::exists(joue) && lire(); }, 10s)) << "nothing played";
     const auto centre = static_cast<std::size_t>(debut_s * freq), rayon = static_cast<std::size_t>(0.05 * freq);
     std::size_t meilleur = 0;
     double ecart_min = 1e300;
