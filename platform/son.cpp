@@ -23,8 +23,9 @@ std::uint32_t longueur_riff(const std::uint8_t* image) {
     return taille > 0xFFFFFFFFu - 8 ? 0 : taille + 8;
 }
 
-// Plays the decoded samples; SDL is initialised for the audio subsystem.
-void jouer(const std::uint8_t* image, std::uint32_t longueur) {
+// Plays the decoded samples, until their end or `arret`; SDL is initialised for the audio subsystem.
+void jouer(const std::uint8_t* image, std::uint32_t longueur, const std::atomic<bool>* arret) {
+    auto arrete = [arret] { return arret != nullptr && arret->load(); };
     SDL_AudioSpec spec{};
     Uint8* echantillons = nullptr;
     Uint32 octets = 0;
@@ -46,9 +47,11 @@ void jouer(const std::uint8_t* image, std::uint32_t longueur) {
             // A stalled driver must not hold the window for ever.
             const Uint64 limite = SDL_GetTicks64() + 2 * Uint64(duree_ms) + 1000;
             SDL_PauseAudioDevice(peripherique, 0);
-            while (SDL_GetQueuedAudioSize(peripherique) > 0 && SDL_GetTicks64() < limite) SDL_Delay(1);
-            // The last buffer taken from the queue is still being heard.
-            SDL_Delay(periode_ms);
+            while (SDL_GetQueuedAudioSize(peripherique) > 0 && SDL_GetTicks64() < limite && !arrete()) SDL_Delay(1);
+            if (arrete())
+                SDL_ClearQueuedAudio(peripherique);
+            else
+                SDL_Delay(periode_ms);  // the last buffer taken from the queue is still being heard
         }
         SDL_CloseAudioDevice(peripherique);
     }
@@ -73,15 +76,22 @@ std::vector<std::string> noms_peripheriques(bool capture) {
     return noms;
 }
 
-void jouer_wav(const std::uint8_t* image) {
+namespace {
+
+void jouer_image(const std::uint8_t* image, const std::atomic<bool>* arret) {
     if (image == nullptr) return;
     const std::uint32_t longueur = longueur_riff(image);
     if (longueur == 0 || longueur > 0x7FFFFFFF) return;
-
     if (!demarrer_son_sdl()) return;
-    jouer(image, longueur);
+    jouer(image, longueur, arret);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+}  // namespace
+
+void jouer_wav(const std::uint8_t* image) { jouer_image(image, nullptr); }
+
+void jouer_wav(const std::uint8_t* image, const std::atomic<bool>& arret) { jouer_image(image, &arret); }
 
 std::vector<std::string> sorties_son() { return noms_peripheriques(false); }
 

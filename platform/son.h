@@ -5,6 +5,7 @@
 // or a failing driver the call returns at once and shows nothing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,9 @@
 namespace plateforme {
 
 void jouer_wav(const std::uint8_t* image);
+// The same, but cut short once `arret` is true: what is still queued is
+// dropped and the call returns within a buffer or two.
+void jouer_wav(const std::uint8_t* image, const std::atomic<bool>& arret);
 
 // The names of the output devices that SDL offers (empty when none).
 std::vector<std::string> sorties_son();

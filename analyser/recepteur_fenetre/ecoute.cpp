@@ -5,10 +5,15 @@
 
 namespace fenetre_recepteur {
 
-Ecoute::~Ecoute() { attendre_fin(*this); }
+Ecoute::~Ecoute() { arreter(*this); }
 
 void attendre_fin(Ecoute& e) {
     if (e.fil.joinable()) e.fil.join();
+}
+
+void arreter(Ecoute& e) {
+    e.arret = true;
+    attendre_fin(e);
 }
 
 bool jouer(Ecoute& e, const std::vector<float>& voie, int freq_ech) {
@@ -16,8 +21,9 @@ bool jouer(Ecoute& e, const std::vector<float>& voie, int freq_ech) {
     attendre_fin(e);
     e.image = normes::image_fichier(voie, freq_ech, normes::Format::s16, false);
     e.en_cours = true;
+    e.arret = false;
     e.fil = std::thread([&e] {
-        plateforme::jouer_wav(e.image.data());
+        plateforme::jouer_wav(e.image.data(), e.arret);
         e.en_cours = false;
     });
     return true;

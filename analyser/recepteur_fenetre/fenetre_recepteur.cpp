@@ -569,6 +569,7 @@ void FenetreRecepteur::dropEvent(QDropEvent* e) {
 
 void FenetreRecepteur::closeEvent(QCloseEvent* e) {
     annuler_lecture();
+    arreter(ecoute_);
     QMainWindow::closeEvent(e);
 }
 

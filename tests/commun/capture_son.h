@@ -11,14 +11,17 @@
 
 namespace tests_son {
 
-inline constexpr std::size_t tampon = 256;  // samples per device buffer
-inline constexpr std::uint8_t silence = 0x80;
+inline constexpr std::size_t tampon = 256;     // samples per device buffer
+inline constexpr std::uint8_t silence = 0x80;  // of 8-bit samples; 16-bit silence is 0
 
-inline std::vector<std::uint8_t> sans_silence_initiale(std::vector<std::uint8_t> capture) {
+// `octets` bytes a sample, each byte of silence equal to `muet`.
+inline std::vector<std::uint8_t> sans_silence_initiale(std::vector<std::uint8_t> capture, std::size_t octets = 1,
+                                                       std::uint8_t muet = silence) {
+    const std::size_t bloc = tampon * octets;
     std::size_t debut = 0;
-    while (debut + tampon <= capture.size() && std::all_of(capture.begin() + debut, capture.begin() + debut + tampon,
-                                                           [](std::uint8_t o) { return o == silence; }))
-        debut += tampon;
+    while (debut + bloc <= capture.size() && std::all_of(capture.begin() + debut, capture.begin() + debut + bloc,
+                                                         [muet](std::uint8_t o) { return o == muet; }))
+        debut += bloc;
     capture.erase(capture.begin(), capture.begin() + debut);
     return capture;
 }

@@ -9,6 +9,7 @@
 #include "analyser/recepteur_fenetre/vue_ensemble.h"
 #include "analyser/recepteur_fenetre/vue_signal.h"
 
+#include "capture_son.h"
 #include "enregistrements.h"
 #include "fichiers_essai.h"
 #include "qt_commun.h"
@@ -422,9 +423,10 @@ TEST_F(FenetreRecepteurTest, EcouteDeLaPartieVisible) {
     fenetre_.attendre_ecoute();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(lance);
-    const auto brut = essais::lire_fichier(joue);
-    ASSERT_TRUE(brut);
-    ASSERT_GE(brut->size(), 2u * 4000);
+    const auto lu = essais::lire_fichier(joue);
+    ASSERT_TRUE(lu);
+    const auto brut = tests_son::sans_silence_initiale(*lu, 2, 0);
+    ASSERT_GE(brut.size(), 2u * 4000);
     SF_INFO info{};
     SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);
@@ -433,13 +435,13 @@ TEST_F(FenetreRecepteurTest, EcouteDeLaPartieVisible) {
     sf_close(f);
     int pire = 0;
     for (std::size_t k = 0; k < 4000; ++k) {
-        const int v = static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8);
+        const int v = static_cast<std::int16_t>(brut[2 * k] | brut[2 * k + 1] << 8);
         pire = std::max(pire, std::abs(v - x[(16000 + k) * 2 + 1]));
     }
     EXPECT_LE(pire, 1);
     // Nothing else was played after the span but the driver's silence.
-    for (std::size_t k = 4001; 2 * k + 1 < brut->size(); ++k)
-        ASSERT_EQ(static_cast<std::int16_t>((*brut)[2 * k] | (*brut)[2 * k + 1] << 8), 0) << k;
+    for (std::size_t k = 4001; 2 * k + 1 < brut.size(); ++k)
+        ASSERT_EQ(static_cast<std::int16_t>(brut[2 * k] | brut[2 * k + 1] << 8), 0) << k;
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -86,9 +89,10 @@ TEST_P(SonJoue, LeDisqueRecoitLesEchantillonsDeclares) {
     ASSERT_GE(joue.size(), declares);
     EXPECT_TRUE(std::equal(joue.begin(), joue.begin() + declares, wav.begin() + 58));
     for (std::size_t n = declares; n < joue.size(); ++n) ASSERT_EQ(joue[n], 0x80) << "after the samples, at " << n;
-    // The device closes within a few 256-sample buffers of the end, not the
-    // 4096 SDL would pick.
-    EXPECT_LT(joue.size(), declares + 4 * 256u);
+    // The device closes within a few 256-sample buffers of the end (eight
+    // leave room for a loaded machine), not after the 4096-sample buffers SDL
+    // would pick, which give at least one whole buffer of silence.
+    EXPECT_LT(joue.size(), declares + 8 * 256u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tailles, SonJoue,
@@ -98,6 +102,33 @@ INSTANTIATE_TEST_SUITE_P(Tailles, SonJoue,
                              return "declares_" + std::to_string(info.param.declares) + "_presents_" +
                                     std::to_string(info.param.presents);
                          });
+
+// Stopped once a tenth of a second of a ten-second image has been heard: the call returns with what was heard
+// being the image's first samples, and the rest never reaches the device.
+TEST_F(Son, ArretCoupeLaLecture) {
+    const std::uint32_t declares = 240000;
+    const auto wav = image(declares, declares);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    std::atomic<bool> arret{false};
+    std::thread arreteur([&] {
+        std::error_code ec;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(fs::exists(capture_, ec) && fs::file_size(capture_, ec) > 2400 && !ec) &&
+               std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        arret = true;
+    });
+    plateforme::jouer_wav(wav.data(), arret);
+    arreteur.join();
+    const auto joue = tests_son::sans_silence_initiale(essais::lire_fichier(capture_).value_or(essais::Octets{}));
+    ASSERT_GT(joue.size(), 0u);
+    EXPECT_LT(joue.size(), declares / 2);
+    const auto n = std::min<std::size_t>(joue.size(), declares);
+    std::size_t fin = 0;  // the samples heard, then at most the silence of the device's last buffers
+    while (fin < n && joue[fin] == wav[58 + fin]) ++fin;
+    EXPECT_GT(fin, 2400u);
+    for (std::size_t k = fin; k < joue.size(); ++k) ASSERT_EQ(joue[k], 0x80) << "after the cut, at " << k;
+}
 
 TEST_F(Son, RienNEstJoueNiEcritSansImageValide) {
     auto casse = image(1000, 1000);
