@@ -81,7 +81,7 @@ inline constexpr const char* aide =
     "les salves d'identification de l'appelant V.23, Bell 202 et DTMF, et les affiche.\n"
     "  -                   lit l'entrée standard (un tube, une FIFO, un périphérique sont lus au fil de l'eau)\n"
     "  --json              un objet JSON par fichier, sur une ligne\n"
-    "  --jsonl             un objet JSON par salve, sur une ligne, écrit dès que la salve est décidée\n"
+    "  --jsonl             un objet JSON par salve ou signal d'alerte, sur une ligne, écrit dès qu'il est décidé\n"
     "  --brut ENCODAGE     échantillons sans en-tête : u8, s8, s16, s24, s32, f32, alaw, ulaw (petit-boutiste)\n"
     "  --freq HZ           fréquence des échantillons bruts (8000 par défaut) ; en capture, celle demandée\n"
     "  --canaux N          nombre de canaux des échantillons bruts (1 par défaut)\n"

@@ -27,13 +27,14 @@ struct EtatFlux {
     std::function<void(const Alerte&)> rappel_alerte;
     std::int64_t trames = 0;
 
+    // Alerts first: one decided in the same block as the burst it announces is still told before it.
     void annoncer() {
-        for (const auto& s : nouvelles)
-            if (salve) salve(s);
-        nouvelles.clear();
         for (const auto& a : nouvelles_alertes)
             if (rappel_alerte) rappel_alerte(a);
         nouvelles_alertes.clear();
+        for (const auto& s : nouvelles)
+            if (salve) salve(s);
+        nouvelles.clear();
     }
 };
 

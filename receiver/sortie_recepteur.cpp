@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -108,18 +109,24 @@ std::string texte_alertes(const ResultatRecepteur& r) {
     return s;
 }
 
+// An alert's own members, without its burst.
+json alerte_en_json(const Alerte& a) {
+    json j;
+    j["debut_s"] = arrondi(a.debut_s, 6);
+    j["duree_s"] = arrondi(a.duree_s, 6);
+    j["canal"] = a.canal + 1;
+    j["freq_basse_hz"] = arrondi(a.freq_bas, 2);
+    j["niveau_bas_dbfs"] = arrondi(a.niveau_bas_dbfs, 2);
+    j["freq_haute_hz"] = arrondi(a.freq_haut, 2);
+    j["niveau_haut_dbfs"] = arrondi(a.niveau_haut_dbfs, 2);
+    j["torsion_db"] = arrondi(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 2);
+    return j;
+}
+
 json alertes_json(const ResultatRecepteur& r) {
     auto liste = json::array();
     for (const auto& a : r.alertes) {
-        json j;
-        j["debut_s"] = arrondi(a.debut_s, 6);
-        j["duree_s"] = arrondi(a.duree_s, 6);
-        j["canal"] = a.canal + 1;
-        j["freq_basse_hz"] = arrondi(a.freq_bas, 2);
-        j["niveau_bas_dbfs"] = arrondi(a.niveau_bas_dbfs, 2);
-        j["freq_haute_hz"] = arrondi(a.freq_haut, 2);
-        j["niveau_haut_dbfs"] = arrondi(a.niveau_haut_dbfs, 2);
-        j["torsion_db"] = arrondi(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 2);
+        json j = alerte_en_json(a);
         j["salve"] = a.salve >= 0 ? json(a.salve + 1) : json();
         liste.push_back(std::move(j));
     }
@@ -254,8 +261,9 @@ struct EnDirect {
     std::chrono::system_clock::time_point debut;
     int numero = 0;
     int numero_alerte = 0;
-    bool correcte = false;  // a burst passed its check (as reussi() says of the bursts kept)
-    bool ecrit = true;      // every write so far went through
+    std::vector<Alerte> sans_salve;  // alerts told whose burst has not come yet
+    bool correcte = false;           // a burst passed its check (as reussi() says of the bursts kept)
+    bool ecrit = true;               // every write so far went through
 
     void ecrire(const std::string& texte) {
         if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
@@ -277,17 +285,42 @@ struct EnDirect {
         correcte = correcte || s.controle_ok;
         const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                        std::chrono::duration<double>(s.debut_s));
-        const json appel = ligne_appel(chemin, heure, s);
+        json appel = ligne_appel(chemin, heure, s);
+        if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
         // Logged before it is shown: a call seen on the output is already in the log.
         if (sorties.appel) sorties.appel(appel);
         if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
     }
 
-    // In a stream the alert is told as it ends, before the burst it announces.
+    // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.
     void alerte(const Alerte& a) {
         ++numero_alerte;
         if (options.forme == Forme::texte && flux) ecrire(ligne_alerte(numero_alerte, a, false));
+        if (options.forme != Forme::jsonl) return;
+        json j;
+        j["fichier"] = chemin;
+        j["heure"] = heure_iso(debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                           std::chrono::duration<double>(a.debut_s)));
+        j["alerte"] = alerte_en_json(a);
+        ecrire(ligne(j));
+        sans_salve.push_back(a);
+    }
+
+    // The alert told before `s` that announces it, as lier_alertes links them; it is then no longer waiting.
+    std::optional<Alerte> alerte_de(const Salve& s) {
+        const std::vector<Salve> seule{s};
+        std::vector<Alerte> liees = sans_salve;
+        lier_alertes(liees, seule);
+        for (std::size_t k = 0; k < liees.size(); ++k)
+            if (liees[k].salve == 0) {
+                sans_salve.erase(sans_salve.begin() + static_cast<std::ptrdiff_t>(k));
+                return liees[k];
+            }
+        // Those a minute older than this burst will announce none (a burst on another channel may be decided
+        // before the one a recent alert announces, so only the old are dropped).
+        std::erase_if(sans_salve, [&](const Alerte& a) { return a.debut_s + a.duree_s + 60 < s.debut_s; });
+        return std::nullopt;
     }
 
     void signaler(const std::string& raison) {

@@ -1,7 +1,8 @@
 // What `ostrevy-cli --recepteur` prints: for each file a heading line, then one block per burst (start time,
 // channel counted from 1, standard, level, SNR estimate, bytes in hex, check verdict, fields in French); or,
-// with --json, one JSON object per file and line; or, with --jsonl, one JSON object per burst, written the
-// moment the burst is decided, with the input it came from and its wall-clock time. A stream (pipe, FIFO,
+// with --json, one JSON object per file and line; or, with --jsonl, one JSON object per burst and per alert
+// signal, written the moment it is decided, with the input it came from and its wall-clock time (a burst that
+// an alert announces names the alert's start). A stream (pipe, FIFO,
 // device, sound input) in text is told as it happens too: a line when it opens, each burst's block when it is
 // decided, a summary line at its end. Also the command itself, over a list of inputs: results and errors go
 // to the callbacks it is given (the command line writes them and draws the progress).

@@ -207,6 +207,56 @@ TEST_P(Sequences, alerte_puis_salve_aux_memes_champs) {
 INSTANTIATE_TEST_SUITE_P(Alerte, Sequences, ::testing::ValuesIn(cas_sequences),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+// Channel 1: a plain burst at 0.25 s; channel 2: a Type II sequence, its alert at 0.1 s and burst at 0.4 s.
+std::string deux_voies(const DossierTemporaire& d) {
+    const auto a = (d.chemin / "a.wav").string(), b = (d.chemin / "b.wav").string();
+    const auto c = (d.chemin / "c.wav").string();
+    if (commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                 " --norme etsi --date 01020304 --numero 111 --silence-avant 250 --silence-apres 500 -o " + a) != 0 ||
+        commande(std::string(CHEMIN_TAVOLIN_CLI) +
+                 " --norme etsi --sequence type2 --date 01020304 --numero 222 --silence-apres 500 -o " + b) != 0 ||
+        commande("sox -M " + a + " " + b + " " + c) != 0)
+        return {};
+    return c;
+}
+
+// In JSON Lines, from a file or a pipe: the alert's own line as it is decided, before the burst it announces,
+// and the link on that burst only.
+TEST(Alerte, en_json_lignes_avant_sa_salve_qui_la_nomme) {
+    DossierTemporaire d;
+    const auto c = deux_voies(d);
+    ASSERT_FALSE(c.empty());
+    for (const bool tube : {false, true}) {
+        SCOPED_TRACE(tube ? "tube" : "fichier");
+        const auto s = tube ? lancer_cli("--recepteur --jsonl -", "cat " + c) : lancer_cli("--recepteur --jsonl " + c);
+        ASSERT_EQ(s.statut, 0) << s.sortie;
+        std::vector<nlohmann::json> l;
+        for (const auto& t : lignes(s.sortie)) l.push_back(nlohmann::json::parse(t));
+        ASSERT_EQ(l.size(), 3u) << s.sortie;
+        const auto alerte = std::find_if(l.begin(), l.end(), [](const auto& j) { return j.contains("alerte"); });
+        const auto salve2 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j["canal"] == 2; });
+        const auto salve1 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j["canal"] == 1; });
+        ASSERT_NE(alerte, l.end()) << s.sortie;
+        ASSERT_NE(salve2, l.end()) << s.sortie;
+        ASSERT_NE(salve1, l.end()) << s.sortie;
+        EXPECT_LT(alerte, salve2) << s.sortie;
+        EXPECT_EQ((*alerte)["fichier"], tube ? "-" : c);
+        EXPECT_EQ((*alerte)["heure"].get<std::string>().size(), std::string("2026-12-20T17:58:03.120+01:00").size());
+        EXPECT_FALSE(alerte->contains("norme"));
+        const auto& a = (*alerte)["alerte"];
+        EXPECT_EQ(a["canal"], 2);
+        EXPECT_NEAR(a["debut_s"].get<double>(), 0.100, 0.003);
+        EXPECT_NEAR(a["duree_s"].get<double>(), 0.080, 0.0015);
+        EXPECT_NEAR(a["freq_basse_hz"].get<double>(), 2130, 1.5);
+        EXPECT_NEAR(a["freq_haute_hz"].get<double>(), 2750, 1.5);
+        EXPECT_NEAR(a["torsion_db"].get<double>(), 0, 0.3);
+        EXPECT_EQ((*salve2)["alerte_debut_s"], a["debut_s"]);
+        EXPECT_TRUE((*salve2)["controle_ok"].get<bool>());
+        EXPECT_FALSE(salve1->contains("alerte_debut_s"));
+        EXPECT_TRUE((*salve1)["controle_ok"].get<bool>());
+    }
+}
+
 // Two channels: the alert of channel 2 is linked to channel 2's burst, not to the earlier one of channel 1.
 TEST(Alerte, liee_a_la_salve_de_sa_voie) {
     DossierTemporaire d;
