@@ -198,6 +198,7 @@ void FenetreNormes::construire_message(QWidget* page) {
                                       {"dtmf", t::dtmf},
                                       {"tdd", t::tdd},
                                       {"bt", t::bt},
+                                      {"aclip", t::aclip},
                                       {"ntt", t::ntt}});
     // jclip is another name of ntt.
     std::erase_if(normes, [](const auto& n) { return n.second == "jclip"; });
@@ -414,15 +415,16 @@ void FenetreNormes::changer() {
 
 void FenetreNormes::activer_selon_norme() {
     const QString n = norme_->currentData().toString();
-    const bool dtmf = n == "dtmf", bellcore = n == "bellcore", tdd = n == "tdd", ntt = n == "ntt";
+    const bool dtmf = n == "dtmf", telcordia = n == "bellcore" || n == "aclip", tdd = n == "tdd", ntt = n == "ntt";
     const bool attente = message_->currentData().toString() == "attente";
-    const bool sdmf_attente = bellcore && trame_->currentData().toString() == "sdmf" && attente;
-    trame_->setEnabled(bellcore);
+    const bool sdmf = telcordia && trame_->currentData().toString() == "sdmf";
+    const bool sdmf_attente = sdmf && attente;
+    trame_->setEnabled(telcordia);
     type_brut_->setEnabled(message_->currentData().toString().isEmpty());
     indicateur_->setEnabled(attente);
     avec_date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente);
     date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente && avec_date_->isChecked());
-    controle_de("--numero-appele")->setEnabled(ntt);
+    controle_de("--numero-appele")->setEnabled(ntt || (n == "aclip" && !sdmf));
     for (const char* o : {"--texte", "--debit-tdd"}) controle_de(o)->setEnabled(tdd);
     const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
     for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"})

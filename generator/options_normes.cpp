@@ -88,11 +88,13 @@ const OptionNormes table[] = {
      "dtmf : chiffres DTMF (début, numéro, fin) ;\n"
      "tdd : téléscripteur des sourds (Baudot, 1400 Hz (1) / 1800 Hz (0), V.18 A) ;\n"
      "bt : V.23, messages ETSI, 300 bits de prise et 55 de marque, SIN 227 ;\n"
+     "aclip : Singapour, V.23, messages de GR-30 (sdmf ou mdmf, 0x03 numéro\n"
+     "composé) ;\n"
      "ntt (ou jclip) : V.23, trame NTT (DLE SOH ... DLE ETX, parité paire,\n"
      "CRC-16), sans prise, 75 bits de marque, message 0x40 ; champs --numero,\n"
      "--absence-numero, --numero-appele, --param (défaut de --somme-fausse :\n"
      "CRC faux)",
-     "etsi bellcore dtmf tdd bt ntt jclip",
+     "etsi bellcore dtmf tdd bt aclip ntt jclip",
      [](Lecture& l, O o, V v) {
          if (v == "etsi") ch(l).norme = NormeEmission::etsi;
          else if (v == "bellcore") ch(l).norme = NormeEmission::bellcore;
@@ -100,6 +102,7 @@ const OptionNormes table[] = {
          else if (v == "tdd") ch(l).norme = NormeEmission::tdd;
          else if (v == "ntt" || v == "jclip") ch(l).norme = NormeEmission::ntt;
          else if (v == "bt") ch(l).norme = NormeEmission::bt;
+         else if (v == "aclip") ch(l).norme = NormeEmission::aclip;
          else refuser(o, t::norme_inconnue + v);
      }},
     {"--texte", "TEXTE", R::norme, "tdd : le texte envoyé (lettres, chiffres, blanc et - ' $ , : ( + ) # ? . / =)", "",
@@ -113,8 +116,8 @@ const OptionNormes table[] = {
          ch(l).debit_tdd = reel(o, v);
      }},
     {"--message", "appel|attente|0xNN", R::norme,
-     "appel : présentation d'appel (0x80 ; bellcore sdmf 0x04) ;\n"
-     "attente : indication de message en attente (0x82 ; bellcore sdmf 0x06) ;\n"
+     "appel : présentation d'appel (0x80 ; sdmf 0x04) ;\n"
+     "attente : indication de message en attente (0x82 ; sdmf 0x06) ;\n"
      "0xNN : tout autre type d'octet, envoyé tel quel (défaut appel)",
      "appel attente",
      [](Lecture& l, O o, V v) {
@@ -124,11 +127,11 @@ const OptionNormes table[] = {
          else refuser(o, t::message_inconnu + v);
      }},
     {"--trame", "sdmf|mdmf", R::norme,
-     "bellcore : message simple SDMF (date-heure et numéro, sans nom)\n"
+     "bellcore, aclip : message simple SDMF (date-heure et numéro, sans nom)\n"
      "ou multiple MDMF (défaut mdmf)",
      "sdmf mdmf",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != NormeEmission::bellcore) refuser(o, t::trame_bellcore);
+         if (!normes::messages_telcordia(ch(l).norme)) refuser(o, t::trame_bellcore);
          if (v == "sdmf") ch(l).trame = FormeMessage::sdmf;
          else if (v == "mdmf") ch(l).trame = FormeMessage::mdmf;
          else refuser(o, t::trame_inconnue + v);
@@ -138,7 +141,7 @@ const OptionNormes table[] = {
      [](Lecture& l, O, V v) { ch(l).date = v; }},
     {"--sans-date", "", R::champs, "pas de paramètre date-heure (impossible en sdmf appel)", "",
      [](Lecture& l, O, V) { l.sans_date = true; }},
-    {"--numero", "CHIFFRES", R::champs, "numéro de l'appelant, chiffres 0 à 9, 20 au plus (10 en bellcore sdmf)", "",
+    {"--numero", "CHIFFRES", R::champs, "numéro de l'appelant, chiffres 0 à 9, 20 au plus (10 en sdmf)", "",
      [](Lecture& l, O, V v) { ch(l).numero = v; }},
     {"--absence-numero", "O|P", R::champs,
      "raison d'absence du numéro : O indisponible, P secret\n"
@@ -146,7 +149,7 @@ const OptionNormes table[] = {
      "--variante, le code de la forme, et I appel international en a-diese)\n"
      "ntt : aussi C cabine publique, S conflit de service",
      "O P", [](Lecture& l, O o, V v) { ch(l).absence_numero = caractere(o, v); }},
-    {"--numero-appele", "CHIFFRES", R::champs, "ntt : numéro composé (paramètre 0x09), 20 chiffres au plus", "",
+    {"--numero-appele", "CHIFFRES", R::champs, "numéro composé : paramètre 0x09 en ntt, 0x03 en aclip ; 20 chiffres au plus", "",
      [](Lecture& l, O, V v) { ch(l).numero_appele = v; }},
     {"--nom", "NOM", R::champs,
      "nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
@@ -353,7 +356,7 @@ void verifier_ensemble(Lecture& l) {
     auto& c = l.cmd.champs;
     if (l.indicateur && !c.attente) refuser("--indicateur", tn::attente_seulement);
     if (l.sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
-    const bool sdmf_attente = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf && c.attente;
+    const bool sdmf_attente = normes::messages_telcordia(c.norme) && c.trame == FormeMessage::sdmf && c.attente;
     if (sdmf_attente && c.date) refuser("--date", tn::pas_de_date_sdmf_attente);
     const bool sans_date_norme =
         c.norme == NormeEmission::dtmf || c.norme == NormeEmission::tdd || c.norme == NormeEmission::ntt;

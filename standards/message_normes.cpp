@@ -54,7 +54,7 @@ void ajouter(std::vector<std::uint8_t>& m, std::uint8_t type, std::uint8_t valeu
 // The parameters after the length byte.
 std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
     std::vector<std::uint8_t> p;
-    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf) {
+    if (messages_telcordia(c.norme) && c.trame == FormeMessage::sdmf) {
         if (c.attente) {
             const std::uint8_t v = c.indicateur_actif ? faits::sdmf_indicateur_actif : faits::sdmf_indicateur_inactif;
             p.assign(3, v);
@@ -72,6 +72,7 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
     } else {
         if (c.date) ajouter(p, faits::p_date_heure, *c.date);
         if (c.numero) ajouter(p, faits::p_numero_appelant, *c.numero);
+        if (c.numero_appele) ajouter(p, faits::p_numero_appele, *c.numero_appele);
         if (c.absence_numero) ajouter(p, faits::p_absence_numero, std::string(1, *c.absence_numero));
         if (c.nom) ajouter(p, faits::p_nom_appelant, *c.nom);
         if (c.absence_nom) ajouter(p, faits::p_absence_nom, std::string(1, *c.absence_nom));
@@ -87,7 +88,7 @@ std::vector<std::uint8_t> parametres(const ChampsMessage& c) {
 
 std::uint8_t type_de(const ChampsMessage& c) {
     if (c.type_message) return static_cast<std::uint8_t>(*c.type_message);
-    if (c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf)
+    if (messages_telcordia(c.norme) && c.trame == FormeMessage::sdmf)
         return c.attente ? faits::type_sdmf_attente : faits::type_sdmf_appel;
     if (c.norme == NormeEmission::ntt) return faits::type_ntt_appel;
     return c.attente ? faits::type_attente : faits::type_etablissement;
@@ -147,7 +148,7 @@ void verifier_forme(const ChampsMessage& c) {
 
 void verifier_champs(const ChampsMessage& c) {
     const bool dtmf = c.norme == NormeEmission::dtmf;
-    const bool sdmf = c.norme == NormeEmission::bellcore && c.trame == FormeMessage::sdmf;
+    const bool sdmf = messages_telcordia(c.norme) && c.trame == FormeMessage::sdmf;
 
     if (c.date) verifier_date(*c.date);
     if (c.numero) verifier_numero("--numero", *c.numero, sdmf ? numero_max_sdmf : numero_max);
@@ -173,7 +174,8 @@ void verifier_champs(const ChampsMessage& c) {
     }
 
     if (c.numero_appele) {
-        if (!ntt) refuser("--numero-appele", t::ntt_seulement);
+        if (!ntt && c.norme != NormeEmission::aclip) refuser("--numero-appele", t::ntt_aclip_seulement);
+        if (sdmf) refuser("--numero-appele", t::pas_en_sdmf);
         verifier_numero("--numero-appele", *c.numero_appele, numero_max);
     }
     if (ntt) {

@@ -1,6 +1,7 @@
 // The caller-identification messages of the common standards, built from the
 // fields a test bench sets: the ETSI layout (type, length, parameters, check
-// byte), also BT's, Bellcore's SDMF and MDMF, NTT's DLE-framed packet with its
+// byte), also BT's, Bellcore's SDMF and MDMF (also ACLIP's, on V.23 tones),
+// NTT's DLE-framed packet with its
 // parity and CRC, and the digit string of caller ID by DTMF. A field that the
 // standard cannot carry raises ErreurChamp, which names the command-line
 // option it came from; nothing is built then.
@@ -14,8 +15,11 @@
 namespace normes {
 
 // The standard a signal is made in (--norme), and Bellcore's message form (--trame).
-enum class NormeEmission { etsi, bellcore, dtmf, tdd, ntt, bt };
+enum class NormeEmission { etsi, bellcore, dtmf, tdd, ntt, bt, aclip };
 enum class FormeMessage { sdmf, mdmf };
+
+// Telcordia's messages, SDMF or MDMF: Bellcore's, and Singapore's ACLIP on V.23 tones.
+constexpr bool messages_telcordia(NormeEmission n) { return n == NormeEmission::bellcore || n == NormeEmission::aclip; }
 
 struct ErreurChamp {
     std::string option;  // "--nom", "--freq", ...
@@ -30,7 +34,7 @@ struct ChampsMessage {
     std::optional<std::string> date{};           // MMJJhhmm; nothing: no date-time
     std::optional<std::string> numero{};         // digits
     std::optional<char> absence_numero{};        // 'O' unavailable, 'P' private; NTT also 'C' and 'S'
-    std::optional<std::string> numero_appele{};  // NTT: the dialled number
+    std::optional<std::string> numero_appele{};  // NTT, ACLIP: the dialled number
     std::optional<std::string> nom{};
     std::optional<char> absence_nom{};
     std::optional<int> type_appel{};           // ETSI call type parameter

@@ -22,7 +22,8 @@ inline constexpr const char* nom_trop_long = "nom trop long pour la norme (";
 inline constexpr const char* caracteres_au_plus = " caractères au plus)";
 inline constexpr const char* pas_en_dtmf = "sans objet avec la norme dtmf";
 inline constexpr const char* pas_en_ntt = "sans objet avec la norme ntt";
-inline constexpr const char* ntt_seulement = "seulement avec la norme ntt";
+inline constexpr const char* ntt_aclip_seulement = "seulement avec la norme ntt ou aclip";
+inline constexpr const char* pas_en_sdmf = "sans objet dans un message sdmf";
 inline constexpr const char* absence_valeurs_ntt =
     "raison d'absence incorrecte (O indisponible, P secret, C cabine publique ou S conflit de service)";
 inline constexpr const char* message_trop_long_ntt = "message trop long (127 octets de paramètres au plus en ntt)";

@@ -42,7 +42,7 @@ while IFS='|' read -r fonction ligne attendu; do
 done <<'CAS'
 _tavolin_cli|tavolin-cli -|-- --help --jouer --norme --version -o
 _tavolin_cli|tavolin-cli --j|--jouer
-_tavolin_cli|tavolin-cli --norme |bellcore bt dtmf etsi jclip ntt tdd
+_tavolin_cli|tavolin-cli --norme |aclip bellcore bt dtmf etsi jclip ntt tdd
 _tavolin_cli|tavolin-cli --norme=b|bellcore bt
 _tavolin_cli|tavolin-cli --norme=n|ntt
 _tavolin_cli|tavolin-cli --norme ntt --numero-|--numero-appele

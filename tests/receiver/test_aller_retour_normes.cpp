@@ -137,6 +137,24 @@ std::vector<CasAllerRetour> cas() {
                  R::bell202,
                  {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
 
+    auto aclip = champs(NormeEmission::aclip);
+    aclip.numero_appele = "67654321";
+    v.push_back(
+        {"AclipMdmf",
+         aclip,
+         8000,
+         Format::alaw,
+         R::v23,
+         {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_numero_appele, "67654321"}}});
+    auto aclip_sdmf = champs(NormeEmission::aclip);
+    aclip_sdmf.trame = normes::FormeMessage::sdmf;
+    v.push_back({"AclipSdmf",
+                 aclip_sdmf,
+                 22050,
+                 Format::s16,
+                 R::v23,
+                 {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}}});
+
     v.push_back({"DtmfNumero",
                  champs(NormeEmission::dtmf),
                  8000,

@@ -58,6 +58,7 @@ int standard_spandsp(normes::NormeEmission n) {
     case normes::NormeEmission::bt: return ADSI_STANDARD_CLIP;
     case normes::NormeEmission::ntt: return ADSI_STANDARD_JCLIP;
     case normes::NormeEmission::bellcore: return ADSI_STANDARD_CLASS;
+    case normes::NormeEmission::aclip: return ADSI_STANDARD_ACLIP;
     case normes::NormeEmission::dtmf: return ADSI_STANDARD_CLIP_DTMF;
     case normes::NormeEmission::tdd: return ADSI_STANDARD_TDD;
     }
