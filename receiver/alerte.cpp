@@ -206,6 +206,12 @@ double somme_carres(const float* x, std::size_t n) {
     return e;
 }
 
+const Alerte* alerte_de_salve(const std::vector<Alerte>& alertes, int salve) {
+    for (const auto& a : alertes)
+        if (salve >= 0 && a.salve == salve) return &a;
+    return nullptr;
+}
+
 void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves) {
     for (auto& a : alertes) {
         a.salve = -1;

@@ -77,4 +77,7 @@ double somme_carres(const float* x, std::size_t n);
 // (the bursts by start time).
 void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves);
 
+// The alert that announces burst number `salve` (an index of the bursts lier_alertes was given), or none.
+const Alerte* alerte_de_salve(const std::vector<Alerte>& alertes, int salve);
+
 }  // namespace recepteur

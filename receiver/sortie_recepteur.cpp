@@ -92,10 +92,7 @@ std::string texte_salve(int numero, const Salve& s) {
 std::string ligne_alerte(int numero, const Alerte& a, bool lie) {
     std::ostringstream out;
     out << t::alerte << numero << t::a << fixe(a.debut_s, 3) << t::s << ", " << t::canal << a.canal + 1 << ", "
-        << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
-        << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
-        << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion
-        << fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1) << t::db;
+        << mesures_alerte(a);
     if (lie) out << ", " << (a.salve >= 0 ? t::suivie_de_salve + std::to_string(a.salve + 1) : t::sans_salve);
     out << '\n';
     return out.str();
@@ -237,6 +234,17 @@ std::string heure_iso(std::chrono::system_clock::time_point t) {
     char sortie[96];
     std::snprintf(sortie, sizeof sortie, "%s.%03d%.3s:%s", b, reste, z, z + 3);
     return sortie;
+}
+
+std::string mesures_alerte(const Alerte& a) {
+    std::ostringstream out;
+    out << t::duree << fixe(a.duree_s * 1000, 1) << t::ms << ", " << fixe(a.freq_bas, 1) << t::hz << ' '
+        << fixe(a.niveau_bas_dbfs, 1) << t::dbfs << ", " << fixe(a.freq_haut, 1) << t::hz << ' '
+        << fixe(a.niveau_haut_dbfs, 1) << t::dbfs << ", " << t::torsion;
+    std::string torsion = fixe(a.niveau_haut_dbfs - a.niveau_bas_dbfs, 1);
+    if (torsion == "-0.0") torsion = "0.0";  // levels equal to the tenth
+    out << torsion << t::db;
+    return out.str();
 }
 
 json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s) {

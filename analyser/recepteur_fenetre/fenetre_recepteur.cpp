@@ -402,17 +402,21 @@ void FenetreRecepteur::lecture_terminee() {
         etat_->setText(u(t::erreur) + u(*resultat_.erreur) + QStringLiteral(" — ") + nombre + u(t::salves_trouvees));
     } else {
         const double duree = resultat_.freq_ech > 0 ? double(resultat_.trames) / resultat_.freq_ech : 0;
-        etat_->setText(nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
-                       QString::number(resultat_.canaux) +
-                       (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
-                       QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre +
-                       u(t::salves_trouvees));
+        etat_->setText(
+            nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
+            QString::number(resultat_.canaux) +
+            (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
+            QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre + u(t::salves_trouvees) +
+            (resultat_.alertes.empty()
+                 ? QString()
+                 : QStringLiteral(", ") + QString::number(resultat_.alertes.size()) + u(t::alertes_trouvees)));
     }
     if (signal_->fin_s() <= signal_->debut_s() && signal_->duree_totale_s() > 0)
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));
     ensemble_->update();
     mettre_a_jour_actions();
     if (!modele_->salves().empty() && choisie_ < 0) choisir_salve(0);
+    montrer_texte_detail();  // a row chosen while reading gains its alert
     if (resultat_.erreur && !annulee)
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(nom).toStdString() + t::guillemet_fin +
                         *resultat_.erreur);
@@ -440,6 +444,18 @@ void FenetreRecepteur::selection_changee() {
     mettre_a_jour_actions();
 }
 
+void FenetreRecepteur::montrer_texte_detail() {
+    if (choisie_ < 0) return;
+    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
+    // The alerts are linked to the bursts of the whole reading, which are the rows once it has ended.
+    const auto& lues = resultat_.salves;
+    const bool memes = static_cast<std::size_t>(choisie_) < lues.size() && lues.size() == modele_->salves().size() &&
+                       lues[static_cast<std::size_t>(choisie_)].debut_s == s.debut_s &&
+                       lues[static_cast<std::size_t>(choisie_)].canal == s.canal;
+    detail_->setPlainText(
+        u(detail_salve(s, choisie_ + 1, memes ? recepteur::alerte_de_salve(resultat_.alertes, choisie_) : nullptr)));
+}
+
 void FenetreRecepteur::montrer_detail() {
     ensemble_->choisir(choisie_);
     if (choisie_ < 0) {
@@ -448,7 +464,7 @@ void FenetreRecepteur::montrer_detail() {
         return;
     }
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    detail_->setPlainText(u(detail_salve(s, choisie_ + 1)));
+    montrer_texte_detail();
     // The burst with a tenth of its length either side.
     const double marge = std::max(0.05, s.duree_s * 0.1);
     signal_->fixer_canal(s.canal);

@@ -98,6 +98,7 @@ private:
     void salve_trouvee(const recepteur::Salve& s);
     void selection_changee();
     void montrer_detail();
+    void montrer_texte_detail();
     void retenir_recent(const QString& chemin);
     void remplir_recents();
     void signaler_erreur(const std::string& texte);

@@ -87,7 +87,7 @@ std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     return std::nullopt;
 }
 
-std::string detail_salve(const Salve& s, int rang) {
+std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* alerte) {
     std::string d;
     auto ligne = [&](const char* etiquette, const std::string& v) { d += std::string(etiquette) + v + "\n"; };
     d += t::d_salve + std::to_string(rang) + "\n";
@@ -97,6 +97,7 @@ std::string detail_salve(const Salve& s, int rang) {
     ligne(t::d_norme, recepteur::nom_norme(s.norme));
     ligne(t::d_niveau, fixe(s.niveau_dbfs, 1) + tr::dbfs);
     ligne(t::d_rsb, fixe(s.rsb_db, 1) + tr::db);
+    if (alerte) ligne(t::d_alerte, fixe(alerte->debut_s, 3) + t::secondes + ", " + recepteur::mesures_alerte(*alerte));
     const auto m = recepteur::interpreter(s);
     if (s.norme == Modulation::dtmf) {
         std::string debut_fin = std::string(tr::debut_fin_dtmf) +
@@ -161,10 +162,15 @@ std::string en_csv(const std::vector<Salve>& salves) {
 std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r) {
     const auto tout = recepteur::en_json(chemin, r);
     std::string lignes;
+    int numero = 0;
     for (const auto& s : tout["salves"]) {
         nlohmann::ordered_json j;
         j["fichier"] = chemin;
         for (const auto& [cle, valeur] : s.items()) j[cle] = valeur;
+        ++numero;
+        if (tout.contains("alertes"))
+            for (const auto& a : tout["alertes"])
+                if (a["salve"] == numero) j["alerte_debut_s"] = a["debut_s"];
         lignes += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     }
     return lignes;

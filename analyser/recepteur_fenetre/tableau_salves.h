@@ -1,7 +1,8 @@
 // What the receiver window shows of each burst, without Qt: the text of each table column, the sort key of
 // numeric columns, the detail in French (bytes in hex, each parameter with its reading from the message layer,
 // bits repaired, length convention), a row as tab-separated text for the clipboard, and the whole table as CSV
-// or as JSON Lines (one burst per line, the receiver's own JSON of a burst with the file's name).
+// or as JSON Lines (one burst per line, the receiver's own JSON of a burst with the file's name, and the start of
+// the alert signal that announced it, as the command line's JSON Lines give them).
 #pragma once
 
 #include "receiver/recepteur.h"
@@ -32,7 +33,8 @@ std::string texte_cellule(const recepteur::Salve& s, int rang, int colonne);
 // The sort key of a numeric column; nothing for a text column.
 std::optional<double> cle_numerique(const recepteur::Salve& s, int rang, int colonne);
 
-std::string detail_salve(const recepteur::Salve& s, int rang);
+// `alerte`: the alert signal that announced the burst, if any.
+std::string detail_salve(const recepteur::Salve& s, int rang, const recepteur::Alerte* alerte = nullptr);
 
 std::string ligne_tabulee(const recepteur::Salve& s, int rang);
 std::string en_csv(const std::vector<recepteur::Salve>& salves);

@@ -46,7 +46,9 @@ void ecrire_enregistrement(const std::filesystem::path& chemin, const Enregistre
     for (const auto& p : e.salves) {
         normes::ParametresSignal s;
         s.frequence_ech = e.freq_ech;
-        poser(p.canal, p.debut_s, normes::synthetiser(p.champs, s));
+        poser(p.canal, p.debut_s,
+              normes::sequence_demandee(p.sequence) ? normes::synthetiser_ligne(p.champs, s, p.sequence)
+                                                    : normes::synthetiser(p.champs, s));
     }
     if (!e.parole.empty()) {
         auto x = parole(e.parole, e.freq_ech);

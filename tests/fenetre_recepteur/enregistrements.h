@@ -3,6 +3,7 @@
 // through libsndfile in any format.
 #pragma once
 
+#include "standards/alerte.h"
 #include "standards/message_normes.h"
 
 #include <filesystem>
@@ -15,6 +16,7 @@ struct Placement {
     int canal = 0;
     double debut_s = 0;
     normes::ChampsMessage champs;
+    normes::ParametresSequence sequence{};  // a Type II sequence around the burst, say
 };
 
 struct Enregistrement {

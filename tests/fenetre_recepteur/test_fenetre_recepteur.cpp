@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -362,6 +363,41 @@ TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
     };
     EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
     EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
+}
+
+// A call-waiting sequence on channel 2 beside a plain burst on channel 1: the alert signal in the detail of the
+// burst it announces only, counted in the status, and its start on that burst's exported line.
+TEST_F(FenetreRecepteurTest, SignalDAlerteAvantSaSalve) {
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(2);
+    e.salves[1].champs.norme = normes::NormeEmission::etsi;
+    e.salves[1].sequence.sequence = normes::Sequence::type2;
+    const auto chemin = dossier() / "type2.wav";
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 2);
+    EXPECT_TRUE(fenetre_.etat()->text().endsWith(QStringLiteral("2 salve(s), 1 signal(s) d'alerte")))
+        << fenetre_.etat()->text().toStdString();
+    cliquer_ligne(1);
+    const QString detail = fenetre_.detail()->toPlainText();
+    const QRegularExpression attendu(
+        QStringLiteral("Signal d'alerte avant : 2\\.10\\d s, durée [78]\\d\\.\\d ms, 213\\d\\.\\d Hz -10\\.\\d dBFS, "
+                       "27[45]\\d\\.\\d Hz -10\\.\\d dBFS, torsion 0\\.\\d dB\n"));
+    EXPECT_TRUE(detail.contains(attendu)) << detail.toStdString();
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "signal_alerte.png");
+    cliquer_ligne(0);
+    EXPECT_FALSE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Signal d'alerte"))) << detail.toStdString();
+
+    const auto jsonl = dossier() / "type2.jsonl";
+    ASSERT_TRUE(fenetre_.exporter(QString::fromStdString(jsonl.string())));
+    std::ifstream in(jsonl);
+    std::vector<nlohmann::json> lignes;
+    for (std::string l; std::getline(in, l);) lignes.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_FALSE(lignes[0].contains("alerte_debut_s"));
+    ASSERT_TRUE(lignes[1].contains("alerte_debut_s"));
+    EXPECT_NEAR(lignes[1]["alerte_debut_s"].get<double>(), 2.1, 0.003);
 }
 
 }  // namespace
