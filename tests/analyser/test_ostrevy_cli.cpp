@@ -190,7 +190,7 @@ TEST_F(Cli, TireteLitLEntreeStandard) {
     auto j = nlohmann::json::parse(shell("cat " + route.string() + " | " + cli + " --json -").sortie);
     EXPECT_EQ(j["fichier"], "-");
     EXPECT_EQ(j["taille"], 14678);
-    EXPECT_EQ(j["progression"], (nlohmann::ordered_json{{"position", 14676}, {"maximum", 14678}}));
+    EXPECT_EQ(j["progression"], (nlohmann::json{{"position", 14676}, {"maximum", 14678}}));
     // Redirected from the file itself, standard input is a regular file.
     EXPECT_EQ(nlohmann::json::parse(shell(cli + " --json - < " + route.string()).sortie)["taille"], 14678);
 }
