@@ -234,8 +234,8 @@ TEST(Alerte, en_json_lignes_avant_sa_salve_qui_la_nomme) {
         for (const auto& t : lignes(s.sortie)) l.push_back(nlohmann::json::parse(t));
         ASSERT_EQ(l.size(), 3u) << s.sortie;
         const auto alerte = std::find_if(l.begin(), l.end(), [](const auto& j) { return j.contains("alerte"); });
-        const auto salve2 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j["canal"] == 2; });
-        const auto salve1 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j["canal"] == 1; });
+        const auto salve2 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j.value("canal", 0) == 2; });
+        const auto salve1 = std::find_if(l.begin(), l.end(), [](const auto& j) { return j.value("canal", 0) == 1; });
         ASSERT_NE(alerte, l.end()) << s.sortie;
         ASSERT_NE(salve2, l.end()) << s.sortie;
         ASSERT_NE(salve1, l.end()) << s.sortie;
