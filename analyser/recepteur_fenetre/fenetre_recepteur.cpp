@@ -133,6 +133,7 @@ void FenetreRecepteur::construire_vues() {
     ensemble_ = new VueEnsemble;
     ensemble_->setObjectName(QStringLiteral("vue_ensemble"));
     ensemble_->fixer_salves(&modele_->salves());
+    ensemble_->fixer_alertes(&resultat_.alertes);
     signal_ = new VueSignal;
     signal_->setObjectName(QStringLiteral("vue_signal"));
     connect(ensemble_, &VueEnsemble::salve_cliquee, this, &FenetreRecepteur::choisir_salve);

@@ -42,6 +42,12 @@ int VueEnsemble::x_de(double t) const {
     return d > 0 ? z.left() + static_cast<int>(std::lround(t / d * (z.width() - 1))) : z.left();
 }
 
+int VueEnsemble::bas_voie(int canal) const {
+    const QRect z = zone();
+    const int canaux = enveloppe_ ? std::max(enveloppe_->canaux(), 1) : 1;
+    return z.top() + static_cast<int>(double(z.height()) * (canal + 1) / canaux) - 2;
+}
+
 int VueEnsemble::salve_en(int x) const {
     if (!salves_) return -1;
     int meilleure = -1, ecart = tolerance_clic + 1;
@@ -97,6 +103,16 @@ void VueEnsemble::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(a, z.top(), b - a, z.height()), QColor(255, 200, 0, 60));
         p.setPen(QColor(200, 140, 0));
         p.drawRect(QRect(a, z.top(), b - a, z.height() - 1));
+    }
+    if (alertes_) {
+        const QColor orange(230, 120, 0);
+        p.setPen(QPen(orange, 1));
+        p.setBrush(orange);
+        for (const auto& a : *alertes_) {
+            const int x = x_de(a.debut_s), bas = bas_voie(a.canal);
+            const int largeur = std::max(x_de(a.debut_s + a.duree_s) - x, 3);
+            p.drawRect(QRect(x, bas - 5, largeur, 5));
+        }
     }
     if (salves_) {
         for (std::size_t k = 0; k < salves_->size(); ++k) {

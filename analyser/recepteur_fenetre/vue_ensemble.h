@@ -1,11 +1,13 @@
 // The overview of the whole recording: one lane per channel with the min/max envelope per pixel column, a
 // marker per burst (green when its check holds, red when it fails, the chosen one thicker), the span shown in
-// the detailed view as a frame, and a time axis in seconds. A click on a marker chooses that burst; a click
+// the detailed view as a frame, an orange mark at the foot of its channel's lane for each alert signal, and a time
+// axis in seconds. A click on a marker chooses that burst; a click
 // elsewhere centres the detailed view there.
 #pragma once
 
 #include "lecture_fond.h"
 
+#include "receiver/alerte.h"
 #include "receiver/salve.h"
 
 #include <QWidget>
@@ -25,6 +27,10 @@ public:
         salves_ = salves;
         update();
     }
+    void fixer_alertes(const std::vector<recepteur::Alerte>* alertes) {
+        alertes_ = alertes;
+        update();
+    }
     void choisir(int rang) {
         choisie_ = rang;
         update();
@@ -37,6 +43,8 @@ public:
 
     // The x of a time, and the burst whose marker is at x (-1 none), for the tests as for the clicks.
     int x_de(double t) const;
+    // The lowest y of a channel's lane.
+    int bas_voie(int canal) const;
     int salve_en(int x) const;
 
     QSize sizeHint() const override { return {800, 110}; }
@@ -55,6 +63,7 @@ private:
 
     std::shared_ptr<EnveloppePartagee> enveloppe_;
     const std::vector<recepteur::Salve>* salves_ = nullptr;
+    const std::vector<recepteur::Alerte>* alertes_ = nullptr;
     int choisie_ = -1;
     double visible_debut_ = 0, visible_fin_ = 0;
 };

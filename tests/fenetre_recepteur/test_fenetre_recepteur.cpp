@@ -384,6 +384,18 @@ TEST_F(FenetreRecepteurTest, SignalDAlerteAvantSaSalve) {
         QStringLiteral("Signal d'alerte avant : 2\\.10\\d s, durée [78]\\d\\.\\d ms, 213\\d\\.\\d Hz -10\\.\\d dBFS, "
                        "27[45]\\d\\.\\d Hz -10\\.\\d dBFS, torsion 0\\.\\d dB\n"));
     EXPECT_TRUE(detail.contains(attendu)) << detail.toStdString();
+    // Its mark at the foot of channel 2's lane in the overview, none at that time in channel 1's.
+    {
+        const auto& a = fenetre_.resultat().alertes.at(0);
+        auto* vue = fenetre_.ensemble();
+        const QImage image = vue->grab().toImage();
+        const int x = vue->x_de(a.debut_s + a.duree_s / 2);
+        const QColor marque = image.pixelColor(x, vue->bas_voie(1) - 2),
+                     autre = image.pixelColor(x, vue->bas_voie(0) - 2);
+        EXPECT_TRUE(marque.red() > 200 && marque.green() > 90 && marque.green() < 150 && marque.blue() < 40)
+            << marque.name().toStdString();
+        EXPECT_FALSE(autre.red() > 200 && autre.blue() < 40) << autre.name().toStdString();
+    }
     ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
     capturer(fenetre_, "signal_alerte.png");
     cliquer_ligne(0);
