@@ -301,6 +301,11 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
     mettre_a_jour_actions();
     directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_);
     connect(directe_.get(), &LectureDirecte::salve_trouvee, this, &FenetreRecepteur::salve_trouvee);
+    // Heard live, the alerts are linked to the rows as they come.
+    connect(directe_.get(), &LectureDirecte::alerte_trouvee, this, [this](const recepteur::Alerte& a) {
+        resultat_.alertes.push_back(a);
+        lier_en_direct();
+    });
     connect(directe_.get(), &LectureDirecte::niveau, this, &FenetreRecepteur::montrer_niveau);
     connect(directe_.get(), &LectureDirecte::enveloppe_changee, this, [this] {
         remplir_canaux();
@@ -342,12 +347,17 @@ void FenetreRecepteur::directe_terminee() {
     resultat_.freq_ech = enveloppe_->frequence();
     resultat_.canaux = enveloppe_->canaux();
     resultat_.salves = modele_->salves();
+    recepteur::lier_alertes(resultat_.alertes, resultat_.salves);
     bouton_annuler_->hide();
     niveau_->hide();
     remplir_canaux();
     tableau_->resizeColumnsToContents();
+    const QString alertes =
+        resultat_.alertes.empty()
+            ? QString()
+            : QStringLiteral(", ") + QString::number(resultat_.alertes.size()) + u(t::alertes_trouvees);
     etat_->setText(erreur ? u(t::erreur) + u(*erreur)
-                          : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues));
+                          : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues) + alertes);
     mettre_a_jour_actions();
     if (erreur) signaler_erreur(std::string(t::impossible_ecouter) + *erreur);
     emit lecture_finie();
@@ -375,8 +385,16 @@ void FenetreRecepteur::progression(qint64 lues, qint64 total) {
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));
 }
 
+void FenetreRecepteur::lier_en_direct() {
+    resultat_.salves = modele_->salves();
+    recepteur::lier_alertes(resultat_.alertes, resultat_.salves);
+    ensemble_->update();
+    montrer_texte_detail();
+}
+
 void FenetreRecepteur::salve_trouvee(const recepteur::Salve& s) {
     modele_->ajouter(s);
+    if (directe_) lier_en_direct();
     ensemble_->update();
     mettre_a_jour_actions();
 }

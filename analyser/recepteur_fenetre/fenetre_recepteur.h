@@ -99,6 +99,7 @@ private:
     void selection_changee();
     void montrer_detail();
     void montrer_texte_detail();
+    void lier_en_direct();
     void retenir_recent(const QString& chemin);
     void remplir_recents();
     void signaler_erreur(const std::string& texte);

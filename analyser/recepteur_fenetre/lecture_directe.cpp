@@ -14,6 +14,7 @@ namespace fenetre_recepteur {
 LectureDirecte::LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe, QObject* parent)
     : QThread(parent), entree_(std::move(entree)), freq_(freq), enveloppe_(std::move(enveloppe)) {
     qRegisterMetaType<recepteur::Salve>();
+    qRegisterMetaType<recepteur::Alerte>();
 }
 
 LectureDirecte::~LectureDirecte() {
@@ -35,8 +36,9 @@ void LectureDirecte::run() {
         enveloppe_->freq_ech = capture.freq_ech();
         enveloppe_->total = -1;
     }
-    recepteur::FluxRecepteur flux(capture.freq_ech(), canaux,
-                                  [this](const recepteur::Salve& s) { emit salve_trouvee(s); });
+    recepteur::FluxRecepteur flux(
+        capture.freq_ech(), canaux, [this](const recepteur::Salve& s) { emit salve_trouvee(s); },
+        [this](const recepteur::Alerte& a) { emit alerte_trouvee(a); });
     const auto garde =
         static_cast<std::size_t>(secondes_recentes * capture.freq_ech()) * static_cast<std::size_t>(canaux);
     QElapsedTimer horloge;

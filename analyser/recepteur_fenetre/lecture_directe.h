@@ -1,8 +1,8 @@
 // Listening to a sound input live ("Écoute en direct"), in a thread of its own: the input (platform/capture.h)
 // is read block by block into the receiver's detectors (recepteur::FluxRecepteur), the overview envelope and a
 // window of the last seconds heard (for the scrolling detailed view); each burst is forwarded the moment it is
-// decided, with the level of the input (peak and RMS, about ten times a second) for the meter. Stopping keeps
-// what was heard; a lost input ends the listening with its reason.
+// decided (each alert signal too), with the level of the input (peak and RMS, about ten times a second) for the meter.
+// Stopping keeps what was heard; a lost input ends the listening with its reason.
 #pragma once
 
 #include "lecture_fond.h"
@@ -32,6 +32,7 @@ public:
 
 signals:
     void salve_trouvee(const recepteur::Salve& s);
+    void alerte_trouvee(const recepteur::Alerte& a);
     void enveloppe_changee();
     void niveau(double crete_dbfs, double rms_dbfs);
 

@@ -17,6 +17,7 @@
 #include <mutex>
 
 Q_DECLARE_METATYPE(recepteur::Salve)
+Q_DECLARE_METATYPE(recepteur::Alerte)
 
 namespace fenetre_recepteur {
 

@@ -16,6 +16,7 @@
 
 #include "platform/application.h"
 #include "receiver/textes_recepteur.h"
+#include "standards/alerte.h"
 #include "standards/signal_normes.h"
 
 #include <QApplication>
@@ -550,6 +551,42 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
 namespace {
 
 // Fichier > Écoute en direct… asks for the input; cancelling it leaves the file shown as it was.
+// Live, a call-waiting sequence: the alert heard before the burst is linked to its row as it comes.
+TEST_F(FenetreRecepteurTest, EcouteEnDirectSignalDAlerte) {
+    normes::ChampsMessage c;
+    c.date = "12251830";
+    c.numero = "0612345678";
+    normes::ParametresSignal p;
+    p.frequence_ech = 8000;
+    normes::ParametresSequence q;
+    q.sequence = normes::Sequence::type2;
+    auto x = normes::synthetiser_ligne(c, p, q);
+    x.resize(x.size() + 8000 * 20, 0.0f);
+    const auto entree = dossier() / "entree_type2.raw";
+    {
+        std::ofstream f(entree, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_AUDIO_CHANNELS", "1", 1);
+    fenetre_.ecouter_en_direct(QString(), 8000);
+    const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
+    if (entendue) cliquer_ligne(0);
+    const QString detail = fenetre_.detail()->toPlainText();
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_AUDIO_CHANNELS");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(entendue);
+    EXPECT_TRUE(detail.contains(QStringLiteral("Signal d'alerte avant : 0.100 s, durée "))) << detail.toStdString();
+    EXPECT_TRUE(attendre([&] {
+        return fenetre_.etat()->text().endsWith(QStringLiteral("1 salve(s) entendue(s), 1 signal(s) d'alerte"));
+    })) << fenetre_.etat()->text().toStdString();
+}
+
 TEST_F(FenetreRecepteurTest, EcouteEnDirectAnnuleeAuChoixDeLEntree) {
     lire(trois_salves_wav());
     QString libelle;
