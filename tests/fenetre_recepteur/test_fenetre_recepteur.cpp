@@ -79,6 +79,25 @@ protected:
         ASSERT_TRUE(attendre([&] { return !fenetre_.lecture_en_cours(); }, 30000));
         QTest::qWait(50);
     }
+    // Listens to `x` (8000 Hz, mono, then 20 s of silence) through SDL's disk capture driver.
+    void ecouter_en_direct(std::vector<float> x, const char* nom) {
+        x.resize(x.size() + 8000 * 20, 0.0f);
+        const auto entree = dossier() / nom;
+        {
+            std::ofstream f(entree, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
+        }
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_AUDIO_CHANNELS", "1", 1);
+        fenetre_.ecouter_en_direct(QString(), 8000);
+    }
+    static void fin_capture() {
+        unsetenv("SDL_DISKAUDIOFILEIN");
+        unsetenv("SDL_AUDIO_CHANNELS");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
     void cliquer_ligne(int ligne) {
         QTableView* t = fenetre_.tableau();
         const QRect r = t->visualRect(t->model()->index(ligne, 1));
@@ -507,18 +526,7 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
     normes::ParametresSignal p;
     p.frequence_ech = 8000;
     p.silence_avant_ms = 300;
-    auto x = normes::synthetiser(c, p);
-    x.resize(x.size() + 8000 * 20, 0.0f);
-    const auto entree = dossier() / "entree.raw";
-    {
-        std::ofstream f(entree, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
-    }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_AUDIO_CHANNELS", "1", 1);
-    fenetre_.ecouter_en_direct(QString(), 8000);
+    ecouter_en_direct(normes::synthetiser(c, p), "entree.raw");
     const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
     EXPECT_TRUE(entendue);
     EXPECT_TRUE(fenetre_.ecoute_directe_en_cours());
@@ -532,9 +540,7 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
     capturer(fenetre_, "ecoute_en_direct.png");
     QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
     EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
-    unsetenv("SDL_DISKAUDIOFILEIN");
-    unsetenv("SDL_AUDIO_CHANNELS");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fin_capture();
     ASSERT_TRUE(entendue);
     QTest::qWait(50);
     EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
@@ -560,26 +566,13 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirectSignalDAlerte) {
     p.frequence_ech = 8000;
     normes::ParametresSequence q;
     q.sequence = normes::Sequence::type2;
-    auto x = normes::synthetiser_ligne(c, p, q);
-    x.resize(x.size() + 8000 * 20, 0.0f);
-    const auto entree = dossier() / "entree_type2.raw";
-    {
-        std::ofstream f(entree, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(float)));
-    }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_AUDIO_CHANNELS", "1", 1);
-    fenetre_.ecouter_en_direct(QString(), 8000);
+    ecouter_en_direct(normes::synthetiser_ligne(c, p, q), "entree_type2.raw");
     const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
     if (entendue) cliquer_ligne(0);
     const QString detail = fenetre_.detail()->toPlainText();
     QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
     EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
-    unsetenv("SDL_DISKAUDIOFILEIN");
-    unsetenv("SDL_AUDIO_CHANNELS");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fin_capture();
     ASSERT_TRUE(entendue);
     EXPECT_TRUE(detail.contains(QStringLiteral("Signal d'alerte avant : 0.100 s, durée "))) << detail.toStdString();
     EXPECT_TRUE(attendre([&] {

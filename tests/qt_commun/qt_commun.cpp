@@ -40,6 +40,7 @@ QString dossier_temporaire() { return g_dossier; }
 
 void quand_modal(std::function<bool(QWidget*)> convient, std::function<void(QWidget*)> action) {
     auto* minuterie = new QTimer(qApp);
+    minuterie->setObjectName(QStringLiteral("quand_modal"));
     minuterie->setInterval(10);
     QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, convient, action] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -137,6 +138,21 @@ void repondre_boite(BoiteVue* vue) {
 
 }  // namespace tests_qt
 
+namespace {
+
+// A responder armed for a dialog that never came (a test that expects none) must not answer a later test's,
+// into that test's dead locals: each test's responders end with it.
+class FinDesReponses : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        for (auto* m : qApp->findChildren<QTimer*>(QStringLiteral("quand_modal"), Qt::FindDirectChildrenOnly)) {
+            m->stop();
+            delete m;
+        }
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     essais::EnvironnementEssai environnement;
     setenv("QTEST_FUNCTION_TIMEOUT", "60000", 0);
@@ -144,5 +160,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FinDesReponses);
     return RUN_ALL_TESTS();
 }

@@ -34,7 +34,7 @@ bool attendre(C condition, int ms = 5000) {
 }
 
 // Runs `action` once on the next modal widget that becomes the active window
-// and is accepted by `convient`, polling every 10 ms.
+// and is accepted by `convient`, polling every 10 ms, until the test ends.
 void quand_modal(std::function<bool(QWidget*)> convient, std::function<void(QWidget*)> action);
 
 // The next file dialog: type `nom` into its name field and press Return.
