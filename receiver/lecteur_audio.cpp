@@ -350,7 +350,7 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
         ssize_t k;
         if (s.fd < 0) {
             k = static_cast<ssize_t>(std::min<std::size_t>(voulu, s.simule.size() - static_cast<std::size_t>(s.lus)));
-            std::memcpy(p, s.simule.data() + s.lus, static_cast<std::size_t>(k));
+            if (k > 0) std::memcpy(p, s.simule.data() + s.lus, static_cast<std::size_t>(k));
         } else {
             k = ::read(s.fd, p, voulu);
         }
