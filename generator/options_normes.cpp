@@ -149,7 +149,10 @@ const OptionNormes table[] = {
      "--variante, le code de la forme, et I appel international en a-diese)\n"
      "ntt : aussi C cabine publique, S conflit de service",
      "O P", [](Lecture& l, O o, V v) { ch(l).absence_numero = caractere(o, v); }},
-    {"--numero-appele", "CHIFFRES", R::champs, "numéro composé : paramètre 0x09 en ntt, 0x03 en aclip ; 20 chiffres au plus", "",
+    {"--numero-appele", "CHIFFRES", R::champs,
+     "numéro composé : paramètre 0x09 en ntt, 0x03 en aclip ;\n"
+     "20 chiffres au plus",
+     "",
      [](Lecture& l, O, V v) { ch(l).numero_appele = v; }},
     {"--nom", "NOM", R::champs,
      "nom de l'appelant, ASCII imprimable, 50 caractères au plus en etsi,\n"
