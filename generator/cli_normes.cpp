@@ -49,8 +49,9 @@ int produire(const CommandeNormes& cmd) {
             }
         }
         if (cmd.jouer) {
-            // SDL's WAV loader takes all six encodings (24-bit as 32-bit samples).
-            image = image_fichier(signal, fe, cmd.format, false);
+            // SDL's WAV loader takes all six encodings (24-bit as 32-bit samples); a file's image is already
+            // that one, a raw output's is not.
+            if (!cmd.sortie || *cmd.sortie == "-") image = image_fichier(signal, fe, cmd.format, false);
             plateforme::jouer_wav(image.data());
         }
     } catch (const std::bad_alloc&) {
