@@ -572,6 +572,15 @@ void FenetreNormes::effacer_apercu() {
     duree_->clear();
 }
 
+// The equivalent command line, written to the last file saved.
+void FenetreNormes::montrer_commande(const QStringList& a) {
+    std::vector<std::string> mots = {"tavolin-cli"};
+    for (const auto& m : a) mots.push_back(m.toStdString());
+    mots.push_back("-o");
+    mots.push_back((dernier_fichier_.isEmpty() ? q(t::fichier_exemple) : dernier_fichier_).toStdString());
+    commande_->setPlainText(q(normes::ligne_de_commande(mots)));
+}
+
 void FenetreNormes::actualiser() {
     delai_.stop();
     for (auto* w : findChildren<QWidget*>())
@@ -579,16 +588,13 @@ void FenetreNormes::actualiser() {
             w->setStyleSheet({});
             w->setToolTip({});
         }
-    QStringList a = arguments();
-    std::vector<std::string> mots = {"tavolin-cli"};
-    for (const auto& m : a) mots.push_back(m.toStdString());
-    mots.push_back("-o");
-    mots.push_back((dernier_fichier_.isEmpty() ? q(t::fichier_exemple) : dernier_fichier_).toStdString());
-    commande_->setPlainText(q(normes::ligne_de_commande(mots)));
-    garder_reglage();
+    const QStringList a = arguments();
+    montrer_commande(a);
+    garder_reglage(a);
 
     // The CLI's own reading, output left to the window.
-    std::vector<std::string> options(mots.begin() + 1, mots.end() - 2);
+    std::vector<std::string> options;
+    for (const auto& m : a) options.push_back(m.toStdString());
     options.push_back("--jouer");
     try {
         if (!normes::mots_de_ligne(autres_->text().toStdString())) throw normes::ErreurChamp{"", t::guillemet_ouvert};
@@ -706,7 +712,7 @@ void FenetreNormes::enregistrer() {
     try {
         plateforme::ecrire_fichier_atomique(nom->toStdString(), *image_);
         dernier_fichier_ = *nom;
-        actualiser();
+        montrer_commande(arguments());  // nothing else changed while the dialog was open
     } catch (const plateforme::Erreur& e) {
         plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
     }
@@ -736,10 +742,9 @@ void FenetreNormes::charger_reglage() {
     appliquer(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
 }
 
-void FenetreNormes::garder_reglage() const {
+void FenetreNormes::garder_reglage(QStringList a) const {
     if (en_application_) return;
     QSettings reglages(organisation_reglages, application_reglages);
-    QStringList a = arguments();
     // The date is now at each start: keep only whether there is one.
     if (const auto i = a.indexOf("--date"); i >= 0) a.remove(i, 2);
     reglages.setValue(cle_reglage, a);

@@ -48,7 +48,6 @@ class FormeOnde : public QWidget {
 public:
     explicit FormeOnde(QWidget* parent = nullptr);
     void montrer(const std::vector<float>& signal);
-    int colonnes_tracees() const { return static_cast<int>(colonnes_.size()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -95,7 +94,9 @@ private:
     void enregistrer();
     void enregistrer_reglage();
     void charger_reglage();
-    void garder_reglage() const;
+    // `a`: the arguments as arguments() gives them.
+    void garder_reglage(QStringList a) const;
+    void montrer_commande(const QStringList& a);
     QWidget* controle_de(const QString& option) const;
 
     QComboBox* norme_ = nullptr;
