@@ -27,10 +27,6 @@ struct Lecture {
 
 namespace {
 
-[[noreturn]] void refuser(std::string_view option, const std::string& texte) {
-    throw ErreurChamp{std::string(option), texte};
-}
-
 double reel(std::string_view option, const std::string& v) {
     std::string s = v;
     for (auto& c : s)

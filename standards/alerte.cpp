@@ -14,8 +14,6 @@ namespace t = textes;
 
 namespace {
 
-[[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
-
 void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
     s.resize(s.size() + echantillons_ms(ms, frequence_ech), 0.0f);
 }

@@ -18,8 +18,6 @@ namespace t = textes;
 
 namespace {
 
-[[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
-
 bool que_des_chiffres(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace normes {
@@ -25,6 +26,10 @@ struct ErreurChamp {
     std::string option;  // "--nom", "--freq", ...
     std::string texte;   // French, without the option
 };
+
+[[noreturn]] inline void refuser(std::string_view option, const std::string& texte) {
+    throw ErreurChamp{std::string(option), texte};
+}
 
 struct ChampsMessage {
     NormeEmission norme = NormeEmission::etsi;

@@ -18,8 +18,6 @@ namespace t = textes;
 
 namespace {
 
-[[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
-
 std::string nombre(double v) {
     char texte[32];
     std::snprintf(texte, sizeof texte, "%g", v);

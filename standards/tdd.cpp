@@ -13,8 +13,6 @@ namespace t = textes;
 
 namespace {
 
-[[noreturn]] void refuser(const char* option, const std::string& texte) { throw ErreurChamp{option, texte}; }
-
 // The code of a character in one case, or -1.
 int code_dans(const char (&cas)[33], char ch) {
     if (ch == 0) return -1;
