@@ -22,7 +22,7 @@ namespace t = tavolin::textes_normes;
 namespace {
 
 int refus(const ErreurChamp& e) {
-    const std::string texte = e.option.empty() ? e.texte : e.option + " : " + e.texte;
+    const std::string texte = texte_refus(e);
     std::fprintf(stderr, "%s%s\n%s%s", t::prefixe, texte.c_str(), t::usage, t::voir_aide);
     return 2;
 }

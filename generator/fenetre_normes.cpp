@@ -555,7 +555,7 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
 }
 
 void FenetreNormes::marquer(const normes::ErreurChamp& e) {
-    const QString texte = e.option.empty() ? q(e.texte) : q(e.option) + " : " + q(e.texte);
+    const QString texte = q(normes::texte_refus(e));
     etat_->setText(texte);
     etat_->setStyleSheet("color: #c00000;");
     if (QWidget* c = controle_de(q(e.option))) {

@@ -27,6 +27,9 @@ struct ErreurChamp {
     std::string texte;   // French, without the option
 };
 
+// "--option : texte", or the text alone when no option is named.
+inline std::string texte_refus(const ErreurChamp& e) { return e.option.empty() ? e.texte : e.option + " : " + e.texte; }
+
 [[noreturn]] inline void refuser(std::string_view option, const std::string& texte) {
     throw ErreurChamp{std::string(option), texte};
 }
