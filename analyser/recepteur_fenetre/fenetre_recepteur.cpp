@@ -318,10 +318,6 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
     directe_->start();
 }
 
-void FenetreRecepteur::arreter_ecoute_directe() {
-    if (directe_) directe_->arreter();
-}
-
 void FenetreRecepteur::ecoute_directe_dialogue() {
     QStringList entrees{u(t::entree_defaut)};
     for (const auto& nom : plateforme::entrees_son()) entrees << QString::fromStdString(nom);
@@ -386,8 +382,7 @@ void FenetreRecepteur::progression(qint64 lues, qint64 total) {
 }
 
 void FenetreRecepteur::lier_en_direct() {
-    resultat_.salves = modele_->salves();
-    recepteur::lier_alertes(resultat_.alertes, resultat_.salves);
+    recepteur::lier_alertes(resultat_.alertes, modele_->salves());
     ensemble_->update();
     montrer_texte_detail();
 }
@@ -466,13 +461,8 @@ void FenetreRecepteur::selection_changee() {
 void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    // The alerts are linked to the bursts of the whole reading, which are the rows once it has ended.
-    const auto& lues = resultat_.salves;
-    const bool memes = static_cast<std::size_t>(choisie_) < lues.size() && lues.size() == modele_->salves().size() &&
-                       lues[static_cast<std::size_t>(choisie_)].debut_s == s.debut_s &&
-                       lues[static_cast<std::size_t>(choisie_)].canal == s.canal;
-    detail_->setPlainText(
-        u(detail_salve(s, choisie_ + 1, memes ? recepteur::alerte_de_salve(resultat_.alertes, choisie_) : nullptr)));
+    // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
+    detail_->setPlainText(u(detail_salve(s, choisie_ + 1, recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
 }
 
 void FenetreRecepteur::montrer_detail() {

@@ -52,7 +52,6 @@ public:
     const QString& chemin() const { return chemin_; }
     int salve_choisie() const { return choisie_; }
     const recepteur::ResultatRecepteur& resultat() const { return resultat_; }
-    bool ecoute_en_cours() const { return ecoute_.en_cours; }
     void attendre_ecoute() { attendre_fin(ecoute_); }
 
     // The pieces, for the tests.
@@ -70,7 +69,6 @@ public:
     // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate.
     void ecouter_en_direct(const QString& entree, int freq = 0);
     void ecoute_directe_dialogue();
-    void arreter_ecoute_directe();
     bool ecoute_directe_en_cours() const;
     QProgressBar* niveau() const { return niveau_; }
     bool exporter(const QString& chemin);  // .csv as CSV, anything else as JSON Lines

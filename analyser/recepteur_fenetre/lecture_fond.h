@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -38,7 +39,7 @@ struct EnveloppePartagee {
     }
 
     // Live input only: the last frames heard (interleaved), for the detailed view, which has no file to read.
-    std::vector<float> recents;
+    std::deque<float> recents;  // the oldest dropped at the front as blocks come
     std::int64_t premiere_recente = 0;
 };
 
@@ -50,7 +51,6 @@ public:
 
     void annuler() { annulee_ = true; }
     bool annulee() const { return annulee_; }
-    const QString& chemin() const { return chemin_; }
     // Valid once finished() has been emitted.
     const recepteur::ResultatRecepteur& resultat() const { return resultat_; }
 
