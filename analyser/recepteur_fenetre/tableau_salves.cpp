@@ -29,12 +29,6 @@ std::string fixe(double v, int decimales) {
     return b;
 }
 
-std::string hex2(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-    return b;
-}
-
 // The values of the fields that the message layer names so, joined.
 std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<const char*> libelles) {
     std::string v;
@@ -120,12 +114,13 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
                                                                                                : tr::longueur_entiere)
                                            : t::d_sans_objet);
         ligne(t::d_bits, std::to_string(s.bits_corriges));
-        ligne(t::d_message, (m.type >= 0 ? hex2(m.type) + " " : "") + m.libelle);
+        ligne(t::d_message,
+              (m.type >= 0 ? recepteur::hex_octet(static_cast<std::uint8_t>(m.type)) + " " : "") + m.libelle);
     }
     d += std::string(t::d_champs) + "\n";
     for (const auto& c : m.champs) {
         d += "  ";
-        if (c.type >= 0) d += hex2(c.type) + " ";
+        if (c.type >= 0) d += recepteur::hex_octet(static_cast<std::uint8_t>(c.type)) + " ";
         d += c.libelle + " : " + c.valeur;
         if (!c.octets.empty() && s.norme != Modulation::dtmf) d += "  [" + recepteur::en_hex(c.octets) + "]";
         d += "\n";
