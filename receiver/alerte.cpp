@@ -58,43 +58,39 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
     }
 }
 
-// Energy and each tone's correlation over one block, with independent accumulators so that the loop needs no
-// reassociation to run on vectors.
-void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2], double& e) const {
+// Each tone's correlation over one block, with independent accumulators so that the loop needs no reassociation
+// to run on vectors.
+void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
     constexpr std::size_t v = 8;
-    float a[5][v] = {};
+    float a[4][v] = {};
     const float *c0 = table[0][0].data(), *s0 = table[0][1].data(), *c1 = table[1][0].data(), *s1 = table[1][1].data();
     std::size_t k = 0;
     for (; k + v <= longueur; k += v)
         for (std::size_t j = 0; j < v; ++j) {
             const float y = x[k + j];
-            a[0][j] += y * y;
-            a[1][j] += y * c0[k + j];
-            a[2][j] += y * s0[k + j];
-            a[3][j] += y * c1[k + j];
-            a[4][j] += y * s1[k + j];
+            a[0][j] += y * c0[k + j];
+            a[1][j] += y * s0[k + j];
+            a[2][j] += y * c1[k + j];
+            a[3][j] += y * s1[k + j];
         }
-    double r[5] = {};
-    for (int i = 0; i < 5; ++i)
+    double r[4] = {};
+    for (int i = 0; i < 4; ++i)
         for (float t : a[i]) r[i] += t;
     for (; k < longueur; ++k) {
         const double y = x[k];
-        r[0] += y * y;
-        r[1] += y * c0[k];
-        r[2] += y * s0[k];
-        r[3] += y * c1[k];
-        r[4] += y * s1[k];
+        r[0] += y * c0[k];
+        r[1] += y * s0[k];
+        r[2] += y * c1[k];
+        r[3] += y * s1[k];
     }
-    e = r[0];
-    z[0] = {r[1], -r[2]};
-    z[1] = {r[3], -r[4]};
+    z[0] = {r[0], -r[1]};
+    z[1] = {r[2], -r[3]};
 }
 
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
     const double b = static_cast<double>(longueur);
     // The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it.
-    double e = somme_carres(x, longueur);
-    const double moyen = e / b;
+    const double moyen = somme_carres(x, longueur) / b;
     const double p_min = 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10);
     const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * p_min);
     plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
@@ -102,7 +98,7 @@ void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
     if (!porte) return;
 
     std::complex<double> z[2];
-    correler(x, z, e);
+    correler(x, z);
     const double p0 = 2 * std::norm(z[0]) / (b * b), p1 = 2 * std::norm(z[1]) / (b * b);
     const double t = std::pow(10.0, torsion_bloc_db / 10);
     const bool en_tonalite = p0 >= p_min && p1 >= p_min && p0 + p1 >= purete_min * moyen && p0 < t * p1 && p1 < t * p0;
@@ -111,9 +107,8 @@ void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
         if (bloc_debut < 0) {
             bloc_debut = blocs - 1;
             n = 0;
-            double e_avant = 0;
             if (precedent_plein)
-                correler(precedent.data(), avant, e_avant);
+                correler(precedent.data(), avant);
             else
                 avant[0] = avant[1] = 0;
             for (int i = 0; i < 2; ++i) {
@@ -188,8 +183,7 @@ void DetecteurAlerte::terminer(std::vector<Alerte>& sortie) {
         // The last, partial block counts as a block without tone.
         std::fill(bloc.begin() + static_cast<std::ptrdiff_t>(remplis), bloc.end(), 0.0f);
         std::complex<double> z[2];
-        double e = 0;
-        correler(bloc.data(), z, e);
+        correler(bloc.data(), z);
         clore(z, sortie);
     }
     remplis = 0;

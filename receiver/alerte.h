@@ -65,7 +65,7 @@ struct DetecteurAlerte {
     double coherence_norme = 0;       // sum of |z(k+1)| |z(k)|, both tones
 
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
-    void correler(const float* x, std::complex<double> (&z)[2], double& energie) const;
+    void correler(const float* x, std::complex<double> (&z)[2]) const;
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 

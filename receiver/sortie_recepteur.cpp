@@ -291,13 +291,16 @@ struct EnDirect {
     void salve(const Salve& s) {
         ++numero;
         correcte = correcte || s.controle_ok;
-        const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                       std::chrono::duration<double>(s.debut_s));
-        json appel = ligne_appel(chemin, heure, s);
-        if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
-        // Logged before it is shown: a call seen on the output is already in the log.
-        if (sorties.appel) sorties.appel(appel);
-        if (options.forme == Forme::jsonl) ecrire(ligne(appel));
+        // The call's JSON only where it goes: a log, a hook, JSON Lines.
+        if (sorties.appel || options.forme == Forme::jsonl) {
+            const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                           std::chrono::duration<double>(s.debut_s));
+            json appel = ligne_appel(chemin, heure, s);
+            if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+            // Logged before it is shown: a call seen on the output is already in the log.
+            if (sorties.appel) sorties.appel(appel);
+            if (options.forme == Forme::jsonl) ecrire(ligne(appel));
+        }
         if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
     }
 
