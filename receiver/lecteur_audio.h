@@ -65,7 +65,6 @@ struct LecteurAudio {
     bool ogg_coupe = false;              // an Ogg stream whose last page does not end it
     std::int64_t second_fichier = -1;    // where another audio file begins after this one's end (not read)
     bool pcm16 = false;                  // read as integers and scaled here: cheaper than libsndfile's floats
-    bool flottant = false;               // samples that may lie outside [-1, 1]: clipped here
     std::vector<std::int16_t> courts;
 
     LecteurAudio() = default;

@@ -44,7 +44,7 @@ std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
     return t;
 }
 
-void CadreurTdd::pousser(std::int64_t, double d, double, double centre, bool porteuse) {
+void CadreurTdd::pousser(double d, double centre, bool porteuse) {
     switch (etat) {
     case Etat::marque:
         marques = porteuse && d > 0 ? marques + 1 : 0;
@@ -198,7 +198,7 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     if (porteuse) niveau_porteuse += (tons - niveau_porteuse) / (suivi_niveau_s * fd);
     const double d = porteuse ? (p_un - p_zero) / tons : 0;
     const double centre = static_cast<double>(n - 1) - (l - 1) / 2;
-    for (auto& c : cadreurs) c.pousser(n - 1, d, tons, centre, porteuse);
+    for (auto& c : cadreurs) c.pousser(d, centre, porteuse);
 
     if (porteuse) {
         if (debut < 0) debut = n - 1;

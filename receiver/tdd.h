@@ -35,7 +35,7 @@ struct CadreurTdd {
     int erreurs = 0;
     double marges = 0;
 
-    void pousser(std::int64_t n, double d, double tons, double centre, bool porteuse);
+    void pousser(double d, double centre, bool porteuse);
     void vider();
 };
 
