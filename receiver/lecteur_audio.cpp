@@ -41,8 +41,10 @@ constexpr long lectures_vaines_max = 4096;
 int majeur(int format) { return format & SF_FORMAT_TYPEMASK; }
 int codage(int format) { return format & SF_FORMAT_SUBMASK; }
 
+}  // namespace
+
 int octets_par_echantillon(int format) {
-    switch (codage(format)) {
+    switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
     case SF_FORMAT_ALAW:
@@ -55,6 +57,8 @@ int octets_par_echantillon(int format) {
     }
     return 0;  // compressed: no size per sample
 }
+
+namespace {
 
 // Codings that libsndfile reads one block of the file at a time, and whose decoder goes on making samples
 // from nothing once the input is exhausted: on a stream, read no further than the read that met its end.

@@ -98,4 +98,7 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
 // followed this one in the input.
 std::optional<std::string> verifier_fin(const LecteurAudio& l);
 
+// The bytes of one sample in a libsndfile coding; 0 for a compressed one.
+int octets_par_echantillon(int format);
+
 }  // namespace recepteur

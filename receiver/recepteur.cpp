@@ -94,19 +94,10 @@ bool entree_en_flux(const std::string& chemin) {
 
 namespace {
 
+// A compressed coding counts as 16-bit.
 int octets_par_trame(const SF_INFO& info) {
-    int o = 2;
-    switch (info.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ALAW:
-    case SF_FORMAT_ULAW: o = 1; break;
-    case SF_FORMAT_PCM_24: o = 3; break;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: o = 4; break;
-    case SF_FORMAT_DOUBLE: o = 8; break;
-    }
-    return o * info.channels;
+    const int o = octets_par_echantillon(info.format);
+    return (o > 0 ? o : 2) * info.channels;
 }
 
 // Frames of the next block: large from a file; from a stream what has arrived, at least 10 ms of it.
