@@ -7,6 +7,7 @@
 #include "dossier_temporaire.h"
 #include "enregistrements.h"
 #include "fichiers_essai.h"
+#include "outils_recepteur.h"
 #include "processus.h"
 
 #include <gtest/gtest.h>
@@ -96,25 +97,11 @@ std::optional<std::pair<int, int>> ligne_choisie(const Image& im) {
     return std::make_pair(haut, bas - haut + 1);
 }
 
-std::vector<float> voie(const fs::path& chemin, int canal, int& freq) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<float> x(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_float(f, x.data(), info.frames);
-    sf_close(f);
-    freq = info.samplerate;
-    std::vector<float> v;
-    for (std::size_t k = static_cast<std::size_t>(canal); k < x.size(); k += static_cast<std::size_t>(info.channels))
-        v.push_back(x[k]);
-    return v;
-}
-
 // Waits for SDL's disk file, then finds the played samples in `canal` of `enregistrement` near `debut_s` and
 // compares `duree_s` of them, to within the rounding of a 16-bit sample.
 void comparer_joue(const fs::path& joue, const fs::path& enregistrement, int canal, double debut_s, double duree_s) {
     int freq = 0;
-    const auto x = voie(enregistrement, canal, freq);
+    const auto x = essais::lire_audio(enregistrement, freq, canal);
     ASSERT_GT(freq, 0);
     const std::size_t n = static_cast<std::size_t>(duree_s * freq);
     // While the device waits to be started, the disk driver writes whole buffers of silence: the burst begins

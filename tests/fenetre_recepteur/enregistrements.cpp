@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sndfile.h>
 #include <stdexcept>
 
 namespace essais {
@@ -20,12 +19,9 @@ std::vector<float> parole(const std::string& texte, int freq_ech) {
     const std::string ligne = "espeak-ng -v fr -w '" + brut.string() + "' '" + texte + "' && sox '" + brut.string() +
                               "' -r " + std::to_string(freq_ech) + " -c 1 -b 16 '" + conv.string() + "'";
     if (commande(ligne) != 0) throw std::runtime_error("espeak-ng ou sox a échoué");
-    SF_INFO info{};
-    SNDFILE* f = sf_open(conv.c_str(), SFM_READ, &info);
-    if (!f) throw std::runtime_error("parole illisible");
-    std::vector<float> x(static_cast<std::size_t>(info.frames));
-    sf_readf_float(f, x.data(), info.frames);
-    sf_close(f);
+    int fe = 0;
+    auto x = lire_audio(conv, fe);
+    if (x.empty()) throw std::runtime_error("parole illisible");
     return x;
 }
 

@@ -83,17 +83,18 @@ std::string q(const fs::path& p) {
     return s;
 }
 
-Echantillons lire_audio(const fs::path& chemin, int& freq_ech) {
+Echantillons lire_audio(const fs::path& chemin, int& freq_ech, int canal) {
     SF_INFO info{};
     SNDFILE* f = sf_open(chemin.c_str(), SFM_READ, &info);
     if (!f) return {};
     Echantillons x(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
     sf_readf_float(f, x.data(), info.frames);
     sf_close(f);
-    Echantillons premier;
-    for (std::size_t k = 0; k < x.size(); k += static_cast<std::size_t>(info.channels)) premier.push_back(x[k]);
+    Echantillons voie;
+    for (auto k = static_cast<std::size_t>(canal); k < x.size(); k += static_cast<std::size_t>(info.channels))
+        voie.push_back(x[k]);
     freq_ech = info.samplerate;
-    return premier;
+    return voie;
 }
 
 int commande(const std::string& ligne) { return lancer({"/bin/sh", "-c", ligne}).statut; }

@@ -41,8 +41,9 @@ void ecrire_audio(const fs::path& chemin, const Echantillons& x, int freq_ech, i
 // A path quoted for the shell.
 std::string q(const fs::path& p);
 
-// The first channel of an audio file read through libsndfile, and its rate; empty when it cannot be read.
-Echantillons lire_audio(const fs::path& chemin, int& freq_ech);
+// One channel (the first by default) of an audio file read through libsndfile, and its rate; empty when it
+// cannot be read.
+Echantillons lire_audio(const fs::path& chemin, int& freq_ech, int canal = 0);
 
 // Runs a shell command; its exit status.
 int commande(const std::string& ligne);

@@ -118,12 +118,9 @@ TEST(Alerte, dans_le_bruit_et_a_toutes_les_frequences) {
             ASSERT_EQ(commande("sox " + (d.chemin / "a.wav").string() + " -r " + std::to_string(fe) + " " +
                                (d.chemin / "b.wav").string()),
                       0);
-            SF_INFO info{};
-            SNDFILE* f = sf_open((d.chemin / "b.wav").c_str(), SFM_READ, &info);
-            ASSERT_NE(f, nullptr);
-            x.assign(static_cast<std::size_t>(info.frames), 0.0f);
-            sf_readf_float(f, x.data(), info.frames);
-            sf_close(f);
+            int fe_lu = 0;
+            x = lire_audio(d.chemin / "b.wav", fe_lu);
+            ASSERT_FALSE(x.empty());
         }
         const auto a = alertes(x, fe);
         ASSERT_EQ(a.size(), 1u) << fe;
@@ -260,19 +257,8 @@ TEST(Alerte, en_json_lignes_avant_sa_salve_qui_la_nomme) {
 // Two channels: the alert of channel 2 is linked to channel 2's burst, not to the earlier one of channel 1.
 TEST(Alerte, liee_a_la_salve_de_sa_voie) {
     DossierTemporaire d;
-    const auto a = (d.chemin / "a.wav").string(), b = (d.chemin / "b.wav").string();
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
-                       " --norme etsi --date 01020304 --numero 111 --silence-avant 250 "
-                       "--silence-apres 500 -o " +
-                       a),
-              0);
-    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) +
-                       " --norme etsi --sequence type2 --date 01020304 --numero 222 "
-                       "--silence-apres 500 -o " +
-                       b),
-              0);
-    const auto c = (d.chemin / "c.wav").string();
-    ASSERT_EQ(commande("sox -M " + a + " " + b + " " + c), 0);
+    const auto c = deux_voies(d);
+    ASSERT_FALSE(c.empty());
     const auto r = recevoir_chemin(c);
     ASSERT_EQ(r.alertes.size(), 1u);
     EXPECT_EQ(r.alertes[0].canal, 1);
@@ -408,17 +394,14 @@ TEST(Alerte, rien_dans_la_parole) {
             ligne += texte;
             ligne += "\" 2>/dev/null";
             ASSERT_EQ(commande(ligne), 0);
-            SF_INFO info{};
-            SNDFILE* s = sf_open(f.c_str(), SFM_READ, &info);
-            ASSERT_NE(s, nullptr);
-            Echantillons x(static_cast<std::size_t>(info.frames));
-            sf_readf_float(s, x.data(), info.frames);
-            sf_close(s);
+            int fe = 0;
+            const Echantillons x = lire_audio(f, fe);
+            ASSERT_FALSE(x.empty());
             for (float gain : {0.3f, 1.0f, 3.0f}) {
                 Echantillons y = x;
                 for (auto& e : y) e = std::clamp(gain * e, -1.0f, 1.0f);
-                EXPECT_TRUE(alertes(y, info.samplerate).empty()) << v << " " << vitesse << " " << gain;
-                EXPECT_TRUE(salves_tdd(y, info.samplerate).empty()) << v << " " << vitesse << " " << gain;
+                EXPECT_TRUE(alertes(y, fe).empty()) << v << " " << vitesse << " " << gain;
+                EXPECT_TRUE(salves_tdd(y, fe).empty()) << v << " " << vitesse << " " << gain;
             }
         }
 }

@@ -69,7 +69,8 @@ TEST_P(Flux, ChaqueSalveAvantLaFinDeLEntree) {
     std::vector<std::string> vues;
     for (int k = 1; k <= 3; ++k) {
         const std::string numero = "012345678" + std::to_string(k);
-        ASSERT_TRUE(cli.ecrire(burst_etsi(numero).data(), burst_etsi(numero).size()));
+        const Octets salve = burst_etsi(numero);
+        ASSERT_TRUE(cli.ecrire(salve.data(), salve.size()));
         bool vue = false;
         // Silence at the line's pace until the burst is told (at most 20 s of it).
         for (int n = 0; n < 1000 && !vue; ++n) {
