@@ -4,6 +4,7 @@
 // must leave no list on the screen, and the next click must work.
 #include "bureau.h"
 #include "dossier_temporaire.h"
+#include "fichiers_essai.h"
 #include "processus.h"
 
 #include <gtest/gtest.h>
@@ -131,21 +132,6 @@ TEST_F(Bureau, TavolinTroisEnregistrementsSurUnNomExistant) {
     }
 }
 
-namespace {
-
-std::optional<std::vector<char>> contenu(const fs::path& chemin) {
-    std::FILE* f = std::fopen(chemin.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::vector<char> octets;
-    char tampon[65536];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;)
-        octets.insert(octets.end(), tampon, tampon + n);
-    std::fclose(f);
-    return octets;
-}
-
-}  // namespace
-
 // The test-bench window at the keyboard: the number typed into the field that
 // has the focus, Tab twice to the name, typed; Alt+E sends, Alt+G saves under
 // a typed name, Alt+E sends again. The saved file reads back with both
@@ -188,14 +174,14 @@ TEST_F(Bureau, TavolinNormesAuClavier) {
     fs::remove(son);
     xdotool("windowactivate --sync " + w);
     xdotool("key alt+e");
-    const auto wav = contenu(cible);
+    const auto wav = essais::lire_fichier(cible);
     ASSERT_TRUE(wav && wav->size() > 100);
     const std::string texte(wav->begin(), wav->end());
     const auto donnees = texte.find("data");
     ASSERT_NE(donnees, std::string::npos);
     const std::string echantillons = texte.substr(donnees + 8, 4000);
     EXPECT_TRUE(attendre([&] {
-        const auto capture = contenu(son);
+        const auto capture = essais::lire_fichier(son);
         return capture && std::string(capture->begin(), capture->end()).find(echantillons) != std::string::npos;
     })) << "the second sending was not heard";
 }

@@ -371,9 +371,7 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
         nom += std::to_string(n++);
         nom += ".wav";
         const auto f = dossier.chemin / nom;
-        std::string cite = "'";
-        cite += f.string();
-        cite += '\'';
+        const std::string cite = q(f);
         std::string ligne = source;
         if (auto p = ligne.find("%s"); p != std::string::npos)
             ligne.replace(p, 2, cite);

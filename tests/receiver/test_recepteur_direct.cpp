@@ -2,6 +2,7 @@
 // headerless samples from tavolin-cli and sox, the call log under kill -9 and SIGHUP, the hook with hostile
 // names, a broker fed through mosquitto_pub, a day-long stream, capture through SDL's disk driver and through
 // a PulseAudio server of the test's own.
+#include "fichiers_essai.h"
 #include "outils_recepteur.h"
 
 #include "receiver/textes_recepteur.h"
@@ -46,8 +47,8 @@ Octets burst_etsi(const std::string& numero, const std::string& nom = "DUPONT") 
 Octets silence_s16(double secondes, int freq = 8000) { return Octets(2 * std::size_t(secondes * freq), '\0'); }
 
 std::string lire(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto o = essais::lire_fichier(p);
+    return o ? std::string(o->begin(), o->end()) : std::string();
 }
 
 std::string champ(const nlohmann::json& salve, const char* libelle) {
