@@ -42,21 +42,6 @@ struct Resultat {
     int exacts = 0, passes = 0, faux_passes = 0, spandsp_exacts = 0;
 };
 
-void recu_spandsp(void* u, const char* chiffres, int n) {
-    static_cast<std::string*>(u)->append(chiffres, std::size_t(n));
-}
-
-std::string lire_spandsp(const std::vector<float>& x) {
-    std::string lu;
-    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, recu_spandsp, &lu);
-    std::vector<std::int16_t> e(x.size());
-    for (std::size_t k = 0; k < x.size(); ++k)
-        e[k] = static_cast<std::int16_t>(std::round(std::clamp(x[k], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
-    dtmf_rx(rx, e.data(), int(e.size()));
-    dtmf_rx_free(rx);
-    return lu;
-}
-
 void tirer(double rsb, std::mt19937_64& g, Resultat& r) {
     std::uniform_int_distribution<int> chiffre(0, 9);
     std::uniform_real_distribution<double> u(0, 1);
@@ -92,7 +77,7 @@ void tirer(double rsb, std::mt19937_64& g, Resultat& r) {
     }
     r.exacts += exact && sortie.size() == 1;
 
-    r.spandsp_exacts += lire_spandsp(x) == chaine;
+    r.spandsp_exacts += essais::dtmf_spandsp(x) == chaine;
 }
 
 struct Compte {
@@ -108,7 +93,7 @@ void compter(const std::vector<float>& x, double fe, Compte& c) {
     c.salves += long(sortie.size());
     for (const auto& b : sortie) c.passees += b.controle_ok;
     c.chiffres += d.chiffres_lus;
-    if (fe == 8000) c.chiffres_spandsp += long(lire_spandsp(x).size());
+    if (fe == 8000) c.chiffres_spandsp += long(essais::dtmf_spandsp(x).size());
     c.secondes += double(x.size()) / fe;
 }
 

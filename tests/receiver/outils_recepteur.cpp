@@ -4,6 +4,8 @@
 #include <spandsp.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +36,25 @@ Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vect
         for (int j = 0; j < k; ++j) x.push_back(tampon[j] / 32768.0f);
     adsi_tx_free(tx);
     return x;
+}
+
+namespace {
+
+void chiffres_recus(void* u, const char* chiffres, int n) {
+    static_cast<std::string*>(u)->append(chiffres, std::size_t(n));
+}
+
+}  // namespace
+
+std::string dtmf_spandsp(const Echantillons& x) {
+    std::string lu;
+    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, chiffres_recus, &lu);
+    std::vector<std::int16_t> e(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k)
+        e[k] = static_cast<std::int16_t>(std::round(std::clamp(x[k], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+    dtmf_rx(rx, e.data(), static_cast<int>(e.size()));
+    dtmf_rx_free(rx);
+    return lu;
 }
 
 Echantillons silence(double secondes, int freq_ech) {

@@ -27,6 +27,9 @@ using ChampAdsi = std::pair<std::uint8_t, std::string>;
 Echantillons salve_spandsp(int norme, std::uint8_t type_message, const std::vector<ChampAdsi>& champs,
                            std::vector<std::uint8_t>* message = nullptr, int bits_arret = -1);
 
+// The digits that spandsp's DTMF receiver reads in these samples (8000 Hz, in [-1, 1]).
+std::string dtmf_spandsp(const Echantillons& x);
+
 Echantillons silence(double secondes, int freq_ech = 8000);
 // White Gaussian noise of this RMS level (full scale 1), from this seed.
 Echantillons bruit(double secondes, double rms, unsigned graine, int freq_ech = 8000);

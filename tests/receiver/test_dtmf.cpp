@@ -242,19 +242,6 @@ Echantillons synthese(const std::string& chiffres, const Signal& p, int fe = 800
     return x;
 }
 
-void recu(void* u, const char* chiffres, int n) { static_cast<std::string*>(u)->append(chiffres, std::size_t(n)); }
-
-std::string spandsp(const Echantillons& x) {
-    std::string lu;
-    dtmf_rx_state_t* rx = dtmf_rx_init(nullptr, recu, &lu);
-    std::vector<std::int16_t> e(x.size());
-    for (std::size_t k = 0; k < x.size(); ++k)
-        e[k] = static_cast<std::int16_t>(std::round(std::clamp(x[k], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
-    dtmf_rx(rx, e.data(), static_cast<int>(e.size()));
-    dtmf_rx_free(rx);
-    return lu;
-}
-
 enum class Attendu { correct, refuse };
 
 struct Cas {
@@ -319,7 +306,7 @@ TEST_P(Limites, CorrectSeulementDansLesLimites) {
             }
             EXPECT_EQ(correctes, c.attendu == Attendu::correct ? 1 : 0) << s << ", " << fe << " Hz";
             if (c.spandsp_lit && fe == 8000) {
-                EXPECT_EQ(spandsp(x), s);
+                EXPECT_EQ(dtmf_spandsp(x), s);
             }
         }
     }
@@ -391,7 +378,7 @@ TEST(DtmfParole, AucuneSalveDansLaParoleEtLaMusique) {
             d.terminer(s);
             EXPECT_TRUE(s.empty()) << ligne << " ×" << gain << " : " << (s.empty() ? "" : s[0].chiffres);
             chiffres += d.chiffres_lus;
-            chiffres_spandsp += static_cast<long>(limites::spandsp(y).size());
+            chiffres_spandsp += static_cast<long>(dtmf_spandsp(y).size());
         }
     }
     // Digits seen at all (reported or not): no more than spandsp's receiver sees in the same signals.
@@ -420,7 +407,7 @@ TEST(DtmfNumerotation, AucuneSalve) {
     x = plus(x, bruit(double(x.size()) / 8000, 0.003, 9));
     const auto s = detecter(x);
     EXPECT_TRUE(s.empty()) << s.size() << " : " << (s.empty() ? "" : s[0].chiffres);
-    EXPECT_GE(limites::spandsp(x).size(), 60u);  // the digits are there: spandsp reads them
+    EXPECT_GE(dtmf_spandsp(x).size(), 60u);  // the digits are there: spandsp reads them
 }
 
 }  // namespace
