@@ -273,6 +273,12 @@ struct EnDirect {
     bool correcte = false;           // a burst passed its check (as reussi() says of the bursts kept)
     bool ecrit = true;               // every write so far went through
 
+    // The wall-clock time of an offset into the input.
+    std::chrono::system_clock::time_point heure_de(double secondes) const {
+        return debut +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+    }
+
     void ecrire(const std::string& texte) {
         if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
     }
@@ -293,9 +299,7 @@ struct EnDirect {
         correcte = correcte || s.controle_ok;
         // The call's JSON only where it goes: a log, a hook, JSON Lines.
         if (sorties.appel || options.forme == Forme::jsonl) {
-            const auto heure = debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                           std::chrono::duration<double>(s.debut_s));
-            json appel = ligne_appel(chemin, heure, s);
+            json appel = ligne_appel(chemin, heure_de(s.debut_s), s);
             if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
             // Logged before it is shown: a call seen on the output is already in the log.
             if (sorties.appel) sorties.appel(appel);
@@ -311,8 +315,7 @@ struct EnDirect {
         if (options.forme != Forme::jsonl) return;
         json j;
         j["fichier"] = chemin;
-        j["heure"] = heure_iso(debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                           std::chrono::duration<double>(a.debut_s)));
+        j["heure"] = heure_iso(heure_de(a.debut_s));
         j["alerte"] = alerte_en_json(a);
         ecrire(ligne(j));
         sans_salve.push_back(a);
