@@ -342,18 +342,14 @@ void FenetreRecepteur::directe_terminee() {
     const auto erreur = directe_->erreur();
     resultat_.freq_ech = enveloppe_->frequence();
     resultat_.canaux = enveloppe_->canaux();
-    resultat_.salves = modele_->salves();
-    recepteur::lier_alertes(resultat_.alertes, resultat_.salves);
+    resultat_.salves = modele_->salves();  // the alerts are linked to them already
     bouton_annuler_->hide();
     niveau_->hide();
     remplir_canaux();
     tableau_->resizeColumnsToContents();
-    const QString alertes =
-        resultat_.alertes.empty()
-            ? QString()
-            : QStringLiteral(", ") + QString::number(resultat_.alertes.size()) + u(t::alertes_trouvees);
     etat_->setText(erreur ? u(t::erreur) + u(*erreur)
-                          : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues) + alertes);
+                          : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues) +
+                                compte_alertes());
     mettre_a_jour_actions();
     if (erreur) signaler_erreur(std::string(t::impossible_ecouter) + *erreur);
     emit lecture_finie();
@@ -379,6 +375,11 @@ void FenetreRecepteur::progression(qint64 lues, qint64 total) {
     // The overview shows the first seconds in the detailed view once they are read.
     if (signal_->fin_s() <= signal_->debut_s() && signal_->duree_totale_s() > 0)
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));
+}
+
+QString FenetreRecepteur::compte_alertes() const {
+    if (resultat_.alertes.empty()) return {};
+    return QStringLiteral(", ") + QString::number(resultat_.alertes.size()) + u(t::alertes_trouvees);
 }
 
 void FenetreRecepteur::lier_en_direct() {
@@ -416,14 +417,11 @@ void FenetreRecepteur::lecture_terminee() {
         etat_->setText(u(t::erreur) + u(*resultat_.erreur) + QStringLiteral(" — ") + nombre + u(t::salves_trouvees));
     } else {
         const double duree = resultat_.freq_ech > 0 ? double(resultat_.trames) / resultat_.freq_ech : 0;
-        etat_->setText(
-            nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
-            QString::number(resultat_.canaux) +
-            (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
-            QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre + u(t::salves_trouvees) +
-            (resultat_.alertes.empty()
-                 ? QString()
-                 : QStringLiteral(", ") + QString::number(resultat_.alertes.size()) + u(t::alertes_trouvees)));
+        etat_->setText(nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
+                       QString::number(resultat_.canaux) +
+                       (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
+                       QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre +
+                       u(t::salves_trouvees) + compte_alertes());
     }
     if (signal_->fin_s() <= signal_->debut_s() && signal_->duree_totale_s() > 0)
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));

@@ -98,6 +98,8 @@ private:
     void montrer_detail();
     void montrer_texte_detail();
     void lier_en_direct();
+    // ", N signal(s) d'alerte" for the status, or nothing.
+    QString compte_alertes() const;
     void retenir_recent(const QString& chemin);
     void remplir_recents();
     void signaler_erreur(const std::string& texte);
