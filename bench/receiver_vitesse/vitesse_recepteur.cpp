@@ -5,8 +5,8 @@
 //  - the same at 48000 Hz, as times real time on one core;
 //  - one hour of 30-channel 8000 Hz, the speed of N threads (--fils N) beside one thread's, when the
 //    command takes --fils;
-//  - start-up: `ostrevy-cli --version` and a plain run on a one-second file beside a program linking
-//    libsndfile alone doing the same.
+//  - start-up: `ostrevy-cli --version` and a plain run on a one-second file (with the burst, and of noise
+//    alone) beside a program linking libsndfile alone doing the same.
 // The CPU of each child comes from wait4's rusage; each figure is the median of the runs.
 //   vitesse_recepteur [--tours N] [--demarrages N] [--heures H]
 #include <sndfile.h>
@@ -46,7 +46,7 @@ struct Reglages {
 
 struct Chemins {
     fs::path dossier;
-    fs::path dix_minutes_8000, dix_minutes_48000, une_seconde, trente_voies;
+    fs::path dix_minutes_8000, dix_minutes_48000, une_seconde, bruit_seul, trente_voies;
     fs::path sortie, erreurs;
 };
 
@@ -318,6 +318,9 @@ void mesurer_demarrage(const Reglages& r, const Chemins& c) {
         {"libsndfile seul --version", {CHEMIN_PLANCHER, "--version"}, 0, {}, {}},
         {"ostrevy-cli --recepteur (1 s)", {CHEMIN_OSTREVY_CLI, "--recepteur", c.une_seconde.string()}, 0, {}, {}},
         {"libsndfile seul, lecture (1 s)", {CHEMIN_PLANCHER, c.une_seconde.string()}, 0, {}, {}},
+        {"ostrevy-cli --recepteur (1 s de bruit)", {CHEMIN_OSTREVY_CLI, "--recepteur", c.bruit_seul.string()}, 1, {},
+         {}},
+        {"libsndfile seul, lecture (1 s de bruit)", {CHEMIN_PLANCHER, c.bruit_seul.string()}, 0, {}, {}},
     };
     for (int k = 0; k < r.demarrages; ++k)
         for (auto& x : cas) {
@@ -327,11 +330,13 @@ void mesurer_demarrage(const Reglages& r, const Chemins& c) {
             x.cpus.push_back(m.cpu_s);
         }
     for (const auto& x : cas)
-        std::printf("  %-34s %7.2f ms ecoules, %7.2f ms CPU\n", x.nom, mediane(x.murs) * 1e3, mediane(x.cpus) * 1e3);
+        std::printf("  %-40s %7.2f ms ecoules, %7.2f ms CPU\n", x.nom, mediane(x.murs) * 1e3, mediane(x.cpus) * 1e3);
     const double v = mediane(cas[0].murs) / mediane(cas[1].murs);
     const double l = mediane(cas[2].murs) / mediane(cas[3].murs);
     verdict("--version : fois libsndfile seul", v, v <= 1.3, "<= 1.3");
+    const double b = mediane(cas[4].murs) / mediane(cas[5].murs);
     verdict("--recepteur 1 s : fois libsndfile seul", l, l <= 1.3, "<= 1.3");
+    verdict("--recepteur 1 s de bruit : fois libsndfile", b, b <= 1.3, "<= 1.3");
 }
 
 Reglages lire_reglages(int argc, char** argv) {
@@ -373,6 +378,7 @@ int main(int argc, char** argv) {
     c.dix_minutes_8000 = c.dossier / "dix_minutes_8000.wav";
     c.dix_minutes_48000 = c.dossier / "dix_minutes_48000.wav";
     c.une_seconde = c.dossier / "une_seconde.wav";
+    c.bruit_seul = c.dossier / "bruit_seul.wav";
     c.trente_voies = c.dossier / "trente_voies.wav";
     c.sortie = c.dossier / "sortie.txt";
     c.erreurs = c.dossier / "erreurs.txt";
@@ -381,6 +387,7 @@ int main(int argc, char** argv) {
         const auto salve8 = salve_tavolin(c, 8000);
         ecrire_ligne(c.dix_minutes_8000, salve8, 8000, 600, 300);
         ecrire_ligne(c.une_seconde, salve8, 8000, 1, 0.1);
+        ecrire_ligne(c.bruit_seul, {}, 8000, 1, 0);
         ecrire_ligne(c.dix_minutes_48000, salve_tavolin(c, 48000), 48000, 600, 300);
         mesurer_8000(r, c);
         mesurer_48000(r, c);
