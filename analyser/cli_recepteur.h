@@ -4,7 +4,7 @@
 // what that command hands it.
 #pragma once
 
-#include "receiver/sortie_recepteur.h"
+#include "recepteur/sorties/sortie_recepteur.h"
 
 #include <cstdint>
 #include <iosfwd>
