@@ -1,11 +1,10 @@
 // What `ostrevy-cli --recepteur` prints: for each file a heading line, then one block per burst (start time,
 // channel counted from 1, standard, level, SNR estimate, bytes in hex, check verdict, fields in French); or,
 // with --json, one JSON object per file and line; or, with --jsonl, one JSON object per burst and per alert
-// signal, written the moment it is decided, with the input it came from and its wall-clock time (a burst that
-// an alert announces names the alert's start). A stream (pipe, FIFO,
-// device, sound input) in text is told as it happens too: a line when it opens, each burst's block when it is
-// decided, a summary line at its end. Also the command itself, over a list of inputs: results and errors go
-// to the callbacks it is given (the command line writes them and draws the progress).
+// signal, with the input it came from and its wall-clock time (a burst that an alert announces names the
+// alert's start). The pieces a stream is told with as it happens (a line when it opens, each burst's block,
+// a summary line at its end) are here too; the command that runs the receiver and writes them is in
+// commande_recepteur.h.
 #pragma once
 
 #include "recepteur/noyau/recepteur.h"
@@ -13,12 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <iosfwd>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace recepteur::inline sorties {
 
@@ -39,41 +35,26 @@ std::string heure_iso(std::chrono::system_clock::time_point t);
 // True when the file was read to its end and gave at least one burst that passed its check.
 bool reussi(const ResultatRecepteur& r);
 
-enum class Forme { texte, json, jsonl };
-
-struct OptionsCommande {
-    Forme forme = Forme::texte;
-    std::optional<FormatBrut> brut;  // the inputs are headerless samples
-};
-
-struct SortiesCommande {
-    std::function<bool(const std::string&)> ecrire;    // results; false: the write failed, the command stops
-    std::function<void(const std::string&)> signaler;  // an input's error, a whole line (text and JSON Lines)
-    std::function<void(const std::string& chemin, std::int64_t lues, std::int64_t total)> progression;
-    std::function<void()> fin_entree;                                // after each input's reading
-    std::function<void(const nlohmann::ordered_json& appel)> appel;  // each burst, as its --jsonl line
-    std::function<bool()> continuer;                                 // false: stop reading now (a signal came)
-};
-
-// A live source: rate, channels, and a read of interleaved frames into `dest` that returns how many came
-// (0: the source stopped or was lost).
-struct SourceDirecte {
-    int freq_ech = 0;
-    int canaux = 0;
-    std::function<std::size_t(std::vector<float>& dest)> lire;
-};
-
-// Each file in turn ("-" for standard input). Returns 0 when every file gave a burst that passed its check,
-// 1 otherwise (a failed write of the results included).
-int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCommande& options,
-                       const SortiesCommande& sorties);
-// The same, results and errors to `out`.
-int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out);
-
-// A live source under this name, told as a stream, until its read gives 0 or continuer() says stop. False
-// when a write of the results failed.
-bool recevoir_source(const std::string& nom, const SourceDirecte& source, const OptionsCommande& options,
-                     const SortiesCommande& sorties, ResultatRecepteur& resultat);
+// The pieces of the text and JSON forms, as a stream tells them too.
+// "NOM : " before a result: the path, or the French name of standard input for "-".
+std::string nom_fichier(const std::string& chemin);
+// "8000 Hz, 1 canal".
+std::string debit_canaux(const ResultatRecepteur& r);
+// "12.500 s, 2 salve(s)": the length read and this many bursts.
+std::string duree_salves(const ResultatRecepteur& r, std::size_t salves);
+// The block of one burst, numbered from 1.
+std::string texte_salve(int numero, const Salve& s);
+// The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
+std::string ligne_alerte(int numero, const Alerte& a, bool lie);
+// A file's heading, its bursts and its alert signals, as the text form prints a file read whole.
+std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r);
+// An alert's own members, without its burst.
+nlohmann::ordered_json alerte_en_json(const Alerte& a);
+// One JSON object on a line of its own. The path is the caller's bytes: one that is no UTF-8 shows U+FFFD
+// where its bad bytes stand.
+std::string ligne(const nlohmann::ordered_json& j);
+// The nearest double to v written with this many decimals, so that JSON shows it short.
+double arrondi(double v, int decimales);
 
 // The text of a file's error as standard error shows it: "nom : erreur : raison".
 std::string ligne_erreur(const std::string& chemin, const std::string& raison);

@@ -4,7 +4,7 @@
 #include "outils_recepteur.h"
 
 #include "analyser/cli_recepteur.h"
-#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/commande/commande_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
