@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "platform/sndfile_virtuel.h"
+#include "recepteur/lecture/entetes_conteneur.h"
+#include "recepteur/lecture/tube.h"
 
 #include <sndfile.h>
 
@@ -33,23 +35,6 @@ namespace recepteur::inline lecture {
 inline constexpr int freq_ech_min = 8000;
 inline constexpr int freq_ech_max = 192000;
 inline constexpr int canaux_max = 256;
-
-inline constexpr std::size_t taille_debut_tube = 1 << 20;
-
-struct SourceTube {  // standard input when it is a pipe
-    int fd = 0;      // -1: the bytes of `simule` stand for the pipe
-    std::span<const std::uint8_t> simule;
-    std::size_t taille_debut = taille_debut_tube;
-    std::vector<std::uint8_t> debut;  // the bytes read so far, up to the prefix's size
-    sf_count_t lus = 0;               // bytes taken from the pipe
-    sf_count_t position = 0;          // position libsndfile sees, plus `origine`
-    sf_count_t origine = 0;           // where the reader in use starts (the samples after a placeholder)
-    long lectures_vaines = 0;         // reads that found nothing since the last that did
-    long lectures_apres_fin = 0;      // reads that met the end of the pipe
-    bool garder_queue = false;        // keep the last bytes read (an Ogg stream's last pages)
-    std::vector<std::uint8_t> queue;
-    bool fin = false;
-};
 
 struct LecteurAudio {
     SNDFILE* fichier = nullptr;
@@ -97,8 +82,5 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
 // data chunk longer than the file, a FLAC stream cut short, a pipe closed early), or when another file
 // followed this one in the input.
 std::optional<std::string> verifier_fin(const LecteurAudio& l);
-
-// The bytes of one sample in a libsndfile coding; 0 for a compressed one.
-int octets_par_echantillon(int format);
 
 }  // namespace recepteur::lecture
