@@ -1,8 +1,8 @@
 #include "recepteur/noyau/recepteur.h"
 
 #include "recepteur/alerte/alerte.h"
-#include "recepteur/fsk/demodulateur_fsk.h"
 #include "recepteur/dtmf/dtmf.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "recepteur/lecture/lecteur_audio.h"
 #include "recepteur/tdd/tdd.h"
 
@@ -197,4 +197,4 @@ ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, con
     return recevoir_tube_simule(octets, suivi_seul(suivi));
 }
 
-}  // namespace recepteur::noyau
+}  // namespace recepteur::inline noyau
