@@ -10,8 +10,8 @@
 #include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
-#include "receiver/lecteur_audio.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
 

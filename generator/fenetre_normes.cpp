@@ -7,8 +7,8 @@
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <QApplication>
 #include <QCheckBox>

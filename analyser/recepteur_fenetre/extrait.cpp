@@ -1,7 +1,7 @@
 #include "extrait.h"
 
-#include "receiver/lecteur_audio.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <algorithm>
 

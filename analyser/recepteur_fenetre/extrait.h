@@ -1,5 +1,5 @@
 // A span of a recording read again from its file for the detailed view and for listening: the receiver's own
-// audio reader (receiver/lecteur_audio.h) opened on the path, moved to the first frame, and read up to a frame
+// audio reader (receiver/lecture/lecteur_audio.h) opened on the path, moved to the first frame, and read up to a frame
 // count. Only the span sits in memory.
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "fenetre_recepteur.h"
 
 #include "modele_salves.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
 #include "vue_ensemble.h"

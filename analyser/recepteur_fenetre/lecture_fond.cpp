@@ -1,6 +1,6 @@
 #include "lecture_fond.h"
 
-#include "receiver/lecteur_audio.h"
+#include "recepteur/lecture/lecteur_audio.h"
 
 #include <QElapsedTimer>
 #include <QFile>

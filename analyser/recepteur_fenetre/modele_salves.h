@@ -3,7 +3,7 @@
 // numeric columns) for a QSortFilterProxyModel.
 #pragma once
 
-#include "receiver/salve.h"
+#include "recepteur/salve/salve.h"
 
 #include <QAbstractTableModel>
 

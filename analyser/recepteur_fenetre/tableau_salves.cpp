@@ -4,9 +4,9 @@
 
 #include "faits/tdd.h"
 #include "faits/tons_fsk.h"
-#include "receiver/message_recu.h"
-#include "receiver/sortie_recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/dtmf.h"
 
 #include <sndfile.h>

@@ -5,7 +5,7 @@
 // the alert signal that announced it, as the command line's JSON Lines give them).
 #pragma once
 
-#include "receiver/recepteur.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <optional>
 #include <string>

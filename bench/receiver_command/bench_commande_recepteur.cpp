@@ -6,9 +6,9 @@
 // environment the file is also copied there, to time the command line itself (hyperfine).
 #include "outils_recepteur.h"
 
-#include "receiver/dtmf.h"
-#include "receiver/lecteur_audio.h"
-#include "receiver/recepteur.h"
+#include "recepteur/dtmf/dtmf.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

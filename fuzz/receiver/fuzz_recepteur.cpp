@@ -2,9 +2,9 @@
 // end with its bursts or a French error, read nothing outside its buffers, and print both outputs without
 // throwing. Through a pipe it must give what memory gives; past a short prefix (the streaming path) it must
 // end, and never read more frames than the bytes can hold.
-#include "receiver/lecteur_audio.h"
-#include "receiver/recepteur.h"
-#include "receiver/sortie_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/sorties/sortie_recepteur.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "outils_recepteur.h"
 
 #include "generator/generateur.h"
-#include "receiver/lecteur_audio.h"
-#include "receiver/recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

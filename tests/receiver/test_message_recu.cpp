@@ -1,7 +1,7 @@
 // The message layer on byte tables: every message type and parameter it knows, both senses of the length
 // byte, unknown and truncated parameters, DTMF start and end digits.
-#include "receiver/message_recu.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include "octet_controle.h"
 

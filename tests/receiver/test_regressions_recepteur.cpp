@@ -2,9 +2,9 @@
 // the French error its name says, never a crash.
 #include "outils_recepteur.h"
 
-#include "receiver/lecteur_audio.h"
-#include "receiver/recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 
