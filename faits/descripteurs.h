@@ -94,6 +94,7 @@ enum class Champ : unsigned {
     debit_tdd,
     prise,           // channel seizure bits
     marque,          // mark bits
+    ecart_debit,     // a bit rate offset
     duree_tonalite,  // DTMF
     duree_pause,
 };
@@ -212,22 +213,23 @@ inline constexpr Enchainement enchainements_bt[] = {Enchainement::repos_bt, Ench
 inline constexpr Champs champs_etsi = {
     C::date,         C::numero,     C::absence_numero,  C::nom,          C::absence_nom,     C::attente,
     C::type_message, C::type_appel, C::nombre_messages, C::params_bruts, C::longueur_forcee, C::somme_fausse,
-    C::prise,        C::marque};
+    C::prise,        C::marque,     C::ecart_debit};
 inline constexpr Champs champs_bellcore = {
     C::date,         C::numero,          C::absence_numero, C::nom,   C::absence_nom, C::attente, C::type_message,
-    C::params_bruts, C::longueur_forcee, C::somme_fausse,   C::trame, C::prise,       C::marque};
+    C::params_bruts, C::longueur_forcee, C::somme_fausse,   C::trame, C::prise,       C::marque,  C::ecart_debit};
 inline constexpr Champs champs_bellcore_sdmf = {C::date,         C::numero,       C::absence_numero,  C::attente,
                                                 C::type_message, C::params_bruts, C::longueur_forcee, C::somme_fausse,
-                                                C::trame,        C::prise,        C::marque};
-inline constexpr Champs champs_aclip = {
-    C::date,         C::numero,       C::absence_numero,  C::numero_appele, C::nom,   C::absence_nom, C::attente,
-    C::type_message, C::params_bruts, C::longueur_forcee, C::somme_fausse,  C::trame, C::prise,       C::marque};
-inline constexpr Champs champs_ntt = {C::numero,       C::absence_numero, C::numero_appele,
-                                      C::type_message, C::params_bruts,   C::longueur_forcee,
-                                      C::somme_fausse, C::prise,          C::marque};
+                                                C::trame,        C::prise,        C::marque,          C::ecart_debit};
+inline constexpr Champs champs_aclip = {C::date,         C::numero,          C::absence_numero, C::numero_appele,
+                                        C::nom,          C::absence_nom,     C::attente,        C::type_message,
+                                        C::params_bruts, C::longueur_forcee, C::somme_fausse,   C::trame,
+                                        C::prise,        C::marque,          C::ecart_debit};
+inline constexpr Champs champs_ntt = {C::numero,       C::absence_numero,  C::numero_appele, C::type_message,
+                                      C::params_bruts, C::longueur_forcee, C::somme_fausse,  C::prise,
+                                      C::marque,       C::ecart_debit};
 inline constexpr Champs champs_dtmf = {C::numero, C::absence_numero, C::debut_fin,  C::variante,
                                        C::renvoi, C::duree_tonalite, C::duree_pause};
-inline constexpr Champs champs_tdd = {C::texte, C::debit_tdd, C::marque};
+inline constexpr Champs champs_tdd = {C::texte, C::debit_tdd, C::marque, C::ecart_debit};
 
 inline constexpr std::string_view sans_texte = "no text at hand";
 inline constexpr Origine fiche_recepteur = tiers("caller-ID receiver chip's data sheet");
