@@ -8,6 +8,7 @@
 
 #include "faits/caractere_async.h"
 #include "faits/descripteurs.h"
+#include "faits/tdd.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,9 +61,16 @@ faits::Preambule preambule_envoye(NormeEmission n, const ParametresSignal& p) {
 }
 
 TonsFsk tons_de(NormeEmission n) {
-    const faits::PlanFsk* plan = faits::descripteur(n).tons;
-    if (!plan) plan = &faits::v23;
-    return {static_cast<double>(plan->marque), static_cast<double>(plan->espace), static_cast<double>(plan->debit)};
+    const faits::Descripteur& d = faits::descripteur(n);
+    switch (d.modulation) {
+    case faits::Modulation::v23:
+    case faits::Modulation::bell202:
+        return {static_cast<double>(d.tons->marque), static_cast<double>(d.tons->espace),
+                static_cast<double>(d.tons->debit)};
+    case faits::Modulation::baudot: return {faits::tdd_f_un, faits::tdd_f_zero, faits::tdd_debits[0]};
+    case faits::Modulation::dtmf: break;
+    }
+    return {0, 0, 0};
 }
 
 Contenu construire_contenu(const ChampsMessage& c) {

@@ -51,7 +51,7 @@ std::size_t echantillons_ms(double ms, int frequence_ech);
 // The seizure and mark bits sent: those of `p`, else the standard's defaults.
 faits::Preambule preambule_envoye(NormeEmission n, const ParametresSignal& p);
 
-// Tone frequencies and bit rate of an FSK standard.
+// Tone frequencies and bit rate of an FSK standard (TDD: its first rate; DTMF: none, zeros).
 struct TonsFsk {
     double un, zero, debit;
 };
