@@ -459,9 +459,11 @@ std::optional<faits::Champ> champ_de_l_option(std::string_view option) {
     return std::nullopt;
 }
 
-bool option_de_la_norme(std::string_view option, NormeEmission n) {
+bool option_de_la_norme(std::string_view option, NormeEmission n, FormeMessage f) {
     const auto champ = champ_de_l_option(option);
-    return !champ || faits::descripteur(n).champs.a(*champ);
+    if (!champ) return true;
+    const auto& d = faits::descripteur(n);
+    return messages_telcordia(n) && f == FormeMessage::sdmf ? d.champs_sdmf.a(*champ) : d.champs.a(*champ);
 }
 
 bool mode_normes(int argc, char** argv) {

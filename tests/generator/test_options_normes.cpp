@@ -88,13 +88,13 @@ const LigneNorme lignes_normes[] = {
 
 // A value each option takes with every other field of its line.
 std::vector<std::string> avec_valeur(std::string_view option) {
-    for (auto [o, v] : {std::pair{"--texte", "B"}, {"--debit-tdd", "50"}, {"--trame", "mdmf"},
-                        {"--date", "12251830"}, {"--numero", "2"}, {"--absence-numero", "O"},
-                        {"--numero-appele", "3"}, {"--nom", "X"}, {"--absence-nom", "O"}, {"--type-appel", "1"},
-                        {"--indicateur", "actif"}, {"--nb-messages", "1"}, {"--param", "0D0131"}, {"--longueur", "3"},
-                        {"--debut", "D"}, {"--fin", "#"}, {"--variante", "a-c"}, {"--renvoi", "4"}, {"--prise", "10"},
-                        {"--marque", "10"}, {"--ecart-debit", "1"}, {"--duree-tonalite", "50"},
-                        {"--duree-pause", "50"}})
+    for (auto [o, v] :
+         {std::pair{"--texte", "B"}, {"--debit-tdd", "50"},      {"--trame", "mdmf"},       {"--date", "12251830"},
+          {"--numero", "2"},         {"--absence-numero", "O"},  {"--numero-appele", "3"},  {"--nom", "X"},
+          {"--absence-nom", "O"},    {"--type-appel", "1"},      {"--indicateur", "actif"}, {"--nb-messages", "1"},
+          {"--param", "0D0131"},     {"--longueur", "3"},        {"--debut", "D"},          {"--fin", "#"},
+          {"--variante", "a-c"},     {"--renvoi", "4"},          {"--prise", "10"},         {"--marque", "10"},
+          {"--ecart-debit", "1"},    {"--duree-tonalite", "50"}, {"--duree-pause", "50"}})
         if (option == o) return {std::string(o), v};
     return {std::string(option)};
 }
@@ -104,8 +104,8 @@ std::vector<std::string> avec_valeur(std::string_view option) {
 // What a window shows for a standard is what the reader takes: an option of a field the standard has is read;
 // one of a field it lacks is refused, naming the option, except those the reader takes and leaves unused.
 TEST(OptionsNormes, ChampsDesNormesCommeLeLecteur) {
-    const std::vector<std::string> laissees = {"--prise",       "--marque",         "--ecart-debit", "--debut",
-                                               "--fin",         "--duree-tonalite", "--duree-pause", "--sans-date"};
+    const std::vector<std::string> laissees = {"--prise", "--marque",         "--ecart-debit", "--debut",
+                                               "--fin",   "--duree-tonalite", "--duree-pause", "--sans-date"};
     for (const auto& ligne : lignes_normes) {
         for (const auto& o : normes::options_normes()) {
             if (!o.regler || !normes::champ_de_l_option(o.nom)) continue;
@@ -137,4 +137,31 @@ TEST(OptionsNormes, ChampsDesNormesCommeLeLecteur) {
             }
         }
     }
+}
+
+// Telcordia's SDMF carries neither name nor dialled number; an ETSI message has no second form.
+TEST(OptionsNormes, ChampsDeLaFormeSdmf) {
+    using normes::FormeMessage;
+    using normes::NormeEmission;
+    const struct {
+        const char* option;
+        NormeEmission norme;
+        FormeMessage forme;
+        bool attendu;
+    } cas[] = {
+        {"--numero-appele", NormeEmission::aclip, FormeMessage::mdmf, true},
+        {"--numero-appele", NormeEmission::aclip, FormeMessage::sdmf, false},
+        {"--nom", NormeEmission::bellcore, FormeMessage::sdmf, false},
+        {"--absence-nom", NormeEmission::aclip, FormeMessage::sdmf, false},
+        {"--nom", NormeEmission::etsi, FormeMessage::sdmf, true},
+        {"--numero", NormeEmission::bellcore, FormeMessage::sdmf, true},
+        {"--freq", NormeEmission::dtmf, FormeMessage::mdmf, true},
+        {"--prise", NormeEmission::dtmf, FormeMessage::mdmf, false},
+    };
+    for (const auto& c : cas) EXPECT_EQ(normes::option_de_la_norme(c.option, c.norme, c.forme), c.attendu) << c.option;
+    // As the reader has it.
+    EXPECT_THROW(normes::lire_options_normes(std::vector<std::string>{"--norme", "aclip", "--trame", "sdmf", "--date",
+                                                                      "12251830", "--numero", "1", "--numero-appele",
+                                                                      "2", "--jouer"}),
+                 normes::ErreurChamp);
 }
