@@ -233,6 +233,9 @@ inline constexpr Champs champs_tdd = {C::texte, C::debit_tdd, C::marque, C::ecar
 
 inline constexpr std::string_view sans_texte = "no text at hand";
 inline constexpr Origine fiche_recepteur = tiers("caller-ID receiver chip's data sheet");
+inline constexpr Origine q24_constructeur = tiers(
+    "a router maker's command reference (dtmf threshold), after ITU-T Q.24: a key tone of 45 ms at least, "
+    "23 ms between two");
 inline constexpr Origine spandsp_emetteur = tiers("spandsp adsi.c, adsi_tx_set_preamble (its transmitter)");
 
 }  // namespace detail
@@ -244,7 +247,7 @@ inline constexpr Descripteur descripteurs[] = {
      .texte = "ETSI EN 300 659-1, -2, -3",
      .modulation = Modulation::v23,
      .tons = &v23,
-     .origine_tons = non_verifie("EN 300 659-1 (V.23)"),
+     .origine_tons = detail::fiche_recepteur,
      .preambule = preambule_etsi,
      .origine_preambule = non_verifie("EN 300 659-1"),
      .prise_bits = non_verifiee("EN 300 659-1"),
@@ -337,8 +340,8 @@ inline constexpr Descripteur descripteurs[] = {
      .niveau_refuse = non_verifiee("ITU-T Q.24"),
      .torsion_db = {},
      .rsb_db = non_verifiee("ITU-T Q.24"),
-     .duree_tonalite_ms = non_verifiee("ITU-T Q.24"),
-     .duree_pause_ms = non_verifiee("ITU-T Q.24"),
+     .duree_tonalite_ms = plage(45, infini, detail::q24_constructeur),
+     .duree_pause_ms = plage(23, infini, detail::q24_constructeur),
      .ecart_dtmf_pct = non_verifiee("ITU-T Q.24"),
      .torsion_dtmf_db = non_verifiee("ITU-T Q.24")},
     {.norme = Norme::tdd,
