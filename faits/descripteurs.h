@@ -99,7 +99,10 @@ enum class Champ : unsigned {
     duree_pause,
 };
 
+// A set of fields, one bit each.
 class Champs {
+    static_assert(static_cast<unsigned>(Champ::duree_pause) < 32);
+
 public:
     constexpr Champs() = default;
     constexpr Champs(std::initializer_list<Champ> champs) {
