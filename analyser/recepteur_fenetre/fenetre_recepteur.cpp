@@ -458,9 +458,10 @@ void FenetreRecepteur::selection_changee() {
 
 void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
+    const auto ligne = static_cast<std::size_t>(choisie_);
     // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
-    detail_->setPlainText(u(detail_salve(s, choisie_ + 1, recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
+    detail_->setPlainText(u(detail_salve(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1,
+                                         recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
 }
 
 void FenetreRecepteur::montrer_detail() {
@@ -485,8 +486,9 @@ void FenetreRecepteur::montrer_detail() {
 
 void FenetreRecepteur::copier_ligne() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    QApplication::clipboard()->setText(u(ligne_tabulee(s, choisie_ + 1)));
+    const auto ligne = static_cast<std::size_t>(choisie_);
+    QApplication::clipboard()->setText(
+        u(ligne_tabulee(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1)));
     etat_->setText(u(t::copie));
 }
 
