@@ -528,9 +528,9 @@ bool FenetreRecepteur::ecouter_salve() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     if (!jouer(ecoute_, x.voie(s.canal), freq)) return false;
@@ -548,9 +548,9 @@ bool FenetreRecepteur::ecouter_visible() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     if (!jouer(ecoute_, x.voie(signal_->canal()), freq)) return false;
