@@ -247,6 +247,10 @@ std::string mesures_alerte(const Alerte& a) {
     return out.str();
 }
 
+json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s) {
+    return ligne_appel(chemin, heure, s, interpreter(s));
+}
+
 json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s,
                  const MessageRecu& m) {
     json j;

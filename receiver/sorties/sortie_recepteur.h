@@ -28,6 +28,8 @@ nlohmann::ordered_json salve_en_json(const Salve& s);
 // One burst as a --jsonl line holds it: the input, the wall-clock time of its start, then salve_en_json.
 nlohmann::ordered_json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure,
                                    const Salve& s, const MessageRecu& m);
+nlohmann::ordered_json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure,
+                                   const Salve& s);
 // An alert's measures as its text line gives them: "durée 80.3 ms, 2130.1 Hz -10.1 dBFS, 2749.9 Hz -10.0 dBFS,
 // torsion 0.0 dB".
 std::string mesures_alerte(const Alerte& a);
