@@ -54,15 +54,19 @@ struct EnDirect {
     void salve(const Salve& s) {
         ++numero;
         correcte = correcte || s.controle_ok;
+        const bool en_texte = options.forme == Forme::texte && flux;
         // The call's JSON only where it goes: a log, a hook, JSON Lines.
-        if (sorties.appel || options.forme == Forme::jsonl) {
-            json appel = ligne_appel(chemin, heure_de(s.debut_s), s);
+        const bool en_json = sorties.appel || options.forme == Forme::jsonl;
+        if (!en_texte && !en_json) return;
+        const MessageRecu m = interpreter(s);
+        if (en_json) {
+            json appel = ligne_appel(chemin, heure_de(s.debut_s), s, m);
             if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
             // Logged before it is shown: a call seen on the output is already in the log.
             if (sorties.appel) sorties.appel(appel);
             if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         }
-        if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
+        if (en_texte) ecrire(texte_salve(numero, s, m));
     }
 
     // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.

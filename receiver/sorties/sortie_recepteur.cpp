@@ -70,8 +70,10 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
     return fixe(double(r.trames) / r.freq_ech, 3) + t::s + ", " + std::to_string(salves) + t::salves;
 }
 
+std::string texte_salve(int numero, const Salve& s) { return texte_salve(numero, s, interpreter(s)); }
+
 // The block of one burst, numbered from 1.
-std::string texte_salve(int numero, const Salve& s) {
+std::string texte_salve(int numero, const Salve& s, const MessageRecu& m) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
         << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb << fixe(s.rsb_db, 1)
@@ -95,7 +97,6 @@ std::string texte_salve(int numero, const Salve& s) {
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
     }
-    auto m = interpreter(s);
     if (s.norme != Modulation::dtmf)
         out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
     for (const auto& c : m.champs) {
@@ -161,7 +162,9 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
     if (r.erreur) out << t::erreur << *r.erreur << '\n';
 }
 
-json salve_en_json(const Salve& s) {
+json salve_en_json(const Salve& s) { return salve_en_json(s, interpreter(s)); }
+
+json salve_en_json(const Salve& s, const MessageRecu& m) {
     json j;
     j["debut_s"] = arrondi(s.debut_s, 6);
     j["duree_s"] = arrondi(s.duree_s, 6);
@@ -170,7 +173,6 @@ json salve_en_json(const Salve& s) {
     j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
     j["rsb_db"] = arrondi(s.rsb_db, 2);
     j["controle_ok"] = s.controle_ok;
-    auto m = interpreter(s);
     if (s.norme == Modulation::dtmf) {
         j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
         j["chiffre_fin"] = s.chiffre_fin ? json(std::string(1, s.chiffre_fin)) : json();
@@ -246,10 +248,15 @@ std::string mesures_alerte(const Alerte& a) {
 }
 
 json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s) {
+    return ligne_appel(chemin, heure, s, interpreter(s));
+}
+
+json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s,
+                 const MessageRecu& m) {
     json j;
     j["fichier"] = chemin;
     j["heure"] = heure_iso(heure);
-    const json salve = salve_en_json(s);
+    const json salve = salve_en_json(s, m);
     for (const auto& [cle, valeur] : salve.items()) j[cle] = valeur;
     return j;
 }

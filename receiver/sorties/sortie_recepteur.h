@@ -7,6 +7,7 @@
 // commande_recepteur.h.
 #pragma once
 
+#include "recepteur/message/message_recu.h"
 #include "recepteur/noyau/recepteur.h"
 
 #include <nlohmann/json.hpp>
@@ -21,9 +22,12 @@ namespace recepteur::inline sorties {
 void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRecepteur& r);
 nlohmann::ordered_json en_json(const std::string& chemin, const ResultatRecepteur& r);
 
-// One burst as the --json object holds it.
+// One burst as the --json object holds it, from its message as interpreter() read it (without: read here).
+nlohmann::ordered_json salve_en_json(const Salve& s, const MessageRecu& m);
 nlohmann::ordered_json salve_en_json(const Salve& s);
 // One burst as a --jsonl line holds it: the input, the wall-clock time of its start, then salve_en_json.
+nlohmann::ordered_json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure,
+                                   const Salve& s, const MessageRecu& m);
 nlohmann::ordered_json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure,
                                    const Salve& s);
 // An alert's measures as its text line gives them: "durée 80.3 ms, 2130.1 Hz -10.1 dBFS, 2749.9 Hz -10.0 dBFS,
@@ -42,7 +46,8 @@ std::string nom_fichier(const std::string& chemin);
 std::string debit_canaux(const ResultatRecepteur& r);
 // "12.500 s, 2 salve(s)": the length read and this many bursts.
 std::string duree_salves(const ResultatRecepteur& r, std::size_t salves);
-// The block of one burst, numbered from 1.
+// The block of one burst, numbered from 1, from its message as interpreter() read it (without: read here).
+std::string texte_salve(int numero, const Salve& s, const MessageRecu& m);
 std::string texte_salve(int numero, const Salve& s);
 // The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
 std::string ligne_alerte(int numero, const Alerte& a, bool lie);
