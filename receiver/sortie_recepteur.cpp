@@ -53,7 +53,7 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
 }
 
 // The block of one burst, numbered from 1.
-std::string texte_salve(int numero, const Salve& s) {
+std::string texte_salve(int numero, const Salve& s, const OptionsCommande& options) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
         << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb << fixe(s.rsb_db, 1)
@@ -85,7 +85,16 @@ std::string texte_salve(int numero, const Salve& s) {
         if (c.type >= 0) out << hex2(c.type) << ' ';
         out << c.libelle << " : " << c.valeur << '\n';
     }
+    if (options.nom_carnet)
+        if (const auto nom = options.nom_carnet(s)) out << "  " << t::nom_carnet << *nom << '\n';
     return out.str();
+}
+
+// "nom_carnet" when the command has an address book.
+void avec_nom_carnet(json& j, const Salve& s, const OptionsCommande& options) {
+    if (!options.nom_carnet) return;
+    const auto nom = options.nom_carnet(s);
+    j["nom_carnet"] = nom ? json(*nom) : json();
 }
 
 // The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
@@ -131,10 +140,10 @@ json alertes_json(const ResultatRecepteur& r) {
 }
 
 // A file's heading, its bursts and its alert signals, as the text form prints a file read whole.
-std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r) {
+std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r, const OptionsCommande& options = {}) {
     std::string s = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
     int numero = 0;
-    for (const auto& b : r.salves) s += texte_salve(++numero, b);
+    for (const auto& b : r.salves) s += texte_salve(++numero, b, options);
     return s + texte_alertes(r);
 }
 
@@ -301,11 +310,12 @@ struct EnDirect {
         if (sorties.appel || options.forme == Forme::jsonl) {
             json appel = ligne_appel(chemin, heure_de(s.debut_s), s);
             if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+            avec_nom_carnet(appel, s, options);
             // Logged before it is shown: a call seen on the output is already in the log.
             if (sorties.appel) sorties.appel(appel);
             if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         }
-        if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
+        if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s, options));
     }
 
     // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.
@@ -344,7 +354,9 @@ struct EnDirect {
     void fin(const ResultatRecepteur& r) {
         if (sorties.fin_entree) sorties.fin_entree();
         if (options.forme == Forme::json) {
-            ecrire(ligne(en_json(chemin, r)));
+            json o = en_json(chemin, r);
+            for (std::size_t k = 0; k < r.salves.size(); ++k) avec_nom_carnet(o["salves"][k], r.salves[k], options);
+            ecrire(ligne(o));
             return;
         }
         if (r.freq_ech == 0) {
@@ -353,7 +365,7 @@ struct EnDirect {
         }
         if (options.forme == Forme::texte)
             ecrire(flux ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
-                        : texte_fichier(chemin, r));
+                        : texte_fichier(chemin, r, options));
         if (r.erreur) signaler(*r.erreur);
     }
 

@@ -103,6 +103,8 @@ TEST(Courtier, DecouverteEtAppelsMalgreLArretDuCourtier) {
     std::ofstream(d.chemin / "mosquitto.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
                                                << "persistence true\npersistence_location " << d.chemin.string()
                                                << "/\nautosave_interval 1\n";
+    // Run as root, the broker becomes the user mosquitto before it writes its database.
+    std::filesystem::permissions(d.chemin, std::filesystem::perms::all);
     const std::vector<std::string> lancer_courtier = {mosquitto, "-c", (d.chemin / "mosquitto.conf").string()};
 
     // Started before the broker: its first connection is refused, it tries again.
