@@ -18,6 +18,7 @@ inline constexpr const char* numero_indisponible = "numéro indisponible";
 inline constexpr const char* numero_absent = "sans numéro";
 inline constexpr const char* nom_secret = "nom masqué";
 inline constexpr const char* nom_indisponible = "nom indisponible";
+inline constexpr const char* nom_reseau = "nom du réseau : ";
 
 // History.
 inline constexpr const char* historique_illisible = "historique : ";
