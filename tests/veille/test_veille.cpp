@@ -1,0 +1,207 @@
+// The watcher offscreen, with SDL's disk capture and no notification service on the bus: three calls heard
+// (one named from the vCard, one by the network, one withheld), committed and counted as announced; a second
+// watcher over the same history shows them; the tray menu's pause, input and start-at-login; an input that is
+// absent at first and then appears; the history window's search, copy, CSV export (its real dialog answered)
+// and call-again through a tel: link.
+#include "analyser/veille/veille.h"
+
+#include "analyser/appels/nettoyage.h"
+
+#include "qt_commun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three calls on one line, as float samples at 48 kHz (the rate the watcher asks of the input).
+void ecrire_ligne(const fs::path& chemin) {
+    const std::string tav = CHEMIN_TAVOLIN_CLI;
+    const std::string c =
+        "{ " + tav + " --norme etsi --numero 0612345678 --nom RESEAU1 --format s16 -o -; head -c 16000 /dev/zero; " +
+        tav + " --norme etsi --numero 0698765432 --nom MARTIN --format s16 -o -; head -c 16000 /dev/zero; " + tav +
+        " --norme etsi --absence-numero P --absence-nom P --format s16 -o -; head -c 32000 /dev/zero; } | sox -t raw "
+        "-e signed -b 16 -r 8000 -c 1 - -t raw -e float -b 32 -r 48000 -c 1 '" +
+        chemin.string() + "'";
+    ASSERT_EQ(std::system(c.c_str()), 0) << c;
+}
+
+struct Essai : testing::Test {
+    fs::path dossier = fs::path(tests_qt::dossier_temporaire().toStdString()) /
+                       testing::UnitTest::GetInstance()->current_test_info()->name();
+    veille::ReglagesVeille r;
+    void SetUp() override {
+        fs::remove_all(dossier);
+        fs::create_directories(dossier);
+        std::ofstream(dossier / "carnet.vcf")
+            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jean Dupont\r\nTEL;TYPE=CELL:+33 6 12 34 56 78\r\nEND:VCARD\r\n";
+        r.carnet = QString::fromStdString((dossier / "carnet.vcf").string());
+        r.historique = QString::fromStdString((dossier / "historique.sqlite").string());
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILEIN", (dossier / "entree.raw").c_str(), 1);
+        ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        ::setenv("SDL_AUDIO_CHANNELS", "1", 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dossier / "aucun_bus").string()).c_str(), 1);
+    }
+};
+
+QString texte(veille::FenetreHistorique* f, int ligne, veille::Colonne c) { return f->modele().texte(ligne, c); }
+
+TEST_F(Essai, TroisAppelsPuisHistoriqueApresRedemarrage) {
+    ecrire_ligne(dossier / "entree.raw");
+    {
+        veille::Veille v(r);
+        EXPECT_TRUE(v.ecoute());
+        EXPECT_TRUE(tests_qt::attendre([&] { return v.appels_annonces() >= 3; }, 30000)) << v.appels_annonces();
+    }
+    r.pause = true;  // the second start hears nothing: what it shows comes from the file
+    veille::Veille v(r);
+    EXPECT_FALSE(v.ecoute());
+    v.montrer_historique();
+    auto* f = v.fenetre();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->modele().rowCount(), 3);
+    using veille::Colonne;
+    // Newest first.
+    EXPECT_EQ(texte(f, 2, Colonne::numero), "06 12 34 56 78");
+    EXPECT_EQ(texte(f, 2, Colonne::nom), "Jean Dupont (mobile)");
+    EXPECT_EQ(texte(f, 2, Colonne::nom_reseau), "RESEAU1");
+    EXPECT_EQ(texte(f, 1, Colonne::numero), "06 98 76 54 32");
+    EXPECT_EQ(texte(f, 1, Colonne::nom), "MARTIN");
+    EXPECT_EQ(texte(f, 1, Colonne::nom_carnet), "");
+    EXPECT_EQ(texte(f, 0, Colonne::numero), "numéro masqué");
+    EXPECT_EQ(texte(f, 0, Colonne::nom), "nom masqué");
+    EXPECT_EQ(v.historique().verifier(), "ok");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+    const char* captures = std::getenv("VEILLE_CAPTURES");
+    f->grab().save(QString::fromStdString(
+        (captures ? fs::path(captures) : dossier).append("historique_offscreen.png").string()));
+}
+
+TEST_F(Essai, EntreeAbsentePuisPresente) {
+    veille::Veille v(r);
+    EXPECT_TRUE(v.ecoute());
+    QTest::qWait(1500);  // tried and refused at least once
+    EXPECT_EQ(v.appels_annonces(), 0);
+    ecrire_ligne(dossier / "entree.raw");
+    EXPECT_TRUE(tests_qt::attendre([&] { return v.appels_annonces() >= 3; }, 30000)) << v.appels_annonces();
+}
+
+TEST_F(Essai, MenuPauseEntreeEtDemarrage) {
+    veille::Veille v(r);
+    ASSERT_TRUE(v.ecoute());
+    v.action_pause()->trigger();
+    EXPECT_FALSE(v.ecoute());
+    EXPECT_TRUE(veille::reglages_gardes().pause);
+    v.action_pause()->trigger();
+    EXPECT_TRUE(v.ecoute());
+    EXPECT_FALSE(veille::reglages_gardes().pause);
+
+    // The input menu: the default input first and chosen; another one chosen is kept.
+    emit v.menu_entrees()->aboutToShow();
+    auto entrees = v.menu_entrees()->actions();
+    ASSERT_FALSE(entrees.isEmpty());
+    EXPECT_EQ(entrees.front()->text(), "Entrée par défaut");
+    EXPECT_TRUE(entrees.front()->isChecked());
+    if (entrees.size() > 1) {
+        entrees[1]->trigger();
+        EXPECT_EQ(veille::reglages_gardes().entree, entrees[1]->data().toString());
+        EXPECT_TRUE(v.ecoute());
+    }
+
+    const QString autostart = veille::chemin_demarrage();
+    EXPECT_FALSE(QFile::exists(autostart));
+    v.action_demarrage()->trigger();
+    QFile f(autostart);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << autostart.toStdString();
+    const QString contenu = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(contenu.contains(" --veille\n")) << contenu.toStdString();
+    EXPECT_TRUE(contenu.startsWith("[Desktop Entry]\n"));
+    v.action_demarrage()->trigger();
+    EXPECT_FALSE(QFile::exists(autostart));
+
+    v.action_historique()->trigger();
+    ASSERT_TRUE(v.fenetre());
+    EXPECT_TRUE(v.fenetre()->isVisible());
+}
+
+// Records the tel: links opened.
+class Telephone : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> ouverts;
+public slots:
+    void ouvrir(const QUrl& u) { ouverts << u; }
+};
+
+TEST_F(Essai, RechercheCopieExportEtRappel) {
+    appels::Historique h(r.historique.toStdString());
+    const std::pair<const char*, const char*> appels_[] = {
+        {"0612345678", "DUPONT"}, {"0698765432", "MARTIN, \"fils\""}, {"0144556677", "<b>X</b>\x1B"}};
+    int k = 0;
+    for (const auto& [numero, nom] : appels_) {
+        appels::Appel a;
+        a.heure = "2027-01-01T10:00:0" + std::to_string(k) + ".000+01:00";
+        a.numero = numero;
+        a.nom_reseau = appels::visible(nom);
+        a.debut_s = ++k;
+        h.ajouter(a);
+    }
+    veille::FenetreHistorique f(h, "FR");
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.modele().rowCount(), 3);
+    auto* recherche = f.findChild<QLineEdit*>("recherche");
+    QTest::keyClicks(recherche, "mart");
+    ASSERT_EQ(f.modele().rowCount(), 1);
+    EXPECT_EQ(f.modele().texte(0, veille::Colonne::nom), "MARTIN, \"fils\"");
+    recherche->clear();
+    ASSERT_EQ(f.modele().rowCount(), 3);
+    EXPECT_EQ(f.modele().texte(0, veille::Colonne::nom), "<b>X</b>\\x1B");
+
+    // Click on the second row (0698765432), copy.
+    auto* table = f.table();
+    const QRect cellule = table->visualRect(f.modele().index(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellule.center());
+    QTest::mouseClick(f.findChild<QPushButton*>("copier"), Qt::LeftButton);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("06 98 76 54 32\tMARTIN, \"fils\"")) 
+        << QApplication::clipboard()->text().toStdString();
+
+    Telephone tel;
+    QDesktopServices::setUrlHandler("tel", &tel, "ouvrir");
+    QTest::mouseClick(f.findChild<QPushButton*>("rappeler"), Qt::LeftButton);
+    ASSERT_EQ(tel.ouverts.size(), 1);
+    EXPECT_EQ(tel.ouverts.front().toString(), "tel:+33698765432");
+    QDesktopServices::unsetUrlHandler("tel");
+
+    // Export of the selected row through the real dialog.
+    const QString csv = QString::fromStdString((dossier / "export.csv").string());
+    tests_qt::repondre_fichier(csv);
+    QTest::mouseClick(f.findChild<QPushButton*>("exporter"), Qt::LeftButton);
+    QFile e(csv);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(e.readAll()),
+              "Heure,Numéro,Nom,Nom du réseau,Nom du carnet,Norme,Contrôle\r\n"
+              "2027-01-01 10:00:01,06 98 76 54 32,\"MARTIN, \"\"fils\"\"\",\"MARTIN, \"\"fils\"\"\",,,faux\r\n");
+}
+
+}  // namespace
+
+#include "test_veille.moc"
