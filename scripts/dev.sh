@@ -19,7 +19,7 @@ paquets=(
   libsndfile1-dev libspandsp-dev libsamplerate0-dev libvorbis-dev libogg-dev libfftw3-dev
   minimodem sox
   pulseaudio pulseaudio-utils mosquitto mosquitto-clients
-  xvfb openbox xdotool x11-utils x11-apps imagemagick dbus dbus-x11 dunst libnotify-bin
+  xvfb openbox xdotool x11-utils x11-apps imagemagick dbus dbus-x11 dunst libnotify-bin trayer
   espeak-ng bsdutils
   clang libclang-rt-14-dev
   dpkg-dev file man-db bash-completion desktop-file-utils
