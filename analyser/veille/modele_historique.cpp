@@ -27,6 +27,15 @@ const char* titre(Colonne c) {
     return "";
 }
 
+// The standard's code as the receiver's JSON gives it, as the receiver's text names it.
+QString nom_norme(const std::string& code) {
+    static const std::pair<const char*, const char*> noms[] = {
+        {"v23", "V.23"}, {"bell202", "Bell 202"}, {"dtmf", "DTMF"}, {"tdd", "TDD"}};
+    for (const auto& [c, n] : noms)
+        if (code == c) return n;
+    return QString::fromStdString(code);
+}
+
 QString champ_csv(const QString& v) {
     if (!v.contains(',') && !v.contains('"') && !v.contains('\n') && !v.contains(';')) return v;
     QString s = v;
@@ -57,7 +66,7 @@ QString ModeleHistorique::texte(int ligne, Colonne c) const {
     case Colonne::nom: return q(appels::nom_affiche(a));
     case Colonne::nom_reseau: return q(a.nom_reseau);
     case Colonne::nom_carnet: return q(a.nom_carnet);
-    case Colonne::norme: return q(a.norme);
+    case Colonne::norme: return nom_norme(a.norme);
     case Colonne::controle: return a.controle_ok ? t::controle_ok : t::controle_echec;
     }
     return {};

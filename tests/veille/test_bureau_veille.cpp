@@ -1,7 +1,7 @@
 // The watcher on a desktop as a person has it: Xvfb with openbox, a tray (trayer), a D-Bus session bus and a
 // notification service (dunst) started by the test, SDL's disk capture feeding three calls (one named from the
-// vCard, one by the network, one withheld). Three notifications come with the right number and name (read
-// back with dunstctl); the tray icon's menu, opened with a right click, opens the history; started again over
+// vCard, one by the network, one withheld), and one whose name is markup. Each notification comes with the
+// right number and name (read back with dunstctl), the markup shown as text; the tray icon's menu, opened with a right click, opens the history; started again over
 // a silent input, the watcher shows the history and announces nothing new.
 #include "bureau.h"
 #include "dossier_temporaire.h"
@@ -74,13 +74,14 @@ TEST(BureauVeille, TroisNotificationsMenuEtHistorique) {
     const std::string c =
         "{ " + tav + " --norme etsi --numero 0612345678 --nom RESEAU1 --format s16 -o -; head -c 16000 /dev/zero; " +
         tav + " --norme etsi --numero 0698765432 --nom MARTIN --format s16 -o -; head -c 16000 /dev/zero; " + tav +
-        " --norme etsi --absence-numero P --absence-nom P --format s16 -o -; head -c 32000 /dev/zero; } | sox -t raw "
+        " --norme etsi --absence-numero P --absence-nom P --format s16 -o -; head -c 16000 /dev/zero; " + tav +
+        " --norme etsi --numero 0611111111 --nom '<i>A&B</i>' --format s16 -o -; head -c 32000 /dev/zero; } | sox -t raw "
         "-e signed -b 16 -r 8000 -c 1 - -t raw -e float -b 32 -r 48000 -c 1 '" + entree.string() + "'";
     ASSERT_EQ(std::system(c.c_str()), 0);
     ASSERT_EQ(std::system(("head -c 1920000 /dev/zero > '" + silence.string() + "'").c_str()), 0);
 
     auto v = veille(d.chemin, entree, {});
-    ASSERT_TRUE(attendre([] { return compte("displayed") + compte("history") >= 3; }, 30s))
+    ASSERT_TRUE(attendre([] { return compte("displayed") + compte("history") >= 4; }, 30s))
         << sortie("cat '" + (d.chemin / "veille.log").string() + "'");
     std::this_thread::sleep_for(300ms);
     (void)sortie("import -window root '" + std::string(DOSSIER_CAPTURE) + "/veille_notifications.png'");
@@ -98,8 +99,12 @@ TEST(BureauVeille, TroisNotificationsMenuEtHistorique) {
     ASSERT_FALSE(h.is_discarded());
     std::vector<std::pair<std::string, std::string>> vues;
     for (const auto& n : h["data"][0]) vues.emplace_back(n["summary"]["data"], n["body"]["data"]);
-    ASSERT_EQ(vues.size(), 3u);
+    ASSERT_EQ(vues.size(), 4u);
     std::sort(vues.begin(), vues.end());
+    // The name is text, never markup: dunst reads the body as markup and is sent its entities.
+    EXPECT_EQ(vues[0].first, "Appel : 06 11 11 11 11");
+    EXPECT_EQ(vues[0].second.substr(0, vues[0].second.find('\n')), "&lt;i&gt;A&amp;B&lt;/i&gt;");
+    vues.erase(vues.begin());
     EXPECT_EQ(vues[0].first, "Appel : 06 12 34 56 78");
     EXPECT_EQ(vues[0].second.substr(0, vues[0].second.find('\n')), "Jean Dupont (mobile)");
     EXPECT_NE(vues[0].second.find("nom du réseau : RESEAU1"), std::string::npos) << vues[0].second;
