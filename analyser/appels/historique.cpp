@@ -181,7 +181,7 @@ std::vector<AppelGarde> Historique::appels(const std::string& filtre) const {
     return liste;
 }
 
-int Historique::importer_journal(const std::string& chemin) {
+int Historique::importer_journal(const std::string& chemin, const std::function<void(Appel&)>& completer) {
     std::ifstream in(chemin, std::ios::binary);
     if (!in) throw ErreurHistorique{t::journal_illisible + visible(chemin)};
     std::string premiere;
@@ -205,8 +205,10 @@ int Historique::importer_journal(const std::string& chemin) {
         lu += static_cast<std::int64_t>(ligne.size()) + 1;
         const auto j = nlohmann::json::parse(ligne, nullptr, false);
         if (j.is_discarded()) continue;
-        if (const auto a = appel_de_json(j))
+        if (auto a = appel_de_json(j)) {
+            if (completer) completer(*a);
             if (inserer(*a)) ++nouveaux;
+        }
     }
     Requete r(base_, "INSERT OR REPLACE INTO journaux (chemin, octets, premiere_ligne) VALUES (?1, ?2, ?3)");
     r.texte(1, chemin);

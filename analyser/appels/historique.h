@@ -8,6 +8,7 @@
 #include "appel.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,9 @@ public:
     // Newest first; `filtre` non-empty: those whose number or names hold it (case-insensitive for ASCII).
     std::vector<AppelGarde> appels(const std::string& filtre = "") const;
 
-    // The calls of a --journal file not imported yet; how many were new. Throws ErreurHistorique when the
-    // file cannot be read.
-    int importer_journal(const std::string& chemin);
+    // The calls of a --journal file not imported yet, each completed by `completer` when given (the book's
+    // name); how many were new. Throws ErreurHistorique when the file cannot be read.
+    int importer_journal(const std::string& chemin, const std::function<void(Appel&)>& completer = {});
 
     // "ok" when SQLite finds the file sound.
     std::string verifier() const;

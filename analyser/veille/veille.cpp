@@ -72,18 +72,18 @@ QString chemin_demarrage() {
 
 Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(std::move(r)) {
     historique_ = std::make_unique<appels::Historique>(reglages_.historique.toStdString());
-    for (const auto& j : reglages_.journaux) {
-        try {
-            historique_->importer_journal(j.toStdString());
-        } catch (const appels::ErreurHistorique& e) {
-            dire(t::import + e.texte);
-        }
-    }
     if (!reglages_.carnet.isEmpty()) {
         carnet_ = std::make_unique<appels::Carnet>(reglages_.pays.toStdString());
         carnet_->charger(reglages_.carnet.toStdString());
     } else if (!appels::pays_connu(reglages_.pays.toUpper().toStdString())) {
         throw appels::ErreurCarnet{std::string("pays inconnu : ") + reglages_.pays.toStdString()};
+    }
+    for (const auto& j : reglages_.journaux) {
+        try {
+            historique_->importer_journal(j.toStdString(), [this](appels::Appel& a) { nommer(a); });
+        } catch (const appels::ErreurHistorique& e) {
+            dire(t::import + e.texte);
+        }
     }
     if (!reglages_.mqtt.isEmpty()) {
         const auto a = appels::lire_adresse_mqtt(reglages_.mqtt.toStdString());
@@ -213,12 +213,16 @@ void Veille::montrer_historique() {
     fenetre_->activateWindow();
 }
 
+void Veille::nommer(appels::Appel& a) const {
+    if (carnet_ && !a.numero.empty())
+        if (const auto c = carnet_->chercher(a.numero)) a.nom_carnet = appels::nom_et_type(*c);
+}
+
 void Veille::recevoir(const QByteArray& json) {
     const auto j = nlohmann::json::parse(json.toStdString(), nullptr, false);
     auto a = appels::appel_de_json(j);
     if (!a) return;
-    if (carnet_ && !a->numero.empty())
-        if (const auto c = carnet_->chercher(a->numero)) a->nom_carnet = appels::nom_et_type(*c);
+    nommer(*a);
     // Committed before it is told: a call notified is on the disk.
     try {
         historique_->ajouter(*a);

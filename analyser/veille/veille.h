@@ -76,6 +76,7 @@ signals:
 private:
     void demarrer();
     void arreter();
+    void nommer(appels::Appel& a) const;  // the book's name, when it has the number
     void remplir_entrees();
     void infobulle(const QString& texte);
 

@@ -7,6 +7,7 @@
 
 #include "analyser/appels/nettoyage.h"
 
+#include "processus.h"
 #include "qt_commun.h"
 
 #include <QAction>
@@ -23,9 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -140,6 +146,56 @@ TEST_F(Essai, MenuPauseEntreeEtDemarrage) {
     v.action_historique()->trigger();
     ASSERT_TRUE(v.fenetre());
     EXPECT_TRUE(v.fenetre()->isVisible());
+}
+
+int port_libre() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// A journal --journal wrote is shown once however often the watcher starts; each call heard goes to the broker.
+TEST_F(Essai, JournalImporteEtAppelsSurMqtt) {
+    const auto journal = dossier / "appels.jsonl";
+    nlohmann::json ligne = {{"fichier", "ligne.wav"},          {"heure", "2026-12-31T08:00:00.000+01:00"},
+                            {"debut_s", 1.5},                  {"canal", 1},
+                            {"norme", "v23"},                  {"controle_ok", true},
+                            {"libelle_message", "établissement d'appel"},
+                            {"champs", {{{"type", 2}, {"libelle", "numéro de l'appelant"}, {"valeur", "0612345678"}}}}};
+    std::ofstream(journal) << ligne.dump() << '\n';
+    r.journaux << QString::fromStdString(journal.string());
+    const int port = port_libre();
+    const std::string p = std::to_string(port);
+    std::ofstream(dossier / "m.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    essais::EnfantInteractif courtier({"/usr/sbin/mosquitto", "-c", (dossier / "m.conf").string()});
+    essais::EnfantInteractif abonne({"/bin/sh", "-c",
+                                     "for i in $(seq 100); do mosquitto_sub -h 127.0.0.1 -p " + p +
+                                         " -t veille/appels -C 3 -W 60 && exit 0; sleep 0.1; done; exit 1"});
+    QTest::qWait(500);
+    r.mqtt = QString::fromStdString("mqtt://127.0.0.1:" + p + "/veille/appels");
+    for (int fois = 0; fois < 2; ++fois) {
+        r.pause = fois == 0;
+        veille::Veille v(r);
+        v.montrer_historique();
+        EXPECT_EQ(v.fenetre()->modele().rowCount(), 1);
+        EXPECT_EQ(v.fenetre()->modele().texte(0, veille::Colonne::nom), "Jean Dupont (mobile)");
+    }
+    ecrire_ligne(dossier / "entree.raw");
+    r.pause = false;
+    veille::Veille v(r);
+    EXPECT_TRUE(tests_qt::attendre([&] { return v.appels_annonces() >= 3; }, 30000)) << v.appels_annonces();
+    std::string recu;
+    EXPECT_EQ(abonne.attendre(&recu), 0) << abonne.erreurs();
+    EXPECT_NE(recu.find("\"numero_e164\":\"+33612345678\""), std::string::npos) << recu;
+    EXPECT_NE(recu.find("\"nom\":\"MARTIN\""), std::string::npos) << recu;
+    EXPECT_NE(recu.find("\"absence_numero\":\"secret\""), std::string::npos) << recu;
+    courtier.signaler(SIGTERM);
 }
 
 // Records the tel: links opened.
