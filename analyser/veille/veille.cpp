@@ -132,6 +132,7 @@ void Veille::demarrer() {
     ecoute_ = new EcouteVeille(reglages_.entree, this);
     connect(ecoute_, &EcouteVeille::appel, this, &Veille::recevoir);
     connect(ecoute_, &EcouteVeille::etat, this, [this](bool ouverte, const QString&) {
+        entree_ouverte_ = ouverte;
         const QString nom = reglages_.entree.isEmpty() ? QString::fromUtf8(t::entree_defaut) : reglages_.entree;
         infobulle(ouverte ? QString::fromUtf8(t::info_ecoute) + nom : QString::fromUtf8(t::info_perdue));
     });
@@ -144,6 +145,7 @@ void Veille::arreter() {
     ecoute_->wait();
     delete ecoute_;
     ecoute_ = nullptr;
+    entree_ouverte_ = false;
 }
 
 void Veille::remplir_entrees() {

@@ -61,6 +61,7 @@ public:
     FenetreHistorique* fenetre() const { return fenetre_; }
     appels::Historique& historique() { return *historique_; }
     bool ecoute() const { return ecoute_ != nullptr; }
+    bool entree_ouverte() const { return entree_ouverte_; }
     int appels_annonces() const { return annonces_; }
 
     void montrer_historique();
@@ -93,6 +94,7 @@ private:
     QAction *historique_action_, *pause_, *demarrage_, *quitter_;
     QPointer<FenetreHistorique> fenetre_;
     int annonces_ = 0;
+    bool entree_ouverte_ = false;
 };
 
 // ostrevy --veille [options]: the watcher until Quitter. Exit 2 on a usage error, 1 when it cannot start.

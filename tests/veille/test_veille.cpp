@@ -110,6 +110,44 @@ TEST_F(Essai, EntreeAbsentePuisPresente) {
     EXPECT_TRUE(tests_qt::attendre([&] { return v.appels_annonces() >= 3; }, 30000)) << v.appels_annonces();
 }
 
+// Through a real sound server: the server stopped while the watcher listens, then started again; the watcher
+// says the input is lost, opens it again by itself and hears the next call.
+TEST_F(Essai, ServeurSonPerduPuisRetrouve) {
+    const std::string env = "XDG_RUNTIME_DIR='" + dossier.string() + "' HOME='" + dossier.string() + "' ";
+    auto demarrer = [&] {
+        return std::system((env +
+                            "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
+                            "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
+                            ">/dev/null 2>&1 && " + env + "pactl set-default-source ligne.monitor")
+                               .c_str());
+    };
+    ASSERT_EQ(demarrer(), 0);
+    struct Arret {
+        std::string env;
+        ~Arret() { (void)std::system((env + "pulseaudio --kill >/dev/null 2>&1").c_str()); }
+    } arret{env};
+    const auto salve = dossier / "salve.wav";
+    ASSERT_EQ(std::system((std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0677777777 --freq 48000 -o '" +
+                           salve.string() + "'").c_str()),
+              0);
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    ::setenv("XDG_RUNTIME_DIR", dossier.c_str(), 1);
+    veille::Veille v(r);
+    auto entendre = [&](int n) {
+        if (!tests_qt::attendre([&] { return v.entree_ouverte(); }, 10000)) return false;
+        QTest::qWait(1000);
+        EXPECT_EQ(std::system((env + "paplay -d ligne '" + salve.string() + "'").c_str()), 0);
+        return tests_qt::attendre([&] { return v.appels_annonces() >= n; }, 10000);
+    };
+    ASSERT_TRUE(entendre(1));
+    ASSERT_EQ(std::system((env + "pulseaudio --kill").c_str()), 0);
+    ASSERT_TRUE(tests_qt::attendre([&] { return !v.entree_ouverte(); }, 10000));
+    QTest::qWait(1500);  // tried again while the server is away
+    ASSERT_EQ(demarrer(), 0);
+    ASSERT_TRUE(entendre(2));
+    EXPECT_TRUE(v.ecoute());
+}
+
 TEST_F(Essai, MenuPauseEntreeEtDemarrage) {
     veille::Veille v(r);
     ASSERT_TRUE(v.ecoute());
