@@ -134,18 +134,25 @@ PublieurMqtt::~PublieurMqtt() {
 }
 
 void PublieurMqtt::boucle() {
+    using horloge = std::chrono::steady_clock;
     auto delai = std::chrono::seconds(1);
     for (;;) {
         {
             std::lock_guard v(verrou_);
             if (arret_) return;
         }
-        if (mosquitto_connect(client_, adresse_.hote.c_str(), adresse_.port, 30) == MOSQ_ERR_SUCCESS) {
-            delai = std::chrono::seconds(1);
+        // Non-blocking: a host that answers nothing is given up after a while, and a stop is seen at once.
+        const auto limite = horloge::now() + std::chrono::seconds(10);
+        if (mosquitto_connect_async(client_, adresse_.hote.c_str(), adresse_.port, 30) == MOSQ_ERR_SUCCESS) {
+            bool etablie = false;
             while (mosquitto_loop(client_, 100, 1) == MOSQ_ERR_SUCCESS) {
                 std::lock_guard v(verrou_);
                 if (arret_) return;
+                if (connecte_ && !etablie) delai = std::chrono::seconds(1);
+                etablie = etablie || connecte_;
+                if (!etablie && horloge::now() > limite) break;
             }
+            mosquitto_disconnect(client_);
             sur_deconnexion(client_, this, 0);  // a lost connection may not have called it
         }
         std::unique_lock v(verrou_);

@@ -36,6 +36,11 @@ QString nom_norme(const std::string& code) {
     return QString::fromStdString(code);
 }
 
+// A name that a spreadsheet would read as a formula (=, +, -, @) is given a leading quote.
+QString sans_formule(const QString& v) {
+    return !v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()) ? '\'' + v : v;
+}
+
 QString champ_csv(const QString& v) {
     if (!v.contains(',') && !v.contains('"') && !v.contains('\n') && !v.contains(';')) return v;
     QString s = v;
@@ -78,7 +83,11 @@ QString ModeleHistorique::csv(const std::vector<int>& lignes) const {
     QString s = entete.join(',') + "\r\n";
     for (int l : lignes) {
         QStringList champs;
-        for (int k = 0; k < nombre_colonnes; ++k) champs << champ_csv(texte(l, colonne(k)));
+        for (int k = 0; k < nombre_colonnes; ++k) {
+            const Colonne c = colonne(k);
+            const bool nom = c == Colonne::nom || c == Colonne::nom_reseau || c == Colonne::nom_carnet;
+            champs << champ_csv(nom ? sans_formule(texte(l, c)) : texte(l, c));
+        }
         s += champs.join(',') + "\r\n";
     }
     return s;

@@ -294,6 +294,20 @@ TEST_F(Essai, RechercheCopieExportEtRappel) {
     EXPECT_EQ(QString::fromUtf8(e.readAll()),
               "Heure,Numéro,Nom,Nom du réseau,Nom du carnet,Norme,Contrôle\r\n"
               "2027-01-01 10:00:01,06 98 76 54 32,\"MARTIN, \"\"fils\"\"\",\"MARTIN, \"\"fils\"\"\",,,faux\r\n");
+
+    // A name a spreadsheet would run as a formula is exported as text; the line's escapes stay visible.
+    EXPECT_EQ(f.modele().csv({0}).split("\r\n")[1].toStdString(),
+              "2027-01-01 10:00:02,01 44 55 66 77,<b>X</b>\\x1B,<b>X</b>\\x1B,,,faux");
+    {
+        appels::Appel a;
+        a.heure = "2027-01-01T11:00:00.000+01:00";
+        a.numero = "0655555555";
+        a.nom_reseau = "=HYPERLINK(\"x\")";
+        h.ajouter(a);
+        f.recharger();
+        EXPECT_EQ(f.modele().csv({0}).split("\r\n")[1].toStdString(),
+                  "2027-01-01 11:00:00,06 55 55 55 55,\"'=HYPERLINK(\"\"x\"\")\",\"'=HYPERLINK(\"\"x\"\")\",,,faux");
+    }
 }
 
 }  // namespace
