@@ -4,6 +4,8 @@
 #include "fichiers_essai.h"
 #include "../receiver/outils_recepteur.h"
 
+#include "analyser/appels/appel.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -99,6 +101,29 @@ TEST(CliCarnet, ErreursDUsageEtDeFichier) {
         EXPECT_EQ(s.statut, statut) << options[0] << s.erreurs;
         EXPECT_EQ(s.sortie, "");
         EXPECT_EQ(s.erreurs.rfind("ostrevy-cli : ", 0), 0u) << s.erreurs;
+    }
+}
+
+// What each standard says of a missing number, read back from the receiver's own JSON Lines.
+TEST(CliCarnet, AbsencesDeChaqueNorme) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"etsi --absence-numero O", "numéro indisponible"},
+        {"etsi --absence-numero P", "numéro masqué"},
+        {"bellcore --trame sdmf --absence-numero O", "numéro indisponible"},
+        {"bellcore --absence-numero P", "numéro masqué"},
+        {"dtmf --absence-numero O", "numéro indisponible"},
+        {"dtmf --absence-numero P", "numéro masqué"},
+        {"etsi --numero 0612345678", ""},
+    };
+    for (const auto& [options, attendu] : cas) {
+        auto s = lancer({"/bin/sh", "-c",
+                         std::string(CHEMIN_TAVOLIN_CLI) + " --norme " + options + " --format s16 -o - | " +
+                             CHEMIN_OSTREVY_CLI + " --recepteur --jsonl --brut s16 -"});
+        const auto l = lignes(s.sortie);
+        ASSERT_EQ(l.size(), 1u) << options << s.erreurs;
+        const auto a = appels::appel_de_json(nlohmann::json::parse(l[0]));
+        ASSERT_TRUE(a) << options;
+        EXPECT_EQ(appels::absence_numero_affichee(*a), attendu) << options;
     }
 }
 
