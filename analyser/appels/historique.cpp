@@ -98,7 +98,7 @@ Historique::Historique(const std::string& chemin) {
     if (!dossier.empty()) std::filesystem::create_directories(dossier, e);
     if (sqlite3_open_v2(chemin.c_str(), &base_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        const std::string raison = base_ ? sqlite3_errmsg(base_) : "mémoire insuffisante";
+        const std::string raison = base_ ? sqlite3_errmsg(base_) : t::memoire_insuffisante;
         sqlite3_close(base_);
         base_ = nullptr;
         throw ErreurHistorique{t::historique_illisible + visible(chemin) + " : " + raison};

@@ -22,6 +22,7 @@ inline constexpr const char* nom_reseau = "nom du réseau : ";
 
 // History.
 inline constexpr const char* historique_illisible = "historique : ";
+inline constexpr const char* memoire_insuffisante = "mémoire insuffisante";
 inline constexpr const char* journal_illisible = "journal illisible : ";
 
 // MQTT.

@@ -44,6 +44,15 @@ inline constexpr const char* nombre_appels = " appel(s)";
 
 // Command line and errors (standard error).
 inline constexpr const char* prefixe = "ostrevy : ";
+inline constexpr const char* option_inconnue = "option inconnue : ";
+inline constexpr const char* deja_en_veille = "déjà en veille dans cette session";
+inline constexpr const char* demarrage_impossible = "lancement à l'ouverture de session : ";
+inline constexpr const char* sans_zone_notification =
+    "pas de zone de notification sur ce bureau : les appels sont annoncés et gardés, le menu n'est pas montré";
+// The start-at-login entry, up to its Exec= value (the program's path, then " --veille").
+inline constexpr const char* entree_demarrage =
+    "[Desktop Entry]\nType=Application\nName=Ostrevy veille\n"
+    "Comment=Annonce chaque appel de la ligne et le garde dans l'historique\nExec=";
 inline constexpr const char* valeur_manquante = "valeur manquante : ";
 inline constexpr const char* service_absent = "service de notification absent : ";
 inline constexpr const char* import = "import ";

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QSaveFile>
 #include <QSettings>
@@ -76,7 +78,7 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
         carnet_ = std::make_unique<appels::Carnet>(reglages_.pays.toStdString());
         carnet_->charger(reglages_.carnet.toStdString());
     } else if (!appels::pays_connu(reglages_.pays.toUpper().toStdString())) {
-        throw appels::ErreurCarnet{std::string("pays inconnu : ") + reglages_.pays.toStdString()};
+        throw appels::ErreurCarnet{appels::textes::pays_inconnu + reglages_.pays.toStdString()};
     }
     for (const auto& j : reglages_.journaux) {
         try {
@@ -115,6 +117,7 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) montrer_historique();
     });
     icone_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) dire(t::sans_zone_notification);
     if (!reglages_.pause) demarrer();
     else infobulle(QString::fromUtf8(t::info_pause));
 }
@@ -195,13 +198,12 @@ void Veille::lancer_a_la_connexion(bool oui) {
     QDir().mkpath(QFileInfo(chemin).path());
     QSaveFile f(chemin);
     if (f.open(QIODevice::WriteOnly)) {
-        f.write("[Desktop Entry]\nType=Application\nName=Ostrevy veille\n"
-                "Comment=Annonce chaque appel de la ligne et le garde dans l'historique\nExec=");
+        f.write(t::entree_demarrage);
         f.write(QFile::encodeName(QCoreApplication::applicationFilePath()));
         f.write(" --veille\nIcon=ostrevy-recepteur\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
         if (f.commit()) return;
     }
-    dire(("autostart : " + chemin + " : " + f.errorString()).toStdString());
+    dire((QString::fromUtf8(t::demarrage_impossible) + chemin + " : " + f.errorString()).toStdString());
 }
 
 void Veille::montrer_historique() {
@@ -263,7 +265,7 @@ int lancer_veille(QApplication& app, int argc, char** argv) {
         }
         if (arg != "--carnet" && arg != "--pays" && arg != "--mqtt" && arg != "--entree-son" && arg != "--historique" &&
             arg != "--importer") {
-            std::fprintf(stderr, "%soption inconnue : %s\n", t::prefixe, arg.c_str());
+            std::fprintf(stderr, "%s%s%s\n", t::prefixe, t::option_inconnue, arg.c_str());
             return 2;
         }
         v = valeur();
@@ -280,6 +282,20 @@ int lancer_veille(QApplication& app, int argc, char** argv) {
     }
     for (const auto& j : journaux)
         if (!r.journaux.contains(j)) r.journaux << j;
+    // One watcher per session: a second start asks the first to show its history, and ends.
+    const QString canal = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/" +
+                          QString::fromUtf8(t::nom_application);
+    {
+        QLocalSocket premier;
+        premier.connectToServer(canal);
+        if (premier.waitForConnected(1000)) {
+            premier.write(montrer ? "historique\n" : "\n");
+            premier.waitForBytesWritten(1000);
+            premier.disconnectFromServer();
+            dire(t::deja_en_veille);
+            return 0;
+        }
+    }
     plateforme::preparer_application(app, t::titre);
     QGuiApplication::setDesktopFileName(QString::fromUtf8(t::nom_application));
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
@@ -298,6 +314,17 @@ int lancer_veille(QApplication& app, int argc, char** argv) {
         return 2;
     }
     garder(r);
+    QLocalServer serveur;
+    QLocalServer::removeServer(canal);  // left by a watcher that was killed
+    serveur.listen(canal);
+    QObject::connect(&serveur, &QLocalServer::newConnection, v.get(), [&serveur, &v] {
+        while (QLocalSocket* s = serveur.nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::readyRead, v.get(), [s, &v] {
+                if (s->readLine().trimmed() == "historique") v->montrer_historique();
+            });
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
     if (montrer) QTimer::singleShot(0, v.get(), [&v] { v->montrer_historique(); });
     return app.exec();
 }

@@ -92,6 +92,22 @@ TEST(BureauVeille, TroisNotificationsMenuEtHistorique) {
     (void)sortie("import -window root '" + std::string(DOSSIER_CAPTURE) + "/veille_menu.png'");
     xdotool("mousemove 60 21 click 1");
     EXPECT_TRUE(attendre([] { return !fenetre("Historique des appels").empty(); })) << "menu : historique";
+    // Its "Fermer" button, at the foot of its right side.
+    const std::string h1 = fenetre("Historique des appels");
+    const auto geometrie = sortie("xdotool getwindowgeometry --shell " + h1 + " | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2");
+    const int largeur = std::atoi(geometrie.c_str()), hauteur = std::atoi(geometrie.substr(geometrie.find('\n') + 1).c_str());
+    xdotool("mousemove --window " + h1 + " " + std::to_string(largeur - 50) + " " + std::to_string(hauteur - 22) +
+            " click 1");
+    EXPECT_TRUE(attendre([] { return fenetre("Historique des appels").empty(); }));
+    // A second start while it watches: the first shows its history, the second ends at once.
+    {
+        auto deuxieme = veille(d.chemin, silence, {"--montrer-historique"});
+        int statut = -1;
+        EXPECT_TRUE(attendre([&] { return ::waitpid(deuxieme.pid, &statut, WNOHANG) == deuxieme.pid; }));
+        deuxieme.pid = -1;
+        EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
+        EXPECT_TRUE(attendre([] { return !fenetre("Historique des appels").empty(); })) << "second start";
+    }
     arreter(v);
 
     (void)sortie("dunstctl close-all");
