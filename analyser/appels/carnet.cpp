@@ -147,7 +147,7 @@ int hex(char c) {
 std::string quoted_printable(const std::string& v) {
     std::string s;
     for (std::size_t k = 0; k < v.size(); ++k) {
-        if (v[k] == '=' && k + 2 < v.size() + 0 && hex(v[k + 1]) >= 0 && hex(v[k + 2]) >= 0) {
+        if (v[k] == '=' && k + 2 < v.size() && hex(v[k + 1]) >= 0 && hex(v[k + 2]) >= 0) {
             s += static_cast<char>(hex(v[k + 1]) * 16 + hex(v[k + 2]));
             k += 2;
         } else {

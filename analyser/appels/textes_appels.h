@@ -27,7 +27,7 @@ inline constexpr const char* journal_illisible = "journal illisible : ";
 
 // MQTT.
 inline constexpr const char* adresse_mqtt_incorrecte = "adresse MQTT incorrecte (mqtt://hôte[:port][/sujet]) : ";
-inline constexpr const char* mqtt_non_publies = " appel(s) non publiés sur le courtier MQTT";
+inline constexpr const char* mqtt_non_publies = " appel(s) non publiés, le courtier n'a pas répondu";
 inline constexpr const char* capteur_ha = "Dernier appel";
 
 }  // namespace appels::textes

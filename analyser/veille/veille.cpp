@@ -124,6 +124,7 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
 
 Veille::~Veille() {
     arreter();
+    if (mqtt_) mqtt_->vider(std::chrono::seconds(2));  // the calls heard last, if the broker is there
     delete fenetre_;
     delete menu_;
 }

@@ -139,6 +139,16 @@ int port_libre() {
     return ntohs(a.sin_port);
 }
 
+// No broker on the port: the results are written as ever, the calls not published are told, the status is 1.
+TEST(CliMqtt, CourtierAbsentDit) {
+    Ligne l;
+    const std::string p = std::to_string(port_libre());
+    auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--mqtt", "mqtt://127.0.0.1:" + p, l.wav.string()});
+    EXPECT_EQ(s.statut, 1);
+    EXPECT_NE(s.sortie.find("0698765432"), std::string::npos) << s.sortie;
+    EXPECT_EQ(s.erreurs, "ostrevy-cli : MQTT : 3 appel(s) non publiés, le courtier n'a pas répondu\n");
+}
+
 TEST(CliMqtt, ChaqueAppelAuCourtier) {
     const std::string courtier = fs::exists("/usr/sbin/mosquitto") ? "/usr/sbin/mosquitto" : "mosquitto";
     Ligne l;
