@@ -305,8 +305,11 @@ void Carnet::lire_vcard(std::string_view contenu) {
             // Family; Given; Additional; Prefixes; Suffixes.
             const auto c = composantes(valeur_texte(*p));
             std::string nom;
-            for (std::size_t k : {std::size_t{3}, std::size_t{1}, std::size_t{2}, std::size_t{0}, std::size_t{4}})
-                if (k < c.size() && !sans_blancs(c[k]).empty()) nom += (nom.empty() ? "" : " ") + std::string(sans_blancs(c[k]));
+            for (std::size_t k : {std::size_t{3}, std::size_t{1}, std::size_t{2}, std::size_t{0}, std::size_t{4}}) {
+                if (k >= c.size() || sans_blancs(c[k]).empty()) continue;
+                if (!nom.empty()) nom += ' ';
+                nom.append(sans_blancs(c[k]));
+            }
             n = nom;
         } else if (p->nom == "TEL") {
             std::string v = valeur_texte(*p);
