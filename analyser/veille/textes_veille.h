@@ -14,9 +14,19 @@ inline constexpr const char* info_perdue = "Ostrevy veille : entrée son perdue,
 inline constexpr const char* menu_historique = "Historique des appels…";
 inline constexpr const char* menu_entree = "Entrée son";
 inline constexpr const char* entree_defaut = "Entrée par défaut";
+inline constexpr const char* menu_reglages = "Réglages…";
 inline constexpr const char* menu_pause = "Pause";
 inline constexpr const char* menu_demarrage = "Lancer à l'ouverture de session";
 inline constexpr const char* menu_quitter = "Quitter";
+
+// Settings.
+inline constexpr const char* titre_reglages = "Réglages de la veille — Ostrevy";
+inline constexpr const char* etiquette_carnet = "Carnet d'adresses :";
+inline constexpr const char* etiquette_pays = "Pays des numéros :";
+inline constexpr const char* etiquette_mqtt = "Courtier MQTT :";
+inline constexpr const char* carnet_aucun = "aucun (vCard ou CSV nom,numéro)";
+inline constexpr const char* parcourir = "Parcourir…";
+inline constexpr const char* filtre_carnet = "Carnets (*.vcf *.vcard *.csv);;Tous les fichiers (*)";
 
 // Notification.
 inline constexpr const char* appel_de = "Appel : ";

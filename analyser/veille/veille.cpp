@@ -1,8 +1,10 @@
 #include "veille.h"
 
+#include "dialogue_reglages.h"
 #include "fenetre_historique.h"
 #include "textes_veille.h"
 
+#include "analyser/appels/nettoyage.h"
 #include "platform/application.h"
 #include "platform/capture.h"
 #include "resources/ressources.h"
@@ -100,6 +102,7 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
     groupe_entrees_ = new QActionGroup(this);
     connect(entrees_, &QMenu::aboutToShow, this, &Veille::remplir_entrees);
     remplir_entrees();
+    reglages_action_ = menu_->addAction(QString::fromUtf8(t::menu_reglages), this, &Veille::montrer_reglages);
     pause_ = menu_->addAction(QString::fromUtf8(t::menu_pause));
     pause_->setCheckable(true);
     pause_->setChecked(reglages_.pause);
@@ -205,6 +208,40 @@ void Veille::lancer_a_la_connexion(bool oui) {
         if (f.commit()) return;
     }
     dire((QString::fromUtf8(t::demarrage_impossible) + chemin + " : " + f.errorString()).toStdString());
+}
+
+void Veille::montrer_reglages() {
+    DialogueReglages d(reglages_.carnet, reglages_.pays, reglages_.mqtt,
+                       [this](const QString& c, const QString& p, const QString& m) { return appliquer(c, p, m); });
+    d.exec();
+}
+
+std::string Veille::appliquer(const QString& carnet, const QString& pays, const QString& mqtt) {
+    const std::string code = pays.toUpper().toStdString();
+    if (!appels::pays_connu(code)) return appels::textes::pays_inconnu + appels::visible(pays.toStdString());
+    std::unique_ptr<appels::Carnet> livre;
+    if (!carnet.isEmpty()) {
+        try {
+            livre = std::make_unique<appels::Carnet>(code);
+            livre->charger(carnet.toStdString());
+        } catch (const appels::ErreurCarnet& e) {
+            return appels::visible(carnet.toStdString()) + " : " + e.texte;
+        }
+    }
+    std::optional<appels::AdresseMqtt> adresse;
+    if (!mqtt.isEmpty() && !(adresse = appels::lire_adresse_mqtt(mqtt.toStdString())))
+        return appels::textes::adresse_mqtt_incorrecte + appels::visible(mqtt.toStdString());
+    carnet_ = std::move(livre);
+    if (mqtt != reglages_.mqtt) {
+        if (mqtt_) mqtt_->vider(std::chrono::seconds(2));
+        mqtt_ = adresse ? std::make_unique<appels::PublieurMqtt>(*adresse) : nullptr;
+    }
+    reglages_.carnet = carnet;
+    reglages_.pays = QString::fromStdString(code);
+    reglages_.mqtt = mqtt;
+    garder(reglages_);
+    delete fenetre_;  // shown again with the new country
+    return "";
 }
 
 void Veille::montrer_historique() {

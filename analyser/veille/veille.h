@@ -54,6 +54,7 @@ public:
 
     QMenu* menu() const { return menu_; }
     QAction* action_historique() const { return historique_action_; }
+    QAction* action_reglages() const { return reglages_action_; }
     QAction* action_pause() const { return pause_; }
     QAction* action_demarrage() const { return demarrage_; }
     QAction* action_quitter() const { return quitter_; }
@@ -68,6 +69,9 @@ public:
     void mettre_en_pause(bool pause);
     void choisir_entree(const QString& entree);
     void lancer_a_la_connexion(bool oui);
+    void montrer_reglages();
+    // The book, country and MQTT address, used from now on and kept; why they cannot be, or "".
+    std::string appliquer(const QString& carnet, const QString& pays, const QString& mqtt);
     // One call's JSON Lines object, as the listening gives it.
     void recevoir(const QByteArray& json);
 
@@ -91,7 +95,7 @@ private:
     QMenu* menu_ = nullptr;
     QMenu* entrees_ = nullptr;
     QActionGroup* groupe_entrees_ = nullptr;
-    QAction *historique_action_, *pause_, *demarrage_, *quitter_;
+    QAction *historique_action_, *reglages_action_, *pause_, *demarrage_, *quitter_;
     QPointer<FenetreHistorique> fenetre_;
     int annonces_ = 0;
     bool entree_ouverte_ = false;

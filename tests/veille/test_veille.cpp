@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,47 @@ TEST_F(Essai, JournalImporteEtAppelsSurMqtt) {
     EXPECT_NE(recu.find("\"nom\":\"MARTIN\""), std::string::npos) << recu;
     EXPECT_NE(recu.find("\"absence_numero\":\"secret\""), std::string::npos) << recu;
     courtier.signaler(SIGTERM);
+}
+
+// The settings dialog from the tray menu: a country refused in the error box, then the book chosen in the
+// file dialog; the next call is named from it and the choice is kept.
+TEST_F(Essai, ReglagesDepuisLeMenu) {
+    r.carnet.clear();
+    r.pause = true;
+    veille::Veille v(r);
+    tests_qt::BoiteVue boite;
+    bool fini = false;
+    tests_qt::quand_modal([](QWidget* w) { return w->objectName() == "reglages"; },
+                          [&](QWidget* d) {
+                              d->findChild<QLineEdit*>("pays")->setText("ZZ");
+                              tests_qt::repondre_boite(&boite);
+                              QTest::keyClick(d->findChild<QLineEdit*>("pays"), Qt::Key_Return);  // the box, answered
+                              EXPECT_TRUE(d->isVisible());
+                              d->findChild<QLineEdit*>("pays")->setText("fr");
+                              tests_qt::repondre_fichier(QString::fromStdString((dossier / "carnet.vcf").string()));
+                              QTest::mouseClick(d->findChild<QPushButton*>("parcourir"), Qt::LeftButton);
+                              EXPECT_EQ(d->findChild<QLineEdit*>("carnet")->text().toStdString(),
+                                        (dossier / "carnet.vcf").string());
+                              const char* captures = std::getenv("VEILLE_CAPTURES");
+                              d->grab().save(QString::fromStdString(
+                                  (captures ? fs::path(captures) : dossier).append("reglages_offscreen.png").string()));
+                              QTest::keyClick(d->findChild<QLineEdit*>("pays"), Qt::Key_Return);
+                              fini = true;
+                          });
+    v.action_reglages()->trigger();
+    EXPECT_TRUE(fini);
+    EXPECT_TRUE(boite.texte.contains("pays inconnu")) << boite.texte.toStdString();
+    const auto gardes = veille::reglages_gardes();
+    EXPECT_EQ(gardes.carnet.toStdString(), (dossier / "carnet.vcf").string());
+    EXPECT_EQ(gardes.pays, "FR");
+    nlohmann::json appel = {{"fichier", "entree"},      {"heure", "2027-01-01T12:00:00.000+01:00"},
+                            {"debut_s", 1.0},           {"canal", 1},
+                            {"norme", "v23"},           {"controle_ok", true},
+                            {"champs", {{{"libelle", "numéro de l'appelant"}, {"valeur", "0612345678"}}}}};
+    v.recevoir(QByteArray::fromStdString(appel.dump()));
+    const auto tous = v.historique().appels();
+    ASSERT_EQ(tous.size(), 1u);
+    EXPECT_EQ(tous.front().appel.nom_carnet, "Jean Dupont (mobile)");
 }
 
 // Records the tel: links opened.
