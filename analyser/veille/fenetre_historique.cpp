@@ -51,11 +51,13 @@ FenetreHistorique::FenetreHistorique(appels::Historique& historique, std::string
     copier_ = new QPushButton(QString::fromUtf8(t::copier));
     exporter_ = new QPushButton(QString::fromUtf8(t::exporter));
     rappeler_ = new QPushButton(QString::fromUtf8(t::rappeler));
+    importer_ = new QPushButton(QString::fromUtf8(t::importer));
+    importer_->setObjectName("importer");
     auto* fermer = new QPushButton(QString::fromUtf8(t::fermer));
     copier_->setObjectName("copier");
     exporter_->setObjectName("exporter");
     rappeler_->setObjectName("rappeler");
-    for (auto* b : {copier_, exporter_, rappeler_}) bas->addWidget(b);
+    for (auto* b : {copier_, exporter_, rappeler_, importer_}) bas->addWidget(b);
     bas->addStretch(1);
     bas->addWidget(fermer);
     auto* v = new QVBoxLayout(this);
@@ -68,11 +70,15 @@ FenetreHistorique::FenetreHistorique(appels::Historique& historique, std::string
     dialogue_.mode = QFileDialog::AcceptSave;
     dialogue_.filtre = QString::fromUtf8(t::filtre_csv);
     dialogue_.suffixe = "csv";
+    dialogue_journal_.nom_objet = "import_journal";
+    dialogue_journal_.fichiers = QFileDialog::ExistingFile;
+    dialogue_journal_.filtre = QString::fromUtf8(t::filtre_journal);
 
     connect(recherche_, &QLineEdit::textChanged, this, [this] { recharger(); });
     connect(copier_, &QPushButton::clicked, this, &FenetreHistorique::copier);
     connect(exporter_, &QPushButton::clicked, this, &FenetreHistorique::exporter);
     connect(rappeler_, &QPushButton::clicked, this, &FenetreHistorique::rappeler);
+    connect(importer_, &QPushButton::clicked, this, &FenetreHistorique::importer_journal);
     connect(table_, &QTableView::doubleClicked, this, &FenetreHistorique::rappeler);
     connect(fermer, &QPushButton::clicked, this, &QWidget::close);
     auto* raccourci = new QShortcut(QKeySequence::Copy, table_);
@@ -115,6 +121,13 @@ void FenetreHistorique::exporter() {
         plateforme::montrer_erreur(this, (QString::fromUtf8(t::export_impossible) + *nom + " : " + f.errorString()).toStdString());
         return;
     }
+}
+
+void FenetreHistorique::importer_journal() {
+    const auto nom = dialogue_journal_.executer(this);
+    if (!nom || !importer) return;
+    if (const std::string raison = importer(*nom); !raison.empty()) plateforme::montrer_erreur(this, raison);
+    recharger();
 }
 
 void FenetreHistorique::rappeler() {

@@ -82,13 +82,7 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
     } else if (!appels::pays_connu(reglages_.pays.toUpper().toStdString())) {
         throw appels::ErreurCarnet{appels::textes::pays_inconnu + reglages_.pays.toStdString()};
     }
-    for (const auto& j : reglages_.journaux) {
-        try {
-            historique_->importer_journal(j.toStdString(), [this](appels::Appel& a) { nommer(a); });
-        } catch (const appels::ErreurHistorique& e) {
-            dire(t::import + e.texte);
-        }
-    }
+    importer_journaux();
     if (!reglages_.mqtt.isEmpty()) {
         const auto a = appels::lire_adresse_mqtt(reglages_.mqtt.toStdString());
         if (!a) throw std::invalid_argument(appels::textes::adresse_mqtt_incorrecte + reglages_.mqtt.toStdString());
@@ -248,11 +242,36 @@ void Veille::montrer_historique() {
     if (!fenetre_) {
         fenetre_ = new FenetreHistorique(*historique_, reglages_.pays.toUpper().toStdString());
         fenetre_->setAttribute(Qt::WA_DeleteOnClose);
+        fenetre_->importer = [this](const QString& j) { return importer(j); };
     }
+    importer_journaux();
     fenetre_->recharger();
     fenetre_->show();
     fenetre_->raise();
     fenetre_->activateWindow();
+}
+
+void Veille::importer_journaux() {
+    for (const auto& j : reglages_.journaux) {
+        try {
+            historique_->importer_journal(j.toStdString(), [this](appels::Appel& a) { nommer(a); });
+        } catch (const appels::ErreurHistorique& e) {
+            dire(t::import + e.texte);
+        }
+    }
+}
+
+std::string Veille::importer(const QString& journal) {
+    try {
+        historique_->importer_journal(journal.toStdString(), [this](appels::Appel& a) { nommer(a); });
+    } catch (const appels::ErreurHistorique& e) {
+        return e.texte;
+    }
+    if (!reglages_.journaux.contains(journal)) {
+        reglages_.journaux << journal;
+        garder(reglages_);
+    }
+    return "";
 }
 
 void Veille::nommer(appels::Appel& a) const {

@@ -70,6 +70,9 @@ public:
     void choisir_entree(const QString& entree);
     void lancer_a_la_connexion(bool oui);
     void montrer_reglages();
+    // A --journal file: its calls imported now, and what it gains at each start and each showing of the
+    // history; the French reason when it cannot be read, or "".
+    std::string importer(const QString& journal);
     // The book, country and MQTT address, used from now on and kept; why they cannot be, or "".
     std::string appliquer(const QString& carnet, const QString& pays, const QString& mqtt);
     // One call's JSON Lines object, as the listening gives it.
@@ -82,6 +85,7 @@ private:
     void demarrer();
     void arreter();
     void nommer(appels::Appel& a) const;  // the book's name, when it has the number
+    void importer_journaux();             // what the journals gained, quietly
     void remplir_entrees();
     void infobulle(const QString& texte);
 

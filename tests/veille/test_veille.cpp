@@ -237,6 +237,39 @@ TEST_F(Essai, JournalImporteEtAppelsSurMqtt) {
     courtier.signaler(SIGTERM);
 }
 
+// A journal chosen from the history window: its calls shown, named from the book; what the journal gains
+// afterwards is shown the next time the history is shown.
+TEST_F(Essai, ImportDUnJournalDepuisLaFenetre) {
+    r.pause = true;
+    veille::Veille v(r);
+    v.montrer_historique();
+    auto* f = v.fenetre();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->modele().rowCount(), 0);
+    const auto journal = dossier / "appels.jsonl";
+    auto ligne = [](const std::string& numero, double debut) {
+        nlohmann::json j = {{"fichier", "ligne.wav"},
+                            {"heure", "2026-12-31T08:00:00.000+01:00"},
+                            {"debut_s", debut},
+                            {"canal", 1},
+                            {"norme", "bell202"},
+                            {"controle_ok", true},
+                            {"champs", {{{"libelle", "numéro de l'appelant"}, {"valeur", numero}}}}};
+        return j.dump() + "\n";
+    };
+    std::ofstream(journal) << ligne("0612345678", 1);
+    tests_qt::repondre_fichier(QString::fromStdString(journal.string()));
+    QTest::mouseClick(f->findChild<QPushButton*>("importer"), Qt::LeftButton);
+    ASSERT_EQ(f->modele().rowCount(), 1);
+    EXPECT_EQ(f->modele().texte(0, veille::Colonne::nom), "Jean Dupont (mobile)");
+    EXPECT_EQ(f->modele().texte(0, veille::Colonne::norme), "Bell 202");
+    EXPECT_TRUE(veille::reglages_gardes().journaux.contains(QString::fromStdString(journal.string())));
+    std::ofstream(journal, std::ios::app) << ligne("0698765432", 2);
+    v.montrer_historique();
+    EXPECT_EQ(f->modele().rowCount(), 2);
+
+}
+
 // The settings dialog from the tray menu: a country refused in the error box, then the book chosen in the
 // file dialog; the next call is named from it and the choice is kept.
 TEST_F(Essai, ReglagesDepuisLeMenu) {
