@@ -267,7 +267,6 @@ TEST_F(Essai, ImportDUnJournalDepuisLaFenetre) {
     std::ofstream(journal, std::ios::app) << ligne("0698765432", 2);
     v.montrer_historique();
     EXPECT_EQ(f->modele().rowCount(), 2);
-
 }
 
 // The settings dialog from the tray menu: a country refused in the error box, then the book chosen in the
