@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +21,7 @@ CREATE TABLE IF NOT EXISTS appels (
   id INTEGER PRIMARY KEY,
   cle TEXT NOT NULL UNIQUE,
   heure TEXT NOT NULL,
+  instant INTEGER NOT NULL,
   numero TEXT NOT NULL,
   absence_numero INTEGER NOT NULL,
   nom_reseau TEXT NOT NULL,
@@ -29,7 +32,7 @@ CREATE TABLE IF NOT EXISTS appels (
   source TEXT NOT NULL,
   debut_s REAL NOT NULL,
   canal INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS appels_heure ON appels(heure);
+CREATE INDEX IF NOT EXISTS appels_instant ON appels(instant);
 CREATE TABLE IF NOT EXISTS journaux (
   chemin TEXT PRIMARY KEY,
   octets INTEGER NOT NULL,
@@ -73,6 +76,25 @@ int code(Absence a) {
     case Absence::autre: return 3;
     }
     return 0;
+}
+
+// "2026-10-25T02:30:00.000+02:00" as milliseconds since the epoch, so that calls sort by when they came,
+// across a change of the clocks; 0 when it is no such time.
+std::int64_t instant(const std::string& h) {
+    int an, mois, jour, heure, minute, seconde, ms = 0, dh = 0, dm = 0;
+    char signe = '+';
+    if (std::sscanf(h.c_str(), "%d-%d-%dT%d:%d:%d.%d%c%d:%d", &an, &mois, &jour, &heure, &minute, &seconde, &ms, &signe,
+                    &dh, &dm) != 10)
+        return 0;
+    std::tm tm{};
+    tm.tm_year = an - 1900;
+    tm.tm_mon = mois - 1;
+    tm.tm_mday = jour;
+    tm.tm_hour = heure;
+    tm.tm_min = minute;
+    tm.tm_sec = seconde;
+    const std::int64_t decalage = (signe == '-' ? -1 : 1) * (dh * 3600 + dm * 60);
+    return (static_cast<std::int64_t>(timegm(&tm)) - decalage) * 1000 + ms;
 }
 
 // A transaction, rolled back unless committed.
@@ -129,7 +151,8 @@ void Historique::executer(const char* sql) const {
 std::int64_t Historique::inserer(const Appel& a) {
     Requete r(base_,
               "INSERT OR IGNORE INTO appels (cle, heure, numero, absence_numero, nom_reseau, absence_nom, nom_carnet, "
-              "norme, controle_ok, source, debut_s, canal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+              "norme, controle_ok, source, debut_s, canal, instant) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+              "?11, ?12, ?13)");
     r.texte(1, cle(a));
     r.texte(2, a.heure);
     r.texte(3, a.numero);
@@ -142,6 +165,7 @@ std::int64_t Historique::inserer(const Appel& a) {
     r.texte(10, a.source);
     r.reel(11, a.debut_s);
     r.entier(12, a.canal);
+    r.entier(13, instant(a.heure));
     if (sqlite3_step(r.s) != SQLITE_DONE) throw ErreurHistorique{t::historique_illisible + std::string(sqlite3_errmsg(base_))};
     return sqlite3_changes(base_) ? sqlite3_last_insert_rowid(base_) : 0;
 }
@@ -157,7 +181,7 @@ std::vector<AppelGarde> Historique::appels(const std::string& filtre) const {
     Requete r(base_,
               "SELECT id, heure, numero, absence_numero, nom_reseau, absence_nom, nom_carnet, norme, controle_ok, "
               "source, debut_s, canal FROM appels WHERE ?1 = '' OR instr(lower(numero || ' ' || nom_reseau || ' ' || "
-              "nom_carnet), lower(?1)) > 0 ORDER BY heure DESC, id DESC");
+              "nom_carnet), lower(?1)) > 0 ORDER BY instant DESC, id DESC");
     r.texte(1, filtre);
     std::vector<AppelGarde> liste;
     int rc;

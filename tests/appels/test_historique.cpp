@@ -105,6 +105,29 @@ TEST(Historique, RechercheSurNumeroEtNoms) {
         }
 }
 
+// Calls on both sides of the autumn change of the clocks: by when they came, not by how the clock read.
+TEST(Historique, OrdreAuChangementDHeure) {
+    essais::DossierTemporaire d;
+    Historique h((d.chemin / "h.sqlite").string());
+    const std::pair<const char*, const char*> table[] = {
+        {"2026-10-25T02:50:00.000+02:00", "premier"},  // 00:50 UTC
+        {"2026-10-25T02:10:00.000+01:00", "deuxieme"},  // 01:10 UTC, the clock went back
+        {"2026-10-25T02:30:00.000+01:00", "troisieme"},
+    };
+    int k = 0;
+    for (const auto& [heure, nom] : table) {
+        Appel a = appel_numero(++k);
+        a.heure = heure;
+        a.nom_reseau = nom;
+        h.ajouter(a);
+    }
+    const auto tous = h.appels();
+    ASSERT_EQ(tous.size(), 3u);
+    EXPECT_EQ(tous[0].appel.nom_reseau, "troisieme");
+    EXPECT_EQ(tous[1].appel.nom_reseau, "deuxieme");
+    EXPECT_EQ(tous[2].appel.nom_reseau, "premier");
+}
+
 // The writer: one call after another, each id written to the pipe once ajouter() returned.
 [[noreturn]] void ecrivain(const std::string& chemin, int premier, int fd) {
     try {
