@@ -5,9 +5,9 @@
 #include "analyser/appels/nettoyage.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QStringList>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
 #include <cstdio>
@@ -19,22 +19,32 @@ namespace {
 QString visible(const QString& s) { return QString::fromStdString(appels::visible(s.toStdString())); }
 QString pour_balisage(const QString& s) { return QString::fromStdString(appels::pour_balisage(s.toStdString())); }
 
+QDBusMessage appel(const char* methode) {
+    return QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                          "org.freedesktop.Notifications", methode);
+}
+
 }  // namespace
 
+void Notificateur::absent(const QString& raison) {
+    if (!absence_dite_) std::fprintf(stderr, "%s%s%s\n", textes::prefixe, textes::service_absent, qPrintable(raison));
+    absence_dite_ = true;
+    capacites_lues_ = false;
+}
+
 bool Notificateur::notifier(const QString& titre, const QStringList& lignes) {
-    QDBusInterface service("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                           "org.freedesktop.Notifications", QDBusConnection::sessionBus());
-    auto absent = [&](const QString& raison) {
-        if (!absence_dite_) std::fprintf(stderr, "%s%s%s\n", textes::prefixe, textes::service_absent, qPrintable(raison));
-        absence_dite_ = true;
-        capacites_lues_ = false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        absent(bus.lastError().message());
         return false;
-    };
-    if (!service.isValid()) return absent(service.lastError().message());
+    }
     if (!capacites_lues_) {
-        const QDBusReply<QStringList> c = service.call("GetCapabilities");
-        if (!c.isValid()) return absent(c.error().message());
-        balisage_ = c.value().contains("body-markup");
+        const QDBusMessage r = bus.call(appel("GetCapabilities"), QDBus::Block, 2000);
+        if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty()) {
+            absent(r.errorMessage());
+            return false;
+        }
+        balisage_ = r.arguments().front().toStringList().contains("body-markup");
         capacites_lues_ = true;
     }
     QStringList corps;
@@ -43,11 +53,18 @@ bool Notificateur::notifier(const QString& titre, const QStringList& lignes) {
     indices["category"] = QStringLiteral("im.received");
     indices["desktop-entry"] = QString::fromUtf8(textes::nom_application);
     indices["urgency"] = QVariant::fromValue(uchar(1));
-    const QDBusReply<uint> r =
-        service.call("Notify", QString::fromUtf8(textes::titre), uint(0), QStringLiteral("call-start"), visible(titre),
-                     corps.join('\n'), QStringList(), indices, int(-1));
-    if (!r.isValid()) return absent(r.error().message());
-    absence_dite_ = false;
+    QDBusMessage m = appel("Notify");
+    m << QString::fromUtf8(textes::titre) << uint(0) << QStringLiteral("call-start") << visible(titre)
+      << corps.join('\n') << QStringList() << indices << int(-1);
+    auto* attente = new QDBusPendingCallWatcher(bus.asyncCall(m, 5000), this);
+    connect(attente, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<uint> r = *w;
+        if (r.isError())
+            absent(r.error().message());
+        else
+            absence_dite_ = false;
+        w->deleteLater();
+    });
     return true;
 }
 
