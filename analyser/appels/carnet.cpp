@@ -332,9 +332,8 @@ void Carnet::lire_csv(std::string_view contenu) {
         const std::string_view ligne = sans_blancs(contenu.substr(p, fin - p));
         p = fin + 1;
         if (ligne.empty() || ligne[0] == '#') continue;
-        const char separateur = ligne.find(';') != std::string_view::npos && ligne.find(',') == std::string_view::npos
-                                    ? ';'
-                                    : ',';
+        const char separateur =
+            ligne.find(';') != std::string_view::npos && ligne.find(',') == std::string_view::npos ? ';' : ',';
         const auto champs = champs_csv(ligne, separateur);
         if (champs.size() < 2) continue;
         // A heading line ("nom,numéro") gives no number and is passed over.

@@ -49,7 +49,9 @@ struct Requete {
     ~Requete() { sqlite3_finalize(s); }
     Requete(const Requete&) = delete;
     Requete& operator=(const Requete&) = delete;
-    void texte(int k, const std::string& v) { sqlite3_bind_text(s, k, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
+    void texte(int k, const std::string& v) {
+        sqlite3_bind_text(s, k, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
     void entier(int k, std::int64_t v) { sqlite3_bind_int64(s, k, v); }
     void reel(int k, double v) { sqlite3_bind_double(s, k, v); }
     std::string colonne(int k) const {
@@ -166,7 +168,8 @@ std::int64_t Historique::inserer(const Appel& a) {
     r.reel(11, a.debut_s);
     r.entier(12, a.canal);
     r.entier(13, instant(a.heure));
-    if (sqlite3_step(r.s) != SQLITE_DONE) throw ErreurHistorique{t::historique_illisible + std::string(sqlite3_errmsg(base_))};
+    if (sqlite3_step(r.s) != SQLITE_DONE)
+        throw ErreurHistorique{t::historique_illisible + std::string(sqlite3_errmsg(base_))};
     return sqlite3_changes(base_) ? sqlite3_last_insert_rowid(base_) : 0;
 }
 
@@ -238,7 +241,8 @@ int Historique::importer_journal(const std::string& chemin, const std::function<
     r.texte(1, chemin);
     r.entier(2, lu);
     r.texte(3, premiere);
-    if (sqlite3_step(r.s) != SQLITE_DONE) throw ErreurHistorique{t::historique_illisible + std::string(sqlite3_errmsg(base_))};
+    if (sqlite3_step(r.s) != SQLITE_DONE)
+        throw ErreurHistorique{t::historique_illisible + std::string(sqlite3_errmsg(base_))};
     tr.valider();
     return nouveaux;
 }

@@ -5,11 +5,11 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <new>
-#include <algorithm>
 #include <mutex>
+#include <new>
 
 namespace appels {
 
@@ -177,8 +177,8 @@ void PublieurMqtt::envoyer() {
     while (connecte_ && !attente_.empty()) {
         int mid = 0;
         const std::string& m = attente_.front();
-        if (mosquitto_publish(client_, &mid, adresse_.sujet.c_str(), static_cast<int>(m.size()), m.data(), 1,
-                              false) != MOSQ_ERR_SUCCESS)
+        if (mosquitto_publish(client_, &mid, adresse_.sujet.c_str(), static_cast<int>(m.size()), m.data(), 1, false) !=
+            MOSQ_ERR_SUCCESS)
             return;  // the disconnection callback will put it back in order
         en_vol_[mid] = std::move(attente_.front());
         attente_.pop_front();

@@ -1,7 +1,7 @@
 // Each call published on an MQTT broker through libmosquitto, as one JSON object on a topic, with the Home
 // Assistant discovery message (retained) so that a sensor appears by itself. The client runs in libmosquitto's
-// thread of its own: it reconnects with a delay that doubles from 1 s to 30 s, and the calls that arrive while the broker is
-// away wait in a queue, in order, until it acknowledges them (QoS 1: at least once; a call may come twice
+// thread of its own: it reconnects with a delay that doubles from 1 s to 30 s, and the calls that arrive while the
+// broker is away wait in a queue, in order, until it acknowledges them (QoS 1: at least once; a call may come twice
 // after a reconnection, never zero times).
 #pragma once
 
@@ -63,9 +63,9 @@ private:
     mutable std::mutex verrou_;
     std::condition_variable change_;
     bool connecte_ = false;
-    std::deque<std::string> attente_;       // not sent since the last connection
-    std::map<int, std::string> en_vol_;     // sent, not acknowledged, by message id
-    std::size_t capacite_ = 100000;         // the oldest are dropped beyond this
+    std::deque<std::string> attente_;    // not sent since the last connection
+    std::map<int, std::string> en_vol_;  // sent, not acknowledged, by message id
+    std::size_t capacite_ = 100000;      // the oldest are dropped beyond this
     bool arret_ = false;
     std::thread fil_;
 };

@@ -42,8 +42,8 @@ int sequence(std::string_view t, std::size_t p, char32_t& c) {
 // Controls and the code points that move or reorder text.
 bool dangereux(char32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-           c == 0x061C || c == 0xFEFF;
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C ||
+           c == 0xFEFF;
 }
 
 }  // namespace

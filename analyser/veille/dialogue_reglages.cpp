@@ -15,8 +15,8 @@ namespace veille {
 
 namespace t = textes;
 
-DialogueReglages::DialogueReglages(const QString& carnet, const QString& pays, const QString& mqtt,
-                                   Appliquer appliquer, QWidget* parent)
+DialogueReglages::DialogueReglages(const QString& carnet, const QString& pays, const QString& mqtt, Appliquer appliquer,
+                                   QWidget* parent)
     : QDialog(parent), appliquer_(std::move(appliquer)) {
     setObjectName("reglages");
     setWindowTitle(QString::fromUtf8(t::titre_reglages));

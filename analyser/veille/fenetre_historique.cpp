@@ -118,7 +118,8 @@ void FenetreHistorique::exporter() {
     QFile f(*nom);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(modele_->csv(lignes).toUtf8()) < 0 ||
         !f.flush()) {
-        plateforme::montrer_erreur(this, (QString::fromUtf8(t::export_impossible) + *nom + " : " + f.errorString()).toStdString());
+        plateforme::montrer_erreur(
+            this, (QString::fromUtf8(t::export_impossible) + *nom + " : " + f.errorString()).toStdString());
         return;
     }
 }

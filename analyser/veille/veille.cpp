@@ -51,7 +51,7 @@ ReglagesVeille reglages_gardes() {
     r.pays = s.value("pays", "FR").toString();
     r.mqtt = s.value("mqtt").toString();
     r.historique = s.value("historique", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                              "/ostrevy/historique.sqlite")
+                                             "/ostrevy/historique.sqlite")
                        .toString();
     r.journaux = s.value("journaux").toStringList();
     r.pause = s.value("pause", false).toBool();
@@ -115,8 +115,10 @@ Veille::Veille(ReglagesVeille r, QObject* parent) : QObject(parent), reglages_(s
     });
     icone_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) dire(t::sans_zone_notification);
-    if (!reglages_.pause) demarrer();
-    else infobulle(QString::fromUtf8(t::info_pause));
+    if (!reglages_.pause)
+        demarrer();
+    else
+        infobulle(QString::fromUtf8(t::info_pause));
 }
 
 Veille::~Veille() {
@@ -295,7 +297,8 @@ void Veille::recevoir(const QByteArray& json) {
         a->numero.empty() ? q(appels::absence_numero_affichee(*a)) : q(appels::numero_affiche(a->numero, pays));
     QStringList lignes;
     if (const auto nom = appels::nom_affiche(*a); !nom.empty()) lignes << q(nom);
-    if (!a->nom_carnet.empty() && !a->nom_reseau.empty()) lignes << QString::fromUtf8(appels::textes::nom_reseau) + q(a->nom_reseau);
+    if (!a->nom_carnet.empty() && !a->nom_reseau.empty())
+        lignes << QString::fromUtf8(appels::textes::nom_reseau) + q(a->nom_reseau);
     lignes << QString::fromUtf8(t::a_heure) + q(a->heure.size() >= 19 ? a->heure.substr(11, 8) : a->heure);
     notificateur_.notifier(QString::fromUtf8(t::appel_de) + numero, lignes);
     if (mqtt_) mqtt_->publier(appels::message_appel(*a, pays).dump());
@@ -340,8 +343,8 @@ int lancer_veille(QApplication& app, int argc, char** argv) {
     for (const auto& j : journaux)
         if (!r.journaux.contains(j)) r.journaux << j;
     // One watcher per session: a second start asks the first to show its history, and ends.
-    const QString canal = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/" +
-                          QString::fromUtf8(t::nom_application);
+    const QString canal =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/" + QString::fromUtf8(t::nom_application);
     {
         QLocalSocket premier;
         premier.connectToServer(canal);

@@ -33,8 +33,8 @@ namespace veille {
 struct ReglagesVeille {
     QString entree;  // empty: the default input
     QString carnet, pays = "FR", mqtt;
-    QString historique;     // the history file
-    QStringList journaux;   // --journal files imported at start
+    QString historique;    // the history file
+    QStringList journaux;  // --journal files imported at start
     bool pause = false;
 };
 

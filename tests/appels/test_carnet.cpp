@@ -105,7 +105,9 @@ TEST(Carnet, VCard21QuotedPrintable) {
         "TEL;HOME:0144556677\r\nEND:VCARD\r\n");
     auto r = c.chercher("0655443322");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->nom, "Ren\xC3\xA9" "e L\xC3\xA9ger");
+    EXPECT_EQ(r->nom,
+              "Ren\xC3\xA9"
+              "e L\xC3\xA9ger");
     EXPECT_EQ(r->type, "mobile");
     auto f = c.chercher("0144556677");
     ASSERT_TRUE(f);

@@ -1,8 +1,8 @@
 // ostrevy-cli --recepteur --carnet and --mqtt: the book's name beside the network's in the text, the JSON,
 // JSON Lines, the call log and the hook's variables; a withheld number named by nobody; each call on a real
 // broker; a wrong address or country refused as a usage error.
-#include "fichiers_essai.h"
 #include "../receiver/outils_recepteur.h"
+#include "fichiers_essai.h"
 
 #include "analyser/appels/appel.h"
 
@@ -37,7 +37,8 @@ struct Ligne {
                                  "END:VCARD\r\n";
         const std::string tav = CHEMIN_TAVOLIN_CLI;
         EXPECT_EQ(commande("{ " + tav + " --norme etsi --numero 0612345678 --nom RESEAU1 --format s16 -o -; " +
-                           "head -c 16000 /dev/zero; " + tav + " --norme etsi --numero 0698765432 --nom MARTIN --format s16 -o -; " +
+                           "head -c 16000 /dev/zero; " + tav +
+                           " --norme etsi --numero 0698765432 --nom MARTIN --format s16 -o -; " +
                            "head -c 16000 /dev/zero; " + tav + " --norme etsi --absence-numero P --format s16 -o -; " +
                            "head -c 16000 /dev/zero; } | sox -t raw -e signed -b 16 -r 8000 -c 1 - " + q(wav)),
                   0);
@@ -60,8 +61,8 @@ TEST(CliCarnet, NomATouteSortie) {
     EXPECT_TRUE(o["salves"][2]["nom_carnet"].is_null());
 
     const auto journal = l.d.chemin / "appels.jsonl", env = l.d.chemin / "env.txt";
-    std::ofstream(l.d.chemin / "crochet.sh") << "#!/bin/sh\necho \"$OSTREVY_NUMERO|$OSTREVY_NOM|$OSTREVY_NOM_CARNET\" >> "
-                                             << q(env) << "\n";
+    std::ofstream(l.d.chemin / "crochet.sh")
+        << "#!/bin/sh\necho \"$OSTREVY_NUMERO|$OSTREVY_NOM|$OSTREVY_NOM_CARNET\" >> " << q(env) << "\n";
     fs::permissions(l.d.chemin / "crochet.sh", fs::perms::owner_all);
     auto jsonl = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--jsonl", "--carnet", l.carnet.string(), "--journal",
                          journal.string(), "--crochet", (l.d.chemin / "crochet.sh").string(), l.wav.string()});
@@ -154,7 +155,8 @@ TEST(CliMqtt, ChaqueAppelAuCourtier) {
     Ligne l;
     const int port = port_libre();
     const std::string p = std::to_string(port);
-    std::ofstream(l.d.chemin / "m.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    std::ofstream(l.d.chemin / "m.conf") << "listener " << port
+                                         << " 127.0.0.1\nallow_anonymous true\npersistence false\n";
     EnfantInteractif broker({courtier, "-c", (l.d.chemin / "m.conf").string()});
     EnfantInteractif abonne({"/bin/sh", "-c",
                              "for i in $(seq 100); do mosquitto_sub -h 127.0.0.1 -p " + p +

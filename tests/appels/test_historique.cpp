@@ -18,12 +18,20 @@ using namespace appels;
 
 namespace {
 
-nlohmann::json ligne_journal(const std::string& numero, const std::string& nom, double debut, const std::string& heure) {
+nlohmann::json ligne_journal(const std::string& numero, const std::string& nom, double debut,
+                             const std::string& heure) {
     nlohmann::json champs = nlohmann::json::array();
     champs.push_back({{"type", 2}, {"libelle", "numéro de l'appelant"}, {"valeur", numero}, {"octets", {}}});
-    if (!nom.empty()) champs.push_back({{"type", 7}, {"libelle", "nom de l'appelant"}, {"valeur", nom}, {"octets", {}}});
-    return {{"fichier", "ligne.wav"}, {"heure", heure}, {"debut_s", debut}, {"canal", 1}, {"norme", "v23"},
-            {"controle_ok", true}, {"libelle_message", "établissement d'appel"}, {"champs", champs}};
+    if (!nom.empty())
+        champs.push_back({{"type", 7}, {"libelle", "nom de l'appelant"}, {"valeur", nom}, {"octets", {}}});
+    return {{"fichier", "ligne.wav"},
+            {"heure", heure},
+            {"debut_s", debut},
+            {"canal", 1},
+            {"norme", "v23"},
+            {"controle_ok", true},
+            {"libelle_message", "établissement d'appel"},
+            {"champs", champs}};
 }
 
 Appel appel_numero(int k) {
@@ -110,7 +118,7 @@ TEST(Historique, OrdreAuChangementDHeure) {
     essais::DossierTemporaire d;
     Historique h((d.chemin / "h.sqlite").string());
     const std::pair<const char*, const char*> table[] = {
-        {"2026-10-25T02:50:00.000+02:00", "premier"},  // 00:50 UTC
+        {"2026-10-25T02:50:00.000+02:00", "premier"},   // 00:50 UTC
         {"2026-10-25T02:10:00.000+01:00", "deuxieme"},  // 01:10 UTC, the clock went back
         {"2026-10-25T02:30:00.000+01:00", "troisieme"},
     };

@@ -35,8 +35,8 @@ TEST(AdresseMqtt, TableDesFormes) {
     EXPECT_EQ(a->mot_de_passe, "secret");
     EXPECT_EQ(a->port, 1883);
     EXPECT_EQ(a->sujet, "ostrevy/appels");
-    for (const char* faux : {"http://x/y", "mqtt://", "mqtt://h:0", "mqtt://h:99999", "mqtt://h:x", "mqtt://h/a/#",
-                             "mqtt://h/+"})
+    for (const char* faux :
+         {"http://x/y", "mqtt://", "mqtt://h:0", "mqtt://h:99999", "mqtt://h:x", "mqtt://h/a/#", "mqtt://h/+"})
         EXPECT_FALSE(lire_adresse_mqtt(faux)) << faux;
 }
 
@@ -79,8 +79,8 @@ std::string courtier() {
 std::set<std::string> recevoir(essais::EnfantInteractif& abonne, const std::string& sujet,
                                const std::set<std::string>& attendus, std::set<std::string> vus, bool& decouverte,
                                std::string& tout) {
-    for (int n = 0; n < 300 && (!std::includes(vus.begin(), vus.end(), attendus.begin(), attendus.end()) || !decouverte);
-         ++n)
+    for (int n = 0;
+         n < 300 && (!std::includes(vus.begin(), vus.end(), attendus.begin(), attendus.end()) || !decouverte); ++n)
         while (auto l = abonne.ligne(100)) {
             tout += *l + "\n";
             const auto espace = l->find(' ');
@@ -100,9 +100,9 @@ TEST(Courtier, DecouverteEtAppelsMalgreLArretDuCourtier) {
     const int port = port_libre();
     const std::string p = std::to_string(port), sujet = "essai/appels";
     // Persistence: the subscriber's session and the retained discovery outlive the broker's restart.
-    std::ofstream(d.chemin / "mosquitto.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
-                                               << "persistence true\npersistence_location " << d.chemin.string()
-                                               << "/\nautosave_interval 1\n";
+    std::ofstream(d.chemin / "mosquitto.conf")
+        << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
+        << "persistence true\npersistence_location " << d.chemin.string() << "/\nautosave_interval 1\n";
     // Run as root, the broker becomes the user mosquitto before it writes its database.
     std::filesystem::permissions(d.chemin, std::filesystem::perms::all);
     const std::vector<std::string> lancer_courtier = {mosquitto, "-c", (d.chemin / "mosquitto.conf").string()};
@@ -125,10 +125,10 @@ TEST(Courtier, DecouverteEtAppelsMalgreLArretDuCourtier) {
 
     auto c1 = std::make_unique<essais::EnfantInteractif>(lancer_courtier);
     // A durable subscriber (its own id, QoS 1, no clean session), started again whenever it ends.
-    essais::EnfantInteractif abonne(
-        {"/bin/sh", "-c",
-         "while :; do mosquitto_sub -h 127.0.0.1 -p " + p + " -i abonne_" + p + " -c -q 1 -v -t '" + sujet +
-             "' -t 'homeassistant/sensor/+/config' 2>/dev/null; sleep 0.2; done"});
+    essais::EnfantInteractif abonne({"/bin/sh", "-c",
+                                     "while :; do mosquitto_sub -h 127.0.0.1 -p " + p + " -i abonne_" + p +
+                                         " -c -q 1 -v -t '" + sujet +
+                                         "' -t 'homeassistant/sensor/+/config' 2>/dev/null; sleep 0.2; done"});
     // Until the subscriber's session exists, what is sent may pass it by: a probe says when it is there.
     bool pret = false;
     for (int n = 0; n < 100 && !pret; ++n) {

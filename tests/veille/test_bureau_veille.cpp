@@ -1,8 +1,8 @@
 // The watcher on a desktop as a person has it: Xvfb with openbox, a tray (trayer), a D-Bus session bus and a
 // notification service (dunst) started by the test, SDL's disk capture feeding three calls (one named from the
 // vCard, one by the network, one withheld), and one whose name is markup. Each notification comes with the
-// right number and name (read back with dunstctl), the markup shown as text; the tray icon's menu, opened with a right click, opens the history; started again over
-// a silent input, the watcher shows the history and announces nothing new.
+// right number and name (read back with dunstctl), the markup shown as text; the tray icon's menu, opened with a right
+// click, opens the history; started again over a silent input, the watcher shows the history and announces nothing new.
 #include "bureau.h"
 #include "dossier_temporaire.h"
 #include "processus.h"
@@ -32,7 +32,8 @@ int compte(const char* quoi) {
 }
 
 Processus veille(const fs::path& dossier, const fs::path& entree, const std::vector<std::string>& options) {
-    std::vector<std::string> a = {CHEMIN_OSTREVY, "--veille", "--carnet", (dossier / "carnet.vcf").string(),
+    std::vector<std::string> a = {CHEMIN_OSTREVY, "--veille",
+                                  "--carnet",     (dossier / "carnet.vcf").string(),
                                   "--historique", (dossier / "historique.sqlite").string()};
     a.insert(a.end(), options.begin(), options.end());
     return Processus(a, [entree, dossier] {
@@ -75,8 +76,10 @@ TEST(BureauVeille, TroisNotificationsMenuEtHistorique) {
         "{ " + tav + " --norme etsi --numero 0612345678 --nom RESEAU1 --format s16 -o -; head -c 16000 /dev/zero; " +
         tav + " --norme etsi --numero 0698765432 --nom MARTIN --format s16 -o -; head -c 16000 /dev/zero; " + tav +
         " --norme etsi --absence-numero P --absence-nom P --format s16 -o -; head -c 16000 /dev/zero; " + tav +
-        " --norme etsi --numero 0611111111 --nom '<i>A&B</i>' --format s16 -o -; head -c 32000 /dev/zero; } | sox -t raw "
-        "-e signed -b 16 -r 8000 -c 1 - -t raw -e float -b 32 -r 48000 -c 1 '" + entree.string() + "'";
+        " --norme etsi --numero 0611111111 --nom '<i>A&B</i>' --format s16 -o -; head -c 32000 /dev/zero; } | sox -t "
+        "raw "
+        "-e signed -b 16 -r 8000 -c 1 - -t raw -e float -b 32 -r 48000 -c 1 '" +
+        entree.string() + "'";
     ASSERT_EQ(std::system(c.c_str()), 0);
     ASSERT_EQ(std::system(("head -c 1920000 /dev/zero > '" + silence.string() + "'").c_str()), 0);
 
@@ -94,8 +97,10 @@ TEST(BureauVeille, TroisNotificationsMenuEtHistorique) {
     EXPECT_TRUE(attendre([] { return !fenetre("Historique des appels").empty(); })) << "menu : historique";
     // Its "Fermer" button, at the foot of its right side.
     const std::string h1 = fenetre("Historique des appels");
-    const auto geometrie = sortie("xdotool getwindowgeometry --shell " + h1 + " | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2");
-    const int largeur = std::atoi(geometrie.c_str()), hauteur = std::atoi(geometrie.substr(geometrie.find('\n') + 1).c_str());
+    const auto geometrie =
+        sortie("xdotool getwindowgeometry --shell " + h1 + " | grep -E '^(WIDTH|HEIGHT)=' | cut -d= -f2");
+    const int largeur = std::atoi(geometrie.c_str()),
+              hauteur = std::atoi(geometrie.substr(geometrie.find('\n') + 1).c_str());
     xdotool("mousemove --window " + h1 + " " + std::to_string(largeur - 50) + " " + std::to_string(hauteur - 22) +
             " click 1");
     EXPECT_TRUE(attendre([] { return fenetre("Historique des appels").empty(); }));

@@ -98,8 +98,8 @@ TEST_F(Essai, TroisAppelsPuisHistoriqueApresRedemarrage) {
     EXPECT_EQ(v.historique().verifier(), "ok");
     EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
     const char* captures = std::getenv("VEILLE_CAPTURES");
-    f->grab().save(QString::fromStdString(
-        (captures ? fs::path(captures) : dossier).append("historique_offscreen.png").string()));
+    f->grab().save(
+        QString::fromStdString((captures ? fs::path(captures) : dossier).append("historique_offscreen.png").string()));
 }
 
 TEST_F(Essai, EntreeAbsentePuisPresente) {
@@ -119,7 +119,8 @@ TEST_F(Essai, ServeurSonPerduPuisRetrouve) {
         return std::system((env +
                             "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
                             "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
-                            ">/dev/null 2>&1 && " + env + "pactl set-default-source ligne.monitor")
+                            ">/dev/null 2>&1 && " +
+                            env + "pactl set-default-source ligne.monitor")
                                .c_str());
     };
     ASSERT_EQ(demarrer(), 0);
@@ -129,7 +130,8 @@ TEST_F(Essai, ServeurSonPerduPuisRetrouve) {
     } arret{env};
     const auto salve = dossier / "salve.wav";
     ASSERT_EQ(std::system((std::string(CHEMIN_TAVOLIN_CLI) + " --norme etsi --numero 0677777777 --freq 48000 -o '" +
-                           salve.string() + "'").c_str()),
+                           salve.string() + "'")
+                              .c_str()),
               0);
     ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ::setenv("XDG_RUNTIME_DIR", dossier.c_str(), 1);
@@ -202,9 +204,12 @@ int port_libre() {
 // A journal --journal wrote is shown once however often the watcher starts; each call heard goes to the broker.
 TEST_F(Essai, JournalImporteEtAppelsSurMqtt) {
     const auto journal = dossier / "appels.jsonl";
-    nlohmann::json ligne = {{"fichier", "ligne.wav"},          {"heure", "2026-12-31T08:00:00.000+01:00"},
-                            {"debut_s", 1.5},                  {"canal", 1},
-                            {"norme", "v23"},                  {"controle_ok", true},
+    nlohmann::json ligne = {{"fichier", "ligne.wav"},
+                            {"heure", "2026-12-31T08:00:00.000+01:00"},
+                            {"debut_s", 1.5},
+                            {"canal", 1},
+                            {"norme", "v23"},
+                            {"controle_ok", true},
                             {"libelle_message", "établissement d'appel"},
                             {"champs", {{{"type", 2}, {"libelle", "numéro de l'appelant"}, {"valeur", "0612345678"}}}}};
     std::ofstream(journal) << ligne.dump() << '\n';
@@ -300,9 +305,12 @@ TEST_F(Essai, ReglagesDepuisLeMenu) {
     const auto gardes = veille::reglages_gardes();
     EXPECT_EQ(gardes.carnet.toStdString(), (dossier / "carnet.vcf").string());
     EXPECT_EQ(gardes.pays, "FR");
-    nlohmann::json appel = {{"fichier", "entree"},      {"heure", "2027-01-01T12:00:00.000+01:00"},
-                            {"debut_s", 1.0},           {"canal", 1},
-                            {"norme", "v23"},           {"controle_ok", true},
+    nlohmann::json appel = {{"fichier", "entree"},
+                            {"heure", "2027-01-01T12:00:00.000+01:00"},
+                            {"debut_s", 1.0},
+                            {"canal", 1},
+                            {"norme", "v23"},
+                            {"controle_ok", true},
                             {"champs", {{{"libelle", "numéro de l'appelant"}, {"valeur", "0612345678"}}}}};
     v.recevoir(QByteArray::fromStdString(appel.dump()));
     const auto tous = v.historique().appels();
@@ -349,7 +357,7 @@ TEST_F(Essai, RechercheCopieExportEtRappel) {
     const QRect cellule = table->visualRect(f.modele().index(1, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellule.center());
     QTest::mouseClick(f.findChild<QPushButton*>("copier"), Qt::LeftButton);
-    EXPECT_TRUE(QApplication::clipboard()->text().contains("06 98 76 54 32\tMARTIN, \"fils\"")) 
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("06 98 76 54 32\tMARTIN, \"fils\""))
         << QApplication::clipboard()->text().toStdString();
 
     Telephone tel;
