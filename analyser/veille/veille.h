@@ -1,9 +1,10 @@
 // The watcher (`ostrevy --veille`): an icon in the desktop's tray with its menu (the history, the sound input
 // to listen to, the settings dialog, pause, start at login, quit), the listening (ecoute_veille.h), and for
-// each call, in this order: named from the address book, committed to the history, announced by a desktop notification (the
-// number as its country writes it, the name, the time), published on MQTT. Settings (input, book, country,
-// MQTT address, journals to import, pause) are kept in the watcher's QSettings; the command line's values
-// replace them. lancer_veille() keeps one watcher per session (a local socket in the runtime folder).
+// each call, in this order: named from the address book, committed to the history, announced by a desktop
+// notification (the number as its country writes it, the name, the time), published on MQTT. Settings (input,
+// book, country, MQTT address, journals to import, pause) are kept in the watcher's QSettings; the command
+// line's values replace them. lancer_veille() keeps one watcher per session (a local socket in the runtime
+// folder).
 #pragma once
 
 #include "ecoute_veille.h"
