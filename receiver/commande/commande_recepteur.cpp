@@ -62,11 +62,12 @@ struct EnDirect {
         if (en_json) {
             json appel = ligne_appel(chemin, heure_de(s.debut_s), s, m);
             if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+            avec_nom_carnet(appel, s, options.nom_carnet);
             // Logged before it is shown: a call seen on the output is already in the log.
             if (sorties.appel) sorties.appel(appel);
             if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         }
-        if (en_texte) ecrire(texte_salve(numero, s, m));
+        if (en_texte) ecrire(texte_salve(numero, s, m, options.nom_carnet));
     }
 
     // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.
@@ -105,7 +106,10 @@ struct EnDirect {
     void fin(const ResultatRecepteur& r) {
         if (sorties.fin_entree) sorties.fin_entree();
         if (options.forme == Forme::json) {
-            ecrire(ligne(en_json(chemin, r)));
+            json o = en_json(chemin, r);
+            for (std::size_t k = 0; k < r.salves.size(); ++k)
+                avec_nom_carnet(o["salves"][k], r.salves[k], options.nom_carnet);
+            ecrire(ligne(o));
             return;
         }
         if (r.freq_ech == 0) {
@@ -114,7 +118,7 @@ struct EnDirect {
         }
         if (options.forme == Forme::texte)
             ecrire(flux ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
-                        : texte_fichier(chemin, r));
+                        : texte_fichier(chemin, r, options.nom_carnet));
         if (r.erreur) signaler(*r.erreur);
     }
 

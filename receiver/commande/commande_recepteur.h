@@ -24,6 +24,9 @@ enum class Forme { texte, json, jsonl };
 struct OptionsCommande {
     Forme forme = Forme::texte;
     std::optional<FormatBrut> brut;  // the inputs are headerless samples
+    // Set: each burst also gives the name the address book has for its number ("nom_carnet" in JSON, null
+    // when none; a line in text when found).
+    std::function<std::optional<std::string>(const Salve&)> nom_carnet;  // as sorties' NomCarnet
 };
 
 struct SortiesCommande {

@@ -73,7 +73,7 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
 std::string texte_salve(int numero, const Salve& s) { return texte_salve(numero, s, interpreter(s)); }
 
 // The block of one burst, numbered from 1.
-std::string texte_salve(int numero, const Salve& s, const MessageRecu& m) {
+std::string texte_salve(int numero, const Salve& s, const MessageRecu& m, const NomCarnet& nom_carnet) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
         << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb << fixe(s.rsb_db, 1)
@@ -104,7 +104,15 @@ std::string texte_salve(int numero, const Salve& s, const MessageRecu& m) {
         if (c.type >= 0) out << hex2(c.type) << ' ';
         out << c.libelle << " : " << c.valeur << '\n';
     }
+    if (nom_carnet)
+        if (const auto nom = nom_carnet(s)) out << "  " << t::nom_carnet << *nom << '\n';
     return out.str();
+}
+
+void avec_nom_carnet(json& j, const Salve& s, const NomCarnet& nom_carnet) {
+    if (!nom_carnet) return;
+    const auto nom = nom_carnet(s);
+    j["nom_carnet"] = nom ? json(*nom) : json();
 }
 
 // The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
@@ -132,10 +140,10 @@ json alerte_en_json(const Alerte& a) {
 }
 
 // A file's heading, its bursts and its alert signals, as the text form prints a file read whole.
-std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r) {
+std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r, const NomCarnet& nom_carnet) {
     std::string s = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
     int numero = 0;
-    for (const auto& b : r.salves) s += texte_salve(++numero, b);
+    for (const auto& b : r.salves) s += texte_salve(++numero, b, interpreter(b), nom_carnet);
     return s + texte_alertes(r);
 }
 

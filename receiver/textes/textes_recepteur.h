@@ -118,6 +118,7 @@ inline constexpr const char* rsb = "RSB ";
 inline constexpr const char* db = " dB";
 inline constexpr const char* prise_de_ligne = "prise de ligne";
 inline constexpr const char* octets = "octets : ";
+inline constexpr const char* nom_carnet = "nom dans le carnet : ";
 inline constexpr const char* controle = "contrôle : ";
 inline constexpr const char* controle_ok = "correct";
 inline constexpr const char* controle_echec = "ÉCHEC";

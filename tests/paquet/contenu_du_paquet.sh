@@ -25,6 +25,7 @@ attendus=(
   usr/share/applications/ostrevy.desktop usr/share/applications/tavolin.desktop
   usr/share/applications/tavolin-normes.desktop usr/share/icons/hicolor/scalable/apps/tavolin-normes.svg
   usr/share/applications/ostrevy-recepteur.desktop usr/share/icons/hicolor/scalable/apps/ostrevy-recepteur.svg
+  usr/share/applications/ostrevy-veille.desktop
   usr/share/bash-completion/completions/ostrevy-cli usr/share/bash-completion/completions/tavolin-cli
   usr/share/doc/clip-outils/changelog.Debian.gz usr/share/doc/clip-outils/copyright
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
@@ -91,6 +92,10 @@ grep -qx 'Icon=ostrevy-recepteur' "$recepteur" || echec "Icon du récepteur"
 for type in audio/x-wav audio/flac audio/ogg audio/x-aiff; do
   grep -q "^MimeType=.*$type;" "$recepteur" || echec "MimeType du récepteur sans $type"
 done
+# The watcher: its own entry, the receiver's icon.
+cmp -s "$racine/usr/share/applications/ostrevy-veille.desktop" "$sources/resources/ostrevy-veille.desktop" ||
+  echec "entrée de bureau ostrevy-veille"
+grep -qx 'Exec=ostrevy --veille' "$racine/usr/share/applications/ostrevy-veille.desktop" || echec "Exec de la veille"
 head -1 "$racine/usr/share/doc/clip-outils/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' || echec "copyright"
 gzip -dc "$racine/usr/share/doc/clip-outils/changelog.Debian.gz" | head -1 | grep -q "^clip-outils (${version}-1) " ||
