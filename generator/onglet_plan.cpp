@@ -45,7 +45,8 @@ std::string attendu_texte(const plan::Etape& e) {
     return r;
 }
 
-const char* const colonnes[] = {"étape", "essai", "limite", "attendu", "vu", "note", "résultat"};
+// The verdict first: the tab sits in a narrow column.
+const char* const colonnes[] = {"étape", "essai", "vu", "résultat", "note", "attendu", "limite"};
 
 void ecrire(const std::string& chemin, const std::string& texte) {
     plateforme::ecrire_fichier_atomique(chemin, std::vector<std::uint8_t>(texte.begin(), texte.end()));
@@ -70,15 +71,15 @@ QVariant ModeleEnvois::data(const QModelIndex& index, int role) const {
     case 1:
         return e.essai;
     case 2:
-        return q(e.limite);
-    case 3:
-        return q(e.attendu == plan::Attendu::rien ? std::string(t::attendu_rien) : plan::resume(e.champs_attendus));
-    case 4:
         return q(plan::texte_vu(e.lecture.vu));
-    case 5:
-        return q(e.lecture.note);
-    case 6:
+    case 3:
         return q(!e.reussi ? t::non_juge : *e.reussi ? t::passe : t::echoue);
+    case 4:
+        return q(e.lecture.note);
+    case 5:
+        return q(e.attendu == plan::Attendu::rien ? std::string(t::attendu_rien) : plan::resume(e.champs_attendus));
+    case 6:
+        return q(e.limite);
     default:
         return {};
     }
@@ -177,6 +178,7 @@ OngletPlan::OngletPlan(QWidget* parent) : QWidget(parent) {
     table_ = new QTableView;
     table_->setObjectName("envois_plan");
     table_->setModel(&modele_);
+    table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->hide();
     l->addWidget(table_, 3);
@@ -336,6 +338,7 @@ void OngletPlan::repondre(plan::Vu vu) {
     en_cours_->lecture.note = note_->text().toStdString();
     plan::conclure(*en_cours_, plan_->etapes[etape_]);
     modele_.ajouter(*en_cours_);
+    table_->resizeColumnsToContents();
     table_->scrollToBottom();
     en_cours_.reset();
     note_->clear();
