@@ -1,62 +1,186 @@
 #include "limites_plan.h"
 
-#include "faits/alerte.h"
+#include "standards/signal_normes.h"
+
+#include <cmath>
 
 namespace plan {
 
 namespace {
 
-constexpr std::string_view fiche = "fiche d'un circuit récepteur de l'appelant, non vérifié dans la norme";
-constexpr std::string_view sin227 = "SIN 227";
-constexpr std::string_view alerte_gr30 = "GR-30, SIN 242";
-constexpr double a = faits::faits_alerte.ecart_accepte_pct, tor = faits::faits_alerte.torsion_acceptee_db;
+using faits::Plage;
 
-// dBV on 600 ohms as dBm.
-constexpr double dbv(double v) { return v + 2.22; }
+constexpr double dbv_en_dbm = 2.22;  // 0 dBV on 600 ohms
 
-constexpr LimitePlan etsi[] = {
-    {"écart des fréquences", "--ecart-freq", -1.5, 1.5, 0, false, Ecriture::tel_quel, false, "%", fiche},
-    {"niveau (raccroché, -40 à -8 dBV)", "--niveau-dbm0", dbv(-40), dbv(-8), dbv(-24), false, Ecriture::tel_quel,
-     false, "dBm", fiche},
-    {"rapport signal/bruit", "--bruit", 20, 100, 100, true, Ecriture::tel_quel, false, "dB", fiche},
+// The fields every step of a standard's plan sends: a plan's own choice, not a limit.
+struct ChampsPlan {
+    faits::Norme norme;
+    const char* champs;
+};
+constexpr ChampsPlan champs_plan[] = {
+    {faits::Norme::etsi, "--date 01021230 --numero 0123456789 --nom 'DUPONT JEAN'"},
+    {faits::Norme::bellcore, "--date 01021230 --numero 5551234567 --nom 'SMITH JOHN'"},
+    {faits::Norme::ntt, "--numero 0312345678"},
+    {faits::Norme::bt, "--date 01021230 --numero 01632960123 --nom 'BLOGGS JOE'"},
 };
 
-constexpr LimitePlan bellcore[] = {
-    {"écart des fréquences", "--ecart-freq", -1, 1, 0, false, Ecriture::tel_quel, false, "%", fiche},
-    {"écart du débit", "--ecart-debit", -1, 1, 0, false, Ecriture::tel_quel, false, "%", fiche},
-    {"niveau (raccroché)", "--niveau-dbm0", -36.2, -4.2, -20.2, false, Ecriture::tel_quel, false, "dBm", fiche},
-    {"rapport signal/bruit", "--bruit", 25, 100, 100, true, Ecriture::tel_quel, false, "dB", fiche},
-    {"écart des tonalités de l'alerte (CAS)", "--ecart-alerte", -a, a, 0, false, Ecriture::tel_quel, true, "%",
-     alerte_gr30},
-    {"torsion de l'alerte (CAS)", "--torsion-alerte", -tor, tor, 0, false, Ecriture::tel_quel, true, "dB",
-     alerte_gr30},
-    {"niveau de l'alerte (CAS)", "--niveau-alerte", -32, -14, -23, false, Ecriture::dbm_en_dbfs, true, "dBm", fiche},
+// The alert sequence the generator makes for a standard: its --sequence word, the --norme it is sent with,
+// and its row.
+struct SequencePlan {
+    faits::Norme norme;
+    const char* sequence;
+    const char* norme_sequence;
+    faits::Enchainement enchainement;
+};
+constexpr SequencePlan sequences_plan[] = {
+    {faits::Norme::etsi, "type2", "etsi", faits::Enchainement::type2_etsi},
+    {faits::Norme::bellcore, "type2", "bellcore", faits::Enchainement::type2_telcordia},
+    {faits::Norme::bt, "bt", "etsi", faits::Enchainement::repos_bt},
 };
 
-constexpr LimitePlan bt[] = {
-    {"prise de ligne", "--prise", 96, 315, 300, false, Ecriture::tel_quel, false, "bits", sin227},
-    {"marque", "--marque", 30, 80, 55, false, Ecriture::tel_quel, false, "bits", sin227},
-    {"écart des tonalités de l'alerte (DT-AS)", "--ecart-alerte", -a, a, 0, false, Ecriture::tel_quel, true, "%",
-     alerte_gr30},
-    {"torsion de l'alerte (DT-AS)", "--torsion-alerte", -tor, tor, 0, false, Ecriture::tel_quel, true, "dB",
-     alerte_gr30},
-    {"durée de l'alerte (DT-AS)", "--duree-alerte", 88, 110, 100, false, Ecriture::tel_quel, true, "ms", sin227},
-};
+std::string origine(const faits::Origine& o) {
+    switch (o.appui) {
+    case faits::Appui::norme:
+        return std::string(o.clause);
+    case faits::Appui::tiers:
+        return std::string(o.clause) + ", non vérifié dans la norme";
+    case faits::Appui::non_verifie:
+        return "non vérifié";
+    }
+    return {};
+}
 
-constexpr LimitesNorme normes[] = {
-    {"etsi", "--date 01021230 --numero 0123456789 --nom 'DUPONT JEAN'", "", "", etsi, std::nullopt, "",
-     "écart du débit, prise et marque, bits d'arrêt, torsion, niveau à refuser, délais de la séquence"},
-    {"bellcore", "--date 01021230 --numero 5551234567 --nom 'SMITH JOHN'", "type2", "bellcore", bellcore, -48, fiche,
-     "prise et marque, bits d'arrêt, torsion, délais de la séquence"},
-    {"bt", "--date 01021230 --numero 01632960123 --nom 'BLOGGS JOE'", "bt", "etsi", bt, std::nullopt, "",
-     "écart des fréquences et du débit, niveaux, rapport signal/bruit, bits d'arrêt (1 à 10 : le générateur "
-     "n'en fait qu'un), torsion (6 dB : le générateur n'en fait pas), niveau à refuser"},
-    {"ntt", "--numero 0312345678", "", "", {}, std::nullopt, "",
-     "écart des fréquences et du débit, niveaux, rapport signal/bruit, marque, niveau à refuser"},
+double en_dbm(double v, faits::Unite u) {
+    switch (u) {
+    case faits::Unite::dbm:
+        return v;
+    case faits::Unite::dbv:
+        return v + dbv_en_dbm;
+    }
+    return v;
+}
+
+const char* nom_unite(faits::Unite u) {
+    switch (u) {
+    case faits::Unite::dbm:
+        return "dBm";
+    case faits::Unite::dbv:
+        return "dBV";
+    }
+    return "";
+}
+
+std::string nombre(double x) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", x);
+    std::string s = b;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// Adds a limit that the descriptor knows; otherwise names it among those without a step.
+struct Lecteur {
+    LimitesNorme& l;
+    void ajouter(const Plage& p, std::string libelle, std::string option, std::string unite, bool alerte,
+                 Ecriture e = Ecriture::tel_quel, std::optional<double> nominal = std::nullopt) {
+        if (!p.connue()) {
+            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+            return;
+        }
+        LimitePlan x{std::move(libelle), std::move(option), p.min, p.max, 0, Borne::deux_cotes, e, alerte,
+                     std::move(unite), origine(p.origine)};
+        if (std::isinf(p.max)) {
+            x.borne = Borne::minimum;
+            x.max = p.min;
+        }
+        x.nominal = nominal.value_or(std::isinf(p.max) ? p.min : (p.min + p.max) / 2);
+        l.limites.push_back(std::move(x));
+    }
+    // A level in the descriptor's unit, sent in dBm.
+    void niveau(const Plage& p, faits::Unite u, std::string libelle, std::string option, bool alerte, Ecriture e) {
+        if (!p.connue()) {
+            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+            return;
+        }
+        Plage q = p;
+        q.min = en_dbm(p.min, u);
+        q.max = en_dbm(p.max, u);
+        ajouter(q, libelle + " (" + nombre(p.min) + " à " + nombre(p.max) + " " + nom_unite(u) + ")",
+                std::move(option), "dBm", alerte, e);
+    }
+    // A limit the generator cannot set: named when the descriptor knows it.
+    void sans_option(const Plage& p, const std::string& libelle, const std::string& pourquoi) {
+        if (p.connue()) l.sans_etape.push_back(libelle + " : " + pourquoi);
+        else if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+    }
 };
 
 }  // namespace
 
-std::span<const LimitesNorme> limites_plan() { return normes; }
+std::vector<std::string> normes_plan() {
+    std::vector<std::string> r;
+    for (const auto& c : champs_plan) r.emplace_back(faits::descripteur(c.norme).cle);
+    return r;
+}
+
+std::optional<LimitesNorme> limites_plan(const std::string& cle) {
+    const auto n = faits::norme_nommee(cle);
+    if (!n) return std::nullopt;
+    const ChampsPlan* champs = nullptr;
+    for (const auto& c : champs_plan)
+        if (c.norme == *n) champs = &c;
+    if (!champs) return std::nullopt;
+    const faits::Descripteur& d = faits::descripteur(*n);
+    LimitesNorme l;
+    l.norme = std::string(d.cle);
+    l.champs = champs->champs;
+    Lecteur lire{l};
+    lire.ajouter(d.ecart_freq_pct, "écart des fréquences", "--ecart-freq", "%", false);
+    lire.ajouter(d.ecart_debit_pct, "écart du débit", "--ecart-debit", "%", false);
+    lire.niveau(d.niveau_raccroche, d.unite_niveau, "niveau raccroché", "--niveau-dbm0", false, Ecriture::tel_quel);
+    if (d.rsb_db.connue()) {
+        lire.ajouter(d.rsb_db, "rapport signal/bruit", "--bruit", "dB", false);
+        l.limites.back().borne = Borne::rsb;
+    } else {
+        lire.sans_option(d.rsb_db, "rapport signal/bruit", "");
+    }
+    lire.ajouter(d.prise_bits, "prise de ligne", "--prise", "bits", false, Ecriture::entier, d.preambule.prise);
+    lire.ajouter(d.marque_bits, "marque", "--marque", "bits", false, Ecriture::entier, d.preambule.marque);
+    lire.sans_option(d.torsion_db, "torsion", "le générateur n'en fait pas");
+    lire.sans_option(d.arrets, "bits d'arrêt", "le générateur n'en met qu'un");
+    lire.sans_option(d.marque_finale, "marque finale", "le générateur n'a pas d'option");
+    if (d.niveau_refuse.connue() && !std::isinf(d.niveau_refuse.max)) {
+        l.niveau_refuse_dbm = en_dbm(d.niveau_refuse.max, d.unite_niveau);
+        l.origine_refus = origine(d.niveau_refuse.origine);
+    } else {
+        l.sans_etape.push_back("niveau à refuser : non vérifié");
+    }
+
+    for (const auto& s : sequences_plan) {
+        if (s.norme != *n) continue;
+        const auto& e = faits::descripteur(s.enchainement);
+        if (!e.alerte) continue;
+        const auto& a = faits::descripteur(*e.alerte);
+        const std::string nom = std::string(" de l'alerte (") + (a.alerte == faits::Alerte::cas_telcordia ? "CAS" : "DT-AS") + ")";
+        const std::size_t avant = l.limites.size();
+        lire.ajouter(a.ecart_pct, "écart des tonalités" + nom, "--ecart-alerte", "%", true);
+        lire.ajouter(a.torsion_db, "torsion" + nom, "--torsion-alerte", "dB", true);
+        lire.niveau(a.niveau, a.unite_niveau, "niveau" + nom, "--niveau-alerte", true, Ecriture::dbm_en_dbfs);
+        lire.ajouter(a.duree_ms, "durée" + nom, "--duree-alerte", "ms", true, Ecriture::tel_quel,
+                     e.defauts ? std::optional(e.defauts->alerte) : std::nullopt);
+        for (const auto* p : {&e.silence_ms, &e.avant_acquittement_ms, &e.acquittement_ms, &e.avant_donnees_ms,
+                              &e.donnees_a_sonnerie_ms})
+            if (p->connue()) {
+                l.sans_etape.push_back("délais de la séquence : le générateur n'a pas d'option");
+                break;
+            }
+        if (l.limites.size() > avant) {
+            l.sequence = s.sequence;
+            l.norme_sequence = s.norme_sequence;
+        }
+    }
+    return l;
+}
 
 }  // namespace plan

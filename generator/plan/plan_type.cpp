@@ -26,11 +26,15 @@ std::string nombre(double x) {
     return s == "-0" ? "0" : s;
 }
 
+// The value as the step's label shows it.
+double affichee(const LimitePlan& l, double v) { return l.ecriture == Ecriture::entier ? std::round(v) : v; }
+
 std::string valeur_option(const LimitePlan& l, double v) {
-    if (l.unite == "bits") v = std::round(v);
     switch (l.ecriture) {
     case Ecriture::tel_quel:
         return nombre(v);
+    case Ecriture::entier:
+        return nombre(std::round(v));
     case Ecriture::dbm_en_dbfs:
         return nombre(v + normes::dbm0_en_dbfs);
     }
@@ -40,12 +44,12 @@ std::string valeur_option(const LimitePlan& l, double v) {
 // A step's line: the plan's options, then the signal's.
 struct Ligne {
     const LimitesNorme& n;
-    std::map<std::string_view, double> valeurs;  // the limits set away from the defaults
+    std::map<std::string, double> valeurs;  // the limits set away from the defaults
     bool alerte = false;
 
     explicit Ligne(const LimitesNorme& norme, bool avec_alerte) : n(norme), alerte(avec_alerte) {
         for (const auto& l : n.limites)
-            if ((!l.alerte || alerte) && !l.bas_seulement && l.nominal != 0) valeurs[l.option] = l.nominal;
+            if ((!l.alerte || alerte) && l.borne != Borne::rsb && l.nominal != 0) valeurs[l.option] = l.nominal;
     }
     std::string texte(std::string_view groupe, const std::string& limite, bool rien = false) const {
         std::vector<std::string> m = {"--fois", std::to_string(alerte ? fois_alerte : fois_fsk), "--pause",
@@ -79,7 +83,7 @@ std::string extremes(const LimitesNorme& n) {
     std::string r = "# chaque limite à ses extrêmes\n";
     for (const auto& l : n.limites) {
         for (const bool haut : {false, true}) {
-            if (haut && l.bas_seulement) continue;
+            if (haut && l.borne != Borne::deux_cotes) continue;
             Ligne ligne(n, l.alerte);
             const double v = haut ? l.max : l.min;
             ligne.valeurs[l.option] = v;
@@ -99,9 +103,11 @@ std::string combines(const LimitesNorme& n) {
             std::string limite;
             for (const auto& l : n.limites) {
                 if (l.alerte != alerte) continue;
-                const double v = l.bas_seulement ? l.min / 0.9 : l.nominal + 0.9 * ((haut ? l.max : l.min) - l.nominal);
+                if (l.borne == Borne::minimum) continue;
+                const double v = l.borne == Borne::rsb ? l.min / 0.9
+                                                       : l.nominal + 0.9 * ((haut ? l.max : l.min) - l.nominal);
                 ligne.valeurs[l.option] = v;
-                limite += (limite.empty() ? "" : ", ") + std::string(l.libelle) + " " + nombre(l.unite == "bits" ? std::round(v) : v);
+                limite += (limite.empty() ? "" : ", ") + std::string(l.libelle) + " " + nombre(affichee(l, v));
             }
             if (limite.empty()) continue;
             r += ligne.texte(nom_groupe(Groupe::combines), "90 % " + std::string(haut ? "haut" : "bas") + " : " + limite);
@@ -144,31 +150,26 @@ std::optional<Groupe> groupe_nomme(std::string_view nom) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> normes_avec_plan() {
-    std::vector<std::string_view> r;
-    for (const auto& n : limites_plan()) r.push_back(n.norme);
-    return r;
-}
+std::vector<std::string> normes_avec_plan() { return normes_plan(); }
 
 std::optional<std::string> plan_type(std::string_view norme, const std::vector<Groupe>& groupes) {
-    for (const auto& n : limites_plan()) {
-        if (n.norme != norme) continue;
-        std::string r = "# Plan d'essai " + std::string(norme) +
-                        " fait de ses limites ; niveaux en dBm à la ligne, envoyés en dBm0 (0 dBm0 = 0 dBm).\n";
-        if (!n.sans_valeur.empty()) r += "# Sans étape, faute de valeur connue : " + std::string(n.sans_valeur) + ".\n";
-        auto voulu = [&](Groupe g) {
-            if (groupes.empty()) return true;
-            for (Groupe x : groupes)
-                if (x == g) return true;
-            return false;
-        };
-        if (voulu(Groupe::nominal)) r += nominal(n);
-        if (voulu(Groupe::extremes)) r += extremes(n);
-        if (voulu(Groupe::combines)) r += combines(n);
-        if (voulu(Groupe::sous_minimum)) r += sous_minimum(n);
-        return r;
-    }
-    return std::nullopt;
+    const auto n = limites_plan(std::string(norme));
+    if (!n) return std::nullopt;
+    std::string r = "# Plan d'essai " + n->norme +
+                    " fait des limites de son descripteur ; niveaux en dBm à la ligne, envoyés en dBm0 "
+                    "(0 dBm0 = 0 dBm).\n";
+    for (const auto& s : n->sans_etape) r += "# Sans étape : " + s + ".\n";
+    auto voulu = [&](Groupe g) {
+        if (groupes.empty()) return true;
+        for (Groupe x : groupes)
+            if (x == g) return true;
+        return false;
+    };
+    if (voulu(Groupe::nominal)) r += nominal(*n);
+    if (voulu(Groupe::extremes)) r += extremes(*n);
+    if (voulu(Groupe::combines)) r += combines(*n);
+    if (voulu(Groupe::sous_minimum)) r += sous_minimum(*n);
+    return r;
 }
 
 }  // namespace plan

@@ -10,6 +10,7 @@
 #include "generator/plan/plan_essai.h"
 #include "generator/plan/plan_type.h"
 #include "generator/plan/rapport_plan.h"
+#include "faits/descripteurs.h"
 #include "receiver/recepteur.h"
 #include "standards/ecriture_formats.h"
 
@@ -344,27 +345,56 @@ TEST(PlanType, ChaqueNormeDonneUnPlanQueLeLecteurAccepte) {
     EXPECT_FALSE(plan_type("dtmf"));
 }
 
-TEST(PlanType, BellcoreAuxExtremesDeSesLimitesEtSousLeRefus) {
+// The extremes are the descriptor's own values.
+TEST(PlanType, BellcoreAuxExtremesDeSonDescripteurEtSousLeRefus) {
+    const auto& d = faits::descripteur(faits::Norme::bellcore);
     const Plan p = lire_plan(*plan_type("bellcore"));
     std::set<std::string> groupes;
-    bool sous = false, niveau_min = false, freq_max = false;
+    bool sous = false, niveau_min = false, freq_max = false, alerte_torsion = false;
     for (const auto& e : p.etapes) {
         groupes.insert(e.groupe);
         const auto& s = e.commande.signal;
+        const double dbm = s.niveau_dbfs - normes::dbm0_en_dbfs;
         if (e.groupe == "sous-minimum") {
             sous = true;
             EXPECT_EQ(e.attendu, Attendu::rien);
-            EXPECT_LT(s.niveau_dbfs - normes::dbm0_en_dbfs, -48);
+            EXPECT_LT(dbm, d.niveau_refuse.max);
         }
-        if (e.groupe == "extremes" && std::abs(s.niveau_dbfs - normes::dbm0_en_dbfs + 36.2) < 1e-9) niveau_min = true;
-        if (e.groupe == "extremes" && s.ecart_freq_pct == 1) freq_max = true;
+        if (e.groupe == "extremes" && std::abs(dbm - d.niveau_raccroche.min) < 1e-9) niveau_min = true;
+        if (e.groupe == "extremes" && s.ecart_freq_pct == d.ecart_freq_pct.max) freq_max = true;
+        if (e.groupe == "extremes" && e.regle == Regle::alerte &&
+            e.commande.sequence.torsion_alerte_db == faits::descripteur(faits::Alerte::cas_telcordia).torsion_db.min)
+            alerte_torsion = true;
         if (e.groupe == "combines" && e.regle == Regle::fsk) {
-            EXPECT_DOUBLE_EQ(std::abs(s.ecart_freq_pct), 0.9);
+            EXPECT_DOUBLE_EQ(std::abs(s.ecart_freq_pct), 0.9 * d.ecart_freq_pct.max);
             EXPECT_TRUE(s.rsb_db);
         }
     }
     EXPECT_EQ(groupes, (std::set<std::string>{"nominal", "extremes", "combines", "sous-minimum"}));
-    EXPECT_TRUE(sous && niveau_min && freq_max);
+    EXPECT_TRUE(sous && niveau_min && freq_max && alerte_torsion);
+}
+
+// BT: the seizure's extremes from SIN 227, the alert cases in BT's idle-state sequence (sent as ETSI messages).
+TEST(PlanType, BtSaPriseEtSesAlertes) {
+    const auto& d = faits::descripteur(faits::Norme::bt);
+    const Plan p = lire_plan(*plan_type("bt"));
+    std::set<int> prises;
+    int alertes = 0;
+    for (const auto& e : p.etapes) {
+        if (e.groupe == "extremes" && e.limite.rfind("prise", 0) == 0) prises.insert(e.commande.signal.bits_prise.value_or(-1));
+        if (e.regle == Regle::alerte) {
+            ++alertes;
+            EXPECT_EQ(e.commande.sequence.sequence, normes::Sequence::bt);
+            EXPECT_EQ(e.fois, 100);
+        }
+        if (e.groupe == "extremes") {
+            EXPECT_NE(e.limite.find("[SIN 2"), std::string::npos) << e.limite;
+        }
+    }
+    EXPECT_EQ(prises, (std::set<int>{static_cast<int>(d.prise_bits.min), static_cast<int>(d.prise_bits.max)}));
+    EXPECT_GT(alertes, 4);
+    // What has no step is said in the plan.
+    EXPECT_NE(plan_type("bt")->find("# Sans étape : torsion"), std::string::npos);
 }
 
 TEST(PlanType, UnSeulGroupe) {
