@@ -25,6 +25,8 @@ namespace plan {
 namespace t = textes;
 using horloge = std::chrono::steady_clock;
 
+constexpr int demarrage_flux_ms = 1500;
+
 namespace {
 
 // A child running `sh -c commande`, its standard output on the returned descriptor.
@@ -39,6 +41,7 @@ pid_t lancer_sh(const std::string& commande, const std::vector<std::pair<std::st
         return -1;
     }
     if (pid == 0) {
+        ::setpgid(0, 0);  // its own group, so that what the shell starts ends with it
         ::dup2(tube[1], STDOUT_FILENO);
         const int nul = ::open("/dev/null", O_RDONLY);
         if (nul >= 0) ::dup2(nul, STDIN_FILENO);
@@ -46,6 +49,7 @@ pid_t lancer_sh(const std::string& commande, const std::vector<std::pair<std::st
         ::execl("/bin/sh", "sh", "-c", commande.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::setpgid(pid, pid);
     ::close(tube[1]);
     sortie = tube[0];
     return pid;
@@ -89,7 +93,7 @@ std::unique_ptr<LignesEntrantes> LignesEntrantes::flux(const std::string& comman
 LignesEntrantes::~LignesEntrantes() {
     if (fd_ >= 0) ::close(fd_);
     if (enfant_ > 0) {
-        ::kill(enfant_, SIGTERM);
+        ::kill(-enfant_, SIGTERM);
         attendre_enfant(enfant_);
     }
 }
@@ -136,7 +140,7 @@ std::optional<std::string> sortie_commande(const std::string& commande,
     for (;;) {
         const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - horloge::now()).count();
         if (reste <= 0) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             break;
         }
         pollfd p{fd, POLLIN, 0};
@@ -176,7 +180,11 @@ std::vector<Envoi> executer_plan(const Plan& p, const OptionsExecution& o,
 
     std::unique_ptr<LignesEntrantes> lignes;
     if (o.source == SourceReponses::serie) lignes = LignesEntrantes::serie(o.reponse);
-    if (o.source == SourceReponses::flux) lignes = LignesEntrantes::flux(o.reponse);
+    if (o.source == SourceReponses::flux) {
+        lignes = LignesEntrantes::flux(o.reponse);
+        // A receiver started here says nothing once its input is open: give it that time.
+        lignes->lire_pendant(demarrage_flux_ms);
+    }
     std::unique_ptr<plateforme::EmissionSon> son;
     if (!o.dossier) son = std::make_unique<plateforme::EmissionSon>(o.sortie_son);
     if (o.dossier) std::filesystem::create_directories(*o.dossier);

@@ -237,6 +237,64 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
     EXPECT_NE(page.find("<tr class=\"echec\"><td>3</td>"), std::string::npos);
 }
 
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int shell(const std::string& c) { return lancer({"/bin/sh", "-c", c}).statut; }
+
+// Through a real sound server, as on a bench: tavolin-cli plays each trial into a PulseAudio null sink and
+// ostrevy-cli --recepteur --capture listens on its monitor, its JSON Lines read as the device's answers (the
+// command's stream). Each case once, so that the run stays short: every trial that expects the fields shows
+// them, exactly.
+class PlanPulseAudio : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlanPulseAudio, LeRecepteurEcouteLaSortieSon) {
+    ASSERT_TRUE(trouver_programme("pulseaudio") && trouver_programme("pactl"))
+        << "pulseaudio et pulseaudio-utils (scripts/dev.sh)";
+    DossierTemporaire d;
+    const std::string env = "XDG_RUNTIME_DIR=" + q(d.chemin) + " HOME=" + q(d.chemin) + " ";
+    ASSERT_EQ(shell(env +
+                    "pulseaudio --daemonize=yes --exit-idle-time=-1 -n --disallow-exit "
+                    "--load='module-null-sink sink_name=ligne' --load=module-native-protocol-unix "
+                    ">/dev/null 2>&1 && " +
+                    env + "pactl set-default-sink ligne && " + env + "pactl set-default-source ligne.monitor"),
+              0);
+    struct Arret {
+        std::string env;
+        ~Arret() { shell(env + "pulseaudio --kill >/dev/null 2>&1"); }
+    } arret{env};
+    const auto plan = d.chemin / "plan.txt";
+    ASSERT_EQ(lancer({cli, "--plan-type", GetParam(), "-o", plan.string()}).statut, 0);
+    std::string texte = lire_texte(plan);
+    for (const char* fois : {"--fois 100 ", "--fois 10 "})
+        for (auto i = texte.find(fois); i != std::string::npos; i = texte.find(fois, i))
+            texte.replace(i, std::strlen(fois), "--fois 1 ");
+    for (auto i = texte.find("--pause 2 "); i != std::string::npos; i = texte.find("--pause 2 ", i))
+        texte.replace(i, 10, "--pause 1.5 ");
+    ecrire_texte(plan, texte);
+    const auto r = lancer({cli, "--plan", plan.string(), "--jouer", "--journal", (d.chemin / "j.jsonl").string(),
+                           "--reponse-flux", ostrevy + " --recepteur --capture --jsonl", "--rapport",
+                           (d.chemin / "r").string()},
+                          [&] {
+                              ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+                              ::setenv("XDG_RUNTIME_DIR", d.chemin.c_str(), 1);
+                              ::setenv("HOME", d.chemin.c_str(), 1);
+                          });
+    EXPECT_EQ(r.statut, 1) << r.erreurs;  // one trial a case: the rule asks for ten
+    const plan::Plan p = plan::lire_plan(texte);
+    const auto envois = envois_du_journal(d.chemin / "j.jsonl");
+    ASSERT_EQ(envois.size(), p.etapes.size()) << r.sortie << r.erreurs;
+    for (const auto& e : envois) {
+        const auto& etape = p.etapes[e.etape - 1];
+        if (etape.attendu == plan::Attendu::champs) {
+            EXPECT_EQ(e.lecture.vu, plan::Vu::correct) << etape.limite << " : " << e.lecture.ecarts << e.lecture.lignes;
+        } else {
+            EXPECT_EQ(e.reussi, e.lecture.champs.vide()) << etape.limite;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Normes, PlanPulseAudio, testing::Values("etsi", "bellcore", "bt"));
+
 struct CasUsage {
     const char* nom;
     std::vector<std::string> arguments;  // "@" stands for the plan file
