@@ -401,6 +401,8 @@ void OngletPlan::mettre_a_jour() {
     pause_->setEnabled(marche);
     arreter_->setEnabled(marche);
     rapport_->setEnabled(plan_.has_value() && !modele_.envois().empty());
+    // A disabled answer would hand the keyboard to the note, which would then take the next answer's letter.
+    if (!question && (correct_->hasFocus() || faux_->hasFocus() || rien_->hasFocus())) table_->setFocus();
     for (auto* b : {correct_, faux_, rien_}) b->setEnabled(question);
 }
 

@@ -107,6 +107,7 @@ protected:
 
 const QString plan_court = "# essai\n"
                            "--fois 2 --pause 0 --groupe g --norme etsi --date 01021230 --numero 0123456789\n"
+                           "--pause 0 --groupe g --norme etsi --date 01021230 --numero 0123456788\n"
                            "--pause 0 --attendu rien --groupe h --norme etsi --numero 1 --niveau -60";
 
 TEST_F(Onglet, ChaqueEssaiReponduDUneToucheAvecSaNote) {
@@ -117,32 +118,39 @@ TEST_F(Onglet, ChaqueEssaiReponduDUneToucheAvecSaNote) {
     EXPECT_TRUE(f_->grab().save(QStringLiteral(DOSSIER_CAPTURE "/onglet_plan_reponse.png")));
     touche(Qt::Key_V);
     ASSERT_TRUE(tests_qt::attendre([&] { return o_->envois().size() == 1; }));
+    // The next trial answered with its key alone: the keyboard is back on the answers, not on the note.
+    ASSERT_TRUE(attendre_etat(Etat::reponse));
+    touche(Qt::Key_V);
+    ASSERT_TRUE(tests_qt::attendre([&] { return o_->envois().size() == 2; }));
+    EXPECT_TRUE(controle<QLineEdit>("note_plan")->text().isEmpty());
     ASSERT_TRUE(attendre_etat(Etat::reponse));
     // A note typed into its field keeps its letters; the answer key once the field is left.
     auto* note = controle<QLineEdit>("note_plan");
     QTest::mouseClick(note, Qt::LeftButton);
     QTest::keyClicks(note, "Nom affiche FAUX");
     EXPECT_EQ(note->text(), "Nom affiche FAUX");
-    EXPECT_EQ(o_->envois().size(), 1u);
+    EXPECT_EQ(o_->envois().size(), 2u);
     QTest::keyClick(note, Qt::Key_Tab);
     touche(Qt::Key_F);
-    ASSERT_TRUE(tests_qt::attendre([&] { return o_->envois().size() == 2; }));
+    ASSERT_TRUE(tests_qt::attendre([&] { return o_->envois().size() == 3; }));
     ASSERT_TRUE(attendre_etat(Etat::reponse));
     EXPECT_TRUE(texte("attendu_plan").startsWith(QString::fromUtf8("(rien ne doit s'afficher)")));
     touche(Qt::Key_R);
     ASSERT_TRUE(attendre_etat(Etat::arrete));
     const auto& e = o_->envois();
-    ASSERT_EQ(e.size(), 3u);
+    ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].lecture.vu, plan::Vu::correct);
     EXPECT_EQ(e[0].reussi, true);
-    EXPECT_EQ(e[1].lecture.vu, plan::Vu::faux);
-    EXPECT_EQ(e[1].lecture.note, "Nom affiche FAUX");
-    EXPECT_EQ(e[1].reussi, false);
-    EXPECT_EQ(e[2].lecture.vu, plan::Vu::rien);
-    EXPECT_EQ(e[2].reussi, true);
-    EXPECT_EQ(e[2].etape, 2);
+    EXPECT_EQ(e[1].lecture.vu, plan::Vu::correct);
+    EXPECT_EQ(e[1].essai, 2);
+    EXPECT_EQ(e[2].lecture.vu, plan::Vu::faux);
+    EXPECT_EQ(e[2].lecture.note, "Nom affiche FAUX");
+    EXPECT_EQ(e[2].reussi, false);
+    EXPECT_EQ(e[3].lecture.vu, plan::Vu::rien);
+    EXPECT_EQ(e[3].reussi, true);
+    EXPECT_EQ(e[3].etape, 3);
     EXPECT_EQ(texte("etat_plan"), QString::fromUtf8("plan terminé : NON CONFORME"));
-    EXPECT_EQ(controle<QTableView>("envois_plan")->model()->rowCount(), 3);
+    EXPECT_EQ(controle<QTableView>("envois_plan")->model()->rowCount(), 4);
 
     // The report through the real dialog.
     const QString base = dossier_.filePath("rapport.html");
