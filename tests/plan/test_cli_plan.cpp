@@ -116,8 +116,11 @@ TEST_P(PlanDesNormes, LeRecepteurDuProjetPasseLesCasDansLesLimites) {
 
 INSTANTIATE_TEST_SUITE_P(Normes, PlanDesNormes, testing::Values("etsi", "bellcore", "bt", "ntt"));
 
-// Killed (SIGKILL) in the middle, then resumed from its log: every trial is in the log once.
-TEST(PlanReprise, UnArretBrutalNePerdNiNeDoubleAucunEnvoi) {
+// Stopped in the middle (SIGKILL as a crash, SIGINT as Ctrl-C, which ends the current trial first), then
+// resumed from its log: every trial is in the log once.
+class PlanReprise : public testing::TestWithParam<int> {};
+
+TEST_P(PlanReprise, UnArretNePerdNiNeDoubleAucunEnvoi) {
     DossierTemporaire d;
     const auto plan = d.chemin / "plan.txt";
     ecrire_texte(plan,
@@ -136,8 +139,12 @@ TEST(PlanReprise, UnArretBrutalNePerdNiNeDoubleAucunEnvoi) {
         const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (envois_du_journal(journal).size() < 7 && std::chrono::steady_clock::now() < fin)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        enfant.signaler(SIGKILL);
-        EXPECT_EQ(enfant.attendre(), 128 + SIGKILL);
+        enfant.signaler(GetParam());
+        std::string reste;
+        EXPECT_EQ(enfant.attendre(&reste), GetParam() == SIGKILL ? 128 + SIGKILL : 1);
+        if (GetParam() == SIGINT) {
+            EXPECT_NE(reste.find("Verdict : "), std::string::npos) << reste;  // the report of what was sent
+        }
     }
     const auto avant = envois_du_journal(journal);
     ASSERT_GE(avant.size(), 7u);
@@ -162,6 +169,19 @@ TEST(PlanReprise, UnArretBrutalNePerdNiNeDoubleAucunEnvoi) {
     EXPECT_EQ(encore.statut, 1) << encore.erreurs;
     EXPECT_EQ(envois_du_journal(journal).size(), 24u);
     EXPECT_EQ(lire_texte(d.chemin / "r2.csv"), lire_texte(d.chemin / "r.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signaux, PlanReprise, testing::Values(SIGKILL, SIGINT),
+                         [](const auto& i) { return i.param == SIGKILL ? std::string("Kill") : std::string("Int"); });
+
+TEST(PlanSon, UneSortieSonInconnueArreteLePlanSansRienConsigner) {
+    DossierTemporaire d;
+    ecrire_texte(d.chemin / "plan.txt", "--norme etsi --numero 1\n");
+    const auto r = lancer({cli, "--plan", (d.chemin / "plan.txt").string(), "--jouer", "--sortie-son",
+                           "sortie qui n'existe pas", "--journal", (d.chemin / "j.jsonl").string()});
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_NE(r.erreurs.find("tavolin-cli : aucune sortie son utilisable"), std::string::npos) << r.erreurs;
+    EXPECT_TRUE(lire_texte(d.chemin / "j.jsonl").empty());
 }
 
 // A voice modem simulated on a pseudo-terminal: it hears what the sound output plays (SDL's disk driver writes

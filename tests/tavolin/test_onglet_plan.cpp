@@ -212,4 +212,25 @@ TEST_F(Onglet, PlanTypeDeLaNormeChoisie) {
     EXPECT_NE(t.find("--groupe sous-minimum"), std::string::npos);
 }
 
+// A plan loaded and saved through the real dialogs.
+TEST_F(Onglet, ChargerEtEnregistrerUnPlan) {
+    const QString source = dossier_.filePath("source.plan"), copie = dossier_.filePath("copie.plan");
+    const QByteArray texte = "# plan\n--fois 3 --norme bellcore --numero 5551234567\n";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    }
+    tests_qt::repondre_fichier(source);
+    QTest::mouseClick(controle<QPushButton>("charger_plan"), Qt::LeftButton);
+    ASSERT_TRUE(tests_qt::attendre(
+        [&] { return controle<QPlainTextEdit>("plan_texte")->toPlainText() == QString::fromUtf8(texte); }));
+    tests_qt::repondre_fichier(copie);
+    QTest::mouseClick(controle<QPushButton>("enregistrer_plan"), Qt::LeftButton);
+    ASSERT_TRUE(tests_qt::attendre([&] { return QFile::exists(copie); }));
+    QFile f(copie);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), texte);
+}
+
 }  // namespace
