@@ -151,10 +151,9 @@ Verdict juger_cas(Regle r, int essais, int echecs, int prevus) {
     const int peu = r == Regle::fsk ? 10 : 100;
     const int beaucoup = r == Regle::fsk ? 100 : 1000;
     if ((essais >= peu && echecs == 0) || (essais >= beaucoup && echecs <= 1)) return Verdict::conforme;
-    if (echecs > 1) return Verdict::non_conforme;
-    // Every planned trial sent: what is missing can no longer come.
-    if (essais >= prevus) return Verdict::non_conforme;
-    return Verdict::incomplet;
+    // Whether the trials still to come could meet it.
+    const bool possible = (prevus >= peu && echecs == 0) || (prevus >= beaucoup && echecs <= 1);
+    return possible && essais < prevus ? Verdict::incomplet : Verdict::non_conforme;
 }
 
 Rapport faire_rapport(const Plan& p, std::vector<Envoi> envois) {
@@ -182,8 +181,6 @@ Rapport faire_rapport(const Plan& p, std::vector<Envoi> envois) {
         auto& c = r.cas[i];
         const auto& d = *c.definition;
         c.verdict = juger_cas(d.regle, c.essais, c.echecs, d.fois);
-        // A trial that nobody read may still be read: not every planned trial is judged.
-        if (c.verdict == Verdict::non_conforme && c.echecs <= 1 && c.non_lus > 0) c.verdict = Verdict::incomplet;
         auto g = std::find_if(r.groupes.begin(), r.groupes.end(), [&](const auto& x) { return x.nom == d.groupe; });
         if (g == r.groupes.end()) {
             r.groupes.push_back({d.groupe, {}, Verdict::conforme});

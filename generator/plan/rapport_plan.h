@@ -48,8 +48,8 @@ struct Rapport {
     Verdict verdict = Verdict::incomplet;
 };
 
-// A case by its rule: conforme once met, non conforme once it can no longer be met (too many failures, or every
-// planned trial sent), incomplet otherwise.
+// A case by its rule: conforme once met, non conforme once the planned trials can no longer meet it (too many
+// failures, or too few trials planned), incomplet otherwise (trials still to send or to read).
 Verdict juger_cas(Regle r, int essais, int echecs, int prevus);
 
 Rapport faire_rapport(const Plan& p, std::vector<Envoi> envois);
