@@ -46,6 +46,12 @@ constexpr std::string_view avec_valeur[] = {"--plan",     "--plan-type",        
 
 CommandePlan lire(int argc, char** argv) {
     CommandePlan c;
+    // Wherever it stands, even where a value is awaited ("--plan --help").
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help") {
+            c.aide = true;
+            return c;
+        }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help") {

@@ -72,16 +72,20 @@ const char* classe(Verdict v) {
 }
 
 // The swept parameters: how each is read from a sending.
+// A step that must show nothing is swept by its level only: it would lower the rate of a nominal frequency.
 struct Balayage {
     const char* nom;
     std::optional<double> (*valeur)(const Envoi&);
+    bool avec_rien;  // the steps that must show nothing count too
 };
 const Balayage balayages[] = {
-    {"niveau (dBm0)", [](const Envoi& e) -> std::optional<double> { return e.mesures.niveau_dbm0; }},
-    {"RSB (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.rsb_db; }},
-    {"écart des fréquences (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_freq_pct; }},
-    {"écart du débit (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_debit_pct; }},
-    {"torsion de l'alerte (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.torsion_alerte_db; }},
+    {"niveau (dBm0)", [](const Envoi& e) -> std::optional<double> { return e.mesures.niveau_dbm0; }, true},
+    {"RSB (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.rsb_db; }, false},
+    {"écart des fréquences (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_freq_pct; },
+     false},
+    {"écart du débit (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_debit_pct; }, false},
+    {"torsion de l'alerte (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.torsion_alerte_db; },
+     false},
 };
 
 std::vector<Courbe> courbes(const std::vector<Envoi>& envois) {
@@ -90,7 +94,7 @@ std::vector<Courbe> courbes(const std::vector<Envoi>& envois) {
         std::map<double, Point> points;
         for (const auto& e : envois) {
             const auto v = b.valeur(e);
-            if (!v || !e.reussi) continue;
+            if (!v || !e.reussi || (e.attendu == Attendu::rien && !b.avec_rien)) continue;
             const double cle = std::round(*v * 1000) / 1000;
             auto& p = points[cle];
             p.valeur = cle;
@@ -133,8 +137,9 @@ std::string svg_courbe(const Courbe& c) {
         s += "<circle cx=\"" + nombre(x(p.valeur)) + "\" cy=\"" + nombre(y(taux)) + "\" r=\"4\" fill=\"" +
              (p.reussis == p.essais ? "#2a7" : "#c33") + "\"><title>" + html(nombre(p.valeur, 3)) + " : " +
              std::to_string(p.reussis) + "/" + std::to_string(p.essais) + "</title></circle>\n";
-        // A value's label only where it leaves room for the last one drawn.
-        if (x(p.valeur) - derniere_etiquette < 40) continue;
+        // A value's label only where it leaves room beside its neighbours; the last one always.
+        const bool derniere = &p == &c.points.back();
+        if (!derniere && (x(p.valeur) - derniere_etiquette < 40 || x(xmax) - x(p.valeur) < 40)) continue;
         derniere_etiquette = x(p.valeur);
         s += "<text x=\"" + nombre(x(p.valeur)) + "\" y=\"" + nombre(y(0) + 16) +
              "\" text-anchor=\"middle\" font-size=\"11\">" + html(nombre(p.valeur, 3)) + "</text>\n";

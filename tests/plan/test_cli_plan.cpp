@@ -354,6 +354,16 @@ TEST_P(PlanUsage, RefuseAvecSonTexteEtLeStatut2) {
 INSTANTIATE_TEST_SUITE_P(Cas, PlanUsage, testing::ValuesIn(cas_usage),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+TEST(PlanUsage, AideOuQuElleSoit) {
+    for (const std::vector<std::string>& a : {std::vector<std::string>{cli, "--plan", "--help"},
+                                              std::vector<std::string>{cli, "--plan-type", "etsi", "--help"}}) {
+        const auto r = lancer(a);
+        EXPECT_EQ(r.statut, 0) << r.erreurs;
+        EXPECT_EQ(r.sortie.rfind("usage : tavolin-cli --plan PLAN", 0), 0u) << r.sortie;
+        EXPECT_NE(r.sortie.find("--reprendre JOURNAL"), std::string::npos);
+    }
+}
+
 TEST(PlanUsage, UnJournalExistantNEstPasEcrase) {
     DossierTemporaire d;
     ecrire_texte(d.chemin / "plan.txt", "--norme etsi --numero 1\n");
