@@ -296,6 +296,9 @@ TEST_P(PlanPulseAudio, LeRecepteurEcouteLaSortieSon) {
                            (d.chemin / "r").string()},
                           [&] {
                               ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+                              // Room for a loaded machine: a glitch of the bench would be read as the
+                              // device's failure.
+                              ::setenv("PULSE_LATENCY_MSEC", "150", 1);
                               ::setenv("XDG_RUNTIME_DIR", d.chemin.c_str(), 1);
                               ::setenv("HOME", d.chemin.c_str(), 1);
                           });
