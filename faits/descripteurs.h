@@ -99,7 +99,10 @@ enum class Champ : unsigned {
     duree_pause,
 };
 
+// A set of fields, one bit each.
 class Champs {
+    static_assert(static_cast<unsigned>(Champ::duree_pause) < 32);
+
 public:
     constexpr Champs() = default;
     constexpr Champs(std::initializer_list<Champ> champs) {
@@ -233,6 +236,9 @@ inline constexpr Champs champs_tdd = {C::texte, C::debit_tdd, C::marque, C::ecar
 
 inline constexpr std::string_view sans_texte = "no text at hand";
 inline constexpr Origine fiche_recepteur = tiers("caller-ID receiver chip's data sheet");
+inline constexpr Origine q24_constructeur = tiers(
+    "a router maker's command reference (dtmf threshold), after ITU-T Q.24: a key tone of 45 ms at least, "
+    "23 ms between two");
 inline constexpr Origine spandsp_emetteur = tiers("spandsp adsi.c, adsi_tx_set_preamble (its transmitter)");
 
 }  // namespace detail
@@ -244,7 +250,7 @@ inline constexpr Descripteur descripteurs[] = {
      .texte = "ETSI EN 300 659-1, -2, -3",
      .modulation = Modulation::v23,
      .tons = &v23,
-     .origine_tons = non_verifie("EN 300 659-1 (V.23)"),
+     .origine_tons = detail::fiche_recepteur,
      .preambule = preambule_etsi,
      .origine_preambule = non_verifie("EN 300 659-1"),
      .prise_bits = non_verifiee("EN 300 659-1"),
@@ -337,8 +343,8 @@ inline constexpr Descripteur descripteurs[] = {
      .niveau_refuse = non_verifiee("ITU-T Q.24"),
      .torsion_db = {},
      .rsb_db = non_verifiee("ITU-T Q.24"),
-     .duree_tonalite_ms = non_verifiee("ITU-T Q.24"),
-     .duree_pause_ms = non_verifiee("ITU-T Q.24"),
+     .duree_tonalite_ms = plage(45, infini, detail::q24_constructeur),
+     .duree_pause_ms = plage(23, infini, detail::q24_constructeur),
      .ecart_dtmf_pct = non_verifiee("ITU-T Q.24"),
      .torsion_dtmf_db = non_verifiee("ITU-T Q.24")},
     {.norme = Norme::tdd,
@@ -412,7 +418,7 @@ inline constexpr Descripteur descripteurs[] = {
      .torsion_dtmf_db = {}},
     {.norme = Norme::bt,
      .cle = "bt",
-     .texte = "BT SIN 227 issue 3.6, SIN 242 issue 2.4",
+     .texte = "BT SIN 227 v3.6, SIN 242 v2.4",
      .modulation = Modulation::v23,
      .tons = &v23,
      .origine_tons = clause("SIN 227 3.2.1.1.6, table 2"),

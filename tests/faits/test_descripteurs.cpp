@@ -79,13 +79,15 @@ const CasLimite cas_limites[] = {
     {"CasEcart", descripteur(Alerte::cas_telcordia).ecart_pct, -0.5, 0.5, Appui::tiers},
     {"CasNiveau", descripteur(Alerte::cas_telcordia).niveau, -32, -14, Appui::tiers},
     {"CasTorsion", descripteur(Alerte::cas_telcordia).torsion_db, -6, 6, Appui::tiers},
+    // A maker's summary of ITU-T Q.24.
+    {"DtmfTonalite", descripteur(Norme::dtmf).duree_tonalite_ms, 45, inf, Appui::tiers},
+    {"DtmfPause", descripteur(Norme::dtmf).duree_pause_ms, 23, inf, Appui::tiers},
     // No text at hand.
     {"EtsiDebit", descripteur(Norme::etsi).ecart_debit_pct, 0, 0, Appui::non_verifie},
     {"EtsiArrets", descripteur(Norme::etsi).arrets, 0, 0, Appui::non_verifie},
     {"BellcoreArrets", descripteur(Norme::bellcore).arrets, 0, 0, Appui::non_verifie},
     {"NttArrets", descripteur(Norme::ntt).arrets, 0, 0, Appui::non_verifie},
-    {"DtmfTonalite", descripteur(Norme::dtmf).duree_tonalite_ms, 0, 0, Appui::non_verifie},
-    {"DtmfPause", descripteur(Norme::dtmf).duree_pause_ms, 0, 0, Appui::non_verifie},
+    {"DtmfEcart", descripteur(Norme::dtmf).ecart_dtmf_pct, 0, 0, Appui::non_verifie},
     {"DtasEtsiDuree", descripteur(Alerte::dtas_etsi).duree_ms, 0, 0, Appui::non_verifie},
     {"Type2TelcordiaAcquittement", descripteur(Enchainement::type2_telcordia).acquittement_ms, 0, 0,
      Appui::non_verifie},
@@ -146,6 +148,20 @@ TEST(Descripteurs, AlerteBtCommeLesCasDeSin242) {
     EXPECT_FALSE(a.ecart_refuse_pct.contient(ecart(2150, a.f_bas)));
     EXPECT_EQ(a.f_bas, 2130);
     EXPECT_EQ(a.f_haut, 2750);
+}
+
+// Each standard's default preamble lies inside the limits a text gives (BT: 300 and 55 within SIN 227 3.2.2).
+TEST(Descripteurs, PreamblesDansLesLimites) {
+    for (const auto& d : faits::descripteurs) {
+        SCOPED_TRACE(std::string(d.cle));
+        if (d.prise_bits.connue()) {
+            EXPECT_TRUE(d.prise_bits.contient(d.preambule.prise));
+        }
+        if (d.marque_bits.connue()) {
+            EXPECT_TRUE(d.marque_bits.contient(d.preambule.marque));
+        }
+    }
+    EXPECT_TRUE(descripteur(Norme::bt).prise_bits.connue());
 }
 
 // The generator's timings lie inside every window that a text gives.

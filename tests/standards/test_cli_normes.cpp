@@ -745,3 +745,11 @@ TEST_P(DefautsNormes, LaBibliothequeEtLaCliLesMemes) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, DefautsNormes, testing::ValuesIn(cas_defauts),
                          [](const testing::TestParamInfo<CasDefaut>& i) { return std::string(i.param.nom); });
+
+// The generator's DTMF digit and pause lengths by default are inside the lengths a receiver takes.
+TEST(DefautsNormes, DtmfDansLesLimites) {
+    const normes::ParametresSignal p;
+    const auto& d = faits::descripteur(NormeEmission::dtmf);
+    EXPECT_TRUE(d.duree_tonalite_ms.contient(p.duree_tonalite_ms));
+    EXPECT_TRUE(d.duree_pause_ms.contient(p.duree_pause_ms));
+}
