@@ -288,6 +288,7 @@ void OngletPlan::envoyer_suivant() {
     en_cours_ = plan::preparer_envoi(e, static_cast<int>(etape_) + 1, essai_);
     const auto image =
         normes::image_fichier(normes::synthetiser_normes(c), c.signal.frequence_ech, c.format, false);
+    plan::marquer_envoi(*en_cours_);
     if (!emission_->envoyer(image.data(), 0)) {
         etat_ = Etat::arrete;
         suivi_.stop();

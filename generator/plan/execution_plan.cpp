@@ -204,6 +204,7 @@ std::vector<Envoi> executer_plan(const Plan& p, const OptionsExecution& o,
                 lignes->lire_pendant(0);
                 lignes->prendre();  // what came before this trial is not its answer
             }
+            marquer_envoi(envoi);
             if (o.dossier) {
                 envoi.fichier = (std::filesystem::path(*o.dossier) / nom_fichier_essai(rang, essai)).string();
                 try {

@@ -109,6 +109,8 @@ Envoi preparer_envoi(const Etape& e, int rang, int essai) {
     return r;
 }
 
+void marquer_envoi(Envoi& envoi) { envoi.heure_envoi = maintenant(); }
+
 void conclure(Envoi& envoi, const Etape& e) {
     envoi.heure = maintenant();
     envoi.reussi = reussi(e, envoi.lecture.vu);
@@ -116,6 +118,7 @@ void conclure(Envoi& envoi, const Etape& e) {
 
 std::string en_json(const Envoi& e) {
     json j;
+    j["heure_envoi"] = e.heure_envoi;
     j["heure"] = e.heure;
     j["etape"] = e.etape;
     j["essai"] = e.essai;
@@ -151,6 +154,7 @@ std::optional<Envoi> depuis_json(const std::string& ligne) {
     if (!j.is_object() || !j.contains("etape") || !j.contains("essai") || !j.contains("parametres")) return std::nullopt;
     try {
         Envoi e;
+        e.heure_envoi = j.value("heure_envoi", "");
         e.heure = j.value("heure", "");
         e.etape = j["etape"].get<int>();
         e.essai = j["essai"].get<int>();

@@ -25,7 +25,8 @@ struct Mesures {
 };
 
 struct Envoi {
-    std::string heure;  // ISO 8601, local time with its offset
+    std::string heure_envoi;  // when the signal began to be sent (ISO 8601, local time with its offset)
+    std::string heure;        // when the sending was concluded, its answer read
     int etape = 0;      // the step's rank in the plan, from 1
     int essai = 0;      // from 1
     int ligne = 0;
@@ -44,6 +45,8 @@ struct Envoi {
 
 // The sending of a step's trial, its reading not yet filled.
 Envoi preparer_envoi(const Etape& e, int rang, int essai);
+// The time the signal starts to go out.
+void marquer_envoi(Envoi& envoi);
 // The sending's outcome from its reading.
 void conclure(Envoi& envoi, const Etape& e);
 

@@ -224,12 +224,12 @@ const char* texte_regle(Regle r) {
 std::string csv_envois(const Rapport& r) {
     std::string s = ligne_csv({"etape", "essai", "ligne", "groupe", "limite", "parametres", "graine", "octets",
                                "attendu", "champs_attendus", "champs_lus", "vu", "ecarts", "note", "resultat",
-                               "heure"});
+                               "heure_envoi", "heure"});
     for (const auto& e : r.envois)
         s += ligne_csv({std::to_string(e.etape), std::to_string(e.essai), std::to_string(e.ligne), e.groupe, e.limite,
                         e.parametres, std::to_string(e.graine), e.octets, texte_attendu(e.attendu),
                         resume(e.champs_attendus), resume(e.lecture.champs), texte_vu(e.lecture.vu), e.lecture.ecarts,
-                        e.lecture.note, texte_resultat(e.reussi), e.heure});
+                        e.lecture.note, texte_resultat(e.reussi), e.heure_envoi, e.heure});
     return s;
 }
 
@@ -298,7 +298,7 @@ std::string html_rapport(const Rapport& r, const std::string& titre) {
         const std::string attendu =
             e.attendu == Attendu::rien ? std::string(t::attendu_rien) : resume(e.champs_attendus);
         s += std::string(echec ? "<tr class=\"echec\">" : "<tr>") + "<td>" + std::to_string(e.etape) + "</td><td>" +
-             std::to_string(e.essai) + "</td><td>" + html(e.heure) + "</td><td><code>" + html(e.octets) +
+             std::to_string(e.essai) + "</td><td>" + html(e.heure_envoi) + "</td><td><code>" + html(e.octets) +
              "</code></td><td>" + html(attendu) + "</td><td>" + html(resume(e.lecture.champs)) + "</td><td>" +
              html(texte_vu(e.lecture.vu)) + "</td><td>" + html(e.lecture.ecarts) + "</td><td>" +
              html(e.lecture.note) + "</td><td class=\"" +

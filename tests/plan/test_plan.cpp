@@ -206,6 +206,7 @@ TEST(Lecture, ObjetJsonDuRecepteurSansControleBonNeMontreRien) {
 
 Envoi envoi_de(const Plan& p, int rang, int essai, Vu vu) {
     Envoi e = preparer_envoi(p.etapes[rang - 1], rang, essai);
+    marquer_envoi(e);
     e.lecture.vu = vu;
     e.lecture.note = "note, \"citée\"";
     conclure(e, p.etapes[rang - 1]);
@@ -232,6 +233,8 @@ TEST(Journal, RelitChaqueEnvoiEtLaisseUneLigneCoupee) {
     EXPECT_EQ(lus[0].lecture.vu, Vu::correct);
     EXPECT_EQ(lus[0].reussi, true);
     EXPECT_EQ(lus[0].lecture.note, "note, \"citée\"");
+    EXPECT_EQ(lus[0].heure_envoi.size(), std::string("2027-01-01T19:15:14.507+00:00").size()) << lus[0].heure_envoi;
+    EXPECT_LE(lus[0].heure_envoi, lus[0].heure);
     EXPECT_EQ(lus[0].mesures.rsb_db, 30);
     EXPECT_EQ(lus[0].octets.substr(0, 5), "80 23");
     EXPECT_EQ(lus[0].champs_attendus, p.etapes[0].champs);
