@@ -10,7 +10,10 @@
 #include "platform/son.h"
 #include "standards/ecriture_formats.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
@@ -21,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -134,15 +138,22 @@ OngletPlan::OngletPlan(QWidget* parent) : QWidget(parent) {
     auto* commandes = new QHBoxLayout;
     lancer_ = new QPushButton(q(t::lancer));
     lancer_->setObjectName("lancer_plan");
+    reprendre_ = new QPushButton(q(t::reprendre_journal));
+    reprendre_->setObjectName("reprendre_plan");
     pause_ = new QPushButton(q(t::pause));
     pause_->setObjectName("pause_plan");
     arreter_ = new QPushButton(q(t::arreter));
     arreter_->setObjectName("arreter_plan");
     rapport_ = new QPushButton(q(t::rapport));
     rapport_->setObjectName("rapport_plan");
-    for (auto* b : {lancer_, pause_, arreter_, rapport_}) commandes->addWidget(b);
+    // Two rows, so that the tab is no wider than the window's other pages.
+    for (auto* b : {lancer_, pause_, arreter_}) commandes->addWidget(b);
     commandes->addStretch(1);
     l->addLayout(commandes);
+    auto* commandes2 = new QHBoxLayout;
+    for (auto* b : {reprendre_, rapport_}) commandes2->addWidget(b);
+    commandes2->addStretch(1);
+    l->addLayout(commandes2);
     etat_texte_ = new QLabel;
     etat_texte_->setObjectName("etat_plan");
     etat_texte_->setWordWrap(true);
@@ -198,6 +209,7 @@ OngletPlan::OngletPlan(QWidget* parent) : QWidget(parent) {
     connect(enregistrer, &QPushButton::clicked, this, &OngletPlan::enregistrer);
     connect(type, &QPushButton::clicked, this, &OngletPlan::plan_type);
     connect(lancer_, &QPushButton::clicked, this, &OngletPlan::lancer);
+    connect(reprendre_, &QPushButton::clicked, this, &OngletPlan::reprendre_journal);
     connect(pause_, &QPushButton::clicked, this, &OngletPlan::basculer_pause);
     connect(arreter_, &QPushButton::clicked, this, &OngletPlan::arreter);
     connect(rapport_, &QPushButton::clicked, this, &OngletPlan::rapport);
@@ -215,6 +227,9 @@ OngletPlan::OngletPlan(QWidget* parent) : QWidget(parent) {
     dialogue_rapport_.mode = QFileDialog::AcceptSave;
     dialogue_rapport_.filtre = q(t::filtre_rapport);
     dialogue_rapport_.suffixe = "html";
+    dialogue_journal_.nom_objet = "dialogue_journal_plan";
+    dialogue_journal_.fichiers = QFileDialog::ExistingFile;
+    dialogue_journal_.filtre = q(t::filtre_journal);
     mettre_a_jour();
 }
 
@@ -252,31 +267,63 @@ void OngletPlan::plan_type() {
 }
 
 void OngletPlan::lancer() {
+    const QString dossier = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/plans";
+    QDir().mkpath(dossier);
+    demarrer(dossier + "/" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz") + ".jsonl", {});
+}
+
+void OngletPlan::reprendre_journal() {
+    const auto nom = dialogue_journal_.executer(this);
+    if (!nom) return;
+    std::vector<plan::Envoi> faits;
     try {
-        plan_ = plan::lire_plan(texte_->toPlainText().toStdString());
+        const auto p = plan::lire_plan(texte_->toPlainText().toStdString());
+        plan::couper_ligne_entamee(nom->toStdString());
+        faits = plan::lire_journal(nom->toStdString(), p);
     } catch (const plan::ErreurPlan& e) {
-        plan_.reset();
         etat_texte_->setText(q(plan::texte_erreur(e)));
         return;
     }
+    demarrer(*nom, std::move(faits));
+}
+
+bool OngletPlan::demarrer(const QString& journal, std::vector<plan::Envoi> faits) {
+    try {
+        plan_ = plan::lire_plan(texte_->toPlainText().toStdString());
+        journal_ = std::make_unique<plan::Journal>(journal.toStdString());
+    } catch (const plan::ErreurPlan& e) {
+        plan_.reset();
+        journal_.reset();
+        etat_texte_->setText(q(plan::texte_erreur(e)));
+        return false;
+    }
+    chemin_journal_ = journal;
     modele_.vider();
+    faits_ = plan::envois_faits(faits);
+    for (const auto& e : faits) modele_.ajouter(e);
+    table_->resizeColumnsToContents();
     etape_ = 0;
     essai_ = 0;
     emission_ = std::make_unique<plateforme::EmissionSon>(sortie_son());
     envoyer_suivant();
+    return true;
 }
 
 void OngletPlan::envoyer_suivant() {
     if (!plan_) return;
-    ++essai_;
-    if (essai_ > plan_->etapes[etape_].fois) {
-        essai_ = 1;
-        ++etape_;
-    }
+    // The next trial that the resumed log does not hold.
+    do {
+        ++essai_;
+        if (essai_ > plan_->etapes[etape_].fois) {
+            essai_ = 1;
+            ++etape_;
+        }
+    } while (etape_ < plan_->etapes.size() && faits_.count({static_cast<int>(etape_) + 1, essai_}));
     if (etape_ >= plan_->etapes.size()) {
         suivi_.stop();
         etat_ = Etat::arrete;
         emission_.reset();
+        journal_.reset();
         const auto r = plan::faire_rapport(*plan_, modele_.envois());
         etat_texte_->setText(q(t::termine) + q(plan::texte_verdict(r.verdict)));
         attendu_->clear();
@@ -318,7 +365,8 @@ void OngletPlan::avancer() {
         etat_texte_->setText(q(t::en_attente) + QString::number(etape_ + 1) + ", " + QString::number(essai_) + "/" +
                              QString::number(plan_->etapes[etape_].fois));
         mettre_a_jour();
-        if (!note_->hasFocus()) correct_->setFocus();
+        // The keyboard on the answers, unless the tester is writing the note.
+        if (!(note_->hasFocus() && !note_->text().isEmpty())) correct_->setFocus();
         return;
     case Etat::attente:
         // The pause after the sending, counted from its end.
@@ -338,6 +386,11 @@ void OngletPlan::repondre(plan::Vu vu) {
     en_cours_->lecture.vu = vu;
     en_cours_->lecture.note = note_->text().toStdString();
     plan::conclure(*en_cours_, plan_->etapes[etape_]);
+    try {
+        if (journal_) journal_->ecrire(*en_cours_);
+    } catch (const plan::ErreurPlan& e) {
+        plateforme::montrer_erreur(this, plan::texte_erreur(e));
+    }
     modele_.ajouter(*en_cours_);
     table_->resizeColumnsToContents();
     table_->scrollToBottom();
@@ -371,6 +424,7 @@ void OngletPlan::arreter() {
     if (emission_) emission_->arreter();
     emission_.reset();
     en_cours_.reset();
+    journal_.reset();
     etat_ = Etat::arrete;
     pause_->setText(q(t::pause));
     etat_texte_->setText(q(t::arrete));
@@ -395,16 +449,19 @@ void OngletPlan::rapport() {
 }
 
 void OngletPlan::mettre_a_jour() {
+    // A button that goes grey hands the keyboard to the next field, the note, which would then take the next
+    // answer's letter: the keyboard goes to the table instead.
+    auto* bouton = qobject_cast<QPushButton*>(QApplication::focusWidget());
     const bool marche = etat_ != Etat::arrete;
     const bool question = etat_ == Etat::reponse || (etat_ == Etat::en_pause && avant_pause_ == Etat::reponse);
     lancer_->setEnabled(!marche);
+    reprendre_->setEnabled(!marche);
     texte_->setReadOnly(marche);
     pause_->setEnabled(marche);
     arreter_->setEnabled(marche);
     rapport_->setEnabled(plan_.has_value() && !modele_.envois().empty());
-    // A disabled answer would hand the keyboard to the note, which would then take the next answer's letter.
-    if (!question && (correct_->hasFocus() || faux_->hasFocus() || rien_->hasFocus())) table_->setFocus();
     for (auto* b : {correct_, faux_, rien_}) b->setEnabled(question);
+    if (bouton && isAncestorOf(bouton) && !bouton->isEnabled()) table_->setFocus();
 }
 
 }  // namespace tavolin

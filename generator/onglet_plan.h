@@ -1,8 +1,10 @@
 // The "Plan d'essai" tab of the test-bench window: a plan loaded, typed or made from a standard's limits, run
 // on the window's sound output one trial after another, paused, stopped; after each trial the fields the
 // device should show are in view and the tester answers with one key (V vu correct, F vu faux, R rien) and a
-// note; the sendings in a table; the report written as HTML and CSV. The plan, its rules and its report are
-// the library's (generator/plan), as for tavolin-cli --plan.
+// note; the sendings in a table; the report written as HTML and CSV. Each answered trial is logged at once
+// (JSON Lines, in the data folder), so that a run that the window did not survive is resumed from its log at
+// the first trial not answered. The plan, its rules, its log and its report are the library's
+// (generator/plan), as for tavolin-cli --plan.
 #pragma once
 
 #include "generator/plan/journal_plan.h"
@@ -16,6 +18,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -59,12 +63,16 @@ public:
     const std::vector<plan::Envoi>& envois() const { return modele_.envois(); }
     // The plan being run (after Lancer).
     const std::optional<plan::Plan>& plan_lance() const { return plan_; }
+    // The log of the run, empty before the first.
+    const QString& journal() const { return chemin_journal_; }
 
 private:
     void charger();
     void enregistrer();
     void plan_type();
     void lancer();
+    void reprendre_journal();
+    bool demarrer(const QString& journal, std::vector<plan::Envoi> faits);
     void basculer_pause();
     void arreter();
     void rapport();
@@ -78,6 +86,7 @@ private:
     QPlainTextEdit* texte_ = nullptr;
     QComboBox* norme_ = nullptr;
     QPushButton* lancer_ = nullptr;
+    QPushButton* reprendre_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* arreter_ = nullptr;
     QPushButton* rapport_ = nullptr;
@@ -99,7 +108,10 @@ private:
     int essai_ = 0;          // from 1
     std::unique_ptr<plateforme::EmissionSon> emission_;
     std::optional<plan::Envoi> en_cours_;
-    plateforme::DialogueFichier dialogue_charger_, dialogue_enregistrer_, dialogue_rapport_;
+    std::set<std::pair<int, int>> faits_;  // (step, trial) answered in the resumed log
+    std::unique_ptr<plan::Journal> journal_;
+    QString chemin_journal_;
+    plateforme::DialogueFichier dialogue_charger_, dialogue_enregistrer_, dialogue_rapport_, dialogue_journal_;
 };
 
 }  // namespace tavolin

@@ -7,6 +7,7 @@
 
 #include "qt_commun.h"
 
+#include "generator/plan/journal_plan.h"
 #include "generator/plan/plan_essai.h"
 #include "platform/application.h"
 
@@ -210,6 +211,42 @@ TEST_F(Onglet, PlanTypeDeLaNormeChoisie) {
     EXPECT_GT(p.etapes.size(), 10u);
     EXPECT_EQ(p.etapes.front().commande.champs.norme, normes::NormeEmission::bellcore);
     EXPECT_NE(t.find("--groupe sous-minimum"), std::string::npos);
+}
+
+// The window closed in the middle of a run (as a crash would lose it), opened again: the same plan resumed from
+// its log goes on at the first trial not answered, and the log holds each trial once.
+TEST_F(Onglet, UneSessionPerdueReprendDeSonJournal) {
+    const QString plan = "--fois 3 --pause 0 --norme etsi --date 01021230 --numero 0123456789";
+    taper_plan(plan);
+    QTest::mouseClick(controle<QPushButton>("lancer_plan"), Qt::LeftButton);
+    ASSERT_TRUE(attendre_etat(Etat::reponse));
+    touche(Qt::Key_V);
+    ASSERT_TRUE(attendre_etat(Etat::reponse));
+    const QString journal = o_->journal();
+    ASSERT_TRUE(journal.startsWith(tests_qt::dossier_temporaire())) << journal.toStdString();
+    f_.reset();  // the window goes without a word
+
+    SetUp();
+    taper_plan(plan);
+    tests_qt::repondre_fichier(journal);
+    QTest::mouseClick(controle<QPushButton>("reprendre_plan"), Qt::LeftButton);
+    ASSERT_TRUE(attendre_etat(Etat::reponse));
+    // Offscreen, the window is not made active again when the dialog closes; a window manager does it.
+    f_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f_.get()));
+    EXPECT_EQ(o_->envois().size(), 1u) << journal.toStdString() << " → " << o_->journal().toStdString();
+    EXPECT_TRUE(texte("etat_plan").contains("2/3")) << texte("etat_plan").toStdString();
+    touche(Qt::Key_V);
+    ASSERT_TRUE(attendre_etat(Etat::reponse));
+    touche(Qt::Key_F);
+    ASSERT_TRUE(attendre_etat(Etat::arrete)) << texte("etat_plan").toStdString() << " " << o_->envois().size();
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<int> essais;
+    for (const QByteArray& ligne : f.readAll().split('\n'))
+        if (auto e = plan::depuis_json(ligne.toStdString())) essais.push_back(e->essai);
+    EXPECT_EQ(essais, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(o_->envois().back().lecture.vu, plan::Vu::faux);
 }
 
 // A plan loaded and saved through the real dialogs.
