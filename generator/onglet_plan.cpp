@@ -40,17 +40,13 @@ QString q(const char* s) { return QString::fromUtf8(s); }
 std::string attendu_texte(const plan::Etape& e) {
     if (e.attendu == plan::Attendu::rien) return t::rien_attendu;
     std::string r;
-    const auto& c = e.champs;
-    if (c.date) r += "DATE = " + *c.date + "\n";
-    if (c.heure) r += "TIME = " + *c.heure + "\n";
-    if (c.numero) r += "NMBR = " + *c.numero + "\n";
-    if (c.nom) r += "NAME = " + *c.nom + "\n";
+    for (char c : plan::lignes_modem(e.champs))
+        if (c != '\r') r += c;
     if (!r.empty()) r.pop_back();
     return r;
 }
 
-// The verdict first: the tab sits in a narrow column.
-const char* const colonnes[] = {"étape", "essai", "vu", "résultat", "note", "attendu", "limite"};
+const auto& colonnes = t::colonnes_envois;
 
 void ecrire(const std::string& chemin, const std::string& texte) {
     plateforme::ecrire_fichier_atomique(chemin, std::vector<std::uint8_t>(texte.begin(), texte.end()));

@@ -1,10 +1,14 @@
 #include "limites_plan.h"
 
+#include "textes_plan.h"
+
 #include "standards/signal_normes.h"
 
 #include <cmath>
 
 namespace plan {
+
+namespace t = textes;
 
 namespace {
 
@@ -43,9 +47,9 @@ std::string origine(const faits::Origine& o) {
     case faits::Appui::norme:
         return std::string(o.clause);
     case faits::Appui::tiers:
-        return std::string(o.clause) + ", non vérifié dans la norme";
+        return std::string(o.clause) + t::pas_dans_la_norme;
     case faits::Appui::non_verifie:
-        return "non vérifié";
+        return t::non_verifie;
     }
     return {};
 }
@@ -85,7 +89,7 @@ struct Lecteur {
     void ajouter(const Plage& p, std::string libelle, std::string option, std::string unite, bool alerte,
                  Ecriture e = Ecriture::tel_quel, std::optional<double> nominal = std::nullopt) {
         if (!p.connue()) {
-            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : " + t::non_verifie);
             return;
         }
         LimitePlan x{std::move(libelle), std::move(option), p.min, p.max, 0, Borne::deux_cotes, e, alerte,
@@ -100,19 +104,19 @@ struct Lecteur {
     // A level in the descriptor's unit, sent in dBm.
     void niveau(const Plage& p, faits::Unite u, std::string libelle, std::string option, bool alerte, Ecriture e) {
         if (!p.connue()) {
-            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+            if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : " + t::non_verifie);
             return;
         }
         Plage q = p;
         q.min = en_dbm(p.min, u);
         q.max = en_dbm(p.max, u);
-        ajouter(q, libelle + " (" + nombre(p.min) + " à " + nombre(p.max) + " " + nom_unite(u) + ")",
+        ajouter(q, libelle + " (" + nombre(p.min) + std::string(t::a) + nombre(p.max) + " " + nom_unite(u) + ")",
                 std::move(option), "dBm", alerte, e);
     }
     // A limit the generator cannot set: named when the descriptor knows it.
     void sans_option(const Plage& p, const std::string& libelle, const std::string& pourquoi) {
         if (p.connue()) l.sans_etape.push_back(libelle + " : " + pourquoi);
-        else if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : non vérifié");
+        else if (!p.sans_objet()) l.sans_etape.push_back(libelle + " : " + t::non_verifie);
     }
 };
 
@@ -136,25 +140,25 @@ std::optional<LimitesNorme> limites_plan(const std::string& cle) {
     l.norme = std::string(d.cle);
     l.champs = champs->champs;
     Lecteur lire{l};
-    lire.ajouter(d.ecart_freq_pct, "écart des fréquences", "--ecart-freq", "%", false);
-    lire.ajouter(d.ecart_debit_pct, "écart du débit", "--ecart-debit", "%", false);
-    lire.niveau(d.niveau_raccroche, d.unite_niveau, "niveau raccroché", "--niveau-dbm0", false, Ecriture::tel_quel);
+    lire.ajouter(d.ecart_freq_pct, t::l_ecart_freq, "--ecart-freq", "%", false);
+    lire.ajouter(d.ecart_debit_pct, t::l_ecart_debit, "--ecart-debit", "%", false);
+    lire.niveau(d.niveau_raccroche, d.unite_niveau, t::l_niveau, "--niveau-dbm0", false, Ecriture::tel_quel);
     if (d.rsb_db.connue()) {
-        lire.ajouter(d.rsb_db, "rapport signal/bruit", "--bruit", "dB", false);
+        lire.ajouter(d.rsb_db, t::l_rsb, "--bruit", "dB", false);
         l.limites.back().borne = Borne::rsb;
     } else {
-        lire.sans_option(d.rsb_db, "rapport signal/bruit", "");
+        lire.sans_option(d.rsb_db, t::l_rsb, "");
     }
-    lire.ajouter(d.prise_bits, "prise de ligne", "--prise", "bits", false, Ecriture::entier, d.preambule.prise);
-    lire.ajouter(d.marque_bits, "marque", "--marque", "bits", false, Ecriture::entier, d.preambule.marque);
-    lire.sans_option(d.torsion_db, "torsion", "le générateur n'en fait pas");
-    lire.sans_option(d.arrets, "bits d'arrêt", "le générateur n'en met qu'un");
-    lire.sans_option(d.marque_finale, "marque finale", "le générateur n'a pas d'option");
+    lire.ajouter(d.prise_bits, t::l_prise, "--prise", "bits", false, Ecriture::entier, d.preambule.prise);
+    lire.ajouter(d.marque_bits, t::l_marque, "--marque", "bits", false, Ecriture::entier, d.preambule.marque);
+    lire.sans_option(d.torsion_db, t::l_torsion, t::sans_torsion);
+    lire.sans_option(d.arrets, t::l_arrets, t::sans_arrets);
+    lire.sans_option(d.marque_finale, t::l_marque_finale, t::sans_option);
     if (d.niveau_refuse.connue() && !std::isinf(d.niveau_refuse.max)) {
         l.niveau_refuse_dbm = en_dbm(d.niveau_refuse.max, d.unite_niveau);
         l.origine_refus = origine(d.niveau_refuse.origine);
     } else {
-        l.sans_etape.push_back("niveau à refuser : non vérifié");
+        l.sans_etape.push_back(std::string(t::l_refus) + " : " + t::non_verifie);
     }
 
     for (const auto& s : sequences_plan) {
@@ -162,17 +166,17 @@ std::optional<LimitesNorme> limites_plan(const std::string& cle) {
         const auto& e = faits::descripteur(s.enchainement);
         if (!e.alerte) continue;
         const auto& a = faits::descripteur(*e.alerte);
-        const std::string nom = std::string(" de l'alerte (") + (a.alerte == faits::Alerte::cas_telcordia ? "CAS" : "DT-AS") + ")";
+        const std::string nom = std::string(t::de_l_alerte) + (a.alerte == faits::Alerte::cas_telcordia ? "CAS" : "DT-AS") + ")";
         const std::size_t avant = l.limites.size();
-        lire.ajouter(a.ecart_pct, "écart des tonalités" + nom, "--ecart-alerte", "%", true);
-        lire.ajouter(a.torsion_db, "torsion" + nom, "--torsion-alerte", "dB", true);
-        lire.niveau(a.niveau, a.unite_niveau, "niveau" + nom, "--niveau-alerte", true, Ecriture::dbm_en_dbfs);
-        lire.ajouter(a.duree_ms, "durée" + nom, "--duree-alerte", "ms", true, Ecriture::tel_quel,
+        lire.ajouter(a.ecart_pct, std::string(t::l_ecart_alerte) + nom, "--ecart-alerte", "%", true);
+        lire.ajouter(a.torsion_db, std::string(t::l_torsion) + nom, "--torsion-alerte", "dB", true);
+        lire.niveau(a.niveau, a.unite_niveau, std::string(t::l_niveau_alerte) + nom, "--niveau-alerte", true, Ecriture::dbm_en_dbfs);
+        lire.ajouter(a.duree_ms, std::string(t::l_duree_alerte) + nom, "--duree-alerte", "ms", true, Ecriture::tel_quel,
                      e.defauts ? std::optional(e.defauts->alerte) : std::nullopt);
         for (const auto* p : {&e.silence_ms, &e.avant_acquittement_ms, &e.acquittement_ms, &e.avant_donnees_ms,
                               &e.donnees_a_sonnerie_ms})
             if (p->connue()) {
-                l.sans_etape.push_back("délais de la séquence : le générateur n'a pas d'option");
+                l.sans_etape.push_back(std::string(t::l_delais) + " : " + t::sans_option);
                 break;
             }
         if (l.limites.size() > avant) {

@@ -1,6 +1,7 @@
 #include "plan_type.h"
 
 #include "limites_plan.h"
+#include "textes_plan.h"
 
 #include "generator/options_normes.h"
 #include "standards/signal_normes.h"
@@ -10,6 +11,8 @@
 #include <map>
 
 namespace plan {
+
+namespace t = textes;
 
 namespace {
 
@@ -74,20 +77,20 @@ std::string decrire(const LimitePlan& l, double v, std::string_view extreme) {
 }
 
 std::string nominal(const LimitesNorme& n) {
-    std::string r = "# nominal\n" + Ligne(n, false).texte(nom_groupe(Groupe::nominal), "nominal");
-    if (!n.sequence.empty()) r += Ligne(n, true).texte(nom_groupe(Groupe::nominal), "nominal, alerte");
+    std::string r = t::titre_nominal + Ligne(n, false).texte(nom_groupe(Groupe::nominal), t::limite_nominale);
+    if (!n.sequence.empty()) r += Ligne(n, true).texte(nom_groupe(Groupe::nominal), t::limite_nominale_alerte);
     return r;
 }
 
 std::string extremes(const LimitesNorme& n) {
-    std::string r = "# chaque limite à ses extrêmes\n";
+    std::string r = t::titre_extremes;
     for (const auto& l : n.limites) {
         for (const bool haut : {false, true}) {
             if (haut && l.borne != Borne::deux_cotes) continue;
             Ligne ligne(n, l.alerte);
             const double v = haut ? l.max : l.min;
             ligne.valeurs[l.option] = v;
-            r += ligne.texte(nom_groupe(Groupe::extremes), decrire(l, v, haut ? "maximum" : "minimum"));
+            r += ligne.texte(nom_groupe(Groupe::extremes), decrire(l, v, haut ? t::maximum : t::minimum));
         }
     }
     return r;
@@ -95,7 +98,7 @@ std::string extremes(const LimitesNorme& n) {
 
 // Every limit of a kind at 90 % of one side, the SNR at its minimum over 0.9.
 std::string combines(const LimitesNorme& n) {
-    std::string r = "# plusieurs limites à 90 % ensemble\n";
+    std::string r = t::titre_combines;
     for (const bool alerte : {false, true}) {
         if (alerte && n.sequence.empty()) continue;
         for (const bool haut : {true, false}) {
@@ -110,20 +113,20 @@ std::string combines(const LimitesNorme& n) {
                 limite += (limite.empty() ? "" : ", ") + std::string(l.libelle) + " " + nombre(affichee(l, v));
             }
             if (limite.empty()) continue;
-            r += ligne.texte(nom_groupe(Groupe::combines), "90 % " + std::string(haut ? "haut" : "bas") + " : " + limite);
+            r += ligne.texte(nom_groupe(Groupe::combines), std::string(haut ? t::combine_haut : t::combine_bas) + limite);
         }
     }
     return r;
 }
 
 std::string sous_minimum(const LimitesNorme& n) {
-    if (!n.niveau_refuse_dbm) return "# sous le minimum : niveau à refuser non connu, pas d'étape\n";
+    if (!n.niveau_refuse_dbm) return t::titre_sans_refus;
     Ligne ligne(n, false);
     const double v = *n.niveau_refuse_dbm - sous_refus_db;
     ligne.valeurs["--niveau-dbm0"] = v;
-    return "# sous le minimum : à ignorer\n" +
+    return t::titre_sous_minimum +
            ligne.texte(nom_groupe(Groupe::sous_minimum),
-                       "niveau " + nombre(v) + " dBm, sous le refus à " + nombre(*n.niveau_refuse_dbm) + " dBm [" +
+                       std::string(t::niveau_sous) + nombre(v) + t::sous_le_refus + nombre(*n.niveau_refuse_dbm) + " dBm [" +
                            std::string(n.origine_refus) + "]",
                        true);
 }
@@ -155,10 +158,8 @@ std::vector<std::string> normes_avec_plan() { return normes_plan(); }
 std::optional<std::string> plan_type(std::string_view norme, const std::vector<Groupe>& groupes) {
     const auto n = limites_plan(std::string(norme));
     if (!n) return std::nullopt;
-    std::string r = "# Plan d'essai " + n->norme +
-                    " fait des limites de son descripteur ; niveaux en dBm à la ligne, envoyés en dBm0 "
-                    "(0 dBm0 = 0 dBm).\n";
-    for (const auto& s : n->sans_etape) r += "# Sans étape : " + s + ".\n";
+    std::string r = std::string(t::entete_plan) + n->norme + t::entete_plan_suite;
+    for (const auto& s : n->sans_etape) r += t::sans_etape + s + ".\n";
     auto voulu = [&](Groupe g) {
         if (groupes.empty()) return true;
         for (Groupe x : groupes)

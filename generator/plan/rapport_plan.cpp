@@ -79,12 +79,12 @@ struct Balayage {
     bool avec_rien;  // the steps that must show nothing count too
 };
 const Balayage balayages[] = {
-    {"niveau (dBm0)", [](const Envoi& e) -> std::optional<double> { return e.mesures.niveau_dbm0; }, true},
-    {"RSB (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.rsb_db; }, false},
-    {"écart des fréquences (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_freq_pct; },
+    {t::b_niveau, [](const Envoi& e) -> std::optional<double> { return e.mesures.niveau_dbm0; }, true},
+    {t::b_rsb, [](const Envoi& e) -> std::optional<double> { return e.mesures.rsb_db; }, false},
+    {t::b_ecart_freq, [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_freq_pct; },
      false},
-    {"écart du débit (%)", [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_debit_pct; }, false},
-    {"torsion de l'alerte (dB)", [](const Envoi& e) -> std::optional<double> { return e.mesures.torsion_alerte_db; },
+    {t::b_ecart_debit, [](const Envoi& e) -> std::optional<double> { return e.mesures.ecart_debit_pct; }, false},
+    {t::b_torsion, [](const Envoi& e) -> std::optional<double> { return e.mesures.torsion_alerte_db; },
      false},
 };
 
@@ -264,16 +264,14 @@ std::string html_rapport(const Rapport& r, const std::string& titre) {
     s += "<p class=\"verdict\">" + html(t::verdict) + "<span class=\"" + classe(r.verdict) + "\">" +
          texte_verdict(r.verdict) + "</span></p>\n";
 
-    s += "<h2>" + html(t::groupes) + "</h2>\n<table>\n<tr><th>groupe</th><th>cas</th><th>verdict</th></tr>\n";
+    s += "<h2>" + html(t::groupes) + "</h2>\n<table>\n" + t::entetes_groupes;
     for (const auto& g : r.groupes)
         s += "<tr><td>" + html(g.nom) + "</td><td>" + std::to_string(g.cas.size()) + "</td><td class=\"" +
              classe(g.verdict) + "\">" + texte_verdict(g.verdict) + "</td></tr>\n";
     s += "</table>\n";
 
     s += "<h2>" + html(t::cas) +
-         "</h2>\n<table>\n<tr><th>étape</th><th>ligne</th><th>groupe</th><th>limite</th><th>signal</th>"
-         "<th>attendu</th><th>règle</th><th>prévus</th><th>essais</th><th>échecs</th><th>non lus</th>"
-         "<th>verdict</th></tr>\n";
+         "</h2>\n<table>\n" + t::entetes_cas;
     for (const auto& c : r.cas) {
         const auto& d = *c.definition;
         const std::string attendu =
@@ -291,8 +289,7 @@ std::string html_rapport(const Rapport& r, const std::string& titre) {
     for (const auto& c : r.courbes) s += "<h3>" + html(t::taux_selon + c.parametre) + "</h3>\n" + svg_courbe(c);
 
     s += "<h2>" + html(t::envois) +
-         "</h2>\n<table>\n<tr><th>étape</th><th>essai</th><th>heure</th><th>octets envoyés</th><th>attendu</th>"
-         "<th>lu par l'appareil</th><th>vu</th><th>écarts</th><th>note</th><th>résultat</th></tr>\n";
+         "</h2>\n<table>\n" + t::entetes_envois;
     for (const auto& e : r.envois) {
         const bool echec = e.reussi && !*e.reussi;
         const std::string attendu =

@@ -110,4 +110,61 @@ inline constexpr const char* filtre_plan = "Plan d'essai (*.plan *.txt)";
 inline constexpr const char* filtre_rapport = "Rapport HTML (*.html)";
 inline constexpr const char* rien_attendu = "(rien ne doit s'afficher)";
 
+// Plans made from the limits.
+inline constexpr const char* entete_plan = "# Plan d'essai ";
+inline constexpr const char* entete_plan_suite =
+    " fait des limites de son descripteur ; niveaux en dBm à la ligne, envoyés en dBm0 (0 dBm0 = 0 dBm).\n";
+inline constexpr const char* sans_etape = "# Sans étape : ";
+inline constexpr const char* titre_nominal = "# nominal\n";
+inline constexpr const char* titre_extremes = "# chaque limite à ses extrêmes\n";
+inline constexpr const char* titre_combines = "# plusieurs limites à 90 % ensemble\n";
+inline constexpr const char* titre_sous_minimum = "# sous le minimum : à ignorer\n";
+inline constexpr const char* titre_sans_refus = "# sous le minimum : niveau à refuser non connu, pas d'étape\n";
+inline constexpr const char* limite_nominale = "nominal";
+inline constexpr const char* limite_nominale_alerte = "nominal, alerte";
+inline constexpr const char* minimum = "minimum";
+inline constexpr const char* maximum = "maximum";
+inline constexpr const char* combine_haut = "90 % haut : ";
+inline constexpr const char* combine_bas = "90 % bas : ";
+inline constexpr const char* niveau_sous = "niveau ";
+inline constexpr const char* sous_le_refus = " dBm, sous le refus à ";
+
+// The limits' names and where they come from.
+inline constexpr const char* l_ecart_freq = "écart des fréquences";
+inline constexpr const char* l_ecart_debit = "écart du débit";
+inline constexpr const char* l_niveau = "niveau raccroché";
+inline constexpr const char* l_rsb = "rapport signal/bruit";
+inline constexpr const char* l_prise = "prise de ligne";
+inline constexpr const char* l_marque = "marque";
+inline constexpr const char* l_torsion = "torsion";
+inline constexpr const char* l_arrets = "bits d'arrêt";
+inline constexpr const char* l_marque_finale = "marque finale";
+inline constexpr const char* l_refus = "niveau à refuser";
+inline constexpr const char* l_delais = "délais de la séquence";
+inline constexpr const char* de_l_alerte = " de l'alerte (";
+inline constexpr const char* l_ecart_alerte = "écart des tonalités";
+inline constexpr const char* l_niveau_alerte = "niveau";
+inline constexpr const char* l_duree_alerte = "durée";
+inline constexpr const char* a = " à ";
+inline constexpr const char* non_verifie = "non vérifié";
+inline constexpr const char* pas_dans_la_norme = ", non vérifié dans la norme";
+inline constexpr const char* sans_torsion = "le générateur n'en fait pas";
+inline constexpr const char* sans_arrets = "le générateur n'en met qu'un";
+inline constexpr const char* sans_option = "le générateur n'a pas d'option";
+
+// The report's swept parameters and table heads; the tab's columns.
+inline constexpr const char* b_niveau = "niveau (dBm0)";
+inline constexpr const char* b_rsb = "RSB (dB)";
+inline constexpr const char* b_ecart_freq = "écart des fréquences (%)";
+inline constexpr const char* b_ecart_debit = "écart du débit (%)";
+inline constexpr const char* b_torsion = "torsion de l'alerte (dB)";
+inline constexpr const char* entetes_groupes = "<tr><th>groupe</th><th>cas</th><th>verdict</th></tr>\n";
+inline constexpr const char* entetes_cas =
+    "<tr><th>étape</th><th>ligne</th><th>groupe</th><th>limite</th><th>signal</th><th>attendu</th><th>règle</th>"
+    "<th>prévus</th><th>essais</th><th>échecs</th><th>non lus</th><th>verdict</th></tr>\n";
+inline constexpr const char* entetes_envois =
+    "<tr><th>étape</th><th>essai</th><th>heure</th><th>octets envoyés</th><th>attendu</th><th>lu par l'appareil</th>"
+    "<th>vu</th><th>écarts</th><th>note</th><th>résultat</th></tr>\n";
+inline constexpr const char* colonnes_envois[] = {"étape", "essai", "vu", "résultat", "note", "attendu", "limite"};
+
 }  // namespace plan::textes
