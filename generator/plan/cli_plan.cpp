@@ -7,6 +7,7 @@
 
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
+#include "platform/son.h"
 
 #include <atomic>
 #include <csignal>
@@ -36,7 +37,7 @@ struct ErreurUsage {
 struct CommandePlan {
     std::map<std::string, std::string> valeurs;  // option → value
     std::vector<std::string> groupes;
-    bool jouer = false, aide = false;
+    bool jouer = false, aide = false, sorties = false;
 };
 
 // The options that take a value.
@@ -60,6 +61,10 @@ CommandePlan lire(int argc, char** argv) {
         }
         if (a == "--jouer") {
             c.jouer = true;
+            continue;
+        }
+        if (a == "--sorties-son") {
+            c.sorties = true;
             continue;
         }
         std::optional<std::string> v;
@@ -207,7 +212,8 @@ bool mode_plan(int argc, char** argv) {
         const std::string_view a = argv[i];
         if (a == "--") return false;
         if (a == "-o") ++i;
-        if (a == "--plan" || a == "--plan-type" || a.rfind("--plan=", 0) == 0 || a.rfind("--plan-type=", 0) == 0)
+        if (a == "--plan" || a == "--plan-type" || a == "--sorties-son" || a.rfind("--plan=", 0) == 0 ||
+            a.rfind("--plan-type=", 0) == 0)
             return true;
     }
     return false;
@@ -221,6 +227,11 @@ int executer_cli_plan(int argc, char** argv) {
         return refus(e.texte);
     }
     if (c.aide) return plateforme::publier(std::string(t::usage) + t::aide, t::prefixe) ? 0 : 1;
+    if (c.sorties) {
+        std::string r;
+        for (const auto& nom : plateforme::sorties_son()) r += nom + "\n";
+        return plateforme::publier(r, t::prefixe) ? 0 : 1;
+    }
     const bool type = c.valeurs.count("--plan-type") > 0;
     if (type && c.valeurs.count("--plan")) return refus(t::option_double + std::string("--plan"));
     if (type) return ecrire_plan_type(c);

@@ -21,7 +21,8 @@ inline constexpr const char* usage =
     "JOURNAL]\n"
     "                    [--reponse-commande CMD | --reponse-serie PERIPHERIQUE | --reponse-flux CMD] [--rapport "
     "BASE]\n"
-    "        tavolin-cli --plan-type NORME [--groupe GROUPE] [-o PLAN]\n";
+    "        tavolin-cli --plan-type NORME [--groupe GROUPE] [-o PLAN]\n"
+    "        tavolin-cli --sorties-son\n";
 inline constexpr const char* voir_aide = "tavolin-cli --plan --help pour l'aide\n";
 inline constexpr const char* aide =
     "Déroule un plan d'essai : chaque ligne du plan donne les options --norme d'un signal (celles de\n"
@@ -30,7 +31,8 @@ inline constexpr const char* aide =
     "et celles qui commencent par # sont ignorées.\n"
     "  --plan PLAN                 le plan à dérouler\n"
     "  --jouer                     envoie chaque signal sur la sortie son\n"
-    "  --sortie-son NOM            cette sortie son (défaut : la sortie par défaut)\n"
+    "  --sortie-son NOM            cette sortie son (défaut : la sortie par défaut ; voir --sorties-son)\n"
+    "  --sorties-son               affiche les sorties son, une par ligne\n"
     "  -o DOSSIER                  écrit un fichier WAV par envoi (NNN-KKKK.wav : étape, essai)\n"
     "  --journal JOURNAL           consigne chaque envoi (JSON Lines, écrit sur le disque avant le suivant)\n"
     "  --reprendre JOURNAL         reprend au premier envoi absent du journal, et le complète\n"

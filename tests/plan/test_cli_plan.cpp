@@ -367,6 +367,20 @@ TEST(PlanUsage, AideOuQuElleSoit) {
     }
 }
 
+// The names that --sortie-son takes; the first one plays.
+TEST(PlanSon, LesSortiesSonNommeesSontCellesQueLePlanPrend) {
+    const auto r = lancer({cli, "--sorties-son"});
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    ASSERT_FALSE(r.sortie.empty());  // SDL's dummy driver offers one
+    const std::string nom = r.sortie.substr(0, r.sortie.find('\n'));
+    DossierTemporaire d;
+    ecrire_texte(d.chemin / "plan.txt", "--pause 0 --norme etsi --numero 1\n");
+    const auto j = lancer({cli, "--plan", (d.chemin / "plan.txt").string(), "--jouer", "--sortie-son", nom,
+                           "--journal", (d.chemin / "j.jsonl").string()});
+    EXPECT_EQ(j.statut, 1) << j.erreurs;  // played, not read: the verdict is not conforme
+    EXPECT_EQ(envois_du_journal(d.chemin / "j.jsonl").size(), 1u) << j.erreurs;
+}
+
 TEST(PlanUsage, UnJournalExistantNEstPasEcrase) {
     DossierTemporaire d;
     ecrire_texte(d.chemin / "plan.txt", "--norme etsi --numero 1\n");
