@@ -26,9 +26,9 @@ inline constexpr const char* usage =
 inline constexpr const char* voir_aide = "tavolin-cli --plan --help pour l'aide\n";
 inline constexpr const char* aide =
     "Déroule un plan d'essai : chaque ligne du plan donne les options --norme d'un signal (celles de\n"
-    "tavolin-cli --norme), --fois N (envois, défaut 1), --pause S (secondes après chaque envoi, défaut 2),\n"
-    "--attendu champs|rien (ce que l'appareil doit afficher), --groupe NOM et --limite TEXTE. Les lignes vides\n"
-    "et celles qui commencent par # sont ignorées.\n"
+    "tavolin-cli --norme), --fois N (envois, défaut 1), --pause S (secondes après chaque envoi joué ou écouté\n"
+    "sur une ligne, défaut 2), --attendu champs|rien (ce que l'appareil doit afficher), --groupe NOM et\n"
+    "--limite TEXTE. Les lignes vides et celles qui commencent par # sont ignorées.\n"
     "  --plan PLAN                 le plan à dérouler\n"
     "  --jouer                     envoie chaque signal sur la sortie son\n"
     "  --sortie-son NOM            cette sortie son (défaut : la sortie par défaut ; voir --sorties-son)\n"
