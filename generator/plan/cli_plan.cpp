@@ -43,7 +43,8 @@ struct CommandePlan {
 // The options that take a value.
 constexpr std::string_view avec_valeur[] = {"--plan",     "--plan-type",        "--groupe",        "-o",
                                             "--journal",  "--reprendre",        "--sortie-son",    "--rapport",
-                                            "--reponse-commande", "--reponse-serie", "--reponse-flux"};
+                                            "--reponse-commande", "--reponse-serie", "--reponse-flux",
+                                            "--init-modem"};
 
 CommandePlan lire(int argc, char** argv) {
     CommandePlan c;
@@ -145,6 +146,8 @@ int derouler(const CommandePlan& c) {
     o.sortie_son = valeur("--sortie-son").value_or("");
     o.journal = valeur("--reprendre").value_or(valeur("--journal").value_or(""));
     o.reprise = valeur("--reprendre").has_value();
+    o.init_modem = valeur("--init-modem").value_or("");
+    if (!o.init_modem.empty() && !valeur("--reponse-serie")) return refus(t::init_sans_serie);
     int sources = 0;
     for (const auto& [option, source] : {std::pair{"--reponse-commande", SourceReponses::commande},
                                          {"--reponse-serie", SourceReponses::serie},

@@ -2,6 +2,8 @@
 
 #include "textes_plan.h"
 
+#include "generator/options_normes.h"
+
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
@@ -26,6 +28,7 @@ namespace t = textes;
 using horloge = std::chrono::steady_clock;
 
 constexpr int demarrage_flux_ms = 1500;
+constexpr int reponse_modem_ms = 300;
 
 namespace {
 
@@ -68,7 +71,7 @@ std::vector<std::uint8_t> image_essai(const normes::CommandeNormes& c) {
 
 }  // namespace
 
-std::unique_ptr<LignesEntrantes> LignesEntrantes::serie(const std::string& peripherique) {
+std::unique_ptr<LignesEntrantes> LignesEntrantes::serie(const std::string& peripherique, const std::string& init) {
     const int fd = ::open(peripherique.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw ErreurPlan{0, t::serie_impossible + peripherique + " : " + std::strerror(errno)};
     if (::isatty(fd)) {
@@ -79,7 +82,16 @@ std::unique_ptr<LignesEntrantes> LignesEntrantes::serie(const std::string& perip
             ::tcsetattr(fd, TCSANOW, &tio);
         }
     }
-    return std::unique_ptr<LignesEntrantes>(new LignesEntrantes(fd, -1));
+    auto r = std::unique_ptr<LignesEntrantes>(new LignesEntrantes(fd, -1));
+    // Each command, then what the modem answers to it (OK), which is no caller's line.
+    for (const auto& commande : normes::mots_de_ligne(init).value_or(std::vector<std::string>{})) {
+        const std::string ligne = commande + "\r";
+        if (::write(fd, ligne.data(), ligne.size()) != static_cast<ssize_t>(ligne.size()))
+            throw ErreurPlan{0, t::serie_impossible + peripherique + " : " + std::strerror(errno)};
+        r->lire_pendant(reponse_modem_ms);
+        r->prendre();
+    }
+    return r;
 }
 
 std::unique_ptr<LignesEntrantes> LignesEntrantes::flux(const std::string& commande) {
@@ -179,7 +191,7 @@ std::vector<Envoi> executer_plan(const Plan& p, const OptionsExecution& o,
     const auto faits = envois_faits(envois);
 
     std::unique_ptr<LignesEntrantes> lignes;
-    if (o.source == SourceReponses::serie) lignes = LignesEntrantes::serie(o.reponse);
+    if (o.source == SourceReponses::serie) lignes = LignesEntrantes::serie(o.reponse, o.init_modem);
     if (o.source == SourceReponses::flux) {
         lignes = LignesEntrantes::flux(o.reponse);
         // A receiver started here says nothing once its input is open: give it that time.

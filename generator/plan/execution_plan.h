@@ -29,6 +29,7 @@ struct OptionsExecution {
     bool reprise = false;                // the log is continued
     SourceReponses source = SourceReponses::aucune;
     std::string reponse;  // the command, or the serial device
+    std::string init_modem;  // written to the serial line first ("AT+VCID=1"), each command ended by CR
 };
 
 // Lines that a device prints, from a file descriptor read without blocking: a serial line (raw, no echo) or
@@ -36,7 +37,8 @@ struct OptionsExecution {
 class LignesEntrantes {
 public:
     // Throws ErreurPlan.
-    static std::unique_ptr<LignesEntrantes> serie(const std::string& peripherique);
+    // `init`: commands for a voice modem (blank-separated, each sent with CR), "" for none.
+    static std::unique_ptr<LignesEntrantes> serie(const std::string& peripherique, const std::string& init = {});
     static std::unique_ptr<LignesEntrantes> flux(const std::string& commande);
     ~LignesEntrantes();
     LignesEntrantes(const LignesEntrantes&) = delete;

@@ -19,8 +19,8 @@ inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* usage =
     "usage : tavolin-cli --plan PLAN (--jouer [--sortie-son NOM] | -o DOSSIER) [--journal JOURNAL | --reprendre "
     "JOURNAL]\n"
-    "                    [--reponse-commande CMD | --reponse-serie PERIPHERIQUE | --reponse-flux CMD] [--rapport "
-    "BASE]\n"
+    "                    [--reponse-commande CMD | --reponse-serie PERIPHERIQUE [--init-modem COMMANDES] |\n"
+    "                     --reponse-flux CMD] [--rapport BASE]\n"
     "        tavolin-cli --plan-type NORME [--groupe GROUPE] [-o PLAN]\n"
     "        tavolin-cli --sorties-son\n";
 inline constexpr const char* voir_aide = "tavolin-cli --plan --help pour l'aide\n";
@@ -40,6 +40,8 @@ inline constexpr const char* aide =
     "                              DATE =, TIME =, NMBR =, NAME = ou objets JSON d'ostrevy-cli --recepteur ;\n"
     "                              TAVOLIN_FICHIER, TAVOLIN_ETAPE et TAVOLIN_ESSAI dans son environnement\n"
     "  --reponse-serie PERIPHERIQUE lit les lignes de l'appareil sur cette ligne série (modem vocal)\n"
+    "  --init-modem COMMANDES      envoyées d'abord sur la ligne série, chacune suivie d'un retour chariot\n"
+    "                              (par exemple \"ATZ AT+VCID=1\")\n"
     "  --reponse-flux CMD          lance CMD (sh -c) une fois et lit ses lignes comme une ligne série\n"
     "  --rapport BASE              écrit BASE.csv et BASE.html (table, groupes, verdict, courbes)\n"
     "  --plan-type NORME           écrit le plan des quatre groupes de la norme (etsi, bellcore, bt, ntt)\n"
@@ -53,6 +55,7 @@ inline constexpr const char* sortie_manquante = "--jouer ou -o DOSSIER manquant"
 inline constexpr const char* jouer_et_dossier = "--jouer et -o ensemble";
 inline constexpr const char* journal_et_reprise = "--journal et --reprendre ensemble";
 inline constexpr const char* reponses_exclusives = "une seule source de réponses";
+inline constexpr const char* init_sans_serie = "--init-modem demande --reponse-serie";
 inline constexpr const char* journal_existe = "le journal existe déjà (--reprendre pour le continuer) : ";
 inline constexpr const char* journal_illisible = "journal illisible : ";
 inline constexpr const char* journal_autre_plan = "le journal est celui d'un autre plan : ";

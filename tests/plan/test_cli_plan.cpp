@@ -201,6 +201,7 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
     ASSERT_EQ(::openpty(&maitre, &esclave, nom, nullptr, nullptr), 0);
     const auto son = d.chemin / "son.raw";
     std::atomic<bool> fin{false};
+    std::string commandes;  // what the plan wrote to the modem
     std::thread modem([&] {
         int salves = 0;
         recepteur::FluxRecepteur flux(8000, 1, [&](const recepteur::Salve& s) {
@@ -210,7 +211,15 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
         });
         std::ifstream f;
         std::vector<char> octets(4096);
+        ::fcntl(maitre, F_SETFL, ::fcntl(maitre, F_GETFL) | O_NONBLOCK);
         while (!fin) {
+            // The modem's commands, each answered OK as a modem does.
+            char c[256];
+            for (ssize_t n; (n = ::read(maitre, c, sizeof c)) > 0;)
+                for (ssize_t i = 0; i < n; ++i) {
+                    commandes += c[i];
+                    if (c[i] == '\r') (void)!::write(maitre, "\r\nOK\r\n", 6);
+                }
             if (!f.is_open()) f.open(son, std::ios::binary);
             if (!f.is_open()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -233,7 +242,8 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
         }
     });
     const auto r = lancer({cli, "--plan", plan.string(), "--jouer", "--journal", (d.chemin / "j.jsonl").string(),
-                           "--reponse-serie", nom, "--rapport", (d.chemin / "r").string()},
+                           "--reponse-serie", nom, "--init-modem", "ATZ AT+VCID=1", "--rapport",
+                           (d.chemin / "r").string()},
                           [&] {
                               ::setenv("SDL_AUDIODRIVER", "disk", 1);
                               ::setenv("SDL_DISKAUDIOFILE", son.c_str(), 1);
@@ -250,6 +260,8 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
         EXPECT_EQ(e.lecture.vu, e.etape == 3 ? plan::Vu::faux : e.etape == 5 ? plan::Vu::rien : plan::Vu::correct)
             << e.etape;
     }
+    EXPECT_EQ(commandes, "ATZ\rAT+VCID=1\r");
+    EXPECT_EQ(envois[0].lecture.lignes.find("OK"), std::string::npos) << envois[0].lecture.lignes;
     EXPECT_EQ(envois[2].lecture.ecarts, "NMBR : 0987654321 ≠ 0987654322");
     EXPECT_EQ(envois[0].lecture.sonneries, 1);
     const std::string page = lire_texte(d.chemin / "r.html");
@@ -331,6 +343,7 @@ const CasUsage cas_usage[] = {
     {"OptionInconnue", {"--plan", "@", "--vite"}, "option inconnue : --vite"},
     {"DeuxSources", {"--plan", "@", "-o", "x", "--reponse-commande", "a", "--reponse-serie", "b"},
      "une seule source de réponses"},
+    {"InitSansSerie", {"--plan", "@", "-o", "x", "--init-modem", "ATZ"}, "--init-modem demande --reponse-serie"},
     {"JournalEtReprise", {"--plan", "@", "-o", "x", "--journal", "a", "--reprendre", "b"},
      "--journal et --reprendre ensemble"},
     {"PlanAbsent", {"--plan", "/nulle/part/plan.txt", "-o", "x"}, "plan illisible : /nulle/part/plan.txt"},
