@@ -1,6 +1,9 @@
 #include "fenetre_normes.h"
 
+#include "onglet_plan.h"
 #include "textes_tavolin.h"
+
+#include "generator/plan/textes_plan.h"
 
 #include "platform/boite_erreur.h"
 #include "platform/dialogue_fichier.h"
@@ -137,6 +140,7 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     construire_signal(page_signal);
     pages->addTab(page_message, q(t::page_message));
     pages->addTab(page_signal, q(t::page_signal));
+    pages->addTab(new OngletPlan, q(plan::textes::onglet));
     colonnes->addWidget(pages, 0);
     auto* droite = new QVBoxLayout;
     droite->addWidget(construire_apercu(), 1);
