@@ -2,7 +2,7 @@
 
 #include "textes_plan.h"
 
-#include "receiver/message_recu.h"
+#include "recepteur/message/message_recu.h"
 #include "standards/signal_normes.h"
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 
 #include "textes_plan.h"
 
-#include "receiver/message_recu.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <nlohmann/json.hpp>
 

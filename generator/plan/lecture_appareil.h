@@ -6,7 +6,7 @@
 
 #include "plan_essai.h"
 
-#include "receiver/salve.h"
+#include "recepteur/salve/salve.h"
 
 #include <string>
 #include <string_view>

@@ -10,7 +10,7 @@
 #include "generator/plan/journal_plan.h"
 #include "generator/plan/lecture_appareil.h"
 #include "generator/plan/plan_essai.h"
-#include "receiver/recepteur.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <gtest/gtest.h>
 

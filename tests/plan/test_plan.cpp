@@ -11,7 +11,7 @@
 #include "generator/plan/plan_type.h"
 #include "generator/plan/rapport_plan.h"
 #include "faits/descripteurs.h"
-#include "receiver/recepteur.h"
+#include "recepteur/noyau/recepteur.h"
 #include "standards/ecriture_formats.h"
 
 #include <gtest/gtest.h>
