@@ -33,9 +33,16 @@ std::string maintenant() {
     std::strftime(decalage, sizeof decalage, "%z", &local);
     char ms[8];
     std::snprintf(ms, sizeof ms, ".%03d", static_cast<int>(tv.tv_usec / 1000));
-    std::string z = decalage;
-    if (z.size() == 5) z.insert(3, ":");
-    return std::string(texte) + ms + z;
+    const std::string z = decalage;
+    std::string r = std::string(texte) + ms;
+    if (z.size() == 5) {
+        r.append(z, 0, 3);
+        r += ':';
+        r.append(z, 3, 2);
+    } else {
+        r += z;
+    }
+    return r;
 }
 
 json champs_json(const ChampsAffiches& c) {

@@ -22,7 +22,10 @@ std::string champ_csv(const std::string& s) {
 
 std::string ligne_csv(const std::vector<std::string>& champs) {
     std::string r;
-    for (std::size_t i = 0; i < champs.size(); ++i) r += (i ? "," : "") + champ_csv(champs[i]);
+    for (std::size_t i = 0; i < champs.size(); ++i) {
+        if (i) r += ',';
+        r += champ_csv(champs[i]);
+    }
     return r + "\r\n";
 }
 
@@ -133,7 +136,8 @@ std::string svg_courbe(const Courbe& c) {
     double derniere_etiquette = -1e9;
     for (const auto& p : c.points) {
         const double taux = static_cast<double>(p.reussis) / p.essais;
-        trace += (trace.empty() ? "" : " ") + nombre(x(p.valeur)) + "," + nombre(y(taux));
+        if (!trace.empty()) trace += ' ';
+        trace += nombre(x(p.valeur)) + "," + nombre(y(taux));
         s += "<circle cx=\"" + nombre(x(p.valeur)) + "\" cy=\"" + nombre(y(taux)) + "\" r=\"4\" fill=\"" +
              (p.reussis == p.essais ? "#2a7" : "#c33") + "\"><title>" + html(nombre(p.valeur, 3)) + " : " +
              std::to_string(p.reussis) + "/" + std::to_string(p.essais) + "</title></circle>\n";

@@ -269,7 +269,12 @@ TEST(PlanModem, LesLignesDuModemSontComparéesChampParChamp) {
     EXPECT_NE(page.find("<tr class=\"echec\"><td>3</td>"), std::string::npos);
 }
 
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string q(const fs::path& p) {
+    std::string r(1, '\'');
+    r += p.string();
+    r += '\'';
+    return r;
+}
 
 int shell(const std::string& c) { return lancer({"/bin/sh", "-c", c}).statut; }
 
