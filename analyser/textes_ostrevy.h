@@ -73,7 +73,8 @@ inline constexpr const char* trop_de_fichiers = "un seul fichier à la fois";
 namespace ostrevy::textes_cli_recepteur {
 inline constexpr const char* usage =
     "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
-    "                    [--journal FICHIER] [--crochet COMMANDE] [--] {FICHIER | -} [...]\n"
+    "                    [--journal FICHIER] [--crochet COMMANDE] [--mesures] [--calibrage NIVEAU]\n"
+    "                    [--norme-attendue NOM] [--conformite] [--] {FICHIER | -} [...]\n"
     "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
     "        ostrevy-cli --recepteur --entrees\n";
 inline constexpr const char* aide =
@@ -92,6 +93,14 @@ inline constexpr const char* aide =
     "                      rouvert sur SIGHUP)\n"
     "  --crochet COMMANDE  lance COMMANDE (mots séparés par des blancs, sans shell) pour chaque salve : les\n"
     "                      champs dans des variables OSTREVY_*, l'objet JSON sur son entrée standard\n"
+    "  --mesures           affiche sous chaque salve ses mesures (fréquences, débit, niveaux, torsion, bits de\n"
+    "                      prise, de marque et d'arrêt, durées) jugées contre sa norme ; en JSON, toujours\n"
+    "                      dans la clé mesures\n"
+    "  --calibrage NIVEAU  ce que mesure sur la ligne un sinus à pleine échelle (0 dBFS), par ex. 3.14dBm ou\n"
+    "                      -2dBV : les niveaux sont alors jugés dans l'unité de la norme\n"
+    "  --norme-attendue NOM  juge chaque salve contre cette norme (etsi, bellcore, bt, aclip, ntt, dtmf, tdd)\n"
+    "                      au lieu de celle reconnue\n"
+    "  --conformite        statut 1 dès qu'une mesure est hors limite\n"
     "  --                  termine les options\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"
@@ -105,6 +114,8 @@ inline constexpr const char* aucune_entree = "aucun fichier";
 inline constexpr const char* capture_et_fichiers = "--capture ne prend pas de fichier";
 inline constexpr const char* json_exclusifs = "--json et --jsonl s'excluent";
 inline constexpr const char* crochet_vide = "commande vide : --crochet";
+inline constexpr const char* calibrage_incorrect = "calibrage incorrect (un nombre suivi de dBm ou dBV) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, bt, aclip, ntt, dtmf, tdd) : ";
 inline constexpr const char* journal = "journal ";
 inline constexpr const char* crochet = "crochet ";
 inline constexpr const char* entree_son = "entrée son";
