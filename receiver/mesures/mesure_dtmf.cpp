@@ -95,15 +95,15 @@ std::vector<TouchesDtmf> mesurer_dtmf(std::span<const float> x, double fe, doubl
         tch.touche = faits::touches_dtmf[4 * r + (c - 4)];
         const auto [da, fa] = bords_tonalite(amp[r], s);
         const auto [db, fb] = bords_tonalite(amp[c], s);
-        const double debut = (da + db) / 2, fin = (fa + fb) / 2;
-        tch.debut_s = debut_x_s + (double(i0) + debut) / fe;
-        tch.duree_ms = (fin - debut) / fe * 1000;
         // The middle, clear of the averages' reach on both sides.
-        const auto pa = static_cast<std::size_t>(std::max(debut + 1.5 * double(l), 0.0));
-        const auto pb = static_cast<std::size_t>(std::max(fin - 1.5 * double(l), 0.0));
+        const auto pa = static_cast<std::size_t>(std::max((da + db) / 2 + 1.5 * double(l), 0.0));
+        const auto pb = static_cast<std::size_t>(std::max((fa + fb) / 2 - 1.5 * double(l), 0.0));
         double* freq[2] = {&tch.freq_basse_hz, &tch.freq_haute_hz};
         double* niv[2] = {&tch.niveau_bas_dbfs, &tch.niveau_haut_dbfs};
         const std::size_t tons[2] = {r, c};
+        // Edges again at the frequency found: a tone off its nominal frequency turns within the averages and
+        // would look longer.
+        std::pair<double, double> bords[2] = {{da, fa}, {db, fb}};
         for (int g = 0; g < 2; ++g) {
             const double f0 = faits::tons_dtmf[tons[g]];
             *freq[g] = f0;
@@ -118,7 +118,13 @@ std::vector<TouchesDtmf> mesurer_dtmf(std::span<const float> x, double fe, doubl
             double p = 0;
             for (std::size_t k = pa; k < pb; ++k) p += std::norm(z2[k]);
             *niv[g] = niveau_dbfs(p / double(pb - pa));
+            std::vector<double> a2(z2.size());
+            for (std::size_t k = 0; k < z2.size(); ++k) a2[k] = std::abs(z2[k]);
+            bords[g] = bords_tonalite(a2, s);
         }
+        const double debut = (bords[0].first + bords[1].first) / 2, fin = (bords[0].second + bords[1].second) / 2;
+        tch.debut_s = debut_x_s + (double(i0) + debut) / fe;
+        tch.duree_ms = (fin - debut) / fe * 1000;
         if (!touches.empty()) {
             auto& avant = touches.back();
             avant.pause_ms = (tch.debut_s - avant.debut_s) * 1000 - avant.duree_ms;

@@ -99,7 +99,7 @@ std::optional<Droite> cadence(const std::vector<double>& t, double bit_nominal) 
         sx += n, sy += tk, sxx += n * n, sxy += n * tk;
         const double m = double(xs.size());
         const double den = m * sxx - sx * sx;
-        if (xs.size() >= 8 && den > 0) {
+        if (xs.size() >= 3 && den > 0) {
             bit = (m * sxy - sx * sy) / den;
             origine = (sy - bit * sx) / m;
         }
@@ -150,6 +150,50 @@ void compter(const std::vector<int>& b, MesuresFsk& m) {
     }
 }
 
+// The middle of the frequency's two clusters (mark and space), about fc: two means from ±ecart.
+double centre_tons(const std::vector<double>& d, std::size_t a, std::size_t b, double ecart) {
+    double haut = std::abs(ecart), bas = -std::abs(ecart);
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        double sh = 0, sb = 0;
+        long nh = 0, nb = 0;
+        const double m = (haut + bas) / 2;
+        for (std::size_t k = a; k < b; ++k)
+            if (d[k] >= m)
+                sh += d[k], ++nh;
+            else
+                sb += d[k], ++nb;
+        if (!nh || !nb) break;
+        haut = sh / double(nh), bas = sb / double(nb);
+    }
+    return (haut + bas) / 2;
+}
+
+// Least squares φ = φ0 + wm·M + ws·S: the turns per sample of each tone and the residual.
+struct Phase {
+    double wm = 0, ws = 0, residu = 0;
+};
+std::optional<Phase> ajuster_phase(const std::vector<double>& phi, const std::vector<double>& ms,
+                                   const std::vector<double>& ss) {
+    const double n = double(phi.size());
+    double mm = 0, sm = 0, pm = 0;
+    for (std::size_t k = 0; k < phi.size(); ++k) mm += ms[k], sm += ss[k], pm += phi[k];
+    mm /= n, sm /= n, pm /= n;
+    double suu = 0, svv = 0, suv = 0, sup = 0, svp = 0;
+    for (std::size_t k = 0; k < phi.size(); ++k) {
+        const double u = ms[k] - mm, v = ss[k] - sm, p = phi[k] - pm;
+        suu += u * u, svv += v * v, suv += u * v, sup += u * p, svp += v * p;
+    }
+    const double det = suu * svv - suv * suv;
+    if (det <= 0) return std::nullopt;
+    Phase r;
+    r.wm = (sup * svv - svp * suv) / det, r.ws = (svp * suu - sup * suv) / det;
+    for (std::size_t k = 0; k < phi.size(); ++k) {
+        const double e = (phi[k] - pm) - r.wm * (ms[k] - mm) - r.ws * (ss[k] - sm);
+        r.residu += e * e;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, double debut_x_s, double debut_s,
@@ -164,8 +208,11 @@ std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, doubl
     const double fc = (plan.marque + plan.espace) / 2;
     const double delta = std::abs(plan.espace - plan.marque) / 2;
     const double coupure = delta + 0.75 * std::max(plan.debit, 300.0);
-    const auto z = bande_de_base_fir(y, fe, fc, coupure, std::min(600.0, coupure / 2));
+    const double transition = std::min(600.0, coupure / 2);
+    const auto z = bande_de_base_fir(y, fe, fc, coupure, transition);
     const double bit = fe / plan.debit;
+    // Phase and levels are taken this far inside the edges, where the filter sees the burst alone.
+    const double bord = std::max(bit, double(demi_longueur_fir(fe, transition)));
 
     std::vector<double> a(z.size());
     for (std::size_t k = 0; k < z.size(); ++k) a[k] = std::abs(z[k]);
@@ -179,6 +226,10 @@ std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, doubl
     const int signe = plan.marque > plan.espace ? 1 : -1;
     const auto ia = static_cast<std::size_t>(std::ceil(b->debut)) + 2, ib = static_cast<std::size_t>(b->fin) - 1;
     if (ib <= ia) return std::nullopt;
+    // Tones off their nominal middle would move each kind of transition its own way: the frequency is cut at
+    // the middle of its two clusters instead.
+    const double milieu = centre_tons(d, ia, ib, (plan.marque - plan.espace) / 2);
+    for (auto& v : d) v -= milieu;
     const auto c = cadence(transitions(d, ia, ib, bit), bit);
     if (!c) return std::nullopt;
 
@@ -195,30 +246,35 @@ std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, doubl
         return bits[static_cast<std::size_t>(std::clamp<long>(k, 0, static_cast<long>(bits.size()) - 1))];
     };
 
-    // Phase over the burst less a bit at each edge: φ = φ0 + ωm·M + ωs·S, M and S the samples spent in each.
-    const auto pa = static_cast<std::size_t>(std::ceil(b->debut + c->b)), pb = static_cast<std::size_t>(b->fin - c->b);
+    // Phase over the burst less the filter's reach at each edge: φ = φ0 + ωm·M + ωs·S, M and S the samples spent
+    // in each tone. A transmitter switches tones at a bit's exact edge or at the first sample after it: both
+    // are fitted, the closer kept.
+    const auto pa = static_cast<std::size_t>(std::ceil(b->debut + bord)), pb = static_cast<std::size_t>(b->fin - bord);
     if (pb > pa + 8) {
         const auto phi = phase_deroulee(z, pa, pb);
-        std::vector<double> ms(phi.size()), ss(phi.size());
-        double mcum = 0, scum = 0;
-        for (std::size_t k = 0; k < phi.size(); ++k) {
-            ms[k] = mcum, ss[k] = scum;
-            (valeur(double(pa + k) + 0.5) ? mcum : scum) += 1;
+        std::optional<Phase> meilleure;
+        for (const bool aux_echantillons : {false, true}) {
+            std::vector<double> ms(phi.size()), ss(phi.size());
+            double mcum = 0, scum = 0;
+            for (std::size_t k = 0; k < phi.size(); ++k) {
+                ms[k] = mcum, ss[k] = scum;
+                const double u = double(pa + k), v = u + 1;
+                if (aux_echantillons) {
+                    (valeur(u + 1e-9) ? mcum : scum) += 1;
+                    continue;
+                }
+                // The step split between the bits it crosses.
+                const double limite = c->a + std::ceil((u - c->a) / c->b + 1e-12) * c->b;  // next edge after u
+                const double avant = std::min(v, limite) - u;
+                (valeur(u + avant / 2) ? mcum : scum) += avant;
+                if (avant < 1) (valeur(v - (1 - avant) / 2) ? mcum : scum) += 1 - avant;
+            }
+            const auto p = ajuster_phase(phi, ms, ss);
+            if (p && (!meilleure || p->residu < meilleure->residu)) meilleure = p;
         }
-        const double n = double(phi.size());
-        double mm = 0, sm = 0, pm = 0;
-        for (std::size_t k = 0; k < phi.size(); ++k) mm += ms[k], sm += ss[k], pm += phi[k];
-        mm /= n, sm /= n, pm /= n;
-        double suu = 0, svv = 0, suv = 0, sup = 0, svp = 0;
-        for (std::size_t k = 0; k < phi.size(); ++k) {
-            const double u = ms[k] - mm, v = ss[k] - sm, p = phi[k] - pm;
-            suu += u * u, svv += v * v, suv += u * v, sup += u * p, svp += v * p;
-        }
-        const double det = suu * svv - suv * suv;
-        if (det > 0) {
-            const double wm = (sup * svv - svp * suv) / det, ws = (svp * suu - sup * suv) / det;
-            m.freq_marque_hz = fc + wm * fe / (2 * std::numbers::pi);
-            m.freq_espace_hz = fc + ws * fe / (2 * std::numbers::pi);
+        if (meilleure) {
+            m.freq_marque_hz = fc + meilleure->wm * fe / (2 * std::numbers::pi);
+            m.freq_espace_hz = fc + meilleure->ws * fe / (2 * std::numbers::pi);
         }
     }
 
@@ -229,7 +285,7 @@ std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, doubl
         const bool marque = bits[static_cast<std::size_t>(k - premier)] != 0;
         for (auto i = static_cast<long>(std::ceil(c->a + (double(k) + 0.25) * c->b));
              i <= static_cast<long>(std::floor(c->a + (double(k) + 0.75) * c->b)); ++i) {
-            if (i < 0 || i >= static_cast<long>(z.size())) continue;
+            if (double(i) < b->debut + bord || double(i) > b->fin - bord) continue;
             const double p = std::norm(z[static_cast<std::size_t>(i)]);
             if (marque)
                 pm += p, ++nm;

@@ -39,11 +39,15 @@ void moyenne_centree(std::vector<Complexe>& z, std::size_t l) {
 
 }  // namespace
 
+int demi_longueur_fir(double freq_ech, double transition) {
+    return std::max(2, static_cast<int>(std::ceil(5.5 * freq_ech / transition / 2)));
+}
+
 std::vector<Complexe> bande_de_base_fir(std::span<const float> x, double freq_ech, double f, double coupure,
                                         double transition) {
     auto z = melanger(x, freq_ech, f);
     // Blackman window: transition ≈ 5.5 fe / taps.
-    const int moitie = std::max(2, static_cast<int>(std::ceil(5.5 * freq_ech / transition / 2)));
+    const int moitie = demi_longueur_fir(freq_ech, transition);
     const int taps = 2 * moitie + 1;
     std::vector<double> h(static_cast<std::size_t>(taps));
     double somme = 0;

@@ -16,6 +16,8 @@ using Complexe = std::complex<double>;
 // output n is the filter's value at sample n.
 std::vector<Complexe> bande_de_base_fir(std::span<const float> x, double freq_ech, double f, double coupure,
                                         double transition);
+// That filter's reach on each side, samples: an output this near an edge of the signal mixes both sides.
+int demi_longueur_fir(double freq_ech, double transition);
 
 // The same through three moving averages of `longueur` samples (zeros at every multiple of fe/longueur),
 // centred; cheap whatever the cutoff.
