@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace recepteur::inline mesures {
@@ -189,30 +190,97 @@ json mesures_en_json(const Mesures& m) {
     return j;
 }
 
-std::string texte_mesures(const Mesures& m) {
-    std::ostringstream out;
-    out << "  " << t::mesures << " (" << faits::descripteur(m.norme).cle << ") : " << nom_verdict(m.verdict) << '\n';
-    if (!m.signal.fsk && m.signal.touches.empty()) out << "    " << t::non_mesuree << '\n';
+std::vector<std::pair<std::string, Verdict>> lignes_mesures(const Mesures& m) {
+    std::vector<std::pair<std::string, Verdict>> l;
+    auto ajouter = [&](const std::ostringstream& o, Verdict v) { l.emplace_back(o.str(), v); };
+    {
+        std::ostringstream o;
+        o << "  " << t::mesures << " (" << faits::descripteur(m.norme).cle << ") : " << nom_verdict(m.verdict);
+        ajouter(o, m.verdict);
+    }
+    if (!m.signal.fsk && m.signal.touches.empty()) {
+        std::ostringstream o;
+        o << "    " << t::non_mesuree;
+        ajouter(o, Verdict::non_verifie);
+    }
     if (const auto& f = m.signal.fsk) {
-        out << "    " << t::m_freq_marque << " " << fixe(f->freq_marque_hz, 2) << " Hz, " << t::m_freq_espace << " "
-            << fixe(f->freq_espace_hz, 2) << " Hz, " << t::m_debit << " " << fixe(f->debit_bit_s, 2) << " bit/s\n";
-        out << "    " << t::m_niveau_marque << " " << fixe(f->niveau_marque_dbfs, 2) << " dBFS, " << t::m_niveau_espace
-            << " " << fixe(f->niveau_espace_dbfs, 2) << " dBFS, " << t::m_duree << " "
-            << fixe((f->fin_s - f->debut_s) * 1000, 2) << t::ms_unite << '\n';
+        std::ostringstream o, p;
+        o << "    " << t::m_freq_marque << " " << fixe(f->freq_marque_hz, 2) << " Hz, " << t::m_freq_espace << " "
+          << fixe(f->freq_espace_hz, 2) << " Hz, " << t::m_debit << " " << fixe(f->debit_bit_s, 2) << " bit/s";
+        ajouter(o, Verdict::non_verifie);
+        p << "    " << t::m_niveau_marque << " " << fixe(f->niveau_marque_dbfs, 2) << " dBFS, " << t::m_niveau_espace
+          << " " << fixe(f->niveau_espace_dbfs, 2) << " dBFS, " << t::m_duree << " "
+          << fixe((f->fin_s - f->debut_s) * 1000, 2) << t::ms_unite;
+        ajouter(p, Verdict::non_verifie);
     }
     for (const auto& k : m.signal.touches) {
-        out << "    " << t::touche << k.touche << " : " << fixe(k.freq_basse_hz, 2) << " Hz " << fixe(k.niveau_bas_dbfs, 2)
-            << " dBFS, " << fixe(k.freq_haute_hz, 2) << " Hz " << fixe(k.niveau_haut_dbfs, 2) << " dBFS, "
-            << fixe(k.duree_ms, 2) << t::ms_unite;
-        if (k.pause_ms >= 0) out << ", " << t::pause << fixe(k.pause_ms, 2) << t::ms_unite;
-        out << '\n';
+        std::ostringstream o;
+        o << "    " << t::touche << k.touche << " : " << fixe(k.freq_basse_hz, 2) << " Hz " << fixe(k.niveau_bas_dbfs, 2)
+          << " dBFS, " << fixe(k.freq_haute_hz, 2) << " Hz " << fixe(k.niveau_haut_dbfs, 2) << " dBFS, "
+          << fixe(k.duree_ms, 2) << t::ms_unite;
+        if (k.pause_ms >= 0) o << ", " << t::pause << fixe(k.pause_ms, 2) << t::ms_unite;
+        ajouter(o, Verdict::non_verifie);
     }
-    for (const auto& l : m.lignes) {
-        out << "    " << l.libelle;
-        if (std::string(l.cle) != "modulation") out << " " << fixe(l.valeur, l.decimales) << l.unite;
-        out << " : " << nom_verdict(l.verdict) << " (" << texte_limite(l) << ")\n";
+    for (const auto& x : m.lignes) {
+        std::ostringstream o;
+        o << "    " << x.libelle;
+        if (std::string(x.cle) != "modulation") o << " " << fixe(x.valeur, x.decimales) << x.unite;
+        o << " : " << nom_verdict(x.verdict) << " (" << texte_limite(x) << ")";
+        ajouter(o, x.verdict);
     }
-    return out.str();
+    return l;
+}
+
+std::string texte_mesures(const Mesures& m) {
+    std::string s;
+    for (const auto& [ligne, verdict] : lignes_mesures(m)) s += ligne + '\n';
+    return s;
+}
+
+namespace {
+
+// The columns: the JSON key each reads, its heading.
+struct Colonne {
+    const char* cle;
+    const char* entete;
+};
+constexpr Colonne colonnes[] = {
+    {"verdict", t::c_verdict},
+    {"freq_marque_hz", t::c_freq_marque},
+    {"freq_espace_hz", t::c_freq_espace},
+    {"debit_bit_s", t::c_debit},
+    {"niveau_marque_dbfs", t::c_niveau_marque},
+    {"niveau_espace_dbfs", t::c_niveau_espace},
+    {"torsion_db", t::c_torsion},
+    {"bits_prise", t::c_prise},
+    {"bits_marque", t::c_marque},
+    {"arrets_min", t::c_arrets_min},
+    {"arrets_max", t::c_arrets_max},
+    {"marque_finale", t::c_marque_finale},
+    {"duree_ms", t::c_duree},
+    {"alerte_a_donnees_ms", t::c_alerte_donnees},
+    {"duree_tonalite_min_ms", t::c_tonalite_min},
+    {"duree_pause_min_ms", t::c_pause_min},
+};
+
+}  // namespace
+
+std::vector<std::string> entetes_colonnes_mesures() {
+    std::vector<std::string> e;
+    for (const auto& c : colonnes) e.emplace_back(c.entete);
+    return e;
+}
+
+std::vector<std::string> cellules_mesures(const std::optional<Mesures>& m) {
+    std::vector<std::string> cellules(std::size(colonnes));
+    if (!m) return cellules;
+    const auto j = mesures_en_json(*m);
+    for (std::size_t k = 0; k < std::size(colonnes); ++k) {
+        const auto v = j.find(colonnes[k].cle);
+        if (v == j.end() || v->is_null()) continue;
+        cellules[k] = v->is_string() ? v->get<std::string>() : v->dump();
+    }
+    return cellules;
 }
 
 std::string texte_sans_mesures() { return std::string("  ") + t::mesures_absentes + '\n'; }

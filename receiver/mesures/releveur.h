@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,14 @@ MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double fr
 nlohmann::ordered_json mesures_en_json(const Mesures& m);
 // The text form's lines, after the burst's block.
 std::string texte_mesures(const Mesures& m);
+// The same lines one by one, without their end, each with the verdict it tells (the heading: the burst's;
+// a measured value: non_verifie).
+std::vector<std::pair<std::string, Verdict>> lignes_mesures(const Mesures& m);
+
+// The measures as table columns (a CSV export): their headings, and one burst's cells (empty where it has no
+// such measure or was not measured).
+std::vector<std::string> entetes_colonnes_mesures();
+std::vector<std::string> cellules_mesures(const std::optional<Mesures>& m);
 // The text form's line for a burst whose samples were not kept.
 std::string texte_sans_mesures();
 

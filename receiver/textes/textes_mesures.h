@@ -56,4 +56,22 @@ inline constexpr const char* touche = "touche ";
 inline constexpr const char* pause = "pause ";
 inline constexpr const char* ms_unite = " ms";
 
+// Table columns (CSV export).
+inline constexpr const char* c_verdict = "Mesures";
+inline constexpr const char* c_freq_marque = "Marque (Hz)";
+inline constexpr const char* c_freq_espace = "Espace (Hz)";
+inline constexpr const char* c_debit = "Débit (bit/s)";
+inline constexpr const char* c_niveau_marque = "Niveau marque (dBFS)";
+inline constexpr const char* c_niveau_espace = "Niveau espace (dBFS)";
+inline constexpr const char* c_torsion = "Torsion (dB)";
+inline constexpr const char* c_prise = "Bits de prise";
+inline constexpr const char* c_marque = "Bits de marque";
+inline constexpr const char* c_arrets_min = "Arrêts (min)";
+inline constexpr const char* c_arrets_max = "Arrêts (max)";
+inline constexpr const char* c_marque_finale = "Marque finale";
+inline constexpr const char* c_duree = "Durée (ms)";
+inline constexpr const char* c_alerte_donnees = "Alerte à données (ms)";
+inline constexpr const char* c_tonalite_min = "Tonalité min (ms)";
+inline constexpr const char* c_pause_min = "Pause min (ms)";
+
 }  // namespace recepteur::textes
