@@ -230,13 +230,15 @@ std::optional<MesuresFsk> mesurer_fsk(std::span<const float> x, double fe, doubl
     // the middle of its two clusters instead.
     const double milieu = centre_tons(d, ia, ib, (plan.marque - plan.espace) / 2);
     for (auto& v : d) v -= milieu;
-    const auto c = cadence(transitions(d, ia, ib, bit), bit);
+    // Baudot's stop lasts a bit and a half: its bits are read on a grid of half bits.
+    const double pas = plan.caracteres ? bit : bit / 2;
+    const auto c = cadence(transitions(d, ia, ib, pas), pas);
     if (!c) return std::nullopt;
 
     MesuresFsk m;
     m.debut_s = debut_x_s + (double(i0) + b->debut) / fe;
     m.fin_s = debut_x_s + (double(i0) + b->fin) / fe;
-    m.debit_bit_s = fe / c->b;
+    m.debit_bit_s = fe / c->b * pas / bit;
     const long premier = std::lround((b->debut - c->a) / c->b);
     const long dernier = std::lround((b->fin - c->a) / c->b) - 1;
     if (dernier <= premier) return std::nullopt;

@@ -15,7 +15,8 @@ namespace recepteur::inline mesures {
 
 struct PlanMesure {
     double marque = 0, espace = 0, debit = 0;  // Hz, Hz, bit/s, nominal
-    bool caracteres = true;                    // start, 8 data bits, stop: the bits are counted
+    bool caracteres = true;  // start, 8 data bits, stop: the bits are counted; else (TDD) its 1.5 stop bits
+                             // are read on a grid of half bits, not counted
 };
 
 struct MesuresFsk {

@@ -114,6 +114,34 @@ TEST_P(MesuresFskConnues, DansLesTolerances) {
 INSTANTIATE_TEST_SUITE_P(Generateur, MesuresFskConnues, testing::ValuesIn(cas_fsk),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+// TDD's Baudot, its stop a bit and a half: tones, rate and levels (its bits are not counted).
+TEST(MesuresTdd, TonsEtDebit) {
+    const struct {
+        const char* arguments;
+        double marque, espace, debit;
+    } cas[] = {{"--ecart-freq 1 --bruit 20", 1400 * 1.01, 1800 * 1.01, 45.45},
+               {"--debit-tdd 50 --ecart-debit 0.5 --niveau -20 --bruit 20", 1400, 1800, 50 * 1.005},
+               {"--ecart-freq -0.8 --freq 16000 --bruit 30", 1400 * 0.992, 1800 * 0.992, 45.45}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.arguments);
+        DossierTemporaire d;
+        const auto f = d.chemin / "tdd.wav";
+        tavolin(std::string("--norme tdd --texte 'HELLO GA' --silence-avant 100 --silence-apres 100 ") + c.arguments, f);
+        const auto r = relever(f);
+        ASSERT_EQ(r.salves.size(), 1u);
+        ASSERT_TRUE(r.mesures[0].fsk);
+        const auto& m = *r.mesures[0].fsk;
+        EXPECT_LT(pct(m.freq_marque_hz, c.marque), 0.2) << m.freq_marque_hz;
+        EXPECT_LT(pct(m.freq_espace_hz, c.espace), 0.2) << m.freq_espace_hz;
+        EXPECT_LT(pct(m.debit_bit_s, c.debit), 0.1) << m.debit_bit_s;
+        const double niveau = std::string(c.arguments).find("-20") != std::string::npos ? -20 : -10;
+        EXPECT_NEAR(m.niveau_marque_dbfs, niveau, 0.3);
+        EXPECT_NEAR(m.niveau_espace_dbfs, niveau, 0.3);
+        EXPECT_NEAR(m.debut_s, 0.1, 0.001);
+        EXPECT_EQ(m.bits_prise, -1);
+    }
+}
+
 // spandsp's transmitter, preamble and stop bits set, white noise at 20 dB beside and over it; the level expected
 // is the peak of its clean samples.
 struct CasSpandsp {
