@@ -24,13 +24,14 @@ std::string champ(const std::string& v) {
 std::optional<recepteur::Mesures> mesurer_salve(const std::string& chemin, int freq_ech, const recepteur::Salve& s,
                                                 const recepteur::Alerte* alerte) {
     if (chemin.empty() || freq_ech <= 0) return std::nullopt;
-    const double debut = std::max(0.0, s.debut_s - marge_s);
+    // From the alert's start, where one announced it: the acknowledgement digit lies between.
+    const double debut = std::max(0.0, std::min(s.debut_s, alerte ? alerte->debut_s : s.debut_s) - marge_s);
     const auto premiere = static_cast<std::int64_t>(std::floor(debut * freq_ech));
     const auto trames = static_cast<std::int64_t>(std::ceil((s.debut_s + s.duree_s + marge_s - debut) * freq_ech));
     Extrait e;
     if (lire_extrait(chemin, premiere, trames, e) || s.canal >= e.canaux) return std::nullopt;
     const auto voie = e.voie(s.canal);
-    const auto signal = recepteur::mesurer_signal(s, voie, freq_ech, double(premiere) / freq_ech);
+    const auto signal = recepteur::mesurer_signal(s, voie, freq_ech, double(premiere) / freq_ech, alerte);
     return recepteur::juger(s, signal, alerte, {});
 }
 

@@ -88,8 +88,8 @@ struct EnDirect {
         correcte = correcte || s.controle_ok;
         std::optional<Alerte> a;
         if (releveur) {
-            releveur->salve(s);
             a = alerte_de(s);
+            releveur->salve(s, a ? &*a : nullptr);
         }
         // The call's JSON only where it goes: a log, a hook, JSON Lines.
         if (sorties.appel || options.forme == Forme::jsonl) {

@@ -65,10 +65,11 @@ double ecart_pct(double mesure, double nominal) { return (mesure / nominal - 1) 
 
 std::optional<faits::Enchainement> enchainement_de(faits::Norme n, const Alerte* a, const MesuresSignal& m) {
     if (!a) return std::nullopt;
+    // Off-hook data come without a seizure; an alert before seized data is none of these sequences but BT's.
     const bool prise = m.fsk && m.fsk->bits_prise > 0;
     switch (n) {
-    case faits::Norme::etsi: return faits::Enchainement::type2_etsi;
-    case faits::Norme::bellcore: return faits::Enchainement::type2_telcordia;
+    case faits::Norme::etsi: return prise ? std::nullopt : std::optional(faits::Enchainement::type2_etsi);
+    case faits::Norme::bellcore: return prise ? std::nullopt : std::optional(faits::Enchainement::type2_telcordia);
     case faits::Norme::bt: return prise ? faits::Enchainement::repos_bt : faits::Enchainement::ligne_bt;
     case faits::Norme::dtmf:
     case faits::Norme::tdd:
@@ -114,10 +115,21 @@ void juger_fsk(Juge& j, const faits::Descripteur& d, const MesuresFsk& f, const 
 void juger_sequence(Juge& j, const faits::DescripteurEnchainement& e, const MesuresSignal& m, const Alerte& a) {
     if (m.fsk) {
         const double bit_ms = 1000 / m.fsk->debit_bit_s;
-        // With an acknowledgement digit, the time to the data counts from the digit, which is not measured.
-        j.ajouter("alerte_a_donnees_ms", t::m_alerte_donnees, t::ms_unite,
-                  (m.fsk->debut_s - a.debut_s - a.duree_s) * 1000, 2, e.avant_donnees_ms,
-                  e.acquittement ? t::depuis_acquittement : nullptr);
+        const double fin_alerte = a.debut_s + a.duree_s;
+        if (const auto& k = m.acquittement) {
+            const double fin_chiffre = k->debut_s + k->duree_ms / 1000;
+            j.ajouter("alerte_a_acquittement_ms", t::m_alerte_acquittement, t::ms_unite, (k->debut_s - fin_alerte) * 1000,
+                      2, e.avant_acquittement_ms);
+            j.ajouter("acquittement_ms", t::m_acquittement, t::ms_unite, k->duree_ms, 2, e.acquittement_ms);
+            j.ajouter("acquittement_chiffre_attendu", t::m_acquittement_chiffre, "", k->touche == e.chiffre ? 1 : 0, 0,
+                      e.acquittement ? faits::plage(1, 1, e.acquittement_ms.origine) : faits::Plage{});
+            j.ajouter("acquittement_a_donnees_ms", t::m_acquittement_donnees, t::ms_unite,
+                      (m.fsk->debut_s - fin_chiffre) * 1000, 2, e.avant_donnees_ms);
+        } else {
+            // With an acknowledgement digit, the time to the data counts from the digit.
+            j.ajouter("alerte_a_donnees_ms", t::m_alerte_donnees, t::ms_unite, (m.fsk->debut_s - fin_alerte) * 1000, 2,
+                      e.avant_donnees_ms, e.acquittement ? t::sans_acquittement : nullptr);
+        }
         if (m.fsk->bits_prise >= 0)
             j.ajouter("prise_ms", t::m_prise_ms, t::ms_unite, m.fsk->bits_prise * bit_ms, 2, e.prise_ms);
         if (m.fsk->bits_marque >= 0)

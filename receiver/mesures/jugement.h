@@ -37,6 +37,7 @@ struct OptionsMesures {
 struct MesuresSignal {
     std::optional<MesuresFsk> fsk;
     std::vector<TouchesDtmf> touches;
+    std::optional<TouchesDtmf> acquittement;  // the terminal's digit between an alert and its FSK burst
 };
 
 enum class Verdict { conforme, hors_limite, non_verifie };

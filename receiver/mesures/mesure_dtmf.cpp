@@ -14,7 +14,6 @@ namespace recepteur::inline mesures {
 
 namespace {
 
-constexpr double marge_fenetre_s = 0.04;
 constexpr double moyenne_s = 0.010;  // each moving average: zeros every 100 Hz
 constexpr double touche_min_s = 0.015;
 
@@ -45,13 +44,13 @@ std::pair<double, double> bords_tonalite(const std::vector<double>& a, const Seg
 }  // namespace
 
 std::vector<TouchesDtmf> mesurer_dtmf(std::span<const float> x, double fe, double debut_x_s, double debut_s,
-                                      double fin_s) {
+                                      double fin_s, double marge_fenetre_s) {
     std::vector<TouchesDtmf> touches;
     const auto indice = [&](double t) {
         return static_cast<std::size_t>(std::clamp((t - debut_x_s) * fe, 0.0, double(x.size())));
     };
     const std::size_t i0 = indice(debut_s - marge_fenetre_s), i1 = indice(fin_s + marge_fenetre_s);
-    if (i1 <= i0 + static_cast<std::size_t>(0.05 * fe)) return touches;
+    if (i1 <= i0 + static_cast<std::size_t>(0.04 * fe)) return touches;
     const auto y = x.subspan(i0, i1 - i0);
     const auto l = static_cast<std::size_t>(std::lround(moyenne_s * fe));
 
@@ -90,6 +89,16 @@ std::vector<TouchesDtmf> mesurer_dtmf(std::span<const float> x, double fe, doubl
         for (std::size_t t = 0; t < 4; ++t) {
             if (amp[t][m] > amp[r][m]) r = t;
             if (amp[t + 4][m] > amp[c][m]) c = t + 4;
+        }
+        // A key's two tones hold most of the power where it sounds; noise never does.
+        {
+            const std::size_t quart = (s.b - s.a) / 4;
+            double tons = 0, total = 0;
+            for (std::size_t k = s.a + quart; k < s.b - quart; ++k) {
+                tons += 2 * (amp[r][k] * amp[r][k] + amp[c][k] * amp[c][k]);
+                total += double(y[k]) * double(y[k]);
+            }
+            if (tons < 0.5 * total) continue;
         }
         TouchesDtmf tch;
         tch.touche = faits::touches_dtmf[4 * r + (c - 4)];

@@ -19,8 +19,9 @@ struct TouchesDtmf {
     double niveau_bas_dbfs = 0, niveau_haut_dbfs = 0;
 };
 
-// `x`: one channel, x[0] at `debut_x_s`; [debut_s, fin_s]: the burst as its detector placed it.
+// `x`: one channel, x[0] at `debut_x_s`; [debut_s, fin_s]: the burst as its detector placed it, searched
+// `marge_s` beyond on each side.
 std::vector<TouchesDtmf> mesurer_dtmf(std::span<const float> x, double freq_ech, double debut_x_s, double debut_s,
-                                      double fin_s);
+                                      double fin_s, double marge_s = 0.04);
 
 }  // namespace recepteur::inline mesures

@@ -95,7 +95,8 @@ void Releveur::bloc(const float* x, std::size_t trames, int canaux) {
     }
 }
 
-MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double fe, double debut_x_s) {
+MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double fe, double debut_x_s,
+                             const Alerte* alerte) {
     MesuresSignal m;
     const double fin = s.debut_s + s.duree_s;
     switch (s.norme) {
@@ -113,15 +114,21 @@ MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double fe
         break;
     case Modulation::dtmf: m.touches = mesurer_dtmf(x, fe, debut_x_s, s.debut_s, fin); break;
     }
+    // Between the alert and the data, clear of both: one digit, the terminal's acknowledgement.
+    if (alerte && m.fsk) {
+        const auto k = mesurer_dtmf(x, fe, debut_x_s, alerte->debut_s + alerte->duree_s + 0.003,
+                                    m.fsk->debut_s - 0.003, 0);
+        if (k.size() == 1) m.acquittement = k[0];
+    }
     return m;
 }
 
-void Releveur::salve(const Salve& s) {
+void Releveur::salve(const Salve& s, const Alerte* alerte) {
     if (freq_ech_ <= 0 || s.canal < 0 || static_cast<std::size_t>(s.canal) >= voies_.size()) return;
     const double debut_garde = double(premiere_) / freq_ech_;
     if (premiere_ > 0 && s.debut_s - marge_s < debut_garde) return;  // its start is no longer kept
     releves_[{s.canal, s.debut_s}] =
-        mesurer_signal(s, voies_[static_cast<std::size_t>(s.canal)], freq_ech_, debut_garde);
+        mesurer_signal(s, voies_[static_cast<std::size_t>(s.canal)], freq_ech_, debut_garde, alerte);
 }
 
 std::optional<Mesures> Releveur::mesures(const Salve& s, const Alerte* alerte) const {
@@ -166,6 +173,17 @@ json mesures_en_json(const Mesures& m) {
             liste.push_back(std::move(o));
         }
         j["touches"] = std::move(liste);
+    }
+    if (const auto& k = m.signal.acquittement) {
+        json o;
+        o["touche"] = std::string(1, k->touche);
+        o["debut_s"] = arrondi(k->debut_s, 6);
+        o["duree_ms"] = arrondi(k->duree_ms, 3);
+        o["freq_basse_hz"] = arrondi(k->freq_basse_hz, 3);
+        o["freq_haute_hz"] = arrondi(k->freq_haute_hz, 3);
+        o["niveau_bas_dbfs"] = arrondi(k->niveau_bas_dbfs, 3);
+        o["niveau_haut_dbfs"] = arrondi(k->niveau_haut_dbfs, 3);
+        j["acquittement"] = std::move(o);
     }
     if (m.enchainement) j["enchainement"] = std::string(faits::descripteur(*m.enchainement).nom);
     // The values judged that the burst's own measures do not already hold (offsets, levels on the line).
@@ -219,6 +237,13 @@ std::vector<std::pair<std::string, Verdict>> lignes_mesures(const Mesures& m) {
           << " dBFS, " << fixe(k.freq_haute_hz, 2) << " Hz " << fixe(k.niveau_haut_dbfs, 2) << " dBFS, "
           << fixe(k.duree_ms, 2) << t::ms_unite;
         if (k.pause_ms >= 0) o << ", " << t::pause << fixe(k.pause_ms, 2) << t::ms_unite;
+        ajouter(o, Verdict::non_verifie);
+    }
+    if (const auto& k = m.signal.acquittement) {
+        std::ostringstream o;
+        o << "    " << t::acquittement << k->touche << " : " << fixe(k->freq_basse_hz, 2) << " Hz "
+          << fixe(k->niveau_bas_dbfs, 2) << " dBFS, " << fixe(k->freq_haute_hz, 2) << " Hz "
+          << fixe(k->niveau_haut_dbfs, 2) << " dBFS, " << fixe(k->duree_ms, 2) << t::ms_unite;
         ajouter(o, Verdict::non_verifie);
     }
     for (const auto& x : m.lignes) {

@@ -24,8 +24,9 @@ public:
     void ouverte(int freq_ech, int canaux);
     // Each block read, interleaved, before the detectors see it.
     void bloc(const float* echantillons, std::size_t trames, int canaux);
-    // The burst just decided, measured from the samples kept.
-    void salve(const Salve& s);
+    // The burst just decided, measured from the samples kept; `alerte`: the alert that announced it (the
+    // acknowledgement digit is looked for between them).
+    void salve(const Salve& s, const Alerte* alerte = nullptr);
     // Its measures judged; nothing when its samples were no longer kept.
     std::optional<Mesures> mesures(const Salve& s, const Alerte* alerte) const;
     const OptionsMesures& options() const { return options_; }
@@ -39,8 +40,10 @@ private:
     std::map<std::pair<int, double>, MesuresSignal> releves_;  // by channel and start
 };
 
-// The samples of a burst measured straight from a channel (x[0] at debut_x_s).
-MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double freq_ech, double debut_x_s);
+// The samples of a burst measured straight from a channel (x[0] at debut_x_s); after an alert, the DTMF digit
+// between its end and the burst's start.
+MesuresSignal mesurer_signal(const Salve& s, std::span<const float> x, double freq_ech, double debut_x_s,
+                             const Alerte* alerte = nullptr);
 
 nlohmann::ordered_json mesures_en_json(const Mesures& m);
 // The text form's lines, after the burst's block.

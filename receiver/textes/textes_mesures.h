@@ -17,7 +17,8 @@ inline constexpr const char* au_plus = "au plus ";
 inline constexpr const char* sans_calibrage = "sans --calibrage";
 inline constexpr const char* sans_texte = "aucun texte à l'appui";
 inline constexpr const char* autre_modulation = "modulation d'une autre norme";
-inline constexpr const char* depuis_acquittement = "compté depuis le chiffre d'acquittement, qui n'est pas mesuré";
+inline constexpr const char* sans_acquittement =
+    "compté depuis le chiffre d'acquittement, qui n'a pas été entendu entre l'alerte et les données";
 
 // Measures, as the text form names them.
 inline constexpr const char* m_freq_marque = "fréquence de marque";
@@ -39,6 +40,11 @@ inline constexpr const char* m_duree = "durée de la salve";
 inline constexpr const char* m_prise_ms = "durée de la prise de ligne";
 inline constexpr const char* m_marque_ms = "durée de la marque";
 inline constexpr const char* m_alerte_donnees = "de la fin de l'alerte aux données";
+inline constexpr const char* m_alerte_acquittement = "de la fin de l'alerte au chiffre d'acquittement";
+inline constexpr const char* m_acquittement = "durée du chiffre d'acquittement";
+inline constexpr const char* m_acquittement_chiffre = "chiffre d'acquittement attendu (1 oui, 0 non)";
+inline constexpr const char* m_acquittement_donnees = "du chiffre d'acquittement aux données";
+inline constexpr const char* acquittement = "acquittement ";
 inline constexpr const char* m_alerte_duree = "durée de l'alerte";
 inline constexpr const char* m_alerte_ecart_bas = "écart de la tonalité basse de l'alerte";
 inline constexpr const char* m_alerte_ecart_haut = "écart de la tonalité haute de l'alerte";

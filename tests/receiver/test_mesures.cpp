@@ -35,6 +35,7 @@ namespace {
 struct Releve {
     std::vector<Salve> salves;
     std::vector<MesuresSignal> mesures;
+    std::vector<std::optional<Alerte>> alertes;
 };
 
 Releve relever(const fs::path& f) {
@@ -42,9 +43,11 @@ Releve relever(const fs::path& f) {
     const auto resultat = recevoir_chemin(f.string());
     int fe = 0;
     const auto x = lire_audio(f, fe);
-    for (const auto& s : resultat.salves) {
-        r.salves.push_back(s);
-        r.mesures.push_back(mesurer_signal(s, x, fe, 0));
+    for (std::size_t k = 0; k < resultat.salves.size(); ++k) {
+        r.salves.push_back(resultat.salves[k]);
+        const auto* a = alerte_de_salve(resultat.alertes, static_cast<int>(k));
+        r.mesures.push_back(mesurer_signal(resultat.salves[k], x, fe, 0, a));
+        r.alertes.push_back(a ? std::optional<Alerte>(*a) : std::nullopt);
     }
     return r;
 }
@@ -113,6 +116,49 @@ TEST_P(MesuresFskConnues, DansLesTolerances) {
 
 INSTANTIATE_TEST_SUITE_P(Generateur, MesuresFskConnues, testing::ValuesIn(cas_fsk),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// The sequences around the data: the alert, the terminal's digit and the data, at tavolin-cli's defaults
+// (type II: 50 ms to the digit, 70 ms of it, 100 ms to the data; BT's idle state: 60 ms from the alert).
+TEST(MesuresSequence, AcquittementEtDelais) {
+    const struct {
+        const char* arguments;
+        char chiffre;  // 0: none
+        double avant_chiffre_ms, chiffre_ms, avant_donnees_ms;
+    } cas[] = {{"--norme etsi --sequence type2 --bruit 25", 'D', 50, 70, 100},
+               {"--norme bellcore --sequence type2 --acquittement A --bruit 20", 'A', 50, 60, 100},
+               {"--norme etsi --sequence type2 --freq 16000 --bruit 30", 'D', 50, 70, 100},
+               {"--norme etsi --sequence bt --bruit 25", 0, 0, 0, 60}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.arguments);
+        DossierTemporaire d;
+        const auto f = d.chemin / "seq.wav";
+        tavolin(std::string(c.arguments) + " --date 12251830 --numero 0123456789", f);
+        const auto r = relever(f);
+        ASSERT_EQ(r.salves.size(), 1u);
+        ASSERT_TRUE(r.alertes[0]);
+        ASSERT_TRUE(r.mesures[0].fsk);
+        const auto& a = *r.alertes[0];
+        const double fin_alerte = a.debut_s + a.duree_s;
+        const auto& k = r.mesures[0].acquittement;
+        if (!c.chiffre) {
+            EXPECT_FALSE(k);
+            EXPECT_NEAR((r.mesures[0].fsk->debut_s - fin_alerte) * 1000, c.avant_donnees_ms, 1.0);
+            continue;
+        }
+        ASSERT_TRUE(k);
+        EXPECT_EQ(k->touche, c.chiffre);
+        EXPECT_NEAR((k->debut_s - fin_alerte) * 1000, c.avant_chiffre_ms, 1.0);
+        EXPECT_NEAR(k->duree_ms, c.chiffre_ms, 1.0);
+        EXPECT_NEAR((r.mesures[0].fsk->debut_s - k->debut_s - k->duree_ms / 1000) * 1000, c.avant_donnees_ms, 1.0);
+        EXPECT_EQ(r.mesures[0].fsk->bits_prise, 0);
+        // Judged, every time of the sequence has its line.
+        const auto m = juger(r.salves[0], r.mesures[0], &a, {});
+        for (const char* cle : {"alerte_a_acquittement_ms", "acquittement_ms", "acquittement_a_donnees_ms"})
+            EXPECT_TRUE(std::any_of(m.lignes.begin(), m.lignes.end(),
+                                    [&](const Ligne& l) { return l.cle == std::string(cle); }))
+                << cle;
+    }
+}
 
 // TDD's Baudot, its stop a bit and a half: tones, rate and levels (its bits are not counted).
 TEST(MesuresTdd, TonsEtDebit) {
