@@ -19,7 +19,7 @@ namespace t = textes;
 using json = nlohmann::ordered_json;
 
 constexpr double garde_s = 20;                    // seconds kept per channel
-constexpr std::size_t garde_max = 64u << 20;      // samples kept over all channels, at most
+constexpr std::size_t garde_max = 16u << 20;      // samples kept over all channels, at most (64 MiB)
 constexpr double marge_s = 0.05;                  // needed beside a burst
 
 std::string fixe(double v, int decimales) {
