@@ -13,6 +13,7 @@
 #include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
+#include "faits/descripteurs.h"
 #include "recepteur/lecture/lecteur_audio.h"
 #include "recepteur/textes/textes_recepteur.h"
 
@@ -118,6 +119,18 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
             c.crochet = mots(prendre());
             if (c.crochet.empty()) throw ErreurUsage{t::crochet_vide};
         } else if (appels::lire_option(arg, prendre, c.appels)) {
+        } else if (arg == "--mesures") {
+            c.options.mesures_texte = true;
+        } else if (arg == "--calibrage") {
+            const std::string v = prendre();
+            c.options.mesures.calibrage = recepteur::lire_calibrage(v);
+            if (!c.options.mesures.calibrage) throw ErreurUsage{t::calibrage_incorrect + v};
+        } else if (arg == "--norme-attendue") {
+            const std::string v = prendre();
+            c.options.mesures.norme_attendue = faits::norme_nommee(v);
+            if (!c.options.mesures.norme_attendue) throw ErreurUsage{t::norme_inconnue + v};
+        } else if (arg == "--conformite") {
+            c.options.conformite = true;
         } else if (!inconnue) {
             inconnue = argv[k];
         }

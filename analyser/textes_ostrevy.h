@@ -74,7 +74,8 @@ namespace ostrevy::textes_cli_recepteur {
 inline constexpr const char* usage =
     "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
     "                    [--journal FICHIER] [--crochet COMMANDE] [--carnet FICHIER [--pays CODE]]\n"
-    "                    [--mqtt URL] [--] {FICHIER | -} [...]\n"
+    "                    [--mqtt URL] [--mesures] [--calibrage NIVEAU] [--norme-attendue NOM]\n"
+    "                    [--conformite] [--] {FICHIER | -} [...]\n"
     "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
     "        ostrevy-cli --recepteur --entrees\n";
 inline constexpr const char* aide =
@@ -98,6 +99,14 @@ inline constexpr const char* aide =
     "  --pays CODE         pays des numéros sans indicatif (FR par défaut)\n"
     "  --mqtt URL          publie chaque appel en JSON sur mqtt://hôte[:port][/sujet] (ostrevy/appels par\n"
     "                      défaut), avec le message de découverte de Home Assistant\n"
+    "  --mesures           affiche sous chaque salve ses mesures (fréquences, débit, niveaux, torsion, bits de\n"
+    "                      prise, de marque et d'arrêt, durées) jugées contre sa norme ; en JSON, toujours\n"
+    "                      dans la clé mesures\n"
+    "  --calibrage NIVEAU  ce que mesure sur la ligne un sinus à pleine échelle (0 dBFS), par ex. 3.14dBm ou\n"
+    "                      -2dBV : les niveaux sont alors jugés dans l'unité de la norme\n"
+    "  --norme-attendue NOM  juge chaque salve contre cette norme (etsi, bellcore, bt, aclip, ntt, dtmf, tdd)\n"
+    "                      au lieu de celle reconnue\n"
+    "  --conformite        statut 1 dès qu'une mesure est hors limite\n"
     "  --                  termine les options\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"
@@ -111,6 +120,8 @@ inline constexpr const char* aucune_entree = "aucun fichier";
 inline constexpr const char* capture_et_fichiers = "--capture ne prend pas de fichier";
 inline constexpr const char* json_exclusifs = "--json et --jsonl s'excluent";
 inline constexpr const char* crochet_vide = "commande vide : --crochet";
+inline constexpr const char* calibrage_incorrect = "calibrage incorrect (un nombre suivi de dBm ou dBV) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, bt, aclip, ntt, dtmf, tdd) : ";
 inline constexpr const char* journal = "journal ";
 inline constexpr const char* crochet = "crochet ";
 inline constexpr const char* entree_son = "entrée son";

@@ -1,5 +1,8 @@
 #include "fenetre_recepteur.h"
 
+#include "detail_mesures.h"
+#include "mesures_salves.h"
+
 #include "modele_salves.h"
 #include "recepteur/textes/textes_recepteur.h"
 #include "tableau_salves.h"
@@ -460,8 +463,13 @@ void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
     const auto ligne = static_cast<std::size_t>(choisie_);
     // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
-    detail_->setPlainText(u(detail_salve(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1,
-                                         recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
+    const auto& s = modele_->salves()[ligne];
+    const auto* alerte = recepteur::alerte_de_salve(resultat_.alertes, choisie_);
+    detail_->setPlainText(u(detail_salve(s, modele_->message(ligne), choisie_ + 1, alerte)));
+    // Its measures, from the file (a live input has none to read again).
+    const std::string chemin = QFile::encodeName(chemin_).toStdString();
+    if (const auto m = mesurer_salve(chemin, enveloppe_ ? enveloppe_->frequence() : 0, s, alerte))
+        ajouter_mesures(detail_, *m);
 }
 
 void FenetreRecepteur::montrer_detail() {
@@ -495,9 +503,18 @@ void FenetreRecepteur::copier_ligne() {
 bool FenetreRecepteur::exporter(const QString& chemin) {
     recepteur::ResultatRecepteur r = resultat_;
     r.salves = modele_->salves();
-    const std::string texte = chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
-                                  ? en_csv(r.salves)
-                                  : en_json_lines(QFile::encodeName(chemin_).toStdString(), r);
+    std::string texte;
+    if (chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        // The measures as columns after the table's.
+        std::vector<std::optional<recepteur::Mesures>> mesures;
+        for (std::size_t k = 0; k < r.salves.size(); ++k)
+            mesures.push_back(mesurer_salve(QFile::encodeName(chemin_).toStdString(),
+                                            enveloppe_ ? enveloppe_->frequence() : 0, r.salves[k],
+                                            recepteur::alerte_de_salve(resultat_.alertes, static_cast<int>(k))));
+        texte = csv_avec_mesures(en_csv(r.salves), mesures);
+    } else {
+        texte = en_json_lines(QFile::encodeName(chemin_).toStdString(), r);
+    }
     std::ofstream sortie(QFile::encodeName(chemin).toStdString(), std::ios::binary | std::ios::trunc);
     sortie << texte;
     sortie.close();
