@@ -41,6 +41,7 @@ void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.niveau_dbfs, -60, 0, "--niveau");
     verifier_plage(p.bits_prise, 0, 10000, "--prise");
     verifier_plage(p.bits_marque, 0, 10000, "--marque");
+    verifier_plage(p.bits_arret, 1, 10, "--bits-arret");
     verifier_plage(p.silence_avant_ms, 0, 60000, "--silence-avant");
     verifier_plage(p.silence_apres_ms, 0, 60000, "--silence-apres");
     verifier_plage(p.nombre, 1, 100, "--nombre");
@@ -68,6 +69,15 @@ Contenu construire_contenu(const ChampsMessage& c) {
     return r;
 }
 
+namespace {
+
+// An FSK character's bits with its stop bits.
+std::size_t bits_par_caractere(const ParametresSignal& p) {
+    return static_cast<std::size_t>(faits::bits_par_caractere - 1 + p.bits_arret);
+}
+
+}  // namespace
+
 std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p) {
     if (c.norme == NormeEmission::tdd) return longueur_tdd(c, p);
     const Contenu contenu = construire_contenu(c);
@@ -78,7 +88,7 @@ std::size_t longueur_messages(const ChampsMessage& c, const ParametresSignal& p)
     else
         salve = echantillons_pour(
             {static_cast<double>(p.frequence_ech), 0, 0, tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
-            static_cast<std::size_t>(p.bits_prise + p.bits_marque) + faits::bits_par_caractere * contenu.trame.size());
+            static_cast<std::size_t>(p.bits_prise + p.bits_marque) + bits_par_caractere(p) * contenu.trame.size());
     const double total = p.nombre * static_cast<double>(salve) +
                          (p.nombre - 1) * static_cast<double>(duree(p.intervalle_ms, p.frequence_ech));
     if (total > duree_max_s * static_cast<double>(p.frequence_ech)) refuser("--nombre", t::signal_trop_long);
@@ -104,10 +114,10 @@ double ajouter_messages(const ChampsMessage& c, const ParametresSignal& p, std::
                     tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
     std::vector<std::uint8_t> bits;
     bits.reserve(static_cast<std::size_t>(p.bits_prise + p.bits_marque) +
-                 contenu.trame.size() * faits::bits_par_caractere);
+                 contenu.trame.size() * bits_par_caractere(p));
     for (int i = 0; i < p.bits_prise; ++i) bits.push_back(i & 1);
     bits.insert(bits.end(), static_cast<std::size_t>(p.bits_marque), 1);
-    for (auto o : contenu.trame) ajouter_octet(bits, o);
+    for (auto o : contenu.trame) ajouter_octet(bits, o, p.bits_arret);
     // Messages with no gap are one burst, phase-continuous from one to the next.
     const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
     if (nombre == 1) {

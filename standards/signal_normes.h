@@ -25,6 +25,7 @@ struct ParametresSignal {
     double niveau_dbfs = -10;
     int bits_prise = faits::preambule_etsi.prise;  // alternating bits, 0 first
     int bits_marque = faits::preambule_etsi.marque;
+    int bits_arret = 1;  // FSK: stop bits after each character, 1 to 10
     double silence_avant_ms = 0;
     double silence_apres_ms = 0;
     int nombre = 1;  // messages in the file
