@@ -283,6 +283,8 @@ const OptionNormes table[] = {
      [](Lecture& l, O o, V v) { si(l).bits_prise = entier_borne(o, v, 0, 10000); }},
     {"--marque", "BITS", R::signal, "bits de marque (1) avant le message (défaut 180)", "",
      [](Lecture& l, O o, V v) { si(l).bits_marque = entier_borne(o, v, 0, 10000); }},
+    {"--bits-arret", "N", R::signal, "bits d'arrêt après chaque caractère fsk, 1 à 10 (défaut 1)", "",
+     [](Lecture& l, O o, V v) { si(l).bits_arret = entier_borne(o, v, 1, 10); }},
     {"--silence-avant", "MS", R::signal, "silence au début, en millisecondes (défaut 0)", "",
      [](Lecture& l, O o, V v) { si(l).silence_avant_ms = reel(o, v); }},
     {"--silence-apres", "MS", R::signal, "silence à la fin (défaut 0)", "",
@@ -367,6 +369,8 @@ void verifier_ensemble(Lecture& l) {
         if (!l.vues.count("--marque")) l.cmd.signal.bits_marque = pr.marque;
     }
     if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
+    if (c.norme == NormeEmission::dtmf && l.vues.count("--bits-arret")) refuser("--bits-arret", tn::pas_en_dtmf);
+    if (c.norme == NormeEmission::tdd && l.vues.count("--bits-arret")) refuser("--bits-arret", tn::pas_en_tdd);
 
     // Options of a sequence or of the rings without them would be silently lost.
     auto& q = l.cmd.sequence;
