@@ -35,6 +35,12 @@ constexpr double rho_salve = 0.4;
 // Largest repair cost (log-likelihood) and least signal-to-noise ratio in 0..4000 Hz for a repair.
 constexpr float ecart_reparation = 10.0f;
 constexpr double rsb_min_reparation_db = 2.0;
+// A burst passes when it is this much likelier (log-likelihood) than any other reading that holds as well (two
+// characters whose errors cancel in the one-byte sum); below, it is doubtful even though its check holds.
+// Chosen on bench/receiver/faux_passants_fsk (wrong messages that pass, -1 to 6 dB). Only in a burst this noisy
+// (SNR in dB): in a clean one the characters' alternatives are scaled by how well the model fits, not by noise,
+// and a level that changes within the burst makes them look close.
+constexpr double marge_sure = 10.0, rsb_doute_db = 12.0;
 // The largest signal-to-noise ratio reported, as the characters' own estimate.
 constexpr double rsb_max_db = 40.0;
 
@@ -420,7 +426,11 @@ MessageCadre proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>&
     sv.prise_de_ligne = p.prise;
     sv.octets = t.octets;
     sv.sens_longueur = t.sens;
-    sv.controle_ok = t.controle_ok;
+    sv.controle_juste = t.controle_juste;
+    sv.forme_inhabituelle = t.forme_inhabituelle;
+    sv.marge = t.rivale;
+    sv.pres_decision = t.controle_ok && sv.marge < marge_sure && sv.rsb_db < rsb_doute_db;
+    sv.controle_ok = t.controle_ok && !sv.pres_decision && t.forme_inhabituelle.empty();
     sv.bits_corriges = t.bits_corriges;
     cand.qualite = (t.controle_ok ? 10 : 0) + m.rho;
     cand.fin = fin;

@@ -304,6 +304,27 @@ std::string en_hex(const std::vector<std::uint8_t>& octets) {
     return s;
 }
 
+Verdict verdict_salve(const Salve& s) {
+    switch (s.norme) {
+    case Modulation::dtmf: return s.controle_ok ? Verdict::correct : Verdict::echec;
+    case Modulation::tdd: return s.controle_ok ? Verdict::sans_controle : Verdict::echec;
+    case Modulation::v23:
+    case Modulation::bell202: break;
+    }
+    if (s.controle_ok) return Verdict::correct;
+    return s.controle_juste ? Verdict::douteux : Verdict::echec;
+}
+
+const char* code_verdict(Verdict v) {
+    switch (v) {
+    case Verdict::correct: return "correct";
+    case Verdict::douteux: return "douteux";
+    case Verdict::echec: return "echec";
+    case Verdict::sans_controle: return "sans_controle";
+    }
+    return "";
+}
+
 const char* nom_norme(const Salve& s) {
     return s.sens_longueur == SensLongueur::ntt ? t::norme_v23_ntt : nom_norme(s.norme);
 }

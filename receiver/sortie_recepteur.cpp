@@ -66,16 +66,25 @@ std::string texte_salve(int numero, const Salve& s) {
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
     } else {
         out << "  " << t::octets << en_hex(s.octets) << '\n';
-        out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
+        const bool fsk = s.norme != Modulation::tdd;
+        // FSK: the check byte's own verdict, the structure's oddity beside it.
+        const bool juste = fsk ? s.controle_juste : s.controle_ok;
+        out << "  " << t::controle << (juste ? t::controle_ok : t::controle_echec);
+        if (!s.forme_inhabituelle.empty()) out << ", " << t::forme_inhabituelle << s.forme_inhabituelle;
         if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
-        if (s.controle_ok && s.norme != Modulation::tdd)
+        if (juste && fsk)
             out << ", "
                 << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
                     : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
                                                            : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
+        if (verdict_salve(s) == Verdict::douteux) {
+            out << "  " << t::verdict << t::douteux;
+            if (s.pres_decision) out << ", " << t::pres_decision;
+            out << '\n';
+        }
     }
     auto m = interpreter(s);
     if (s.norme != Modulation::dtmf)
@@ -172,6 +181,7 @@ json salve_en_json(const Salve& s) {
     j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
     j["rsb_db"] = arrondi(s.rsb_db, 2);
     j["controle_ok"] = s.controle_ok;
+    j["verdict"] = code_verdict(verdict_salve(s));
     auto m = interpreter(s);
     if (s.norme == Modulation::dtmf) {
         j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
@@ -184,6 +194,12 @@ json salve_en_json(const Salve& s) {
                              : s.sens_longueur == SensLongueur::ntt ? "ntt"
                                                                     : "message_entier";
         j["bits_corriges"] = s.bits_corriges;
+        if (s.norme != Modulation::tdd) {
+            // The check byte's own verdict, the structure's oddity, the least margin of a character.
+            j["controle"] = s.controle_juste ? "correct" : "echec";
+            j["forme_inhabituelle"] = s.forme_inhabituelle.empty() ? json() : json(s.forme_inhabituelle);
+            j["marge"] = std::isfinite(s.marge) ? json(arrondi(s.marge, 2)) : json();
+        }
         j["type_message"] = m.type;
         if (s.norme == Modulation::tdd) {
             j["texte"] = s.texte;

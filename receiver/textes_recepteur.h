@@ -125,6 +125,16 @@ inline constexpr const char* longueur_etsi = "longueur comptant les octets qui l
 inline constexpr const char* longueur_entiere = "longueur comptant le message entier";
 inline constexpr const char* longueur_ntt = "trame NTT (parité et CRC)";
 inline constexpr const char* bits_corriges = " bit(s) corrigé(s)";
+// A message whose check holds and whose structure or reading is doubtful.
+inline constexpr const char* forme_inhabituelle = "forme inhabituelle : ";
+inline constexpr const char* type_parametre_inconnu = "type de paramètre inconnu";
+inline constexpr const char* hors_ascii = "caractère hors ASCII";
+inline constexpr const char* parametres_debordent = "paramètres débordant la longueur";
+inline constexpr const char* sans_parametre = "aucun paramètre";
+inline constexpr const char* forme_sdmf_inattendue = "champs inattendus";
+inline constexpr const char* verdict = "verdict : ";
+inline constexpr const char* douteux = "douteux";
+inline constexpr const char* pres_decision = "une lecture voisine passe aussi le contrôle";
 inline constexpr const char* message = "message : ";
 inline constexpr const char* debut_fin_dtmf = "début ";
 inline constexpr const char* fin_dtmf = ", fin ";

@@ -7,6 +7,7 @@
 
 #include "receiver/message_recu.h"
 #include "receiver/recepteur.h"
+#include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 using namespace essais;
 using recepteur::Modulation;
@@ -374,6 +376,35 @@ TEST(Independants, TousEnUnEnregistrementStereo) {
     EXPECT_EQ(r.salves[2].chiffres, "0612");
     EXPECT_NEAR(r.salves[2].debut_s, 3 + double(clip.size()) / 8000, 0.03);
     for (const auto& s : r.salves) EXPECT_TRUE(s.controle_ok);
+}
+
+
+// A receiver chip maker's application note, sent by minimodem: its check byte adds up, its reason byte is a
+// lowercase "p". The check stays "correct", the oddity is said beside it, the burst is doubtful (text, JSON).
+TEST(Independants, NoteDApplicationDouteuse) {
+    DossierTemporaire d;
+    const Octets note = {0x80, 0x19, 0x01, 0x08, 0x30, 0x34, 0x32, 0x38, 0x31, 0x33, 0x32, 0x30, 0x02, 0x0A,
+                         0x34, 0x30, 0x38, 0x34, 0x33, 0x34, 0x36, 0x34, 0x30, 0x30, 0x08, 0x01, 0x70};
+    const Fabrique f = minimodem(note, false, true)(d.chemin);
+    ASSERT_EQ(f.attendus.back(), 0x44);
+    const auto r = recepteur::recevoir_chemin(f.fichier.string());
+    ASSERT_EQ(r.salves.size(), 1u);
+    const auto& s = r.salves[0];
+    EXPECT_EQ(recepteur::en_hex(s.octets), recepteur::en_hex(f.attendus));
+    EXPECT_FALSE(s.controle_ok);
+    EXPECT_TRUE(s.controle_juste);
+    EXPECT_EQ(recepteur::verdict_salve(s), recepteur::Verdict::douteux);
+    std::ostringstream texte;
+    recepteur::ecrire_texte(texte, "note.wav", r);
+    EXPECT_NE(texte.str().find("  contrôle : correct, forme inhabituelle : 08 'p' valeur inconnue, longueur comptant "
+                               "les octets qui la suivent\n  verdict : douteux\n"),
+              std::string::npos)
+        << texte.str();
+    const auto j = recepteur::salve_en_json(s);
+    EXPECT_EQ(j["controle"], "correct");
+    EXPECT_EQ(j["verdict"], "douteux");
+    EXPECT_EQ(j["forme_inhabituelle"], "08 'p' valeur inconnue");
+    EXPECT_EQ(j["controle_ok"], false);
 }
 
 }  // namespace
