@@ -48,10 +48,11 @@ struct Salve {
     std::string chiffres;  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
 
-    // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
+    // TDD: the Baudot codes are in `octets`; controle_ok when every character was framed (TDD has no check)
     std::string texte;
     double debit_bauds = 0;
     int erreurs_cadrage = 0;  // characters without their stop bit
+    double confiance = 0;     // TDD has no check: the mean over the characters of their weakest bit decision, 0 to 1
 };
 
 }  // namespace recepteur

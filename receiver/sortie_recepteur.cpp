@@ -69,9 +69,10 @@ std::string texte_salve(int numero, const Salve& s) {
         const bool fsk = s.norme != Modulation::tdd;
         // FSK: the check byte's own verdict, the structure's oddity beside it.
         const bool juste = fsk ? s.controle_juste : s.controle_ok;
-        out << "  " << t::controle << (juste ? t::controle_ok : t::controle_echec);
+        out << "  " << t::controle << (!fsk && juste ? t::sans_controle_tdd : juste ? t::controle_ok : t::controle_echec);
         if (!s.forme_inhabituelle.empty()) out << ", " << t::forme_inhabituelle << s.forme_inhabituelle;
         if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+        if (s.norme == Modulation::tdd && juste) out << ", " << t::confiance << fixe(100 * s.confiance, 0) << " %";
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
         if (juste && fsk)
             out << ", "
@@ -205,6 +206,7 @@ json salve_en_json(const Salve& s) {
             j["texte"] = s.texte;
             j["debit_bauds"] = s.debit_bauds;
             j["erreurs_cadrage"] = s.erreurs_cadrage;
+            j["confiance"] = arrondi(s.confiance, 3);
         }
     }
     j["libelle_message"] = m.libelle;
