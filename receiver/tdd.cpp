@@ -14,7 +14,9 @@ namespace recepteur {
 namespace {
 
 constexpr double duree_fenetre_s = 0.02;
-constexpr double rapport_bins = 1.5;  // the tones over the noise in their two bins
+// The tones over the noise in their two bins: to go on with a burst, and to start one (noise alone seldom gets
+// there, so no stray character from the noise before a burst joins it).
+constexpr double rapport_bins = 1.5, rapport_bins_debut = 6.0;
 constexpr double part_min = 0.3;         // the two tones' share of the window's energy (a half of each at an edge: 0.5)
 constexpr double niveau_min_dbfs = -50;  // peak of the tone
 constexpr double chute_max = 0.125;      // the tones' power may fall 9 dB below its running level
@@ -217,7 +219,8 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     // The tones hold a good share of the window, or stand well above the noise beside them in their own bins
     // (a window's bin holds 2 / l of white noise's power).
     const double reste = std::max(moyen - tons, 0.0);
-    const bool nets = tons >= part_min * moyen || tons * l >= rapport_bins * 4 * reste;
+    const double rapport = debut < 0 ? rapport_bins_debut : rapport_bins;
+    const bool nets = tons >= part_min * moyen || tons * l >= rapport * 4 * reste;
     const bool porteuse = nets && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) &&
                           tons >= chute_max * niveau_porteuse;
     if (porteuse) niveau_porteuse += (tons - niveau_porteuse) / (suivi_niveau_s * fd);
