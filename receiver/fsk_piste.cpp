@@ -40,7 +40,7 @@ constexpr double rsb_min_reparation_db = 2.0;
 // Chosen on bench/receiver/faux_passants_fsk (wrong messages that pass, -1 to 6 dB). Only in a burst this noisy
 // (SNR in dB): in a clean one the characters' alternatives are scaled by how well the model fits, not by noise,
 // and a level that changes within the burst makes them look close.
-constexpr double marge_sure = 10.0, rsb_doute_db = 12.0;
+constexpr double marge_sure = 20.0, rsb_doute_db = 12.0;
 // The largest signal-to-noise ratio reported, as the characters' own estimate.
 constexpr double rsb_max_db = 40.0;
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const double seuils[] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
+    const double seuils[] = {0, 2, 4, 6, 8, 10, 12, 15, 20, 30};
     for (bool bell : {false, true}) {
         std::printf("%s, %d tirages par point\n", bell ? "Bell 202" : "V.23", tirages);
         std::printf("RSB dB  controle juste  passees  fausses passees  douteuses fausses  exactes  exactes passees\n");
