@@ -9,7 +9,7 @@
 // With --douteuses, a burst whose check holds counts though its verdict is "douteux".
 //   bench_sensibilite_fsk [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]
 //                         [--douteuses] [--freqs HZ,HZ,...]
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <sndfile.h>

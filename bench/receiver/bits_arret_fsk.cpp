@@ -7,7 +7,7 @@
 // --montrer: draw R (0 by default) of seed G at --rsb (default 20 dB, "inf" clean) and the bursts the receiver reported in it.
 #include "outils_recepteur.h"
 #include "octet_controle.h"
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <spandsp.h>

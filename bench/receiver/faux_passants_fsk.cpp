@@ -7,7 +7,7 @@
 // for over the likeliest other reading that holds as well.
 // With --details, each wrong burst whose check holds and the bytes it got wrong, on standard error.
 //   faux_passants_fsk [--tirages N] [--de DB] [--a DB] [--marges] [--details]
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <algorithm>

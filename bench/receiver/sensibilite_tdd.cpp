@@ -5,7 +5,7 @@
 // Prints the share of texts read exactly by each, the share this receiver called framed without error but got
 // wrong, and the SNR of the 50 % and 90 % points.
 //   sensibilite_tdd [--tirages N] [--de DB] [--a DB]
-#include "receiver/tdd.h"
+#include "recepteur/tdd/tdd.h"
 #include "test_fsk_signaux.h"
 
 #include <spandsp.h>
