@@ -361,6 +361,18 @@ const char* code_verdict(Verdict v) {
     return "";
 }
 
+std::string texte_verdict(const Salve& s) {
+    switch (verdict_salve(s)) {
+    case Verdict::correct: return t::controle_ok;
+    case Verdict::douteux: return t::douteux;
+    case Verdict::echec: return t::controle_echec;
+    case Verdict::sans_controle: break;
+    }
+    char b[32];
+    std::snprintf(b, sizeof b, "%.0f", 100 * s.confiance);  // as the text form rounds it
+    return std::string(t::sans_controle) + " (" + t::confiance + b + " %)";
+}
+
 const char* nom_norme(const Salve& s) {
     return s.sens_longueur == SensLongueur::ntt ? t::norme_v23_ntt : nom_norme(s.norme);
 }

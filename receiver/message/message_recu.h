@@ -85,6 +85,9 @@ enum class Verdict { correct, douteux, echec, sans_controle };
 Verdict verdict_salve(const Salve& s);
 // As JSON writes it: "correct", "douteux", "echec", "sans_controle".
 const char* code_verdict(Verdict v);
+// The verdict in a few words, as a table column shows it: "correct", "douteux", "ÉCHEC", or for TDD
+// "sans contrôle (confiance 97 %)".
+std::string texte_verdict(const Salve& s);
 
 // Bytes as two-digit upper-case hex, separated by blanks.
 std::string en_hex(const std::vector<std::uint8_t>& octets);

@@ -137,6 +137,7 @@ inline constexpr const char* verdict = "verdict : ";
 inline constexpr const char* sans_controle_tdd = "aucun, le TDD n'en a pas";
 inline constexpr const char* confiance = "confiance ";
 inline constexpr const char* douteux = "douteux";
+inline constexpr const char* sans_controle = "sans contrôle";  // a TDD burst's verdict in a word
 inline constexpr const char* pres_decision = "une lecture voisine passe aussi le contrôle";
 inline constexpr const char* message = "message : ";
 inline constexpr const char* debut_fin_dtmf = "début ";
