@@ -283,6 +283,8 @@ const OptionNormes table[] = {
      [](Lecture& l, O o, V v) { si(l).bits_prise = entier_borne(o, v, 0, 10000); }},
     {"--marque", "BITS", R::signal, "bits de marque (1) avant le message (défaut 180)", "",
      [](Lecture& l, O o, V v) { si(l).bits_marque = entier_borne(o, v, 0, 10000); }},
+    {"--bits-arret", "N", R::signal, "bits d'arrêt après chaque caractère fsk, 1 à 10 (défaut 1)", "",
+     [](Lecture& l, O o, V v) { si(l).bits_arret = entier_borne(o, v, 1, 10); }},
     {"--silence-avant", "MS", R::signal, "silence au début, en millisecondes (défaut 0)", "",
      [](Lecture& l, O o, V v) { si(l).silence_avant_ms = reel(o, v); }},
     {"--silence-apres", "MS", R::signal, "silence à la fin (défaut 0)", "",
@@ -395,6 +397,11 @@ void verifier_ensemble(Lecture& l) {
     const bool a_date = faits::descripteur(c.norme).champs.a(faits::Champ::date);
     if (!l.sans_date && !c.date && a_date && !sdmf_attente) c.date = date_maintenant();
     if (c.date && !a_date) refuser("--date", texte_sans_objet(faits::Champ::date, c.norme));
+    // Stop bits follow an FSK character; DTMF has none, and TDD's Baudot characters their own.
+    const auto modulation = faits::descripteur(c.norme).modulation;
+    const bool sans_arrets = modulation == faits::Modulation::dtmf || modulation == faits::Modulation::baudot;
+    if (l.vues.count("--bits-arret") && sans_arrets)
+        refuser("--bits-arret", tn::sans_objet_norme + std::string(faits::descripteur(c.norme).cle));
 
     // Options of a sequence or of the rings without them would be silently lost.
     auto& q = l.cmd.sequence;

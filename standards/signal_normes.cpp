@@ -42,6 +42,7 @@ void verifier_signal(const ParametresSignal& p) {
     verifier_plage(p.niveau_dbfs, -60, 0, "--niveau");
     if (p.bits_prise) verifier_plage(*p.bits_prise, 0, 10000, "--prise");
     if (p.bits_marque) verifier_plage(*p.bits_marque, 0, 10000, "--marque");
+    verifier_plage(p.bits_arret, 1, 10, "--bits-arret");
     verifier_plage(p.silence_avant_ms, 0, 60000, "--silence-avant");
     verifier_plage(p.silence_apres_ms, 0, 60000, "--silence-apres");
     verifier_plage(p.nombre, 1, 100, "--nombre");
@@ -86,6 +87,11 @@ Contenu construire_contenu(const ChampsMessage& c) {
 
 namespace {
 
+// An FSK character's bits with its stop bits.
+std::size_t bits_par_caractere(const ParametresSignal& p) {
+    return static_cast<std::size_t>(faits::bits_par_caractere - 1 + p.bits_arret);
+}
+
 std::size_t salve_dtmf(const Contenu& contenu, const ParametresSignal& p) {
     return duree((p.duree_tonalite_ms + p.duree_pause_ms) * static_cast<double>(contenu.chiffres.size()),
                  p.frequence_ech);
@@ -95,7 +101,7 @@ std::size_t salve_fsk(const ChampsMessage& c, const Contenu& contenu, const Para
     const faits::Preambule pr = preambule_envoye(c.norme, p);
     return echantillons_pour(
         {static_cast<double>(p.frequence_ech), 0, 0, tons_de(c.norme).debit * (1 + p.ecart_debit_pct / 100), 1},
-        static_cast<std::size_t>(pr.prise + pr.marque) + faits::bits_par_caractere * contenu.trame.size());
+        static_cast<std::size_t>(pr.prise + pr.marque) + bits_par_caractere(p) * contenu.trame.size());
 }
 
 double ajouter_dtmf(const Contenu& contenu, const ParametresSignal& p, std::vector<float>& s) {
@@ -117,10 +123,10 @@ double ajouter_fsk(const ChampsMessage& c, const Contenu& contenu, const Paramet
                     tons.debit * (1 + p.ecart_debit_pct / 100), amplitude};
     const faits::Preambule pr = preambule_envoye(c.norme, p);
     std::vector<std::uint8_t> bits;
-    bits.reserve(static_cast<std::size_t>(pr.prise + pr.marque) + contenu.trame.size() * faits::bits_par_caractere);
+    bits.reserve(static_cast<std::size_t>(pr.prise + pr.marque) + contenu.trame.size() * bits_par_caractere(p));
     for (int i = 0; i < pr.prise; ++i) bits.push_back(i & 1);
     bits.insert(bits.end(), static_cast<std::size_t>(pr.marque), 1);
-    for (auto o : contenu.trame) ajouter_octet(bits, o);
+    for (auto o : contenu.trame) ajouter_octet(bits, o, p.bits_arret);
     // Messages with no gap are one burst, phase-continuous from one to the next.
     const int nombre = duree(p.intervalle_ms, p.frequence_ech) == 0 ? 1 : p.nombre;
     if (nombre == 1) {

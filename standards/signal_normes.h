@@ -25,6 +25,7 @@ struct ParametresSignal {
     double niveau_dbfs = -10;
     std::optional<int> bits_prise{};  // alternating bits, 0 first; nothing: the standard's (faits/descripteurs.h)
     std::optional<int> bits_marque{};
+    int bits_arret = 1;  // FSK: stop bits after each character, 1 to 10
     double silence_avant_ms = 0;
     double silence_apres_ms = 0;
     int nombre = 1;  // messages in the file

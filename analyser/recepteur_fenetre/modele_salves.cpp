@@ -16,6 +16,9 @@ bool avant(const recepteur::Salve& a, const recepteur::Salve& b) {
     return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
 }
 
+// A burst whose check holds though its verdict is doubtful: amber, not the red of a failed check.
+bool douteuse(const recepteur::Salve& s) { return recepteur::verdict_salve(s) == recepteur::Verdict::douteux; }
+
 }  // namespace
 
 int ModeleSalves::rowCount(const QModelIndex& parent) const {
@@ -39,10 +42,10 @@ QVariant ModeleSalves::data(const QModelIndex& index, int role) const {
         if (cle_numerique(s, rang, index.column())) return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (!s.controle_ok) return QBrush(QColor(170, 0, 0));
+        if (!s.controle_ok) return QBrush(douteuse(s) ? QColor(140, 80, 0) : QColor(170, 0, 0));
         return {};
     case Qt::BackgroundRole:
-        if (!s.controle_ok) return QBrush(QColor(255, 228, 228));
+        if (!s.controle_ok) return QBrush(douteuse(s) ? QColor(255, 240, 205) : QColor(255, 228, 228));
         return {};
     }
     return {};

@@ -1,7 +1,7 @@
 // The table of bursts as a Qt model: one row per burst in time order (then channel), the columns of
-// tableau_salves.h; failed bursts in red on a pale red ground. Qt::UserRole gives the sort key (numbers for
-// numeric columns) for a QSortFilterProxyModel. Each burst's message is read once, as the burst comes, and
-// kept beside it for its cells and its detail.
+// tableau_salves.h; failed bursts in red on a pale red ground, doubtful ones (their check holding) in amber.
+// Qt::UserRole gives the sort key (numbers for numeric columns) for a QSortFilterProxyModel. Each burst's
+// message is read once, as the burst comes, and kept beside it for its cells and its detail.
 #pragma once
 
 #include "recepteur/message/message_recu.h"

@@ -42,7 +42,27 @@ std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<Nat
     return v;
 }
 
-std::string verdict(const Salve& s) { return s.controle_ok ? tr::controle_ok : tr::controle_echec; }
+// The burst's verdict as the command line gives it; sorted from the worst.
+std::string verdict(const Salve& s) { return recepteur::texte_verdict(s); }
+
+int rang_verdict(const Salve& s) {
+    switch (recepteur::verdict_salve(s)) {
+    case recepteur::Verdict::echec: return 0;
+    case recepteur::Verdict::douteux: return 1;
+    case recepteur::Verdict::sans_controle: return 2;
+    case recepteur::Verdict::correct: return 3;
+    }
+    return 0;
+}
+
+// Why an FSK burst whose check holds is doubtful: the structure's oddity, a nearby reading that holds as well.
+std::string raisons_doute(const Salve& s) {
+    std::string d;
+    if (!s.forme_inhabituelle.empty()) d += std::string(textes::d_forme) + s.forme_inhabituelle + "\n";
+    if (s.pres_decision && recepteur::verdict_salve(s) == recepteur::Verdict::douteux)
+        d += std::string(textes::d_lecture) + recepteur::textes::pres_decision + "\n";
+    return d;
+}
 
 // A CSV field: quoted when it holds a separator, a quote or a line break.
 std::string champ_csv(const std::string& v) {
@@ -77,7 +97,7 @@ std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     case c_canal: return s.canal + 1;
     case c_niveau: return s.niveau_dbfs;
     case c_rsb: return s.rsb_db;
-    case c_controle: return s.controle_ok ? 1 : 0;
+    case c_controle: return rang_verdict(s);
     }
     return std::nullopt;
 }
@@ -110,7 +130,8 @@ std::string detail_salve(const Salve& s, const recepteur::MessageRecu& m, int ra
         ligne(t::d_prise, s.prise_de_ligne ? t::d_oui : t::d_non);
         ligne(t::d_octets, recepteur::en_hex(s.octets));
         ligne(t::d_controle, verdict(s));
-        ligne(t::d_longueur, s.controle_ok ? (s.sens_longueur == recepteur::SensLongueur::etsi ? tr::longueur_etsi
+        d += raisons_doute(s);
+        ligne(t::d_longueur, s.controle_juste ? (s.sens_longueur == recepteur::SensLongueur::etsi ? tr::longueur_etsi
                                                                                                : tr::longueur_entiere)
                                            : t::d_sans_objet);
         ligne(t::d_bits, std::to_string(s.bits_corriges));

@@ -64,6 +64,8 @@ inline constexpr const char* d_debit = "Débit : ";
 inline constexpr const char* d_cadrage = "Caractères sans bit d'arrêt : ";
 inline constexpr const char* d_champs = "Paramètres :";
 inline constexpr const char* d_sans_objet = "sans objet (contrôle en échec)";
+inline constexpr const char* d_forme = "Forme inhabituelle : ";
+inline constexpr const char* d_lecture = "Lecture : ";
 
 // Views.
 inline constexpr const char* ensemble_vide = "Ouvrez un enregistrement (Fichier > Ouvrir, ou glissez-le ici).";

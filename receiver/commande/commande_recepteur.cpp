@@ -39,14 +39,14 @@ struct EnDirect {
     json mesures_json(const Salve& s, const Alerte* a) {
         const auto m = releveur->mesures(s, a);
         if (!m) return json();
-        hors_limite = hors_limite || m->verdict == Verdict::hors_limite;
+        hors_limite = hors_limite || m->verdict == mesures::Verdict::hors_limite;
         return mesures_en_json(*m);
     }
 
     std::string mesures_texte(const Salve& s, const Alerte* a) {
         const auto m = releveur->mesures(s, a);
         if (!m) return texte_sans_mesures();
-        hors_limite = hors_limite || m->verdict == Verdict::hors_limite;
+        hors_limite = hors_limite || m->verdict == mesures::Verdict::hors_limite;
         return texte_mesures(*m);
     }
 

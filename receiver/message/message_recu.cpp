@@ -340,6 +340,39 @@ std::string en_hex(const std::vector<std::uint8_t>& octets) {
     return s;
 }
 
+Verdict verdict_salve(const Salve& s) {
+    switch (s.norme) {
+    case Modulation::dtmf: return s.controle_ok ? Verdict::correct : Verdict::echec;
+    case Modulation::tdd: return s.controle_ok ? Verdict::sans_controle : Verdict::echec;
+    case Modulation::v23:
+    case Modulation::bell202: break;
+    }
+    if (s.controle_ok) return Verdict::correct;
+    return s.controle_juste ? Verdict::douteux : Verdict::echec;
+}
+
+const char* code_verdict(Verdict v) {
+    switch (v) {
+    case Verdict::correct: return "correct";
+    case Verdict::douteux: return "douteux";
+    case Verdict::echec: return "echec";
+    case Verdict::sans_controle: return "sans_controle";
+    }
+    return "";
+}
+
+std::string texte_verdict(const Salve& s) {
+    switch (verdict_salve(s)) {
+    case Verdict::correct: return t::controle_ok;
+    case Verdict::douteux: return t::douteux;
+    case Verdict::echec: return t::controle_echec;
+    case Verdict::sans_controle: break;
+    }
+    char b[32];
+    std::snprintf(b, sizeof b, "%.0f", 100 * s.confiance);  // as the text form rounds it
+    return std::string(t::sans_controle) + " (" + t::confiance + b + " %)";
+}
+
 const char* nom_norme(const Salve& s) {
     return s.sens_longueur == SensLongueur::ntt ? t::norme_v23_ntt : nom_norme(s.norme);
 }

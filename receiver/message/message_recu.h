@@ -79,6 +79,16 @@ struct MessageRecu {
 
 MessageRecu interpreter(const Salve& s);
 
+// A burst's overall verdict: it passes; its check holds but its structure, or a character's reading, is doubtful;
+// its check fails; TDD, which has no check (its characters framed, nothing to check them against).
+enum class Verdict { correct, douteux, echec, sans_controle };
+Verdict verdict_salve(const Salve& s);
+// As JSON writes it: "correct", "douteux", "echec", "sans_controle".
+const char* code_verdict(Verdict v);
+// The verdict in a few words, as a table column shows it: "correct", "douteux", "ÉCHEC", or for TDD
+// "sans contrôle (confiance 97 %)".
+std::string texte_verdict(const Salve& s);
+
 // Bytes as two-digit upper-case hex, separated by blanks.
 std::string en_hex(const std::vector<std::uint8_t>& octets);
 // One byte as two upper-case hex digits.

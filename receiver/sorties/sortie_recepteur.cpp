@@ -86,16 +86,26 @@ std::string texte_salve(int numero, const Salve& s, const MessageRecu& m, const 
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
     } else {
         out << "  " << t::octets << en_hex(s.octets) << '\n';
-        out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
+        const bool fsk = s.norme != Modulation::tdd;
+        // FSK: the check byte's own verdict, the structure's oddity beside it.
+        const bool juste = fsk ? s.controle_juste : s.controle_ok;
+        out << "  " << t::controle << (!fsk && juste ? t::sans_controle_tdd : juste ? t::controle_ok : t::controle_echec);
+        if (!s.forme_inhabituelle.empty()) out << ", " << t::forme_inhabituelle << s.forme_inhabituelle;
         if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+        if (s.norme == Modulation::tdd && juste) out << ", " << t::confiance << fixe(100 * s.confiance, 0) << " %";
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
-        if (s.controle_ok && s.norme != Modulation::tdd)
+        if (juste && fsk)
             out << ", "
                 << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
                     : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
                                                            : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
+        if (verdict_salve(s) == Verdict::douteux) {
+            out << "  " << t::verdict << t::douteux;
+            if (s.pres_decision) out << ", " << t::pres_decision;
+            out << '\n';
+        }
     }
     if (s.norme != Modulation::dtmf)
         out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
@@ -181,6 +191,7 @@ json salve_en_json(const Salve& s, const MessageRecu& m) {
     j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
     j["rsb_db"] = arrondi(s.rsb_db, 2);
     j["controle_ok"] = s.controle_ok;
+    j["verdict"] = code_verdict(verdict_salve(s));
     if (s.norme == Modulation::dtmf) {
         j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
         j["chiffre_fin"] = s.chiffre_fin ? json(std::string(1, s.chiffre_fin)) : json();
@@ -192,11 +203,18 @@ json salve_en_json(const Salve& s, const MessageRecu& m) {
                              : s.sens_longueur == SensLongueur::ntt ? "ntt"
                                                                     : "message_entier";
         j["bits_corriges"] = s.bits_corriges;
+        if (s.norme != Modulation::tdd) {
+            // The check byte's own verdict, the structure's oddity, the least margin of a character.
+            j["controle"] = s.controle_juste ? "correct" : "echec";
+            j["forme_inhabituelle"] = s.forme_inhabituelle.empty() ? json() : json(s.forme_inhabituelle);
+            j["marge"] = std::isfinite(s.marge) ? json(arrondi(s.marge, 2)) : json();
+        }
         j["type_message"] = m.type;
         if (s.norme == Modulation::tdd) {
             j["texte"] = s.texte;
             j["debit_bauds"] = s.debit_bauds;
             j["erreurs_cadrage"] = s.erreurs_cadrage;
+            j["confiance"] = arrondi(s.confiance, 3);
         }
     }
     j["libelle_message"] = m.libelle;
