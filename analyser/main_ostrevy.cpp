@@ -46,7 +46,7 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
         }
     }
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(fenetre_recepteur::textes::nom_application));
+    plateforme::nommer_programme(fenetre_recepteur::textes::nom_application);
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
     if (fichiers.isEmpty()) fichiers << QString();
     for (const QString& f : fichiers) {
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     }
 
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QStringLiteral("ostrevy"));
+    plateforme::nommer_programme("ostrevy");
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy));
     ostrevy::TForm1 Form1;
     Form1.show();

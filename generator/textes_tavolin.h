@@ -21,6 +21,17 @@ inline constexpr const char* extension = "wav";
 inline constexpr const char* credit = "Tavolin : générateur de signal CLIP V.23, 1200 bit/s";
 }  // namespace textes_tavolin
 
+// The tavolin command line: tavolin [--normes].
+namespace textes_lancement {
+inline constexpr const char* usage = "usage : tavolin [--normes] [--help] [--version] [options de Qt]\n";
+inline constexpr const char* aide =
+    "Ouvre la fenêtre de Tavolin : le signal CLIP V.23 de la date-heure et du numéro, joué et enregistré.\n"
+    "  --normes   ouvre le banc d'essai des normes (ETSI, Bellcore, BT, ACLIP, NTT, DTMF, TDD) à la place\n"
+    "  --help     affiche cette aide\n"
+    "  --version  affiche la version\n"
+    "Sans fenêtre, pour un script : tavolin-cli --help.\n";
+}  // namespace textes_lancement
+
 // tavolin-cli.
 namespace textes_cli {
 inline constexpr const char* usage =

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -184,4 +185,52 @@ TEST_F(Bureau, TavolinNormesAuClavier) {
         const auto capture = essais::lire_fichier(son);
         return capture && std::string(capture->begin(), capture->end()).find(echantillons) != std::string::npos;
     })) << "the second sending was not heard";
+}
+
+namespace {
+
+struct CasBureau {
+    const char* nom;
+    std::vector<std::string> arguments;  // after the program
+    const char* titre;                   // start of the window's name
+    const char* entree;                  // its desktop entry, resources/ENTREE.desktop
+};
+
+const CasBureau cas_bureau[] = {
+    {"Tavolin", {CHEMIN_TAVOLIN}, "Tavolin$", "tavolin"},
+    {"TavolinNormes", {CHEMIN_TAVOLIN, "--normes"}, "Tavolin .*banc", "tavolin-normes"},
+    {"Ostrevy", {CHEMIN_OSTREVY}, "Ostrevy $", "ostrevy"},
+    {"OstrevyRecepteur", {CHEMIN_OSTREVY, "--recepteur"}, "Ostrevy .*cepteur", "ostrevy-recepteur"},
+};
+
+// One line of a desktop entry, "" when it has none.
+std::string cle_entree(const std::string& entree, const std::string& cle) {
+    const auto texte = essais::lire_fichier(fs::path(DOSSIER_RESSOURCES) / (entree + ".desktop"));
+    if (!texte) return "";
+    std::istringstream in(std::string(texte->begin(), texte->end()));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(cle + "=", 0) == 0) return l.substr(cle.size() + 1);
+    return "";
+}
+
+}  // namespace
+
+// The four windows side by side as a dock sees them: each with the WM_CLASS
+// instance that its desktop entry names in StartupWMClass, each with an icon
+// of its own.
+TEST_F(Bureau, ChaqueFenetreSaClasseEtSonIcone) {
+    std::vector<Processus> programmes;
+    std::map<std::string, std::string> icones;  // pixels' digest, desktop entry
+    for (const CasBureau& c : cas_bureau) {
+        SCOPED_TRACE(c.nom);
+        const std::string classe = cle_entree(c.entree, "StartupWMClass");
+        EXPECT_EQ(classe, c.entree);
+        programmes.emplace_back(c.arguments);
+        std::string w;
+        ASSERT_TRUE(attendre([&] { return !(w = fenetre(c.titre)).empty(); })) << "no window";
+        EXPECT_EQ(sortie("xprop -id " + w + " WM_CLASS | sed 's/^[^\"]*\"//; s/\".*//'"), classe);
+        const std::string icone = sortie("xprop -id " + w + " -notype _NET_WM_ICON | md5sum | cut -c1-32");
+        const auto [i, nouvelle] = icones.emplace(icone, c.entree);
+        EXPECT_TRUE(nouvelle) << c.entree << " shows the icon of " << i->second;
+    }
 }
