@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QCheckBox;
@@ -85,6 +86,10 @@ private:
     void relier();
     void changer();
     void activer_selon_norme();
+    void montrer_ligne(QWidget* champ, bool montre);
+    QString libelle_de(QWidget* champ) const;
+    QString texte_pour_champ(const normes::ErreurChamp& e) const;
+    void donner_aides();
     void marquer(const normes::ErreurChamp& e);
     void effacer_apercu();
     void envoyer();
@@ -97,6 +102,13 @@ private:
     // `a`: the arguments as arguments() gives them.
     void garder_reglage(QStringList a) const;
     void montrer_commande(const QStringList& a);
+    QString nom_propose(const QStringList& a) const;
+    void confirmer(const QString& texte);
+    struct RefusReglage {
+        int ligne;  // from 1
+        QString texte;
+    };
+    std::variant<QStringList, RefusReglage> lire_reglage(const QByteArray& octets) const;
     QWidget* controle_de(const QString& option) const;
 
     QComboBox* norme_ = nullptr;
@@ -107,6 +119,7 @@ private:
     QDateTimeEdit* date_ = nullptr;
     QComboBox* indicateur_ = nullptr;
     QCheckBox* somme_fausse_ = nullptr;
+    QWidget* defauts_ = nullptr;
     QComboBox* unite_niveau_ = nullptr;
     QLineEdit* niveau_ = nullptr;
     QComboBox* format_ = nullptr;
@@ -143,6 +156,7 @@ private:
     double periode_envoi_s_ = 0;  // 0: one burst
     int envois_ = 0;
     QString dernier_fichier_;
+    QStringList arguments_enregistres_;  // those of the file last saved
     plateforme::DialogueFichier dialogue_signal_, dialogue_reglage_, dialogue_charger_;
     bool en_application_ = false;
 };

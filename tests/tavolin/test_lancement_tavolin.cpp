@@ -28,9 +28,9 @@ class LancementTavolin : public testing::TestWithParam<Cas> {};
 
 TEST_P(LancementTavolin, SansEcran) {
     const Cas& c = GetParam();
-    const auto r = essais::lancer({"/bin/sh", "-c",
-                                   std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") +
-                                       CHEMIN_TAVOLIN + " " + c.arguments});
+    const auto r = essais::lancer(
+        {"/bin/sh", "-c",
+         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + CHEMIN_TAVOLIN + " " + c.arguments});
     EXPECT_EQ(r.statut, 0) << r.erreurs;
     EXPECT_EQ(r.sortie.rfind(c.sortie, 0), 0u) << r.sortie;
     EXPECT_EQ(r.erreurs, "");
