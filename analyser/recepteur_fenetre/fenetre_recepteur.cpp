@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -52,6 +53,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QString u(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int recents_max = 8;
+// What a window manager takes of a title bar for its buttons and margins, about.
+constexpr int largeur_boutons_titre = 180;
 const char* const cle_recents = "recents";
 
 // The open dialog's filters: every format together, then each one, then any file.
@@ -184,6 +187,14 @@ void FenetreRecepteur::construire_vues() {
     connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
         if (k >= 0) signal_->fixer_canal(k);
     });
+    bouton_ecoute_ = new QPushButton(u(t::bouton_arreter_ecoute));
+    bouton_ecoute_->setObjectName(QStringLiteral("arreter_ecoute"));
+    bouton_ecoute_->hide();
+    connect(bouton_ecoute_, &QPushButton::clicked, this, &FenetreRecepteur::arreter_ecoute);
+    statusBar()->addPermanentWidget(bouton_ecoute_);
+    suivi_ecoute_ = new QTimer(this);
+    suivi_ecoute_->setInterval(30);
+    connect(suivi_ecoute_, &QTimer::timeout, this, &FenetreRecepteur::suivre_ecoute);
     statusBar()->addPermanentWidget(barre_);
     statusBar()->addPermanentWidget(niveau_);
     statusBar()->addPermanentWidget(bouton_annuler_);
@@ -214,6 +225,9 @@ void FenetreRecepteur::construire_menus() {
     action_salve_->setShortcut(QKeySequence(Qt::Key_Space));
     action_visible_ = ecoute->addAction(u(t::ecouter_visible), this, &FenetreRecepteur::ecouter_visible);
     action_visible_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
+    action_arret_ecoute_ = ecoute->addAction(u(t::arreter_ecoute), this, &FenetreRecepteur::arreter_ecoute);
+    action_arret_ecoute_->setShortcut(QKeySequence(Qt::Key_Escape));
+    action_arret_ecoute_->setEnabled(false);
 
     QMenu* affichage = menuBar()->addMenu(u(t::menu_affichage));
     affichage->addAction(u(t::zoom_avant), QKeySequence::ZoomIn, this,
@@ -321,9 +335,17 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
 void FenetreRecepteur::ecoute_directe_dialogue() {
     QStringList entrees{u(t::entree_defaut)};
     for (const auto& nom : plateforme::entrees_son()) entrees << QString::fromStdString(nom);
-    bool ok = false;
-    const QString choix = QInputDialog::getItem(this, u(t::titre_entree), u(t::choisir_entree), entrees, 0, false, &ok);
-    if (!ok) return;
+    QInputDialog dialogue(this);
+    dialogue.setObjectName(QStringLiteral("dialogue_entree"));
+    dialogue.setWindowTitle(u(t::titre_entree));
+    dialogue.setLabelText(u(t::choisir_entree));
+    dialogue.setComboBoxItems(entrees);
+    dialogue.setComboBoxEditable(false);
+    // Wide enough for its whole title beside the title bar's buttons.
+    const QFont titre = QApplication::font("QMdiSubWindowTitleBar");
+    dialogue.setMinimumWidth(QFontMetrics(titre).horizontalAdvance(dialogue.windowTitle()) + largeur_boutons_titre);
+    if (dialogue.exec() != QDialog::Accepted) return;
+    const QString choix = dialogue.textValue();
     ecouter_en_direct(choix == entrees.first() ? QString() : choix);
 }
 
@@ -420,8 +442,8 @@ void FenetreRecepteur::lecture_terminee() {
         etat_->setText(nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
                        QString::number(resultat_.canaux) +
                        (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
-                       QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre +
-                       u(t::salves_trouvees) + compte_alertes());
+                       (duree >= 60 ? u(temps_lisible(duree)) : QString::number(duree, 'f', 1) + u(t::secondes)) +
+                       QStringLiteral(", ") + nombre + u(t::salves_trouvees) + compte_alertes());
     }
     if (signal_->fin_s() <= signal_->debut_s() && signal_->duree_totale_s() > 0)
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));
@@ -531,9 +553,7 @@ bool FenetreRecepteur::ecouter_salve() {
                         *e);
         return false;
     }
-    if (!jouer(ecoute_, x.voie(s.canal), freq)) return false;
-    etat_->setText(u(t::lecture_son));
-    return true;
+    return commencer_ecoute(x.voie(s.canal), freq, double(premiere) / freq);
 }
 
 bool FenetreRecepteur::ecouter_visible() {
@@ -551,9 +571,40 @@ bool FenetreRecepteur::ecouter_visible() {
                         *e);
         return false;
     }
-    if (!jouer(ecoute_, x.voie(signal_->canal()), freq)) return false;
+    return commencer_ecoute(x.voie(signal_->canal()), freq, double(premiere) / freq);
+}
+
+bool FenetreRecepteur::commencer_ecoute(const std::vector<float>& voie, int freq, double debut_s) {
+    if (!jouer(ecoute_, voie, freq)) return false;
+    if (!suivi_ecoute_->isActive()) etat_avant_ecoute_ = etat_->text();
     etat_->setText(u(t::lecture_son));
+    debut_ecoute_s_ = debut_s;
+    duree_ecoute_s_ = double(voie.size()) / freq;
+    montre_ecoute_.start();
+    bouton_ecoute_->show();
+    action_arret_ecoute_->setEnabled(true);
+    signal_->fixer_tete(debut_s);
+    suivi_ecoute_->start();
     return true;
+}
+
+// The playhead follows the sound as the clock goes; once it has ended (or was
+// stopped), the status says again what it said before.
+void FenetreRecepteur::suivre_ecoute() {
+    if (ecoute_.en_cours) {
+        signal_->fixer_tete(debut_ecoute_s_ + std::min(montre_ecoute_.elapsed() / 1000.0, duree_ecoute_s_));
+        return;
+    }
+    suivi_ecoute_->stop();
+    signal_->fixer_tete(std::nullopt);
+    bouton_ecoute_->hide();
+    action_arret_ecoute_->setEnabled(false);
+    if (etat_->text() == u(t::lecture_son)) etat_->setText(etat_avant_ecoute_);
+}
+
+void FenetreRecepteur::arreter_ecoute() {
+    arreter(ecoute_);
+    suivre_ecoute();
 }
 
 void FenetreRecepteur::retenir_recent(const QString& chemin) {

@@ -15,6 +15,7 @@
 
 #include "platform/dialogue_fichier.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <memory>
@@ -28,6 +29,7 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
+class QTimer;
 
 namespace fenetre_recepteur {
 
@@ -76,6 +78,10 @@ public:
     void copier_ligne();
     bool ecouter_salve();
     bool ecouter_visible();
+    // Cuts the sound being heard short; the status comes back as before it.
+    void arreter_ecoute();
+    bool ecoute_en_cours() const { return ecoute_.en_cours; }
+    QPushButton* bouton_arreter_ecoute() const { return bouton_ecoute_; }
 
 signals:
     void lecture_finie();
@@ -105,6 +111,9 @@ private:
     void signaler_erreur(const std::string& texte);
     void mettre_a_jour_actions();
     void remplir_canaux();
+    // `debut_s`: where the span heard starts in the recording.
+    bool commencer_ecoute(const std::vector<float>& voie, int freq, double debut_s);
+    void suivre_ecoute();
 
     QString chemin_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
@@ -124,10 +133,15 @@ private:
     QProgressBar* barre_;
     QProgressBar* niveau_;
     QPushButton* bouton_annuler_;
+    QPushButton* bouton_ecoute_;
+    QTimer* suivi_ecoute_;
+    QElapsedTimer montre_ecoute_;
+    double debut_ecoute_s_ = 0, duree_ecoute_s_ = 0;
+    QString etat_avant_ecoute_;
     QLabel* etat_;
     QComboBox* choix_canal_;
     QMenu* menu_recents_;
-    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_;
+    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_, *action_arret_ecoute_;
 };
 
 }  // namespace fenetre_recepteur

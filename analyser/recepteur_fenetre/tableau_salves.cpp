@@ -11,6 +11,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,20 +53,42 @@ std::string champ_csv(const std::string& v) {
     return q + "\"";
 }
 
+// What the length byte counts, as the command line says it.
+const char* sens_longueur(const Salve& s) {
+    switch (s.sens_longueur) {
+    case recepteur::SensLongueur::etsi: return tr::longueur_etsi;
+    case recepteur::SensLongueur::ntt: return tr::longueur_ntt;
+    case recepteur::SensLongueur::message_entier: return tr::longueur_entiere;
+    }
+    return tr::longueur_entiere;
+}
+
 }  // namespace
+
+std::string temps_lisible(double secondes) {
+    const auto ms = static_cast<long long>(std::llround(std::max(0.0, secondes) * 1000));
+    const long long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, reste = ms % 1000;
+    char b[64];
+    if (h > 0)
+        std::snprintf(b, sizeof b, "%lld:%02lld:%02lld.%03lld", h, m, s, reste);
+    else
+        std::snprintf(b, sizeof b, "%lld:%02lld.%03lld", m, s, reste);
+    return b;
+}
 
 std::string texte_cellule(const Salve& s, int rang, int colonne) {
     switch (colonne) {
     case c_rang: return std::to_string(rang);
-    case c_temps: return fixe(s.debut_s, 3);
+    case c_temps: return temps_lisible(s.debut_s);
     case c_canal: return std::to_string(s.canal + 1);
-    case c_norme: return recepteur::nom_norme(s.norme);
+    case c_norme: return recepteur::nom_norme(s);
     case c_numero: return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
     case c_nom: return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
     case c_date: return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
     case c_niveau: return fixe(s.niveau_dbfs, 1);
     case c_rsb: return fixe(s.rsb_db, 1);
     case c_controle: return verdict(s);
+    case c_texte: return s.norme == Modulation::tdd ? s.texte : std::string();
     }
     return {};
 }
@@ -85,13 +109,13 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
     std::string d;
     auto ligne = [&](const char* etiquette, const std::string& v) { d += std::string(etiquette) + v + "\n"; };
     d += t::d_salve + std::to_string(rang) + "\n";
-    ligne(t::d_debut, fixe(s.debut_s, 3) + t::secondes);
+    ligne(t::d_debut, temps_lisible(s.debut_s) + " (" + fixe(s.debut_s, 3) + t::secondes + ")");
     ligne(t::d_duree, fixe(s.duree_s, 3) + t::secondes);
     ligne(t::d_canal, std::to_string(s.canal + 1));
-    ligne(t::d_norme, recepteur::nom_norme(s.norme));
+    ligne(t::d_norme, recepteur::nom_norme(s));
     ligne(t::d_niveau, fixe(s.niveau_dbfs, 1) + tr::dbfs);
     ligne(t::d_rsb, fixe(s.rsb_db, 1) + tr::db);
-    if (alerte) ligne(t::d_alerte, fixe(alerte->debut_s, 3) + t::secondes + ", " + recepteur::mesures_alerte(*alerte));
+    if (alerte) ligne(t::d_alerte, temps_lisible(alerte->debut_s) + ", " + recepteur::mesures_alerte(*alerte));
     const auto m = recepteur::interpreter(s);
     if (s.norme == Modulation::dtmf) {
         std::string debut_fin = std::string(tr::debut_fin_dtmf) +
@@ -110,9 +134,7 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
         ligne(t::d_prise, s.prise_de_ligne ? t::d_oui : t::d_non);
         ligne(t::d_octets, recepteur::en_hex(s.octets));
         ligne(t::d_controle, verdict(s));
-        ligne(t::d_longueur, s.controle_ok ? (s.sens_longueur == recepteur::SensLongueur::etsi ? tr::longueur_etsi
-                                                                                               : tr::longueur_entiere)
-                                           : t::d_sans_objet);
+        ligne(t::d_longueur, s.controle_ok ? sens_longueur(s) : t::d_sans_objet);
         ligne(t::d_bits, std::to_string(s.bits_corriges));
         ligne(t::d_message,
               (m.type >= 0 ? recepteur::hex_octet(static_cast<std::uint8_t>(m.type)) + " " : "") + m.libelle);
@@ -147,7 +169,9 @@ std::string en_csv(const std::vector<Salve>& salves) {
     for (std::size_t k = 0; k < salves.size(); ++k) {
         for (int c = 0; c < nombre_colonnes; ++c) {
             if (c) csv += ',';
-            csv += champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+            // Seconds, for the programs that read it.
+            csv += c == c_temps ? fixe(salves[k].debut_s, 3)
+                                : champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
         }
         csv += "\n";
     }

@@ -25,8 +25,12 @@ enum Colonne {
     c_niveau,
     c_rsb,
     c_controle,
+    c_texte,  // TDD's text
     nombre_colonnes
 };
+
+// A time for a person: m:ss.mmm, h:mm:ss.mmm from an hour (the CSV keeps seconds).
+std::string temps_lisible(double secondes);
 
 // `rang`: the burst's place in time order, from 1.
 std::string texte_cellule(const recepteur::Salve& s, int rang, int colonne);

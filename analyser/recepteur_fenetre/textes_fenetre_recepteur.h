@@ -22,6 +22,8 @@ inline constexpr const char* copier_ligne = "&Copier la ligne";
 inline constexpr const char* menu_ecoute = "É&coute";
 inline constexpr const char* ecouter_salve = "Écouter la &salve";
 inline constexpr const char* ecouter_visible = "Écouter la partie &visible";
+inline constexpr const char* arreter_ecoute = "&Arrêter l'écoute";
+inline constexpr const char* bouton_arreter_ecoute = "Arrêter l'écoute (Échap)";
 inline constexpr const char* menu_affichage = "&Affichage";
 inline constexpr const char* zoom_avant = "Zoom &avant";
 inline constexpr const char* zoom_arriere = "Zoom a&rrière";
@@ -37,8 +39,10 @@ inline constexpr const char* filtre_jsonl = "JSON Lines (*.jsonl)";
 inline constexpr const char* filtre_csv = "CSV (*.csv)";
 
 // Table columns.
-inline constexpr const char* colonnes[] = {"N°",  "Temps (s)",  "Canal",         "Norme",    "Numéro",
-                                           "Nom", "Date-heure", "Niveau (dBFS)", "RSB (dB)", "Contrôle"};
+inline constexpr const char* colonnes[] = {"N°",         "Temps (s)",     "Canal",    "Norme",    "Numéro", "Nom",
+                                           "Date-heure", "Niveau (dBFS)", "RSB (dB)", "Contrôle", "Texte"};
+// The table's time column, whose cells read m:ss.mmm.
+inline constexpr const char* colonne_temps = "Temps";
 
 // Detail of a burst.
 inline constexpr const char* aucune_salve = "Aucune salve choisie.";

@@ -275,7 +275,17 @@ void VueSignal::paintEvent(QPaintEvent*) {
                                                    : QString();
         p.drawText(sp, Qt::AlignCenter, texte);
     }
+    if (tete_s_ && *tete_s_ >= debut_s_ && *tete_s_ <= fin_s_) {
+        p.setPen(QPen(QColor(230, 0, 120), 2));
+        p.drawLine(QPointF(x_de(*tete_s_), o.top()), QPointF(x_de(*tete_s_), sp.bottom()));
+    }
     dessiner_axe_temps(p, QRect(o.left(), sp.bottom() + 1, o.width(), hauteur_axe - 1), debut_s_, fin_s_);
+}
+
+void VueSignal::fixer_tete(std::optional<double> t_s) {
+    if (t_s == tete_s_) return;
+    tete_s_ = t_s;
+    update();
 }
 
 void VueSignal::wheelEvent(QWheelEvent* e) {

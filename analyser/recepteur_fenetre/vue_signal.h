@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,9 @@ public:
     void fixer_canal(int canal);
     void marquer(std::pair<double, double> tons, double salve_debut_s, double salve_fin_s);
     void effacer_marques();
+    // Where the sound being heard is (a line across both views), or none.
+    void fixer_tete(std::optional<double> t_s);
+    std::optional<double> tete() const { return tete_s_; }
     void zoomer(double facteur, double autour_s);
 
     double debut_s() const { return debut_s_; }
@@ -78,6 +82,7 @@ private:
     int canal_ = 0;
     std::pair<double, double> tons_{0, 0};
     double salve_debut_s_ = 0, salve_fin_s_ = 0;
+    std::optional<double> tete_s_;
     Extrait extrait_;
     std::vector<float> voie_;
     QImage image_;

@@ -3,6 +3,7 @@
 // overview) shows its detail and brings the view onto it, damaged or cut files give their message box and keep
 // what was decoded, a new file leaves nothing of the last one, a long file can be cancelled, rows are copied
 // and exported. Screenshots of the window go to DOSSIER_CAPTURES.
+#include "analyser/recepteur_fenetre/axe_temps.h"
 #include "analyser/recepteur_fenetre/fenetre_recepteur.h"
 #include "analyser/recepteur_fenetre/modele_salves.h"
 #include "analyser/recepteur_fenetre/tableau_salves.h"
@@ -15,6 +16,7 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
+#include "receiver/message_recu.h"
 #include "receiver/textes_recepteur.h"
 #include "standards/alerte.h"
 #include "standards/signal_normes.h"
@@ -130,7 +132,11 @@ TEST_F(FenetreRecepteurTest, TroisSalvesSurDeuxCanaux) {
         SCOPED_TRACE(l);
         const auto& a = attendues[l];
         // Where the burst was placed, to within a few milliseconds of where each detector dates it.
-        EXPECT_NEAR(cellule(fenetre_, l, fenetre_recepteur::c_temps).toDouble(), a.temps, 0.01);
+        const QModelIndex temps = fenetre_.tableau()->model()->index(l, fenetre_recepteur::c_temps);
+        EXPECT_NEAR(temps.data(Qt::UserRole).toDouble(), a.temps, 0.01);
+        // Read as a clock, m:ss.mmm.
+        EXPECT_TRUE(temps.data().toString().contains(QRegularExpression(QStringLiteral("^0:0\\d\\.\\d{3}$"))))
+            << temps.data().toString().toStdString();
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_canal), QString::fromUtf8(a.canal));
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_norme), QString::fromUtf8(a.norme));
         EXPECT_EQ(cellule(fenetre_, l, fenetre_recepteur::c_numero), QString::fromUtf8(a.numero));
@@ -205,7 +211,7 @@ TEST_F(FenetreRecepteurTest, TriCopieEtExports) {
     EXPECT_EQ(fenetre_.salve_choisie(), 0);
     QTest::keyClick(fenetre_.tableau(), Qt::Key_C, Qt::ControlModifier);
     const QString copie = QApplication::clipboard()->text();
-    EXPECT_TRUE(copie.startsWith(QStringLiteral("1\t0.5"))) << copie.toStdString();
+    EXPECT_TRUE(copie.startsWith(QStringLiteral("1\t0:00.5"))) << copie.toStdString();
     EXPECT_TRUE(copie.contains(QStringLiteral("\tDUPONT\t25/12 18:30\t")));
 
     // Export through the real dialog, a name typed.
@@ -375,11 +381,12 @@ TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
     cliquer_ligne(1);
     EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Contrôle : ÉCHEC")));
     EXPECT_TRUE(fenetre_.detail()->toPlainText().contains(QStringLiteral("Longueur : sans objet")));
-    // The markers' heads, just under the overview's top edge.
+    // The markers' heads, just under the top edge of their channel's lane.
     const QImage image = fenetre_.ensemble()->grab().toImage();
     auto tete = [&](int k) {
-        return image.pixelColor(
-            fenetre_.ensemble()->x_de(fenetre_.modele()->salves()[static_cast<std::size_t>(k)].debut_s), 3);
+        const auto& s = fenetre_.modele()->salves()[static_cast<std::size_t>(k)];
+        const int haut = s.canal == 0 ? 1 : fenetre_.ensemble()->bas_voie(s.canal - 1) + 2;
+        return image.pixelColor(fenetre_.ensemble()->x_de(s.debut_s), haut + 2);
     };
     EXPECT_GT(tete(0).green(), 2 * tete(0).red()) << tete(0).name().toStdString();
     EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
@@ -401,7 +408,7 @@ TEST_F(FenetreRecepteurTest, SignalDAlerteAvantSaSalve) {
     cliquer_ligne(1);
     const QString detail = fenetre_.detail()->toPlainText();
     const QRegularExpression attendu(
-        QStringLiteral("Signal d'alerte avant : 2\\.10\\d s, durée [78]\\d\\.\\d ms, 213\\d\\.\\d Hz -10\\.\\d dBFS, "
+        QStringLiteral("Signal d'alerte avant : 0:02\\.10\\d, durée [78]\\d\\.\\d ms, 213\\d\\.\\d Hz -10\\.\\d dBFS, "
                        "27[45]\\d\\.\\d Hz -10\\.\\d dBFS, torsion 0\\.\\d dB\n"));
     EXPECT_TRUE(detail.contains(attendu)) << detail.toStdString();
     // Its mark at the foot of channel 2's lane in the overview, none at that time in channel 1's.
@@ -574,7 +581,7 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirectSignalDAlerte) {
     EXPECT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
     fin_capture();
     ASSERT_TRUE(entendue);
-    EXPECT_TRUE(detail.contains(QStringLiteral("Signal d'alerte avant : 0.100 s, durée "))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("Signal d'alerte avant : 0:00.100, durée "))) << detail.toStdString();
     EXPECT_TRUE(attendre([&] {
         return fenetre_.etat()->text().endsWith(QStringLiteral("1 salve(s) entendue(s), 1 signal(s) d'alerte"));
     })) << fenetre_.etat()->text().toStdString();
@@ -597,3 +604,171 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirectAnnuleeAuChoixDeLEntree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each standard under its own name in the table, the detail and the CSV, as the command line names it; TDD's
+// text in its column.
+struct CasNorme {
+    const char* nom;
+    normes::NormeEmission norme;
+    const char* texte_tdd;  // or nullptr
+    const char* nom_norme;
+    const char* longueur;  // the detail's length line, or nullptr
+};
+
+void PrintTo(const CasNorme& c, std::ostream* os) { *os << c.nom; }
+
+const CasNorme cas_normes[] = {
+    {"Etsi", normes::NormeEmission::etsi, nullptr, "V.23 (ETSI)", recepteur::textes::longueur_etsi},
+    {"Ntt", normes::NormeEmission::ntt, nullptr, "V.23 (NTT)", recepteur::textes::longueur_ntt},
+    {"Tdd", normes::NormeEmission::tdd, "HELLO GA", "TDD (Baudot)", nullptr},
+};
+
+class NormesFenetre : public FenetreRecepteurTest, public testing::WithParamInterface<CasNorme> {};
+
+}  // namespace
+
+TEST_P(NormesFenetre, NomEtTexteParTout) {
+    const CasNorme& c = GetParam();
+    essais::Enregistrement e;
+    e.canaux = 1;
+    e.duree_s = c.texte_tdd ? 6 : 3;
+    essais::Placement p;
+    p.debut_s = 0.5;
+    p.champs.norme = c.norme;
+    if (c.texte_tdd)
+        p.champs.texte = c.texte_tdd;
+    else
+        p.champs.numero = "0312345678";
+    e.salves.push_back(p);
+    const auto chemin = dossier() / (std::string(c.nom) + ".wav");
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 1);
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_norme), QString::fromUtf8(c.nom_norme));
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_texte),
+              c.texte_tdd ? QString::fromUtf8(c.texte_tdd) : QString());
+    cliquer_ligne(0);
+    const QString detail = fenetre_.detail()->toPlainText();
+    EXPECT_TRUE(detail.contains(QStringLiteral("Norme : ") + QString::fromUtf8(c.nom_norme) + "\n"))
+        << detail.toStdString();
+    if (c.longueur) {
+        EXPECT_TRUE(detail.contains(QStringLiteral("Longueur : ") + QString::fromUtf8(c.longueur) + "\n"))
+            << detail.toStdString();
+    }
+    const auto csv = dossier() / (std::string(c.nom) + ".csv");
+    ASSERT_TRUE(fenetre_.exporter(QString::fromStdString(csv.string())));
+    const auto octets = essais::lire_fichier(csv);
+    ASSERT_TRUE(octets);
+    const std::string texte(octets->begin(), octets->end());
+    EXPECT_NE(texte.find(std::string(",") + c.nom_norme + ","), std::string::npos) << texte;
+    EXPECT_NE(texte.find(",Texte\n"), std::string::npos) << texte;
+    if (c.texte_tdd) {
+        EXPECT_NE(texte.find(std::string(",") + c.texte_tdd + "\n"), std::string::npos) << texte;
+    }
+    // The command line names it so too.
+    recepteur::ResultatRecepteur r = fenetre_.resultat();
+    EXPECT_EQ(std::string(recepteur::nom_norme(r.salves.at(0))), c.nom_norme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, NormesFenetre, testing::ValuesIn(cas_normes),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+namespace {
+
+// The sound heard can be stopped (Escape, the status bar's button) or left to end: the playhead follows it
+// meanwhile, and the status says again what it said before.
+enum class FinEcoute { echap, bouton, naturelle };
+
+class EcouteArretee : public FenetreRecepteurTest, public testing::WithParamInterface<FinEcoute> {};
+
+}  // namespace
+
+TEST_P(EcouteArretee, TeteEtEtatRendu) {
+    lire(trois_salves_wav());
+    cliquer_ligne(0);
+    const QString avant = fenetre_.etat()->text();
+    ASSERT_TRUE(avant.startsWith(QStringLiteral("trois.wav : "))) << avant.toStdString();
+    auto* vue = fenetre_.signal();
+    if (GetParam() != FinEcoute::naturelle) vue->montrer_etendue(0, 6);  // a long span heard
+    QTest::keyClick(fenetre_.tableau(), GetParam() == FinEcoute::naturelle ? Qt::Key_Space : Qt::Key_Space,
+                    GetParam() == FinEcoute::naturelle ? Qt::NoModifier : Qt::ShiftModifier);
+    ASSERT_TRUE(fenetre_.ecoute_en_cours());
+    EXPECT_EQ(fenetre_.etat()->text(), QStringLiteral("Écoute…"));
+    EXPECT_TRUE(fenetre_.bouton_arreter_ecoute()->isVisible());
+    ASSERT_TRUE(vue->tete());
+    const double premiere = *vue->tete();
+    QTest::qWait(250);
+    ASSERT_TRUE(vue->tete());
+    EXPECT_GT(*vue->tete(), premiere + 0.1);
+    capturer(fenetre_, "ecoute_tete.png");
+    switch (GetParam()) {
+    case FinEcoute::echap: QTest::keyClick(fenetre_.tableau(), Qt::Key_Escape); break;
+    case FinEcoute::bouton: QTest::mouseClick(fenetre_.bouton_arreter_ecoute(), Qt::LeftButton); break;
+    case FinEcoute::naturelle: break;
+    }
+    ASSERT_TRUE(attendre([&] { return !fenetre_.ecoute_en_cours() && !vue->tete(); }, 3000));
+    EXPECT_FALSE(fenetre_.bouton_arreter_ecoute()->isVisible());
+    EXPECT_EQ(fenetre_.etat()->text(), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EcouteArretee, testing::Values(FinEcoute::echap, FinEcoute::bouton, FinEcoute::naturelle),
+                         [](const auto& i) {
+                             switch (i.param) {
+                             case FinEcoute::echap: return std::string("Echap");
+                             case FinEcoute::bouton: return std::string("Bouton");
+                             case FinEcoute::naturelle: return std::string("FinNaturelle");
+                             }
+                             return std::string();
+                         });
+
+// Times for a person, in the table and on the axes: a clock from a minute on.
+TEST(TempsLisible, Horloge) {
+    struct Cas {
+        double s;
+        const char* table;
+        int decimales;
+        bool horloge;
+        const char* axe;
+    };
+    const Cas cas[] = {
+        {0.5, "0:00.500", 1, false, "0.5 s"},
+        {59.9996, "1:00.000", 0, true, "1:00"},
+        {5002.4, "1:23:22.400", 1, true, "1:23:22.4"},
+        {7200, "2:00:00.000", 0, true, "2:00:00"},
+        {90, "1:30.000", 0, true, "1:30"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.s);
+        EXPECT_EQ(fenetre_recepteur::temps_lisible(c.s), c.table);
+        EXPECT_EQ(fenetre_recepteur::etiquette_temps(c.s, c.decimales, c.horloge), QString::fromUtf8(c.axe));
+    }
+}
+
+// Each burst's marker in its own channel's lane, short, the lanes named.
+TEST_F(FenetreRecepteurTest, MarquesParVoieEtVoiesNommees) {
+    lire(trois_salves_wav());
+    cliquer_ligne(0);  // channel 1's burst chosen: channel 2's are not
+    auto* vue = fenetre_.ensemble();
+    const QImage image = vue->grab().toImage();
+    const auto& salves = fenetre_.modele()->salves();
+    auto couleur_marque = [](QColor c) { return c.green() > 120 && c.red() < 60 && c.blue() < 100; };
+    for (std::size_t k = 1; k < salves.size(); ++k) {
+        ASSERT_EQ(salves[k].canal, 1);
+        const int x = vue->x_de(salves[k].debut_s);
+        // Nothing of it in channel 1's lane, nor down the whole of its own.
+        for (int y = 2; y < vue->bas_voie(0); ++y)
+            EXPECT_FALSE(couleur_marque(image.pixelColor(x, y))) << k << " " << y;
+        EXPECT_FALSE(couleur_marque(image.pixelColor(x, vue->bas_voie(1) - 3))) << k;
+    }
+    // "Canal 2" written at the top of the second lane: dark grey text.
+    int sombres = 0;
+    for (int x = 2; x < 60; ++x)
+        for (int y = vue->bas_voie(0) + 3; y < vue->bas_voie(0) + 14; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 120 && std::abs(c.red() - c.blue()) < 20 && std::abs(c.red() - c.green()) < 20) ++sombres;
+        }
+    EXPECT_GT(sombres, 20);
+    capturer(*vue, "ensemble_voies.png");
+}
