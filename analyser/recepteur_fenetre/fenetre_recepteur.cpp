@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -151,9 +152,31 @@ void FenetreRecepteur::construire_vues() {
     bas->addWidget(detail_);
     bas->setStretchFactor(0, 3);
     bas->setStretchFactor(1, 2);
+    // The channel that the detailed view shows, chosen just above it.
+    choix_canal_ = new QComboBox;
+    choix_canal_->setObjectName(QStringLiteral("choix_canal"));
+    choix_canal_->setEnabled(false);
+    connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
+        if (k >= 0) signal_->fixer_canal(k);
+    });
+    barre_canal_ = new QWidget;
+    auto* ligne_canal = new QHBoxLayout(barre_canal_);
+    ligne_canal->setContentsMargins(4, 2, 4, 0);
+    auto* etiquette_canal = new QLabel(u(t::canal_montre));
+    etiquette_canal->setBuddy(choix_canal_);
+    ligne_canal->addWidget(etiquette_canal);
+    ligne_canal->addWidget(choix_canal_);
+    ligne_canal->addStretch(1);
+    barre_canal_->hide();
+    auto* detaillee = new QWidget;
+    auto* pile = new QVBoxLayout(detaillee);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(0);
+    pile->addWidget(barre_canal_);
+    pile->addWidget(signal_, 1);
     auto* vertical = new QSplitter(Qt::Vertical);
     vertical->addWidget(ensemble_);
-    vertical->addWidget(signal_);
+    vertical->addWidget(detaillee);
     vertical->addWidget(bas);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 3);
@@ -180,13 +203,6 @@ void FenetreRecepteur::construire_vues() {
     etat_ = new QLabel;
     etat_->setObjectName(QStringLiteral("etat"));
     statusBar()->addWidget(etat_, 1);
-    choix_canal_ = new QComboBox;
-    choix_canal_->setObjectName(QStringLiteral("choix_canal"));
-    choix_canal_->setEnabled(false);
-    statusBar()->addPermanentWidget(choix_canal_);
-    connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
-        if (k >= 0) signal_->fixer_canal(k);
-    });
     bouton_ecoute_ = new QPushButton(u(t::bouton_arreter_ecoute));
     bouton_ecoute_->setObjectName(QStringLiteral("arreter_ecoute"));
     bouton_ecoute_->hide();
@@ -272,6 +288,7 @@ void FenetreRecepteur::vider(const QString& titre) {
     ensemble_->montrer(enveloppe_);
     choix_canal_->clear();
     choix_canal_->setEnabled(false);
+    barre_canal_->hide();
     signal_->ouvrir(QFile::encodeName(chemin_).toStdString(), enveloppe_);
     setWindowTitle(u(t::titre) + u(t::separateur_titre) + titre);
     barre_->setRange(0, 1000);
@@ -341,9 +358,11 @@ void FenetreRecepteur::ecoute_directe_dialogue() {
     dialogue.setLabelText(u(t::choisir_entree));
     dialogue.setComboBoxItems(entrees);
     dialogue.setComboBoxEditable(false);
-    // Wide enough for its whole title beside the title bar's buttons.
+    // Wide enough for its whole title beside the title bar's buttons (the dialog's layout sets its own
+    // minimum size from its widgets').
     const QFont titre = QApplication::font("QMdiSubWindowTitleBar");
-    dialogue.setMinimumWidth(QFontMetrics(titre).horizontalAdvance(dialogue.windowTitle()) + largeur_boutons_titre);
+    for (auto* liste : dialogue.findChildren<QComboBox*>())
+        liste->setMinimumWidth(QFontMetrics(titre).horizontalAdvance(dialogue.windowTitle()) + largeur_boutons_titre);
     if (dialogue.exec() != QDialog::Accepted) return;
     const QString choix = dialogue.textValue();
     ecouter_en_direct(choix == entrees.first() ? QString() : choix);
@@ -384,6 +403,7 @@ void FenetreRecepteur::remplir_canaux() {
     choix_canal_->clear();
     for (int c = 0; c < canaux; ++c) choix_canal_->addItem(u(t::canal) + QString::number(c + 1));
     choix_canal_->setEnabled(canaux > 1);
+    barre_canal_->setVisible(canaux > 1);
 }
 
 void FenetreRecepteur::progression(qint64 lues, qint64 total) {

@@ -140,6 +140,7 @@ private:
     QString etat_avant_ecoute_;
     QLabel* etat_;
     QComboBox* choix_canal_;
+    QWidget* barre_canal_;
     QMenu* menu_recents_;
     QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_, *action_arret_ecoute_;
 };

@@ -87,6 +87,7 @@ inline constexpr const char* exporte = "Exporté : ";
 inline constexpr const char* copie = "Ligne copiée";
 inline constexpr const char* lecture_son = "Écoute…";
 inline constexpr const char* canal = "Canal ";
+inline constexpr const char* canal_montre = "Canal &montré :";
 
 // Live input.
 inline constexpr const char* ecoute_directe = "Écoute en &direct…";

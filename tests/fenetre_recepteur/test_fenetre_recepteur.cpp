@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -589,15 +590,21 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirectSignalDAlerte) {
 
 TEST_F(FenetreRecepteurTest, EcouteEnDirectAnnuleeAuChoixDeLEntree) {
     lire(trois_salves_wav());
-    QString libelle;
+    QString libelle, titre;
+    int largeur = 0;
     tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; },
                           [&](QWidget* w) {
                               auto* d = qobject_cast<QInputDialog*>(w);
                               libelle = d->labelText();
+                              titre = d->windowTitle();
+                              largeur = d->width();
                               d->reject();
                           });
     fenetre_.ecoute_directe_dialogue();
     EXPECT_EQ(libelle, QStringLiteral("Entrée son :"));
+    // Room for its whole title beside a title bar's buttons (three of about 30 pixels, and margins).
+    EXPECT_EQ(titre, QStringLiteral("Écoute en direct"));
+    EXPECT_GE(largeur, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(titre) + 150);
     EXPECT_FALSE(fenetre_.ecoute_directe_en_cours());
     EXPECT_EQ(fenetre_.tableau()->model()->rowCount(), 3);
     EXPECT_TRUE(fenetre_.windowTitle().endsWith(QStringLiteral("trois.wav")));
@@ -771,4 +778,32 @@ TEST_F(FenetreRecepteurTest, MarquesParVoieEtVoiesNommees) {
         }
     EXPECT_GT(sombres, 20);
     capturer(*vue, "ensemble_voies.png");
+}
+
+// The channel chooser stands just above the detailed view, named, outside the status bar; a mono file has none.
+TEST_F(FenetreRecepteurTest, ChoixDuCanalEnVue) {
+    lire(trois_salves_wav());
+    auto* choix = fenetre_.choix_canal();
+    ASSERT_TRUE(choix->isVisible());
+    EXPECT_FALSE(fenetre_.statusBar()->isAncestorOf(choix));
+    const QPoint ou = choix->mapTo(&fenetre_, QPoint(0, 0));
+    const QPoint vue = fenetre_.signal()->mapTo(&fenetre_, QPoint(0, 0));
+    EXPECT_LT(ou.y(), vue.y());
+    EXPECT_GE(ou.y() + choix->height(), vue.y() - 8);
+    // Chosen with the keyboard, through its label's shortcut.
+    QTest::keyClick(&fenetre_, Qt::Key_M, Qt::AltModifier);
+    ASSERT_TRUE(attendre([&] { return choix->hasFocus(); }, 1000));
+    QTest::keyClick(choix, Qt::Key_Down);
+    EXPECT_EQ(fenetre_.signal()->canal(), 1);
+    QTest::qWait(400);
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    capturer(fenetre_, "choix_canal.png");
+
+    essais::Enregistrement e;
+    e.canaux = 1;
+    e.duree_s = 2;
+    const auto mono = dossier() / "mono.wav";
+    essais::ecrire_enregistrement(mono, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(mono);
+    EXPECT_FALSE(choix->isVisible());
 }
