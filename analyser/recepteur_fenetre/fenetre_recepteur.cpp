@@ -477,7 +477,12 @@ void FenetreRecepteur::lecture_terminee() {
     emit lecture_finie();
 }
 
-void FenetreRecepteur::signaler_erreur(const std::string& texte) { plateforme::montrer_erreur(this, texte); }
+void FenetreRecepteur::signaler_erreur(const std::string& texte) {
+    if (erreurs_differees_)
+        emit erreur(QString::fromStdString(texte));
+    else
+        plateforme::montrer_erreur(this, texte);
+}
 
 void FenetreRecepteur::choisir_ligne(int ligne) {
     if (ligne < 0 || ligne >= tri_->rowCount()) return;

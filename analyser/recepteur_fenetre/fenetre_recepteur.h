@@ -83,8 +83,13 @@ public:
     bool ecoute_en_cours() const { return ecoute_.en_cours; }
     QPushButton* bouton_arreter_ecoute() const { return bouton_ecoute_; }
 
+    // Errors given to `erreur` instead of a message box (several files in tabs gather them).
+    void differer_erreurs(bool oui) { erreurs_differees_ = oui; }
+    bool erreurs_differees() const { return erreurs_differees_; }
+
 signals:
     void lecture_finie();
+    void erreur(const QString& texte);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -138,6 +143,7 @@ private:
     QElapsedTimer montre_ecoute_;
     double debut_ecoute_s_ = 0, duree_ecoute_s_ = 0;
     QString etat_avant_ecoute_;
+    bool erreurs_differees_ = false;
     QLabel* etat_;
     QComboBox* choix_canal_;
     QWidget* barre_canal_;

@@ -7,6 +7,7 @@ namespace fenetre_recepteur::textes {
 // Window.
 inline constexpr const char* titre = "Ostrevy — récepteur";
 inline constexpr const char* separateur_titre = " — ";
+inline constexpr const char* fichiers = " fichiers";
 inline constexpr const char* nom_application = "ostrevy-recepteur";
 
 // Menus.
@@ -119,6 +120,6 @@ inline constexpr const char* option_recepteur = "--recepteur";
 // ostrevy's own help, after the analyser's.
 namespace fenetre_recepteur::textes {
 inline constexpr const char* aide_lancement =
-    "Autre fenêtre : ostrevy --recepteur [FICHIER...] ouvre la fenêtre du récepteur, une par fichier :\n"
+    "Autre fenêtre : ostrevy --recepteur [FICHIER...] ouvre la fenêtre du récepteur, un onglet par fichier :\n"
     "tout enregistrement lu par libsndfile, ses salves V.23, Bell 202 et DTMF, le signal et son spectrogramme.\n";
 }  // namespace fenetre_recepteur::textes

@@ -6,6 +6,7 @@
 #include "analyser/recepteur_fenetre/axe_temps.h"
 #include "analyser/recepteur_fenetre/fenetre_recepteur.h"
 #include "analyser/recepteur_fenetre/modele_salves.h"
+#include "analyser/recepteur_fenetre/onglets_recepteur.h"
 #include "analyser/recepteur_fenetre/tableau_salves.h"
 #include "analyser/recepteur_fenetre/vue_ensemble.h"
 #include "analyser/recepteur_fenetre/vue_signal.h"
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
@@ -806,4 +808,38 @@ TEST_F(FenetreRecepteurTest, ChoixDuCanalEnVue) {
     essais::ecrire_enregistrement(mono, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     lire(mono);
     EXPECT_FALSE(choix->isVisible());
+}
+
+// Several files at once: one window, a tab each with its own bursts, and one box that names every file that
+// could not be read, once all are read.
+TEST(OngletsRecepteur, UnOngletParFichierErreursReunies) {
+    const auto bon = trois_salves_wav();
+    const auto absent = dossier() / "absent.wav";
+    const auto abime = dossier() / "abime.wav";
+    essais::ecrire_fichier(abime, essais::Octets(4000, 'x'));
+    const QStringList fichiers = {QString::fromStdString(bon.string()), QString::fromStdString(absent.string()),
+                                  QString::fromStdString(abime.string()), QString::fromStdString(bon.string())};
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_boite(&boite);
+    fenetre_recepteur::OngletsRecepteur onglets(fichiers);
+    onglets.show();
+    ASSERT_TRUE(attendre([&] { return onglets.lectures_finies(); }, 30000));
+    ASSERT_TRUE(attendre([&] { return boite.vue; }));
+    ASSERT_EQ(onglets.onglets()->count(), 4);
+    EXPECT_EQ(onglets.onglets()->tabText(0), QStringLiteral("trois.wav"));
+    EXPECT_EQ(onglets.onglets()->tabText(2), QStringLiteral("abime.wav"));
+    EXPECT_EQ(onglets.fenetre(0)->tableau()->model()->rowCount(), 3);
+    EXPECT_EQ(onglets.fenetre(3)->tableau()->model()->rowCount(), 3);
+    const QStringList lignes = boite.texte.split('\n');
+    ASSERT_EQ(lignes.size(), 2) << boite.texte.toStdString();
+    EXPECT_TRUE(lignes[0].startsWith(QStringLiteral("Impossible de lire « absent.wav"))) << lignes[0].toStdString();
+    EXPECT_TRUE(lignes[1].startsWith(QStringLiteral("Impossible de lire « abime.wav"))) << lignes[1].toStdString();
+    EXPECT_TRUE(onglets.onglets()->tabIcon(0).isNull());
+    EXPECT_FALSE(onglets.onglets()->tabIcon(1).isNull());
+    // No tab's window stands on its own on the screen.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<FenetreRecepteur*>(w) && w->isVisible()) << w->windowTitle().toStdString();
+    onglets.onglets()->setCurrentIndex(3);
+    QTest::qWait(100);
+    capturer(onglets, "onglets.png");
 }
