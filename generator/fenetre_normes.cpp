@@ -9,6 +9,7 @@
 #include "platform/son.h"
 #include "receiver/message_recu.h"
 #include "receiver/recepteur.h"
+#include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 
 #include <QApplication>
@@ -95,6 +96,9 @@ QString texte_recu(const std::vector<std::uint8_t>& image) {
     const auto resultat = recepteur::recevoir_memoire(image);
     if (resultat.salves.empty()) return q(t::aucune_salve);
     QString r;
+    // The alert signals heard before the data (a line sequence's), with what was measured of them.
+    for (const auto& a : resultat.alertes)
+        r += q(t::alerte_lue) + QString::number(a.debut_s, 'f', 3) + " s : " + q(recepteur::mesures_alerte(a)) + "\n";
     for (const auto& s : resultat.salves) {
         const auto m = recepteur::interpreter(s);
         if (!r.isEmpty()) r += "\n";
@@ -181,10 +185,13 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     auto* pages = new QTabWidget(centre);
     auto* page_message = new QWidget;
     auto* page_signal = new QWidget;
+    auto* page_sequence = new QWidget;
     construire_message(page_message);
     construire_signal(page_signal);
+    construire_sequence(page_sequence);
     pages->addTab(page_message, q(t::page_message));
     pages->addTab(page_signal, q(t::page_signal));
+    pages->addTab(page_sequence, q(t::page_sequence));
     colonnes->addWidget(pages, 0);
     auto* droite = new QVBoxLayout;
     droite->addWidget(construire_apercu(), 1);
@@ -352,6 +359,31 @@ void FenetreNormes::construire_signal(QWidget* page) {
     f->addRow(q(t::autres_options), autres_);
 }
 
+// What is on the line around the data: the call-waiting or BT sequence, its alert, the rings.
+void FenetreNormes::construire_sequence(QWidget* page) {
+    auto* f = new QFormLayout(page);
+    auto* sequence =
+        liste("--sequence", {{q(t::sans_sequence), ""}, {q(t::type2), "type2"}, {q(t::sequence_bt), "bt"}});
+    simples_.push_back({"--sequence", sequence, ""});
+    f->addRow(q(t::sequence), sequence);
+    auto* acquittement = liste("--acquittement", {{"D", "D"}, {"A", "A"}, {q(t::aucun), "aucun"}});
+    simples_.push_back({"--acquittement", acquittement, "D"});
+    f->addRow(q(t::acquittement), acquittement);
+    f->addRow(q(t::duree_alerte), ligne("--duree-alerte"));
+    f->addRow(q(t::niveau_alerte), ligne("--niveau-alerte"));
+    f->addRow(q(t::torsion_alerte), ligne("--torsion-alerte", "0"));
+    f->addRow(q(t::ecart_alerte), ligne("--ecart-alerte", "0"));
+    inversion_ = new QCheckBox(q(t::inversion));
+    inversion_->setObjectName("--inversion");
+    f->addRow(inversion_);
+    f->addRow(q(t::sonneries_avant), ligne("--sonneries-avant", "0"));
+    f->addRow(q(t::sonneries_apres), ligne("--sonneries-apres", "0"));
+    f->addRow(q(t::cadence), ligne("--cadence"));
+    f->addRow(q(t::freq_sonnerie), ligne("--freq-sonnerie"));
+    f->addRow(q(t::niveau_sonnerie), ligne("--niveau-sonnerie", "-6"));
+    f->addRow(q(t::apres_sonnerie), ligne("--apres-sonnerie", "500"));
+}
+
 QWidget* FenetreNormes::construire_apercu() {
     auto* boite = new QGroupBox(q(t::apercu));
     auto* v = new QVBoxLayout(boite);
@@ -482,6 +514,10 @@ void FenetreNormes::activer_selon_norme() {
     const bool clip = !dtmf && !tdd;  // a message of bytes
     const bool date = clip && !ntt && !(sdmf && attente);
     const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
+    // Type II on an FSK standard of ETSI or Telcordia, BT's own on V.23.
+    const bool sequence_possible = n == "etsi" || n == "bellcore" || n == "bt";
+    const QString sequence = static_cast<QComboBox*>(controle_de("--sequence"))->currentData().toString();
+    const bool type2 = sequence == "type2", alerte = sequence_possible && !sequence.isEmpty();
     const std::pair<QWidget*, bool> lignes[] = {
         {controle_de("--texte"), tdd},
         {controle_de("--debit-tdd"), tdd},
@@ -508,6 +544,13 @@ void FenetreNormes::activer_selon_norme() {
         {controle_de("--ecart-debit"), !dtmf},
         {controle_de("--duree-tonalite"), dtmf},
         {controle_de("--duree-pause"), dtmf},
+        {controle_de("--sequence"), sequence_possible},
+        {controle_de("--acquittement"), sequence_possible && type2},
+        {controle_de("--duree-alerte"), alerte},
+        {controle_de("--niveau-alerte"), alerte},
+        {controle_de("--torsion-alerte"), alerte},
+        {controle_de("--ecart-alerte"), alerte},
+        {inversion_, clip && !ntt},
     };
     for (const auto& [champ, montre] : lignes) montrer_ligne(champ, montre);
     date_->setEnabled(date && avec_date_->isChecked());
@@ -594,6 +637,7 @@ QStringList FenetreNormes::arguments() const {
         if (!v.isEmpty() && v != s.defaut) a << s.option << v;
     }
     if (somme_fausse_->isEnabled() && somme_fausse_->isChecked()) a << "--somme-fausse";
+    if (inversion_->isEnabled() && inversion_->isChecked()) a << "--inversion";
     const QString unite = unite_niveau_->currentData().toString();
     if (unite == "--niveau-dbm0" || niveau_->text() != "-10") a << unite << niveau_->text();
     if (format_->currentData().toString() != "s16") a << "--format" << format_->currentData().toString();
@@ -612,6 +656,7 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
     avec_date_->setChecked(true);
     date_->setDateTime(QDateTime::currentDateTime());
     somme_fausse_->setChecked(false);
+    inversion_->setChecked(false);
     unite_niveau_->setCurrentIndex(0);
     niveau_->setText("-10");
     format_->setCurrentIndex(format_->findData("s16"));
@@ -656,6 +701,8 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
             if (d.isValid()) date_->setDateTime(d);
         } else if (o == "--somme-fausse")
             somme_fausse_->setChecked(true);
+        else if (o == "--inversion")
+            inversion_->setChecked(true);
         else if (o == "--niveau" || o == "--niveau-dbm0") {
             choisir(unite_niveau_, o);
             niveau_->setText(v);

@@ -79,6 +79,7 @@ protected:
 private:
     void construire_message(QWidget* page);
     void construire_signal(QWidget* page);
+    void construire_sequence(QWidget* page);
     QWidget* construire_apercu();
     QWidget* construire_envoi();
     QLineEdit* ligne(const char* option, const QString& defaut = {});
@@ -119,6 +120,7 @@ private:
     QDateTimeEdit* date_ = nullptr;
     QComboBox* indicateur_ = nullptr;
     QCheckBox* somme_fausse_ = nullptr;
+    QCheckBox* inversion_ = nullptr;
     QWidget* defauts_ = nullptr;
     QComboBox* unite_niveau_ = nullptr;
     QLineEdit* niveau_ = nullptr;

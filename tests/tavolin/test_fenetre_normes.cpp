@@ -31,6 +31,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -215,6 +217,16 @@ const CasControle cas_controles[] = {
     {"DtmfFormeRenvoi",
      {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
+    {"SequenceType2Controles",
+     {{"--norme", "bellcore"}, {"--sequence", "type2"}, {"--acquittement", "A"}, {"--sonneries-apres", "1"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2", "--acquittement",
+      "A", "--sonneries-apres", "1"}},
+    {"SequenceBtAlerte",
+     {{"--sequence", "bt"}, {"--duree-alerte", "90"}, {"--torsion-alerte", "-3"}},
+     plus(b, {"--sequence", "bt", "--duree-alerte", "90", "--torsion-alerte", "-3"})},
+    {"InversionEtSonneries",
+     {{"--inversion", "oui"}, {"--sonneries-avant", "1"}, {"--cadence", "400,200,400,2000"}, {"--freq-sonnerie", "25"}},
+     plus(b, {"--inversion", "--sonneries-avant", "1", "--cadence", "400,200,400,2000", "--freq-sonnerie", "25"})},
     {"DtmfFormeDiese",
      {{"--norme", "dtmf"}, {"--variante", "diese"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "diese"}},
@@ -678,6 +690,30 @@ TEST_F(Normes, ChampsDeLaNormePrecedenteSansEffet) {
     f_->actualiser();
     EXPECT_TRUE(f_->image()) << etat().toStdString();  // the name is not sent in SDMF
     EXPECT_FALSE(f_->arguments().contains("--nom"));
+}
+
+// A line sequence's alert is read too, and said before the burst it announces; its controls show only
+// where a sequence is chosen.
+TEST_F(Normes, SequenceEtAlerteLue) {
+    f_->appliquer({"--norme", "bellcore", "--numero", "5551234567"});
+    EXPECT_FALSE(montre(controle<QWidget>("--acquittement")));
+    EXPECT_FALSE(montre(controle<QWidget>("--duree-alerte")));
+    regler("--sequence", "type2");
+    f_->actualiser();
+    ASSERT_TRUE(f_->image()) << etat().toStdString();
+    EXPECT_TRUE(montre(controle<QWidget>("--acquittement")));
+    EXPECT_TRUE(montre(controle<QWidget>("--duree-alerte")));
+    const QString lus = controle<QPlainTextEdit>("champs_lus")->toPlainText();
+    EXPECT_TRUE(lus.startsWith("signal d'alerte à 0,")) << lus.toStdString();
+    EXPECT_TRUE(lus.contains("Bell 202")) << lus.toStdString();
+    auto* pages = f_->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    EXPECT_TRUE(controle<QWidget>("--sequence")->isVisible());
+    EXPECT_TRUE(f_->grab().save(QStringLiteral(DOSSIER_CAPTURE "/normes_sequence.png")));
+    regler("--norme", "dtmf");
+    EXPECT_FALSE(montre(controle<QWidget>("--sequence")));
+    EXPECT_FALSE(f_->arguments().contains("--sequence"));
 }
 
 // NTT's CRC-16 takes two bytes: both are labelled, low then high.
