@@ -234,3 +234,56 @@ TEST_F(Bureau, ChaqueFenetreSaClasseEtSonIcone) {
         EXPECT_TRUE(nouvelle) << c.entree << " shows the icon of " << i->second;
     }
 }
+
+namespace {
+
+// The screen (or one window, `id`) as a PNG in the build folder, to be looked at.
+void capturer_ecran(const std::string& nom, const std::string& id = "") {
+    if (!essais::trouver_programme("xwd") || !essais::trouver_programme("convert")) return;
+    const std::string xwd = std::string(DOSSIER_CAPTURE "/") + nom + ".xwd";
+    (void)sortie("xwd " + (id.empty() ? std::string("-root") : "-id " + id) + " -silent -out '" + xwd +
+                 "' && convert '" + xwd + "' '" DOSSIER_CAPTURE "/" + nom + ".png' && rm -f '" + xwd + "'");
+}
+
+int fenetres_nommees(const std::string& nom) {
+    return std::stoi("0" + sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | wc -l"));
+}
+
+}  // namespace
+
+// As a person meets them: a damaged settings file loaded from the bench's button (Alt+C, its name typed) is
+// refused in a box that names its line, and nothing of it is kept; two recordings named to the receiver open
+// as two tabs of one window, with one box for the one that cannot be read.
+TEST_F(Bureau, ReglageAbimeRefuseEtFichiersEnOnglets) {
+    const auto abime = dossier_.chemin / "abime.tavolin";
+    std::system(("printf -- '--norme\\nfoo\\n' > '" + abime.string() + "'").c_str());
+    programme_ = Processus({CHEMIN_TAVOLIN, "--normes"});
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Tavolin .*banc")).empty(); })) << "no window";
+    std::this_thread::sleep_for(500ms);
+    xdotool("windowactivate --sync " + w);
+    xdotool("key alt+c");
+    taper_et_valider("Ouvrir", abime.string());
+    std::string boite;
+    ASSERT_TRUE(attendre([&] { return !(boite = fenetre("Tavolin$")).empty(); })) << "no error box";
+    std::this_thread::sleep_for(1500ms);  // painted
+    capturer_ecran("bureau_reglage_abime");
+    capturer_ecran("bureau_reglage_abime_boite", boite);
+    xdotool("key Return");
+    ASSERT_TRUE(attendre([&] { return fenetre("Tavolin$").empty(); })) << "the box stays";
+    const auto conf = essais::lire_fichier(dossier_.chemin / "clip-outils" / "tavolin-normes.conf");
+    ASSERT_TRUE(conf);
+    EXPECT_EQ(std::string(conf->begin(), conf->end()).find("foo"), std::string::npos);
+    programme_ = Processus();
+
+    const auto route = fichier_route(dossier_.chemin);
+    programme_ = Processus({CHEMIN_OSTREVY, "--recepteur", route.string(), (dossier_.chemin / "absent.wav").string()});
+    ASSERT_TRUE(attendre([&] { return !fenetre("Ostrevy — récepteur — 2 fichiers").empty(); })) << "no window";
+    ASSERT_TRUE(attendre([&] { return !(boite = fenetre("Ostrevy$")).empty(); })) << "no error box";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(fenetres_nommees("Ostrevy"), 2);  // the tabs' window and one box
+    capturer_ecran("bureau_onglets");
+    capturer_ecran("bureau_onglets_boite", boite);
+    xdotool("key Return");
+    EXPECT_TRUE(attendre([&] { return fenetre("Ostrevy$").empty(); })) << "the box stays";
+}
