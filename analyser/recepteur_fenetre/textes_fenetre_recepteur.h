@@ -75,6 +75,7 @@ inline constexpr const char* ensemble_vide = "Ouvrez un enregistrement (Fichier 
 inline constexpr const char* detail_trop_large = "Zoomez pour voir la forme d'onde et le spectrogramme";
 inline constexpr const char* secondes = " s";
 inline constexpr const char* hz = " Hz";
+inline constexpr const char* db = "dB";
 
 // Status bar.
 inline constexpr const char* lecture = "Lecture de ";

@@ -51,8 +51,10 @@ public:
     // True once the spectrogram of the current span is drawn.
     bool spectrogramme_montre() const;
     std::pair<double, double> tons() const { return tons_; }
-    // The y of a frequency in the spectrogram, for the tests.
+    // The y of a frequency in the spectrogram, the x of a time, and the spectrogram's place, for the tests.
     int y_de_frequence(double hz) const;
+    int x_de_temps(double t_s) const;
+    QRect zone_spectrogramme() const { return zone_spectre(); }
 
     QSize sizeHint() const override { return {800, 320}; }
 
@@ -70,6 +72,8 @@ private:
     void relire();
     // Live input: the span's frames still among the last heard.
     void copier_recents(std::int64_t premiere, std::int64_t trames);
+    // A span too wide to read whole: `colonnes` windows of `n` frames across it.
+    Spectrogramme spectre_large(int freq, int n, int colonnes);
     void fixer(double debut_s, double fin_s);
     QRect zone_onde() const;
     QRect zone_spectre() const;

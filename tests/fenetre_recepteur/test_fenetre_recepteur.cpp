@@ -843,3 +843,75 @@ TEST(OngletsRecepteur, UnOngletParFichierErreursReunies) {
     QTest::qWait(100);
     capturer(onglets, "onglets.png");
 }
+
+namespace {
+
+// The spectrogram covers every span the view shows, from a few milliseconds to the whole of a long file, up to
+// its edges, beside a scale of its colours in dB.
+struct CasEtendue {
+    const char* nom;
+    double debut_s, fin_s;
+    double dans_salve_s;  // a time inside a burst, in view
+};
+
+void PrintTo(const CasEtendue& c, std::ostream* os) { *os << c.nom; }
+
+const CasEtendue cas_etendues[] = {
+    {"QuatreVingtsMs", 1.2, 1.28, 1.2},
+    {"DixMs", 1.3, 1.31, 1.3},
+    {"UneMinute", 20, 80, 45.3},
+    {"ToutLeFichier", 0, 90, 45.3},
+};
+
+class SpectreEtendue : public FenetreRecepteurTest, public testing::WithParamInterface<CasEtendue> {};
+
+fs::path long_fichier() {
+    const auto chemin = dossier() / "long.wav";
+    if (fs::exists(chemin)) return chemin;
+    essais::Enregistrement e;
+    e.canaux = 1;
+    e.duree_s = 90;
+    for (double t : {1.0, 45.0}) {
+        essais::Placement p;
+        p.debut_s = t;
+        p.champs.numero = "0123456789";
+        e.salves.push_back(p);
+    }
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return chemin;
+}
+
+}  // namespace
+
+TEST_P(SpectreEtendue, JusquAuxBordsEtSonEchelle) {
+    const auto& c = GetParam();
+    lire(long_fichier());
+    auto* vue = fenetre_.signal();
+    vue->montrer_etendue(c.debut_s, c.fin_s);
+    QTest::qWait(60);
+    ASSERT_TRUE(attendre([&] { return vue->spectrogramme_montre(); }, 10000));
+    const QImage image = vue->grab().toImage();
+    const QRect sp = vue->zone_spectrogramme();
+    // The burst's tones bright in its columns: at both edges of a span inside it.
+    auto clair = [&](int x) {
+        int mieux = 0;
+        for (int y = sp.top(); y <= sp.bottom(); ++y) mieux = std::max(mieux, image.pixelColor(x, y).red());
+        return mieux;
+    };
+    if (c.fin_s - c.debut_s < 1) {
+        EXPECT_GT(clair(sp.left() + 1), 150) << "left edge";
+        EXPECT_GT(clair(sp.right() - 1), 150) << "right edge";
+    } else {
+        EXPECT_GT(clair(vue->x_de_temps(c.dans_salve_s)), 150);
+        EXPECT_LT(clair(vue->x_de_temps(c.dans_salve_s - 8)), 150) << "noise only";
+    }
+    // The scale: 0 dB bright at its top, -100 dB dark at its foot.
+    const QColor haut = image.pixelColor(sp.right() + 8, sp.top() + 1),
+                 bas = image.pixelColor(sp.right() + 8, sp.bottom() - 1);
+    EXPECT_GT(haut.red() + haut.green(), 400) << haut.name().toStdString();
+    EXPECT_LT(bas.red() + bas.green(), 60) << bas.name().toStdString();
+    capturer(fenetre_, std::string("spectre_") + c.nom + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SpectreEtendue, testing::ValuesIn(cas_etendues),
+                         [](const auto& i) { return std::string(i.param.nom); });
