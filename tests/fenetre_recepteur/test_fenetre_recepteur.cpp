@@ -866,7 +866,7 @@ const CasEtendue cas_etendues[] = {
 class SpectreEtendue : public FenetreRecepteurTest, public testing::WithParamInterface<CasEtendue> {};
 
 fs::path long_fichier() {
-    const auto chemin = dossier() / "long.wav";
+    const auto chemin = dossier() / "deux_salves_90s.wav";
     if (fs::exists(chemin)) return chemin;
     essais::Enregistrement e;
     e.canaux = 1;
