@@ -4,6 +4,8 @@
 #include "receiver/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
+
+#include "analyser/textes_ostrevy.h"
 #include "vue_ensemble.h"
 #include "vue_signal.h"
 
@@ -330,6 +332,8 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
     niveau_->setValue(niveau_->minimum());
     niveau_->show();
     mettre_a_jour_actions();
+    nom_entree_ = entree.isEmpty() ? QString::fromUtf8(ostrevy::textes_cli_recepteur::entree_son) : entree;
+    debut_direct_ = std::chrono::system_clock::now();
     directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_);
     connect(directe_.get(), &LectureDirecte::salve_trouvee, this, &FenetreRecepteur::salve_trouvee);
     // Heard live, the alerts are linked to the rows as they come.
@@ -540,9 +544,9 @@ void FenetreRecepteur::copier_ligne() {
 bool FenetreRecepteur::exporter(const QString& chemin) {
     recepteur::ResultatRecepteur r = resultat_;
     r.salves = modele_->salves();
-    const std::string texte = chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
-                                  ? en_csv(r.salves)
-                                  : en_json_lines(QFile::encodeName(chemin_).toStdString(), r);
+    const std::string texte = chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? en_csv(r.salves)
+                              : chemin_.isEmpty() ? en_json_lines(nom_entree_.toStdString(), r, debut_direct_)
+                                                  : en_json_lines(QFile::encodeName(chemin_).toStdString(), r);
     std::ofstream sortie(QFile::encodeName(chemin).toStdString(), std::ios::binary | std::ios::trunc);
     sortie << texte;
     sortie.close();

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <chrono>
 #include <memory>
 
 class QAction;
@@ -144,6 +145,9 @@ private:
     double debut_ecoute_s_ = 0, duree_ecoute_s_ = 0;
     QString etat_avant_ecoute_;
     bool erreurs_differees_ = false;
+    // A live input: its name as the command line gives it, and when the listening began.
+    QString nom_entree_;
+    std::chrono::system_clock::time_point debut_direct_{};
     QLabel* etat_;
     QComboBox* choix_canal_;
     QWidget* barre_canal_;

@@ -178,13 +178,18 @@ std::string en_csv(const std::vector<Salve>& salves) {
     return csv;
 }
 
-std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r) {
+std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r,
+                          std::optional<std::chrono::system_clock::time_point> debut) {
     const auto tout = recepteur::en_json(chemin, r);
     std::string lignes;
     int numero = 0;
     for (const auto& s : tout["salves"]) {
         nlohmann::ordered_json j;
         j["fichier"] = chemin;
+        if (debut)
+            j["heure"] = recepteur::heure_iso(
+                *debut + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                             std::chrono::duration<double>(r.salves[static_cast<std::size_t>(numero)].debut_s)));
         for (const auto& [cle, valeur] : s.items()) j[cle] = valeur;
         ++numero;
         if (tout.contains("alertes"))

@@ -7,6 +7,7 @@
 
 #include "receiver/recepteur.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,7 +43,10 @@ std::string detail_salve(const recepteur::Salve& s, int rang, const recepteur::A
 
 std::string ligne_tabulee(const recepteur::Salve& s, int rang);
 std::string en_csv(const std::vector<recepteur::Salve>& salves);
-std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r);
+// `debut`: the wall-clock time of the input's start (a live input), which gives each burst its "heure" as the
+// command line's JSON Lines do.
+std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r,
+                          std::optional<std::chrono::system_clock::time_point> debut = std::nullopt);
 
 // The major formats libsndfile reads: name and file extension.
 std::vector<std::pair<std::string, std::string>> formats_lisibles();

@@ -18,6 +18,7 @@
 
 #include "platform/application.h"
 #include "receiver/message_recu.h"
+#include "receiver/sortie_recepteur.h"
 #include "receiver/textes_recepteur.h"
 #include "standards/alerte.h"
 #include "standards/signal_normes.h"
@@ -536,6 +537,7 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
     normes::ParametresSignal p;
     p.frequence_ech = 8000;
     p.silence_avant_ms = 300;
+    const std::string avant = recepteur::heure_iso(std::chrono::system_clock::now());
     ecouter_en_direct(normes::synthetiser(c, p), "entree.raw");
     const bool entendue = attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000);
     EXPECT_TRUE(entendue);
@@ -560,6 +562,19 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
     EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Écoute arrêtée : 1 salve(s)")))
         << fenetre_.etat()->text().toStdString();
     EXPECT_FALSE(fenetre_.niveau()->isVisible());
+    // Its JSON Lines as the command line's: the input's name, and the time of day the burst began.
+    const auto jsonl = dossier() / "direct.jsonl";
+    ASSERT_TRUE(fenetre_.exporter(QString::fromStdString(jsonl.string())));
+    std::ifstream in(jsonl);
+    std::string l;
+    ASSERT_TRUE(std::getline(in, l));
+    const auto j = nlohmann::json::parse(l);
+    EXPECT_EQ(j["fichier"], "entrée son");
+    ASSERT_TRUE(j.contains("heure")) << l;
+    const std::string heure = j["heure"];
+    EXPECT_GE(heure, avant);
+    EXPECT_LE(heure, recepteur::heure_iso(std::chrono::system_clock::now()));
+    EXPECT_NEAR(j["debut_s"].get<double>(), 0.3, 0.05) << "the burst's own fields follow";
 }
 
 }  // namespace
