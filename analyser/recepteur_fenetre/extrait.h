@@ -26,4 +26,12 @@ struct Extrait {
 std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
                                         Extrait& sortie);
 
+// The same from a live listening's recording: 32-bit floats, interleaved, in the machine's order, no header.
+std::optional<std::string> lire_extrait_brut(const std::string& chemin, int freq_ech, int canaux, std::int64_t premiere,
+                                             std::int64_t trames, Extrait& sortie);
+
+// That recording as a 16-bit WAV file, for the user to keep. On failure the French reason.
+std::optional<std::string> ecrire_wav_du_brut(const std::string& brut, int freq_ech, int canaux,
+                                              const std::string& wav);
+
 }  // namespace fenetre_recepteur

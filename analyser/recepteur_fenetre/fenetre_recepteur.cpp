@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -230,6 +231,8 @@ void FenetreRecepteur::construire_menus() {
     action_jsonl_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     action_csv_ = fichier->addAction(u(t::exporter_csv), this, [this] { exporter_dialogue(true); });
     action_csv_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    action_enregistrer_ecoute_ =
+        fichier->addAction(u(t::enregistrer_ecoute), this, &FenetreRecepteur::enregistrer_ecoute_dialogue);
     fichier->addSeparator();
     QAction* quitter = fichier->addAction(u(t::quitter), this, &QWidget::close);
     quitter->setShortcut(QKeySequence::Quit);
@@ -261,7 +264,8 @@ void FenetreRecepteur::mettre_a_jour_actions() {
     action_csv_->setEnabled(salves);
     action_copier_->setEnabled(choisie_ >= 0);
     action_salve_->setEnabled(choisie_ >= 0);
-    action_visible_->setEnabled(!chemin_.isEmpty() && signal_->fin_s() > signal_->debut_s());
+    action_visible_->setEnabled((!chemin_.isEmpty() || !brut_direct_.empty()) && signal_->fin_s() > signal_->debut_s());
+    action_enregistrer_ecoute_->setEnabled(!brut_direct_.empty() && !ecoute_directe_en_cours());
 }
 
 bool FenetreRecepteur::lecture_en_cours() const {
@@ -281,7 +285,9 @@ void FenetreRecepteur::vider(const QString& titre) {
         directe_->wait();
         directe_.reset();
     }
-    // Nothing of the previous file stays on the screen.
+    // Nothing of the previous file (or listening) stays on the screen.
+    brut_direct_.clear();
+    dossier_direct_.reset();
     resultat_ = recepteur::ResultatRecepteur{};
     choisie_ = -1;
     modele_->vider();
@@ -323,9 +329,15 @@ void FenetreRecepteur::annuler_lecture() {
 
 bool FenetreRecepteur::ecoute_directe_en_cours() const { return directe_ && !directe_->isFinished(); }
 
-void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
+void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq, double recentes_s) {
     chemin_.clear();
     vider(u(t::en_direct));
+    // The whole listening on disk, in a folder of the window's own, gone with it or with the next file.
+    dossier_direct_ = std::make_unique<QTemporaryDir>();
+    brut_direct_ = dossier_direct_->isValid()
+                       ? QFile::encodeName(dossier_direct_->filePath(QStringLiteral("ecoute.f32"))).toStdString()
+                       : std::string();
+    signal_->fixer_enregistrement(brut_direct_);
     etat_->setText(u(t::en_direct) + u(t::points));
     bouton_annuler_->setText(u(t::arreter));
     barre_->hide();
@@ -334,7 +346,7 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
     mettre_a_jour_actions();
     nom_entree_ = entree.isEmpty() ? QString::fromUtf8(ostrevy::textes_cli_recepteur::entree_son) : entree;
     debut_direct_ = std::chrono::system_clock::now();
-    directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_);
+    directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_, brut_direct_, recentes_s);
     connect(directe_.get(), &LectureDirecte::salve_trouvee, this, &FenetreRecepteur::salve_trouvee);
     // Heard live, the alerts are linked to the rows as they come.
     connect(directe_.get(), &LectureDirecte::alerte_trouvee, this, [this](const recepteur::Alerte& a) {
@@ -396,6 +408,7 @@ void FenetreRecepteur::directe_terminee() {
                           : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues) +
                                 compte_alertes());
     mettre_a_jour_actions();
+    action_enregistrer_ecoute_->setEnabled(!brut_direct_.empty());
     if (erreur) signaler_erreur(std::string(t::impossible_ecouter) + *erreur);
     emit lecture_finie();
 }
@@ -570,14 +583,14 @@ void FenetreRecepteur::ouvrir_dialogue() {
 }
 
 bool FenetreRecepteur::ecouter_salve() {
-    if (choisie_ < 0 || chemin_.isEmpty()) return false;
+    if (choisie_ < 0 || (chemin_.isEmpty() && brut_direct_.empty())) return false;
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     if (freq <= 0) return false;
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (auto e = signal_->lire(premiere, trames, x)) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
                         *e);
         return false;
@@ -587,7 +600,8 @@ bool FenetreRecepteur::ecouter_salve() {
 
 bool FenetreRecepteur::ecouter_visible() {
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
-    if (chemin_.isEmpty() || freq <= 0 || signal_->fin_s() <= signal_->debut_s()) return false;
+    if ((chemin_.isEmpty() && brut_direct_.empty()) || freq <= 0 || signal_->fin_s() <= signal_->debut_s())
+        return false;
     // As much as the detailed view would read.
     const int canaux = std::max(enveloppe_->canaux(), 1);
     const double fin = std::min({signal_->fin_s(), signal_->debut_s() + secondes_detail,
@@ -595,7 +609,7 @@ bool FenetreRecepteur::ecouter_visible() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (auto e = signal_->lire(premiere, trames, x)) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
                         *e);
         return false;
@@ -634,6 +648,24 @@ void FenetreRecepteur::suivre_ecoute() {
 void FenetreRecepteur::arreter_ecoute() {
     arreter(ecoute_);
     suivre_ecoute();
+}
+
+bool FenetreRecepteur::enregistrer_ecoute(const QString& chemin) {
+    if (brut_direct_.empty()) return false;
+    if (auto e = ecrire_wav_du_brut(brut_direct_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1),
+                                    QFile::encodeName(chemin).toStdString())) {
+        signaler_erreur(std::string(t::impossible_ecrire) + QFile::encodeName(chemin).toStdString() + t::guillemet_fin +
+                        *e);
+        return false;
+    }
+    etat_->setText(u(t::ecoute_enregistree) + chemin);
+    return true;
+}
+
+void FenetreRecepteur::enregistrer_ecoute_dialogue() {
+    dialogue_exporter_.filtre = u(t::filtre_wav);
+    dialogue_exporter_.suffixe = QStringLiteral("wav");
+    if (auto chemin = dialogue_exporter_.executer(this)) enregistrer_ecoute(*chemin);
 }
 
 void FenetreRecepteur::retenir_recent(const QString& chemin) {

@@ -30,6 +30,7 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
+class QTemporaryDir;
 class QTimer;
 
 namespace fenetre_recepteur {
@@ -69,8 +70,12 @@ public:
     QComboBox* choix_canal() const { return choix_canal_; }
 
     void ouvrir_dialogue();
-    // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate.
-    void ecouter_en_direct(const QString& entree, int freq = 0);
+    // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate; `recentes_s` of it kept
+    // in memory (the whole of it goes to a file of the window's own).
+    void ecouter_en_direct(const QString& entree, int freq = 0, double recentes_s = secondes_recentes);
+    // The whole live listening as a WAV file; false (and a box) when it cannot be written.
+    bool enregistrer_ecoute(const QString& chemin);
+    void enregistrer_ecoute_dialogue();
     void ecoute_directe_dialogue();
     bool ecoute_directe_en_cours() const;
     QProgressBar* niveau() const { return niveau_; }
@@ -147,12 +152,15 @@ private:
     bool erreurs_differees_ = false;
     // A live input: its name as the command line gives it, and when the listening began.
     QString nom_entree_;
+    std::unique_ptr<QTemporaryDir> dossier_direct_;
+    std::string brut_direct_;  // the live listening's recording, or empty
     std::chrono::system_clock::time_point debut_direct_{};
     QLabel* etat_;
     QComboBox* choix_canal_;
     QWidget* barre_canal_;
     QMenu* menu_recents_;
-    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_, *action_arret_ecoute_;
+    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_, *action_arret_ecoute_,
+        *action_enregistrer_ecoute_;
 };
 
 }  // namespace fenetre_recepteur

@@ -47,6 +47,7 @@ VueSignal::VueSignal(QWidget* parent) : QWidget(parent), relecture_(new QTimer(t
 
 void VueSignal::ouvrir(const std::string& chemin, std::shared_ptr<EnveloppePartagee> enveloppe) {
     chemin_ = chemin;
+    brut_.clear();
     enveloppe_ = std::move(enveloppe);
     debut_s_ = fin_s_ = 0;
     canal_ = 0;
@@ -56,6 +57,20 @@ void VueSignal::ouvrir(const std::string& chemin, std::shared_ptr<EnveloppeParta
     image_ = QImage();
     erreur_.clear();
     update();
+}
+
+void VueSignal::fixer_enregistrement(const std::string& brut) {
+    brut_ = brut;
+    relecture_->start();
+}
+
+std::optional<std::string> VueSignal::lire(std::int64_t premiere, std::int64_t trames, Extrait& x) {
+    if (!chemin_.empty()) return lire_extrait(chemin_, premiere, trames, x);
+    if (!brut_.empty() && enveloppe_)
+        return lire_extrait_brut(brut_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1), premiere, trames,
+                                 x);
+    copier_recents(premiere, trames, x);
+    return std::nullopt;
 }
 
 double VueSignal::duree_totale_s() const {
@@ -152,7 +167,8 @@ void VueSignal::relire() {
     erreur_.clear();
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     const bool large = enveloppe_ && fin_s_ > debut_s_ && !etendue_lisible();
-    if ((chemin_.empty() && !enveloppe_) || freq <= 0 || fin_s_ <= debut_s_ || (large && chemin_.empty())) {
+    if ((chemin_.empty() && !enveloppe_) || freq <= 0 || fin_s_ <= debut_s_ ||
+        (large && chemin_.empty() && brut_.empty())) {
         update();
         return;
     }
@@ -168,11 +184,7 @@ void VueSignal::relire() {
         // Half a window more on either side, so that the columns reach the span's edges.
         const auto premiere = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(debut_s_ * freq)) - n / 2);
         const auto trames = static_cast<std::int64_t>(std::ceil(fin_s_ * freq)) + n / 2 + 1 - premiere;
-        if (chemin_.empty()) {
-            copier_recents(premiere, trames);
-        } else if (auto e = lire_extrait(chemin_, premiere, trames, extrait_)) {
-            erreur_ = QString::fromStdString(*e);
-        }
+        if (auto e = lire(premiere, trames, extrait_)) erreur_ = QString::fromStdString(*e);
         voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
         s = calculer_spectrogramme(voie_, freq, n, static_cast<std::size_t>(std::max(z.width(), 1)));
         // Column c covers frames c × pas .. c × pas + taille_fft of the span read.
@@ -195,7 +207,7 @@ void VueSignal::relire() {
 }
 
 Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
-    if (chemin_.empty()) return {};
+    if (chemin_.empty() && brut_.empty()) return {};
     std::vector<float> fenetres;
     fenetres.reserve(static_cast<std::size_t>(colonnes) * static_cast<std::size_t>(n));
     const double largeur = fin_s_ - debut_s_;
@@ -203,7 +215,7 @@ Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
         const double t = debut_s_ + largeur * (c + 0.5) / colonnes;
         Extrait x;
         const auto premiere = std::max<std::int64_t>(0, static_cast<std::int64_t>(t * freq) - n / 2);
-        if (auto e = lire_extrait(chemin_, premiere, n, x)) {
+        if (auto e = lire(premiere, n, x)) {
             erreur_ = QString::fromStdString(*e);
             return {};
         }
@@ -214,7 +226,8 @@ Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
     return spectre_des_fenetres(fenetres, freq, n);
 }
 
-void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames) {
+void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames, Extrait& x) {
+    x = Extrait{};
     std::lock_guard verrou(enveloppe_->verrou);
     const int canaux = enveloppe_->enveloppe.canaux;
     if (canaux <= 0) return;
@@ -223,12 +236,12 @@ void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames) {
     const std::int64_t debut = std::max(premiere, enveloppe_->premiere_recente);
     const std::int64_t fin =
         std::min(premiere + trames, enveloppe_->premiere_recente + static_cast<std::int64_t>(r.size()) / c);
-    extrait_.freq_ech = enveloppe_->freq_ech;
-    extrait_.canaux = canaux;
-    extrait_.premiere = debut;
+    x.freq_ech = enveloppe_->freq_ech;
+    x.canaux = canaux;
+    x.premiere = debut;
     if (fin > debut)
-        extrait_.echantillons.assign(r.begin() + (debut - enveloppe_->premiere_recente) * c,
-                                     r.begin() + (fin - enveloppe_->premiere_recente) * c);
+        x.echantillons.assign(r.begin() + (debut - enveloppe_->premiere_recente) * c,
+                              r.begin() + (fin - enveloppe_->premiere_recente) * c);
 }
 
 void VueSignal::paintEvent(QPaintEvent*) {

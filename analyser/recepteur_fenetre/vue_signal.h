@@ -33,6 +33,10 @@ public:
 
     // A new recording (empty path: nothing shown). The span starts empty until montrer_etendue.
     void ouvrir(const std::string& chemin, std::shared_ptr<EnveloppePartagee> enveloppe);
+    // Live input: the recording of the whole listening (extrait.h's raw floats), read like a file.
+    void fixer_enregistrement(const std::string& brut);
+    // Frames of the recording shown, from its file, the live recording or the last seconds heard.
+    std::optional<std::string> lire(std::int64_t premiere, std::int64_t trames, Extrait& x);
     void montrer_etendue(double debut_s, double fin_s);
     void fixer_canal(int canal);
     void marquer(std::pair<double, double> tons, double salve_debut_s, double salve_fin_s);
@@ -71,7 +75,7 @@ protected:
 private:
     void relire();
     // Live input: the span's frames still among the last heard.
-    void copier_recents(std::int64_t premiere, std::int64_t trames);
+    void copier_recents(std::int64_t premiere, std::int64_t trames, Extrait& x);
     // A span too wide to read whole: `colonnes` windows of `n` frames across it.
     Spectrogramme spectre_large(int freq, int n, int colonnes);
     void fixer(double debut_s, double fin_s);
@@ -81,6 +85,7 @@ private:
     double temps_en(int x) const;
 
     std::string chemin_;
+    std::string brut_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
     double debut_s_ = 0, fin_s_ = 0;
     int canal_ = 0;

@@ -86,7 +86,8 @@ protected:
         QTest::qWait(50);
     }
     // Listens to `x` (8000 Hz, mono, then 20 s of silence) through SDL's disk capture driver.
-    void ecouter_en_direct(std::vector<float> x, const char* nom) {
+    void ecouter_en_direct(std::vector<float> x, const char* nom,
+                           double recentes_s = fenetre_recepteur::secondes_recentes) {
         x.resize(x.size() + 8000 * 20, 0.0f);
         const auto entree = dossier() / nom;
         {
@@ -97,7 +98,7 @@ protected:
         setenv("SDL_DISKAUDIOFILEIN", entree.c_str(), 1);
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_AUDIO_CHANNELS", "1", 1);
-        fenetre_.ecouter_en_direct(QString(), 8000);
+        fenetre_.ecouter_en_direct(QString(), 8000, recentes_s);
     }
     static void fin_capture() {
         unsetenv("SDL_DISKAUDIOFILEIN");
@@ -580,6 +581,64 @@ TEST_F(FenetreRecepteurTest, EcouteEnDirect) {
 }  // namespace
 
 namespace {
+
+// The whole live listening is kept: a burst heard long before the last seconds in memory is still shown,
+// played and saved with the listening as a WAV file, sample for sample.
+TEST_F(FenetreRecepteurTest, EcouteEnDirectGardeeEntiere) {
+    normes::ChampsMessage c;
+    c.numero = "0612345678";
+    normes::ParametresSignal p;
+    p.frequence_ech = 8000;
+    p.silence_avant_ms = 300;
+    const std::vector<float> entendu = normes::synthetiser(c, p);
+    ecouter_en_direct(entendu, "entree_gardee.raw", 0.5);
+    ASSERT_TRUE(attendre([&] { return fenetre_.tableau()->model()->rowCount() == 1; }, 15000));
+    // Until the burst has left the half second kept in memory.
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->duree_totale_s() > 2.5; }, 15000));
+    QTest::mouseClick(fenetre_.bouton_annuler(), Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return !fenetre_.ecoute_directe_en_cours(); }));
+    fin_capture();
+    cliquer_ligne(0);
+    auto* vue = fenetre_.signal();
+    QTest::qWait(60);
+    ASSERT_TRUE(attendre([&] { return vue->spectrogramme_montre(); }));
+    const auto& s = fenetre_.modele()->salves().at(0);
+    const QImage image = vue->grab().toImage();
+    int clair = 0;
+    const QRect sp = vue->zone_spectrogramme();
+    for (int y = sp.top(); y <= sp.bottom(); ++y)
+        clair = std::max(clair, image.pixelColor(vue->x_de_temps(s.debut_s + s.duree_s / 2), y).red());
+    EXPECT_GT(clair, 150);
+    capturer(fenetre_, "direct_gardee.png");
+
+    const auto joue = dossier() / "direct_joue.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    const bool lance = fenetre_.ecouter_salve();
+    fenetre_.attendre_ecoute();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(lance);
+    const auto lu = essais::lire_fichier(joue);
+    ASSERT_TRUE(lu);
+    EXPECT_GT(tests_son::sans_silence_initiale(*lu, 2, 0).size(), 2u * 3000);
+
+    const auto wav = dossier() / "ecoute.wav";
+    tests_qt::repondre_fichier(QString::fromStdString(wav.string()));
+    fenetre_.enregistrer_ecoute_dialogue();
+    SF_INFO info{};
+    SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 8000);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_GE(info.frames, 8000 * 2);
+    std::vector<float> x(static_cast<std::size_t>(info.frames));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    float pire = 0;
+    for (std::size_t k = 0; k < entendu.size(); ++k) pire = std::max(pire, std::abs(x[k] - entendu[k]));
+    EXPECT_LT(pire, 2.0f / 32768) << "the saved listening is what was heard";
+    EXPECT_TRUE(fenetre_.etat()->text().startsWith(QStringLiteral("Écoute enregistrée : ")));
+}
 
 // Fichier > Écoute en direct… asks for the input; cancelling it leaves the file shown as it was.
 // Live, a call-waiting sequence: the alert heard before the burst is linked to its row as it comes.
