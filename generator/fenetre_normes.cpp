@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -145,12 +147,45 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr int hauteur_parties = 16, hauteur_axe = 14;
+
+QString nom_partie(normes::PartieLigne p) {
+    switch (p) {
+    case normes::PartieLigne::sonneries: return q(t::partie_sonneries);
+    case normes::PartieLigne::alerte: return q(t::partie_alerte);
+    case normes::PartieLigne::attente_acquittement: return q(t::partie_attente);
+    case normes::PartieLigne::donnees: return q(t::partie_donnees);
+    }
+    return {};
+}
+
+QColor couleur_partie(normes::PartieLigne p) {
+    switch (p) {
+    case normes::PartieLigne::sonneries: return QColor(150, 150, 220);
+    case normes::PartieLigne::alerte: return QColor(240, 150, 40);
+    case normes::PartieLigne::attente_acquittement: return QColor(230, 220, 120);
+    case normes::PartieLigne::donnees: return QColor(110, 190, 120);
+    }
+    return Qt::gray;
+}
+
+}  // namespace
+
 FormeOnde::FormeOnde(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(360, 140);
+    setMinimumSize(360, 140 + hauteur_parties + hauteur_axe);
     setObjectName("onde");
 }
 
-void FormeOnde::montrer(const std::vector<float>& signal) {
+void FormeOnde::montrer(const std::vector<float>& signal, const std::vector<normes::Partie>& parties, int freq_ech) {
+    parties_.clear();
+    duree_s_ = freq_ech > 0 ? double(signal.size()) / freq_ech : 0;
+    for (const auto& p : parties)
+        if (freq_ech > 0)
+            parties_.push_back({nom_partie(p.quoi), double(p.debut) / freq_ech, double(p.fin) / freq_ech});
+    couleurs_.clear();
+    for (const auto& p : parties) couleurs_.push_back(couleur_partie(p.quoi));
     colonnes_.clear();
     const std::size_t n = 600;
     if (!signal.empty())
@@ -166,7 +201,8 @@ void FormeOnde::montrer(const std::vector<float>& signal) {
 void FormeOnde::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const double milieu = height() / 2.0, echelle = height() / 2.0 - 2;
+    const int haut_onde = height() - hauteur_parties - hauteur_axe;
+    const double milieu = haut_onde / 2.0, echelle = haut_onde / 2.0 - 2;
     p.setPen(QColor(200, 200, 200));
     p.drawLine(0, int(milieu), width(), int(milieu));
     p.setPen(QColor(0, 70, 160));
@@ -174,6 +210,37 @@ void FormeOnde::paintEvent(QPaintEvent*) {
     for (int x = 0; x < width() && n > 0; ++x) {
         const auto& [min, max] = colonnes_[static_cast<std::size_t>(x * n / width())];
         p.drawLine(x, int(milieu - max * echelle), x, int(milieu - min * echelle));
+    }
+    if (duree_s_ <= 0) return;
+    auto x_de = [&](double t) { return int(std::lround(t / duree_s_ * (width() - 1))); };
+    // The parts, each named where it has room.
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    for (std::size_t k = 0; k < parties_.size(); ++k) {
+        const QRect r(x_de(parties_[k].debut_s), haut_onde + 1,
+                      std::max(2, x_de(parties_[k].fin_s) - x_de(parties_[k].debut_s)), hauteur_parties - 2);
+        p.fillRect(r, couleurs_[k]);
+        p.setPen(Qt::black);
+        if (p.fontMetrics().horizontalAdvance(parties_[k].nom) + 4 <= r.width())
+            p.drawText(r, Qt::AlignCenter, parties_[k].nom);
+    }
+    // The time axis, at a round step, with the window's decimal comma.
+    const int y = haut_onde + hauteur_parties;
+    p.setPen(QColor(80, 80, 80));
+    p.drawLine(0, y, width(), y);
+    double pas = std::pow(10, std::floor(std::log10(duree_s_ * 80 / std::max(1, width()))));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * pas >= duree_s_ * 80 / std::max(1, width())) {
+            pas *= m;
+            break;
+        }
+    const int decimales = std::max(0, int(-std::floor(std::log10(pas) + 1e-9)));
+    for (double t = 0; t <= duree_s_ + pas * 1e-6; t += pas) {
+        const int x = x_de(t);
+        p.drawLine(x, y, x, y + 3);
+        const QString texte = QLocale().toString(t, 'f', decimales) + " s";
+        p.drawText(QRect(std::clamp(x - 30, 0, width() - 60), y + 2, 60, hauteur_axe - 2), Qt::AlignCenter, texte);
     }
 }
 
@@ -794,11 +861,12 @@ void FenetreNormes::actualiser() {
         if (cmd.aide) throw normes::ErreurChamp{"--help", t::sans_objet_ici};
         const bool tdd = cmd.champs.norme == normes::NormeEmission::tdd;
         const normes::Contenu contenu = tdd ? normes::Contenu{} : normes::construire_contenu(cmd.champs);
-        const std::vector<float> signal = normes::synthetiser_normes(cmd);
+        std::vector<normes::Partie> parties;
+        const std::vector<float> signal = normes::synthetiser_normes(cmd, &parties);
         auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);
         octets_->setPlainText(tdd ? q(t::texte) + q(cmd.champs.texte.value_or(""))
                                   : texte_octets(contenu, cmd.champs.norme));
-        onde_->montrer(signal);
+        onde_->montrer(signal, parties, cmd.signal.frequence_ech);
         duree_s_ = double(signal.size()) / cmd.signal.frequence_ech;
         char texte[64];
         std::snprintf(texte, sizeof texte, "%.3f s, %zu", duree_s_, signal.size());

@@ -13,6 +13,7 @@
 #include "generator/options_normes.h"
 #include "platform/dialogue_fichier.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -43,18 +44,28 @@ namespace tavolin {
 inline constexpr const char* organisation_reglages = "clip-outils";
 inline constexpr const char* application_reglages = "tavolin-normes";
 
-// The signal's outline: the lowest and highest sample of each column.
+// The signal's outline (the lowest and highest sample of each column) on a time axis, with the parts of the
+// line's sequence (rings, alert, acknowledgement wait, data) named under it.
 class FormeOnde : public QWidget {
     Q_OBJECT
 public:
     explicit FormeOnde(QWidget* parent = nullptr);
-    void montrer(const std::vector<float>& signal);
+    void montrer(const std::vector<float>& signal, const std::vector<normes::Partie>& parties = {}, int freq_ech = 0);
+    // The parts drawn, each with its label and span in seconds, for the tests.
+    struct PartieMontree {
+        QString nom;
+        double debut_s, fin_s;
+    };
+    const std::vector<PartieMontree>& parties() const { return parties_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     std::vector<std::pair<float, float>> colonnes_;
+    std::vector<PartieMontree> parties_;
+    std::vector<QColor> couleurs_;
+    double duree_s_ = 0;
 };
 
 class FenetreNormes : public QMainWindow {

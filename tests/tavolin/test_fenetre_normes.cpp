@@ -706,6 +706,25 @@ TEST_F(Normes, SequenceEtAlerteLue) {
     const QString lus = controle<QPlainTextEdit>("champs_lus")->toPlainText();
     EXPECT_TRUE(lus.startsWith("signal d'alerte à 0,")) << lus.toStdString();
     EXPECT_TRUE(lus.contains("Bell 202")) << lus.toStdString();
+    // The signal drawn on a time axis with the sequence's parts named, in their order.
+    auto* onde = f_->findChild<tavolin::FormeOnde*>("onde");
+    ASSERT_NE(onde, nullptr);
+    auto noms = [&] {
+        QStringList n;
+        for (const auto& p : onde->parties()) n << p.nom;
+        return n;
+    };
+    EXPECT_EQ(noms(), (QStringList{"alerte", "attente de l'acquittement", "données"}));
+    EXPECT_NEAR(onde->parties().at(0).fin_s - onde->parties().at(0).debut_s, 0.08, 0.001);
+    regler("--sonneries-apres", "1");
+    f_->actualiser();
+    EXPECT_EQ(noms(), (QStringList{"alerte", "attente de l'acquittement", "données", "sonnerie"}));
+    regler("--sequence", "");
+    f_->actualiser();
+    EXPECT_EQ(noms(), (QStringList{"données", "sonnerie"}));
+    regler("--sonneries-apres", "0");
+    regler("--sequence", "type2");
+    f_->actualiser();
     auto* pages = f_->findChild<QTabWidget*>();
     ASSERT_NE(pages, nullptr);
     QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
