@@ -89,6 +89,7 @@ FenetreRecepteur::FenetreRecepteur(QWidget* parent) : QMainWindow(parent) {
     dialogue_ouvrir_.filtre = filtres_ouverture();
     dialogue_exporter_.nom_objet = QStringLiteral("dialogue_exporter");
     dialogue_exporter_.mode = QFileDialog::AcceptSave;
+    dialogue_ouvrir_.liste_francaise = dialogue_exporter_.liste_francaise = true;
     construire_vues();
     construire_menus();
     mettre_a_jour_actions();
@@ -575,6 +576,11 @@ bool FenetreRecepteur::exporter(const QString& chemin) {
 void FenetreRecepteur::exporter_dialogue(bool csv) {
     dialogue_exporter_.filtre = u(csv ? t::filtre_csv : t::filtre_jsonl);
     dialogue_exporter_.suffixe = csv ? QStringLiteral("csv") : QStringLiteral("jsonl");
+    // The recording's own name, beside it, with the format's extension.
+    const QFileInfo lu(chemin_);
+    dialogue_exporter_.propose =
+        chemin_.isEmpty() ? QStringLiteral("ecoute.") + dialogue_exporter_.suffixe
+                          : lu.absolutePath() + "/" + lu.completeBaseName() + "." + dialogue_exporter_.suffixe;
     if (auto chemin = dialogue_exporter_.executer(this)) exporter(*chemin);
 }
 
@@ -665,6 +671,7 @@ bool FenetreRecepteur::enregistrer_ecoute(const QString& chemin) {
 void FenetreRecepteur::enregistrer_ecoute_dialogue() {
     dialogue_exporter_.filtre = u(t::filtre_wav);
     dialogue_exporter_.suffixe = QStringLiteral("wav");
+    dialogue_exporter_.propose = QStringLiteral("ecoute.wav");
     if (auto chemin = dialogue_exporter_.executer(this)) enregistrer_ecoute(*chemin);
 }
 

@@ -28,9 +28,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -41,6 +43,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -989,3 +992,27 @@ TEST_P(SpectreEtendue, JusquAuxBordsEtSonEchelle) {
 
 INSTANTIATE_TEST_SUITE_P(Cas, SpectreEtendue, testing::ValuesIn(cas_etendues),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+// The export dialog offers the recording's own name beside it, its list in French.
+TEST_F(FenetreRecepteurTest, DialogueDExportEnFrancaisAvecUnNom) {
+    lire(trois_salves_wav());
+    fs::create_directories(dossier() / "sous_dossier");
+    QString propose, dossier_montre, type_dossier;
+    tests_qt::quand_modal(
+        [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            propose = d->findChild<QLineEdit*>("fileNameEdit")->text();
+            dossier_montre = d->directory().absolutePath();
+            auto* arbre = d->findChild<QTreeView*>();
+            attendre([&] { return arbre->model()->rowCount(arbre->rootIndex()) >= 2; });
+            for (int r = 0; r < arbre->model()->rowCount(arbre->rootIndex()); ++r)
+                if (arbre->model()->index(r, 0, arbre->rootIndex()).data().toString() == "sous_dossier")
+                    type_dossier = arbre->model()->index(r, 2, arbre->rootIndex()).data().toString();
+            d->reject();
+        });
+    fenetre_.exporter_dialogue(true);
+    EXPECT_EQ(propose, QStringLiteral("trois.csv"));
+    EXPECT_EQ(dossier_montre, QString::fromStdString(fs::absolute(dossier()).string()));
+    EXPECT_EQ(type_dossier, QStringLiteral("Dossier"));
+}
