@@ -47,6 +47,26 @@ std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t 
     return erreur;
 }
 
+std::optional<std::string> lire_fenetres(const std::string& chemin, const std::vector<std::int64_t>& premieres,
+                                         std::int64_t trames, int canal, std::vector<float>& sortie) {
+    sortie.assign(premieres.size() * static_cast<std::size_t>(std::max<std::int64_t>(trames, 0)), 0.0f);
+    recepteur::LecteurAudio l;
+    if (auto e = recepteur::ouvrir_chemin(l, chemin)) return e;
+    const int canaux = std::max(l.info.channels, 1);
+    canal = std::clamp(canal, 0, canaux - 1);
+    std::vector<float> bloc(static_cast<std::size_t>(trames) * static_cast<std::size_t>(canaux));
+    std::optional<std::string> erreur;
+    for (std::size_t k = 0; k < premieres.size(); ++k) {
+        if (sf_seek(l.fichier, std::max<std::int64_t>(premieres[k], 0), SEEK_SET) < 0) continue;  // past the end
+        const std::size_t n = recepteur::lire_trames(l, bloc.data(), static_cast<std::size_t>(trames), erreur);
+        if (erreur) return erreur;
+        for (std::size_t t = 0; t < n; ++t)
+            sortie[k * static_cast<std::size_t>(trames) + t] =
+                bloc[t * static_cast<std::size_t>(canaux) + static_cast<std::size_t>(canal)];
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> lire_extrait_brut(const std::string& chemin, int freq_ech, int canaux, std::int64_t premiere,
                                              std::int64_t trames, Extrait& sortie) {
     sortie = Extrait{};

@@ -26,6 +26,11 @@ struct Extrait {
 std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
                                         Extrait& sortie);
 
+// `trames` frames of channel `canal` from each first frame of `premieres`, end to end in `sortie` (zeros past
+// the end of the file), the file opened once: the windows under a wide span's spectrogram columns.
+std::optional<std::string> lire_fenetres(const std::string& chemin, const std::vector<std::int64_t>& premieres,
+                                         std::int64_t trames, int canal, std::vector<float>& sortie);
+
 // The same from a live listening's recording: 32-bit floats, interleaved, in the machine's order, no header.
 std::optional<std::string> lire_extrait_brut(const std::string& chemin, int freq_ech, int canaux, std::int64_t premiere,
                                              std::int64_t trames, Extrait& sortie);

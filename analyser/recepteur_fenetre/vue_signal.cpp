@@ -208,20 +208,29 @@ void VueSignal::relire() {
 
 Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
     if (chemin_.empty() && brut_.empty()) return {};
-    std::vector<float> fenetres;
-    fenetres.reserve(static_cast<std::size_t>(colonnes) * static_cast<std::size_t>(n));
     const double largeur = fin_s_ - debut_s_;
-    for (int c = 0; c < colonnes; ++c) {
-        const double t = debut_s_ + largeur * (c + 0.5) / colonnes;
-        Extrait x;
-        const auto premiere = std::max<std::int64_t>(0, static_cast<std::int64_t>(t * freq) - n / 2);
-        if (auto e = lire(premiere, n, x)) {
+    std::vector<std::int64_t> premieres;
+    for (int c = 0; c < colonnes; ++c)
+        premieres.push_back(std::max<std::int64_t>(
+            0, static_cast<std::int64_t>((debut_s_ + largeur * (c + 0.5) / colonnes) * freq) - n / 2));
+    std::vector<float> fenetres;
+    if (!chemin_.empty()) {
+        // The file opened once for all the columns.
+        if (auto e = lire_fenetres(chemin_, premieres, n, canal_, fenetres)) {
             erreur_ = QString::fromStdString(*e);
             return {};
         }
-        auto v = x.voie(std::min(canal_, std::max(x.canaux - 1, 0)));
-        v.resize(static_cast<std::size_t>(n), 0.0f);
-        fenetres.insert(fenetres.end(), v.begin(), v.end());
+    } else {
+        for (const auto premiere : premieres) {
+            Extrait x;
+            if (auto e = lire(premiere, n, x)) {
+                erreur_ = QString::fromStdString(*e);
+                return {};
+            }
+            auto v = x.voie(std::min(canal_, std::max(x.canaux - 1, 0)));
+            v.resize(static_cast<std::size_t>(n), 0.0f);
+            fenetres.insert(fenetres.end(), v.begin(), v.end());
+        }
     }
     return spectre_des_fenetres(fenetres, freq, n);
 }
