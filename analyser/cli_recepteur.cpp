@@ -2,15 +2,19 @@
 
 #include "textes_ostrevy.h"
 
+#include "appels/options_appels.h"
+#include "appels/textes_appels.h"
+
 #include "platform/capture.h"
 #include "platform/commande_externe.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/journal.h"
+#include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
-#include "receiver/lecteur_audio.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
 
@@ -42,6 +46,7 @@ struct CommandeRecepteur {
     std::string entree_son;  // empty: the default input
     std::optional<std::string> journal;
     std::vector<std::string> crochet;  // argv of the hook
+    appels::OptionsAppels appels;      // --carnet, --pays, --mqtt
     std::vector<std::string> fichiers;
 };
 
@@ -112,6 +117,7 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
         } else if (arg == "--crochet") {
             c.crochet = mots(prendre());
             if (c.crochet.empty()) throw ErreurUsage{t::crochet_vide};
+        } else if (appels::lire_option(arg, prendre, c.appels)) {
         } else if (!inconnue) {
             inconnue = argv[k];
         }
@@ -181,6 +187,7 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
         {"OSTREVY_MESSAGE", valeur_texte(a["libelle_message"])},
     };
     if (a.contains("chiffres")) env.emplace_back("OSTREVY_CHIFFRES", valeur_texte(a["chiffres"]));
+    if (a.contains("nom_carnet")) env.emplace_back("OSTREVY_NOM_CARNET", valeur_texte(a["nom_carnet"]));
     const std::pair<const char*, const char*> noms[] = {{tr::p_numero_appelant, "OSTREVY_NUMERO"},
                                                         {tr::p_nom_appelant, "OSTREVY_NOM"},
                                                         {tr::p_date_heure, "OSTREVY_DATE"},
@@ -197,6 +204,7 @@ struct Appels {
     std::unique_ptr<plateforme::Journal> journal;
     std::vector<std::string> crochet;
     std::vector<pid_t> enfants;
+    appels::SortiesAppels* publication = nullptr;
     bool erreur = false;
 
     void signaler(const std::string& quoi, const std::string& raison) {
@@ -226,10 +234,13 @@ struct Appels {
                 enfants.push_back(p);
             plateforme::recolter_programmes(enfants, false);
         }
+        if (publication) publication->publier(a);
     }
 
     void finir() {
         if (plateforme::recolter_programmes(enfants, true) > 0) erreur = true;
+        if (const auto n = publication ? publication->finir() : 0)
+            signaler("MQTT", std::to_string(n) + appels::textes::mqtt_non_publies);
     }
 };
 
@@ -327,10 +338,26 @@ int executer_recepteur(int argc, char** argv) {
     if (c.version)
         return plateforme::publier(std::string("ostrevy-cli ") + plateforme::version + "\n", textes_cli::prefixe) ? 0
                                                                                                                   : 1;
+    // Without SDL there is no sound input to list or to listen to.
+    if (std::string raison; (c.entrees || c.capture) && !plateforme::son_disponible(raison)) {
+        std::cerr << textes_cli::prefixe << raison << '\n';
+        return 1;
+    }
     if (c.entrees) return lister_entrees();
+
+    std::optional<appels::SortiesAppels> carnet_mqtt;
+    try {
+        carnet_mqtt.emplace(c.appels);
+    } catch (const appels::ErreurOptions& e) {
+        std::cerr << textes_cli::prefixe << e.texte << '\n' << (e.usage ? t::usage : "");
+        return e.usage ? 2 : 1;
+    }
+    if (carnet_mqtt->carnet())
+        c.options.nom_carnet = [&](const recepteur::Salve& s) { return carnet_mqtt->nom_carnet(s); };
 
     Appels appels;
     appels.crochet = c.crochet;
+    if (carnet_mqtt->publie()) appels.publication = &*carnet_mqtt;
     if (c.journal) {
         try {
             appels.journal = std::make_unique<plateforme::Journal>(*c.journal);
@@ -358,7 +385,7 @@ int executer_recepteur(int argc, char** argv) {
         };
         sorties.fin_entree = [&] { terminal->effacer(); };
     }
-    if (appels.journal || !appels.crochet.empty())
+    if (appels.journal || !appels.crochet.empty() || appels.publication)
         sorties.appel = [&](const nlohmann::ordered_json& a) { appels.appel(a); };
     sorties.continuer = [] { return signal_arret == 0; };
 

@@ -1,7 +1,7 @@
 #include "fenetre_recepteur.h"
 
 #include "modele_salves.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
 
@@ -523,9 +523,10 @@ void FenetreRecepteur::selection_changee() {
 
 void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
+    const auto ligne = static_cast<std::size_t>(choisie_);
     // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
-    detail_->setPlainText(u(detail_salve(s, choisie_ + 1, recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
+    detail_->setPlainText(u(detail_salve(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1,
+                                         recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
 }
 
 void FenetreRecepteur::montrer_detail() {
@@ -550,8 +551,9 @@ void FenetreRecepteur::montrer_detail() {
 
 void FenetreRecepteur::copier_ligne() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    QApplication::clipboard()->setText(u(ligne_tabulee(s, choisie_ + 1)));
+    const auto ligne = static_cast<std::size_t>(choisie_);
+    QApplication::clipboard()->setText(
+        u(ligne_tabulee(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1)));
     etat_->setText(u(t::copie));
 }
 
@@ -596,9 +598,9 @@ bool FenetreRecepteur::ecouter_salve() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
-    if (auto e = signal_->lire(premiere, trames, x)) {
+    if (const auto lu = signal_->lire(premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     return commencer_ecoute(x.voie(s.canal), freq, double(premiere) / freq);
@@ -615,9 +617,9 @@ bool FenetreRecepteur::ecouter_visible() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
-    if (auto e = signal_->lire(premiere, trames, x)) {
+    if (const auto lu = signal_->lire(premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     return commencer_ecoute(x.voie(signal_->canal()), freq, double(premiere) / freq);
@@ -658,10 +660,11 @@ void FenetreRecepteur::arreter_ecoute() {
 
 bool FenetreRecepteur::enregistrer_ecoute(const QString& chemin) {
     if (brut_direct_.empty()) return false;
-    if (auto e = ecrire_wav_du_brut(brut_direct_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1),
-                                    QFile::encodeName(chemin).toStdString())) {
+    if (const auto ecrit = ecrire_wav_du_brut(brut_direct_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1),
+                                              QFile::encodeName(chemin).toStdString());
+        !ecrit) {
         signaler_erreur(std::string(t::impossible_ecrire) + QFile::encodeName(chemin).toStdString() + t::guillemet_fin +
-                        *e);
+                        ecrit.raison());
         return false;
     }
     etat_->setText(u(t::ecoute_enregistree) + chemin);

@@ -4,9 +4,9 @@
 
 #include "faits/tdd.h"
 #include "faits/tons_fsk.h"
-#include "receiver/message_recu.h"
-#include "receiver/sortie_recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/dtmf.h"
 
 #include <sndfile.h>
@@ -23,6 +23,7 @@ namespace {
 namespace t = textes;
 namespace tr = recepteur::textes;
 using recepteur::Modulation;
+using recepteur::Nature;
 using recepteur::Salve;
 
 std::string fixe(double v, int decimales) {
@@ -31,12 +32,12 @@ std::string fixe(double v, int decimales) {
     return b;
 }
 
-// The values of the fields that the message layer names so, joined.
-std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<const char*> libelles) {
+// The values of the fields of these natures, joined.
+std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<Nature> natures) {
     std::string v;
     for (const auto& c : m.champs)
-        for (const char* l : libelles)
-            if (c.libelle == l) {
+        for (Nature n : natures)
+            if (c.nature == n) {
                 if (!v.empty()) v += " ; ";
                 v += c.valeur;
             }
@@ -76,15 +77,15 @@ std::string temps_lisible(double secondes) {
     return b;
 }
 
-std::string texte_cellule(const Salve& s, int rang, int colonne) {
+std::string texte_cellule(const Salve& s, const recepteur::MessageRecu& m, int rang, int colonne) {
     switch (colonne) {
     case c_rang: return std::to_string(rang);
     case c_temps: return temps_lisible(s.debut_s);
     case c_canal: return std::to_string(s.canal + 1);
     case c_norme: return recepteur::nom_norme(s);
-    case c_numero: return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
-    case c_nom: return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
-    case c_date: return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
+    case c_numero: return valeur_de(m, {Nature::numero_appelant, Nature::absence_numero});
+    case c_nom: return valeur_de(m, {Nature::nom_appelant, Nature::absence_nom});
+    case c_date: return valeur_de(m, {Nature::date_heure});
     case c_niveau: return fixe(s.niveau_dbfs, 1);
     case c_rsb: return fixe(s.rsb_db, 1);
     case c_controle: return verdict(s);
@@ -105,7 +106,7 @@ std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     return std::nullopt;
 }
 
-std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* alerte) {
+std::string detail_salve(const Salve& s, const recepteur::MessageRecu& m, int rang, const recepteur::Alerte* alerte) {
     std::string d;
     auto ligne = [&](const char* etiquette, const std::string& v) { d += std::string(etiquette) + v + "\n"; };
     d += t::d_salve + std::to_string(rang) + "\n";
@@ -116,7 +117,6 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
     ligne(t::d_niveau, fixe(s.niveau_dbfs, 1) + tr::dbfs);
     ligne(t::d_rsb, fixe(s.rsb_db, 1) + tr::db);
     if (alerte) ligne(t::d_alerte, temps_lisible(alerte->debut_s) + ", " + recepteur::mesures_alerte(*alerte));
-    const auto m = recepteur::interpreter(s);
     if (s.norme == Modulation::dtmf) {
         std::string debut_fin = std::string(tr::debut_fin_dtmf) +
                                 (s.chiffre_debut ? std::string(1, s.chiffre_debut) : std::string(tr::absent)) +
@@ -150,11 +150,11 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
     return d;
 }
 
-std::string ligne_tabulee(const Salve& s, int rang) {
+std::string ligne_tabulee(const Salve& s, const recepteur::MessageRecu& m, int rang) {
     std::string l;
     for (int c = 0; c < nombre_colonnes; ++c) {
         if (c) l += '\t';
-        l += texte_cellule(s, rang, c);
+        l += texte_cellule(s, m, rang, c);
     }
     return l;
 }
@@ -167,11 +167,12 @@ std::string en_csv(const std::vector<Salve>& salves) {
     }
     csv += "\n";
     for (std::size_t k = 0; k < salves.size(); ++k) {
+        const auto m = recepteur::interpreter(salves[k]);
         for (int c = 0; c < nombre_colonnes; ++c) {
             if (c) csv += ',';
             // Seconds, for the programs that read it.
             csv += c == c_temps ? fixe(salves[k].debut_s, 3)
-                                : champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+                                : champ_csv(texte_cellule(salves[k], m, static_cast<int>(k + 1), c));
         }
         csv += "\n";
     }

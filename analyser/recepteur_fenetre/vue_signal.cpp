@@ -64,13 +64,13 @@ void VueSignal::fixer_enregistrement(const std::string& brut) {
     relecture_->start();
 }
 
-std::optional<std::string> VueSignal::lire(std::int64_t premiere, std::int64_t trames, Extrait& x) {
+plateforme::Resultat<> VueSignal::lire(std::int64_t premiere, std::int64_t trames, Extrait& x) {
     if (!chemin_.empty()) return lire_extrait(chemin_, premiere, trames, x);
     if (!brut_.empty() && enveloppe_)
         return lire_extrait_brut(brut_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1), premiere, trames,
                                  x);
     copier_recents(premiere, trames, x);
-    return std::nullopt;
+    return plateforme::reussite();
 }
 
 double VueSignal::duree_totale_s() const {
@@ -184,7 +184,7 @@ void VueSignal::relire() {
         // Half a window more on either side, so that the columns reach the span's edges.
         const auto premiere = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(debut_s_ * freq)) - n / 2);
         const auto trames = static_cast<std::int64_t>(std::ceil(fin_s_ * freq)) + n / 2 + 1 - premiere;
-        if (auto e = lire(premiere, trames, extrait_)) erreur_ = QString::fromStdString(*e);
+        if (const auto lu = lire(premiere, trames, extrait_); !lu) erreur_ = QString::fromStdString(lu.raison());
         voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
         s = calculer_spectrogramme(voie_, freq, n, static_cast<std::size_t>(std::max(z.width(), 1)));
         // Column c covers frames c × pas .. c × pas + taille_fft of the span read.
@@ -216,15 +216,15 @@ Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
     std::vector<float> fenetres;
     if (!chemin_.empty()) {
         // The file opened once for all the columns.
-        if (auto e = lire_fenetres(chemin_, premieres, n, canal_, fenetres)) {
-            erreur_ = QString::fromStdString(*e);
+        if (const auto lu = lire_fenetres(chemin_, premieres, n, canal_, fenetres); !lu) {
+            erreur_ = QString::fromStdString(lu.raison());
             return {};
         }
     } else {
         for (const auto premiere : premieres) {
             Extrait x;
-            if (auto e = lire(premiere, n, x)) {
-                erreur_ = QString::fromStdString(*e);
+            if (const auto lu = lire(premiere, n, x); !lu) {
+                erreur_ = QString::fromStdString(lu.raison());
                 return {};
             }
             auto v = x.voie(std::min(canal_, std::max(x.canaux - 1, 0)));

@@ -36,7 +36,7 @@ public:
     // Live input: the recording of the whole listening (extrait.h's raw floats), read like a file.
     void fixer_enregistrement(const std::string& brut);
     // Frames of the recording shown, from its file, the live recording or the last seconds heard.
-    std::optional<std::string> lire(std::int64_t premiere, std::int64_t trames, Extrait& x);
+    plateforme::Resultat<> lire(std::int64_t premiere, std::int64_t trames, Extrait& x);
     void montrer_etendue(double debut_s, double fin_s);
     void fixer_canal(int canal);
     void marquer(std::pair<double, double> tons, double salve_debut_s, double salve_fin_s);

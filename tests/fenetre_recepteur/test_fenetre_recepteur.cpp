@@ -17,9 +17,9 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
-#include "receiver/message_recu.h"
-#include "receiver/sortie_recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/alerte.h"
 #include "standards/signal_normes.h"
 

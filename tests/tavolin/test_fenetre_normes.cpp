@@ -13,8 +13,8 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -751,11 +751,15 @@ TEST_F(Normes, OctetsNttEtiquetes) {
     EXPECT_TRUE(octets.section('\n', -2, -2).endsWith("90 03")) << octets.toStdString();
 }
 
-// Every field says what it does and which option of tavolin-cli it is.
+// Every field of the signal's pages says what it does and which option of tavolin-cli it is (the test-plan
+// tab's fields are a plan's, not options).
 TEST_F(Normes, AideSurChaqueChamp) {
+    const auto* plan = f_->findChild<QWidget*>("onglet_plan");
+    ASSERT_TRUE(plan);
     for (const char* norme : {"etsi", "dtmf", "tdd", "ntt"}) {
         f_->appliquer({"--norme", norme});
         for (auto* w : f_->findChildren<QWidget*>()) {
+            if (plan->isAncestorOf(w)) continue;
             const bool champ = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                                qobject_cast<QCheckBox*>(w) || qobject_cast<QDateTimeEdit*>(w);
             if (!champ || !montre(w) || !w->isEnabled() || qobject_cast<QLineEdit*>(w->parentWidget()) ||
