@@ -3,6 +3,7 @@
 #include "onglet_plan.h"
 #include "textes_tavolin.h"
 
+#include "faits/descripteurs.h"
 #include "generator/plan/textes_plan.h"
 
 #include "platform/boite_erreur.h"
@@ -573,48 +574,50 @@ void FenetreNormes::changer() {
 }
 
 // Only the fields that the chosen standard has are shown (and given to the
-// command): each row's standards in one table, kept here until the standards'
-// own descriptors say it.
+// command), as its descriptor says in that message form; some of them only
+// with the message chosen.
 void FenetreNormes::activer_selon_norme() {
     const QString n = norme_->currentData().toString();
-    const bool dtmf = n == "dtmf", telcordia = n == "bellcore" || n == "aclip", tdd = n == "tdd", ntt = n == "ntt";
-    const bool etsi = n == "etsi" || n == "bt";
+    const auto norme = faits::norme_nommee(n.toStdString()).value_or(normes::NormeEmission::etsi);
+    const bool dtmf = n == "dtmf", tdd = n == "tdd", ntt = n == "ntt";
     const QString message = message_->currentData().toString();
     const bool attente = message == "attente";
-    const bool sdmf = telcordia && trame_->currentData().toString() == "sdmf";
+    const bool sdmf = normes::messages_telcordia(norme) && trame_->currentData().toString() == "sdmf";
+    const auto forme = sdmf ? normes::FormeMessage::sdmf : normes::FormeMessage::mdmf;
+    auto a = [&](const char* option) { return normes::option_de_la_norme(option, norme, forme); };
     const bool clip = !dtmf && !tdd;  // a message of bytes
-    const bool date = clip && !ntt && !(sdmf && attente);
-    const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
+    const bool date = a("--date") && !(sdmf && attente);
+    const bool variante = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
     // Type II on an FSK standard of ETSI or Telcordia, BT's own on V.23.
     const bool sequence_possible = n == "etsi" || n == "bellcore" || n == "bt";
     const QString sequence = static_cast<QComboBox*>(controle_de("--sequence"))->currentData().toString();
     const bool type2 = sequence == "type2", alerte = sequence_possible && !sequence.isEmpty();
     const std::pair<QWidget*, bool> lignes[] = {
-        {controle_de("--texte"), tdd},
-        {controle_de("--debit-tdd"), tdd},
+        {controle_de("--texte"), a("--texte")},
+        {controle_de("--debit-tdd"), a("--debit-tdd")},
         {message_, clip},
         {type_brut_, clip && message.isEmpty()},
-        {trame_, telcordia},
+        {trame_, a("--trame")},
         {avec_date_, date},
-        {controle_de("--numero"), !tdd},
-        {controle_de("--absence-numero"), !tdd},
-        {controle_de("--numero-appele"), ntt || (n == "aclip" && !sdmf)},
-        {controle_de("--nom"), clip && !ntt && !sdmf},
-        {controle_de("--absence-nom"), clip && !ntt && !sdmf},
-        {controle_de("--type-appel"), etsi && !attente},
-        {indicateur_, clip && !ntt && attente},
-        {controle_de("--nb-messages"), etsi && attente},
-        {controle_de("--param"), clip},
-        {controle_de("--variante"), dtmf},
-        {controle_de("--debut"), dtmf && !forme},
-        {controle_de("--fin"), dtmf && !forme},
-        {controle_de("--renvoi"), dtmf},
+        {controle_de("--numero"), a("--numero")},
+        {controle_de("--absence-numero"), a("--absence-numero")},
+        {controle_de("--numero-appele"), a("--numero-appele")},
+        {controle_de("--nom"), a("--nom")},
+        {controle_de("--absence-nom"), a("--absence-nom")},
+        {controle_de("--type-appel"), a("--type-appel") && !attente},
+        {indicateur_, a("--indicateur") && attente},
+        {controle_de("--nb-messages"), a("--nb-messages") && attente},
+        {controle_de("--param"), a("--param")},
+        {controle_de("--variante"), a("--variante")},
+        {controle_de("--debut"), a("--debut") && !variante},
+        {controle_de("--fin"), a("--fin") && !variante},
+        {controle_de("--renvoi"), a("--renvoi")},
         {defauts_, clip},
-        {controle_de("--prise"), !dtmf},
-        {controle_de("--marque"), !dtmf},
-        {controle_de("--ecart-debit"), !dtmf},
-        {controle_de("--duree-tonalite"), dtmf},
-        {controle_de("--duree-pause"), dtmf},
+        {controle_de("--prise"), a("--prise")},
+        {controle_de("--marque"), a("--marque")},
+        {controle_de("--ecart-debit"), a("--ecart-debit")},
+        {controle_de("--duree-tonalite"), a("--duree-tonalite")},
+        {controle_de("--duree-pause"), a("--duree-pause")},
         {controle_de("--sequence"), sequence_possible},
         {controle_de("--acquittement"), sequence_possible && type2},
         {controle_de("--duree-alerte"), alerte},
@@ -625,7 +628,8 @@ void FenetreNormes::activer_selon_norme() {
     };
     for (const auto& [champ, montre] : lignes) montrer_ligne(champ, montre);
     date_->setEnabled(date && avec_date_->isChecked());
-    for (QWidget* w : {controle_de("--longueur"), static_cast<QWidget*>(somme_fausse_)}) w->setEnabled(clip);
+    controle_de("--longueur")->setEnabled(a("--longueur"));
+    somme_fausse_->setEnabled(a("--somme-fausse"));
 }
 
 // The form's row that holds `champ` (alone or in the row's layout), its label included.
