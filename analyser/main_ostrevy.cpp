@@ -5,6 +5,7 @@
 // receiver window instead, one for each file named (or one empty).
 #include "fenetre_ostrevy.h"
 #include "recepteur_fenetre/fenetre_recepteur.h"
+#include "recepteur_fenetre/onglets_recepteur.h"
 #include "recepteur_fenetre/textes_fenetre_recepteur.h"
 #include "textes_ostrevy.h"
 #include "veille/textes_veille.h"
@@ -32,7 +33,7 @@ int erreur_usage(const char* texte, const char* arg) {
     return 2;
 }
 
-// ostrevy --recepteur [--] [FICHIER...]: the receiver windows, each closed on its own.
+// ostrevy --recepteur [--] [FICHIER...]: the receiver window; several files in one window, a tab each.
 int lancer_recepteur(QApplication& app, int argc, char** argv) {
     QStringList fichiers;
     bool options = true;
@@ -48,14 +49,18 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
         }
     }
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(fenetre_recepteur::textes::nom_application));
+    plateforme::nommer_programme(fenetre_recepteur::textes::nom_application);
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
-    if (fichiers.isEmpty()) fichiers << QString();
-    for (const QString& f : fichiers) {
-        auto* fenetre = new fenetre_recepteur::FenetreRecepteur;
-        fenetre->setAttribute(Qt::WA_DeleteOnClose);
-        fenetre->show();
-        if (!f.isEmpty()) QTimer::singleShot(0, fenetre, [fenetre, f] { fenetre->ouvrir(f); });
+    if (fichiers.size() > 1) {
+        fenetre_recepteur::OngletsRecepteur onglets(fichiers);
+        onglets.show();
+        return app.exec();
+    }
+    fenetre_recepteur::FenetreRecepteur fenetre;
+    fenetre.show();
+    if (!fichiers.isEmpty()) {
+        const QString f = fichiers.first();
+        QTimer::singleShot(0, &fenetre, [&fenetre, f] { fenetre.ouvrir(f); });
     }
     return app.exec();
 }
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
     }
 
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QStringLiteral("ostrevy"));
+    plateforme::nommer_programme("ostrevy");
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy));
     ostrevy::TForm1 Form1;
     Form1.show();

@@ -534,9 +534,15 @@ CommandeNormes lire_options_normes(std::span<const std::string> arguments) {
     return l.cmd;
 }
 
-std::vector<float> synthetiser_normes(const CommandeNormes& cmd) {
-    return sequence_demandee(cmd.sequence) ? synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence)
-                                           : synthetiser(cmd.champs, cmd.signal);
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd, std::vector<Partie>* parties) {
+    if (sequence_demandee(cmd.sequence)) return synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence, parties);
+    auto s = synthetiser(cmd.champs, cmd.signal);
+    if (parties) {
+        const std::size_t avant = echantillons_ms(cmd.signal.silence_avant_ms, cmd.signal.frequence_ech);
+        const std::size_t apres = echantillons_ms(cmd.signal.silence_apres_ms, cmd.signal.frequence_ech);
+        if (s.size() > avant + apres) parties->push_back({PartieLigne::donnees, avant, s.size() - apres});
+    }
+    return s;
 }
 
 std::string aide_normes() {

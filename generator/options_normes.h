@@ -73,7 +73,8 @@ CommandeNormes lire_options_normes(std::span<const std::string> arguments);
 
 // The signal that the command asks for: the message burst, within its line
 // sequence when it asks for one.
-std::vector<float> synthetiser_normes(const CommandeNormes& cmd);
+// Its parts in `parties` when given (the data alone without a sequence).
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd, std::vector<Partie>* parties = nullptr);
 
 // The usage lines and the help of --help.
 std::string aide_normes();

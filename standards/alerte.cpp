@@ -62,21 +62,28 @@ void sonneries_avant(Ligne& l) {
     }
 }
 
-void alerte_et_acquittement(Ligne& l) {
+// `parties`: the alert's samples and those from its end to the data, when given.
+void alerte_et_acquittement(Ligne& l, std::vector<Partie>* parties) {
     const faits::DescripteurEnchainement* e = l.enchainement ? &faits::descripteur(*l.enchainement) : nullptr;
     if (l.q.inversion || (e && e->inversion)) l.inversion = l.s.size();
     if (!e || !e->alerte) return;
     const int fe = l.p.frequence_ech;
     ajouter_silence(l.chrono.silence, fe, l.s);
     const double niveau = l.q.niveau_alerte_dbfs.value_or(l.p.niveau_dbfs);
+    const std::size_t debut_alerte = l.s.size();
     ajouter_alerte(fe, l.q.duree_alerte_ms.value_or(l.chrono.alerte), std::pow(10.0, niveau / 20),
                    l.q.torsion_alerte_db, 1 + l.q.ecart_alerte_pct / 100, l.s);
+    const std::size_t fin_alerte = l.s.size();
     if (e->acquittement && l.q.acquittement) {
         ajouter_silence(l.chrono.avant_acquittement, fe, l.s);
         GenerateurDtmf g{static_cast<double>(fe), l.chrono.acquittement, 0, std::pow(10.0, l.p.niveau_dbfs / 20), 1};
         generer_dtmf(g, std::string(1, *l.q.acquittement), l.s);
     }
     ajouter_silence(l.chrono.avant_donnees, fe, l.s);
+    if (parties) {
+        parties->push_back({PartieLigne::alerte, debut_alerte, fin_alerte});
+        if (l.s.size() > fin_alerte) parties->push_back({PartieLigne::attente_acquittement, fin_alerte, l.s.size()});
+    }
 }
 
 void sonneries_apres(Ligne& l) {
@@ -181,7 +188,8 @@ void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double t
     }
 }
 
-std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q) {
+std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q,
+                                     std::vector<Partie>* parties) {
     verifier_signal(p);
     verifier_sequence(q, c.norme);
     // The data start with the sequence's preamble unless one is given.
@@ -201,11 +209,18 @@ std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSig
     if (total > duree_max_s * p.frequence_ech) refuser("--sonneries-avant", t::signal_trop_long);
     l.s.reserve(static_cast<std::size_t>(total));
 
+    // Each stage's samples, as they are appended.
+    auto partie = [&](PartieLigne quoi, auto&& etape) {
+        const std::size_t debut = l.s.size();
+        etape();
+        if (parties && l.s.size() > debut) parties->push_back({quoi, debut, l.s.size()});
+    };
     ajouter_silence(p.silence_avant_ms, p.frequence_ech, l.s);
-    sonneries_avant(l);
-    alerte_et_acquittement(l);
-    const double puissance = ajouter_messages(c, donnees, l.s);
-    sonneries_apres(l);
+    partie(PartieLigne::sonneries, [&] { sonneries_avant(l); });
+    alerte_et_acquittement(l, parties);
+    double puissance = 0;
+    partie(PartieLigne::donnees, [&] { puissance = ajouter_messages(c, donnees, l.s); });
+    partie(PartieLigne::sonneries, [&] { sonneries_apres(l); });
     ajouter_silence(p.silence_apres_ms, p.frequence_ech, l.s);
     if (l.inversion) ajouter_inversion(p.frequence_ech, 0.5, std::span(l.s).subspan(*l.inversion));
 

@@ -69,8 +69,17 @@ void verifier_sequence(const ParametresSequence& q, NormeEmission n);
 void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double torsion_db, double facteur_freq,
                     std::vector<float>& sortie);
 
+// A part of the line's signal, for a drawing of it: samples [debut, fin).
+enum class PartieLigne { sonneries, alerte, attente_acquittement, donnees };
+struct Partie {
+    PartieLigne quoi;
+    std::size_t debut, fin;
+};
+
 // The whole line: rings before, reversal, the sequence's alert and digit, the data bursts of `c` and `p`,
-// rings after, the silences of `p`, then the impairments over all of it. Samples in [-1, 1].
-std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q);
+// rings after, the silences of `p`, then the impairments over all of it. Samples in [-1, 1]. Its parts in
+// `parties` when given.
+std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q,
+                                     std::vector<Partie>* parties = nullptr);
 
 }  // namespace normes

@@ -54,7 +54,7 @@ QVariant ModeleSalves::data(const QModelIndex& index, int role) const {
 QVariant ModeleSalves::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= nombre_colonnes)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(textes::colonnes[section]);
+    return QString::fromUtf8(section == c_temps ? textes::colonne_temps : textes::colonnes[section]);
 }
 
 void ModeleSalves::vider() {

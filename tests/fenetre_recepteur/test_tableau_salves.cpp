@@ -87,10 +87,18 @@ TEST_P(ColonnesTableau, ParNature) {
     EXPECT_EQ(texte_cellule(c.salve, m, 1, c_numero), c.numero);
     EXPECT_EQ(texte_cellule(c.salve, m, 1, c_nom), c.nom_appelant);
     EXPECT_EQ(texte_cellule(c.salve, m, 1, c_date), c.date);
-    // The CSV reads each burst's message itself: the same cells (none here holds a comma or a quote).
-    std::string rangee = ligne_tabulee(c.salve, m, 1);
-    for (auto& x : rangee)
-        if (x == '\t') x = ',';
+    // The clipboard's row and the CSV read each burst's message themselves: the same cells (none here holds a
+    // comma or a quote), but for the CSV's start, which it keeps in seconds.
+    std::string tabulee, rangee;
+    for (int col = 0; col < nombre_colonnes; ++col) {
+        if (col) {
+            tabulee += '\t';
+            rangee += ',';
+        }
+        tabulee += texte_cellule(c.salve, m, 1, col);
+        rangee += col == c_temps ? std::string("0.000") : texte_cellule(c.salve, m, 1, col);
+    }
+    EXPECT_EQ(ligne_tabulee(c.salve, m, 1), tabulee);
     const std::string csv = en_csv({c.salve});
     EXPECT_EQ(csv.substr(csv.find('\n') + 1), rangee + "\n");
 }

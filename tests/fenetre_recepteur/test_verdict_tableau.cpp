@@ -117,7 +117,10 @@ TEST_P(VerdictTableau, CommeLaLigneDeCommande) {
 
     const std::string csv = en_csv({c.salve});
     const std::string rangee = csv.substr(csv.find('\n') + 1);
-    EXPECT_NE(rangee.find("," + c.cellule + "\n"), std::string::npos) << rangee;
+    // The check's cell, followed by the next column's (TDD's text) or the row's end.
+    EXPECT_TRUE(rangee.find("," + c.cellule + ",") != std::string::npos ||
+                rangee.find("," + c.cellule + "\n") != std::string::npos)
+        << rangee;
 
     ModeleSalves modele;
     modele.ajouter(c.salve);

@@ -85,6 +85,18 @@ grep -qx 'Exec=tavolin --normes' "$racine/usr/share/applications/tavolin-normes.
 grep -qx 'Exec=ostrevy %f' "$racine/usr/share/applications/ostrevy.desktop" || echec "Exec d'Ostrevy"
 grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$racine/usr/share/applications/ostrevy.desktop" ||
   echec "MimeType d'Ostrevy"
+# A dock tells the four windows apart by the WM_CLASS each entry names.
+for programme in tavolin tavolin-normes ostrevy ostrevy-recepteur; do
+  grep -qx "StartupWMClass=$programme" "$racine/usr/share/applications/$programme.desktop" ||
+    echec "StartupWMClass de $programme"
+done
+# The bench's menu description and its manual page name every standard it makes.
+banc=$racine/usr/share/applications/tavolin-normes.desktop
+page_tavolin=$(gzip -dc "$racine/usr/share/man/man1/tavolin.1.gz" | MANWIDTH=200 man -l - 2>/dev/null)
+for norme in ETSI Bellcore BT ACLIP NTT DTMF TDD; do
+  grep -q "^Comment=.*\b$norme\b" "$banc" || echec "le banc d'essai ne nomme pas $norme"
+  grep -A3 -- '--normes' <<<"$page_tavolin" | grep -qw "$norme" || echec "tavolin.1 : --normes ne nomme pas $norme"
+done
 # The receiver window: every file named, the audio types libsndfile reads.
 recepteur=$racine/usr/share/applications/ostrevy-recepteur.desktop
 grep -qx 'Exec=ostrevy --recepteur %F' "$recepteur" || echec "Exec du récepteur"
