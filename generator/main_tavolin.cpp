@@ -5,6 +5,7 @@
 #include "textes_tavolin.h"
 
 #include "platform/application.h"
+#include "platform/fichiers.h"
 #include "resources/ressources.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     // A file-size limit fails the write ("Disque plein") instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);

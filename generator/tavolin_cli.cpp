@@ -100,6 +100,7 @@ bool publier(std::string_view texte) { return plateforme::publier(texte, t::pref
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     if (normes::mode_normes(argc, argv)) return normes::executer_cli_normes(argc, argv);
     Commande cmd;
     try {
