@@ -378,6 +378,11 @@ void ProgressionTerminal::effacer() {
 }
 
 int executer_recepteur(int argc, char** argv) {
+    // Some of libsndfile's readers (MIDI SDS, ALAC) print their debugging with printf: the C library's
+    // standard output, which nothing else uses here (the results go by write() to descriptor 1), goes nowhere.
+    if (std::FILE* nulle = std::fopen("/dev/null", "w")) stdout = nulle;
+    // A file-size limit fails the log's write ("Disque plein") instead of ending the receiver.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandeRecepteur c;
     try {
         c = lire_arguments(argc, argv);

@@ -302,6 +302,27 @@ TEST(Capture, SortieBloqueeJournalEtCrochetServis) {
     EXPECT_NE(cli.erreurs().find(tx::textes_abandonnes), std::string::npos) << cli.erreurs();
 }
 
+// ---- hostile inputs ------------------------------------------------------------------------------------------
+
+// Every input kept from fuzzing, through the command line: standard output holds nothing but the program's
+// own JSON, whatever libsndfile does with the C library's (its MIDI SDS reader prints there).
+TEST(EntreesHostiles, SortieJsonToujoursLisible) {
+    int fichiers = 0;
+    for (const auto& e : fs::directory_iterator(DOSSIER_REGRESSIONS_RECEPTEUR)) {
+        if (e.path().extension() != ".bin") continue;
+        ++fichiers;
+        for (const char* forme : {"--json", "--jsonl"}) {
+            auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", forme, e.path().string()});
+            for (const auto& l : lignes(s.sortie))
+                EXPECT_TRUE(nlohmann::json::accept(l)) << e.path() << " " << forme << "\n" << l.substr(0, 200);
+            if (std::string(forme) == "--json") {
+                EXPECT_EQ(lignes(s.sortie).size(), 1u) << e.path();
+            }
+        }
+    }
+    EXPECT_GT(fichiers, 0);
+}
+
 // ---- usage ---------------------------------------------------------------------------------------------
 
 // --freq and --canaux belong to headerless samples (--freq to a capture too): refused elsewhere.
