@@ -148,6 +148,7 @@ int fd_vide = -1;
 // that it returns and what was decided is still printed (a file or FIFO by name: the reader's own stop).
 void arreter(int s) {
     signal_arret = s;
+    recepteur::demander_arret_lectures();
     if (fd_vide >= 0) ::dup2(fd_vide, STDIN_FILENO);
 }
 

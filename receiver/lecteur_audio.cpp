@@ -3,6 +3,7 @@
 #include "textes_recepteur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,21 @@ constexpr double bouche_trou = 0x7F000000;
 
 // Reads that find nothing in a row before the pipe's position reads as its end (see tube_tell).
 constexpr long lectures_vaines_max = 4096;
+
+// Set by demander_arret_lectures(); a read that waits looks at it this often.
+std::atomic<bool> arret_lectures{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+constexpr int attente_max_ms = 100;
+
+// Waits for bytes on fd: false when a stop was asked meanwhile.
+bool attendre_octets(int fd) {
+    for (;;) {
+        if (arret_lectures.load(std::memory_order_relaxed)) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, attente_max_ms);
+        if (r > 0 || (r < 0 && errno != EINTR)) return true;  // ready, ended, or an error the read will tell
+    }
+}
 
 // ---- formats -----------------------------------------------------------------------------------------------
 
@@ -356,7 +372,7 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
             k = static_cast<ssize_t>(std::min<std::size_t>(voulu, s.simule.size() - static_cast<std::size_t>(s.lus)));
             if (k > 0) std::memcpy(p, s.simule.data() + s.lus, static_cast<std::size_t>(k));
         } else {
-            k = ::read(s.fd, p, voulu);
+            k = attendre_octets(s.fd) ? ::read(s.fd, p, voulu) : 0;
         }
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
@@ -666,7 +682,10 @@ void remplir_debut(SourceTube& s, bool presse) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
             pollfd p{s.fd, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
-            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno == EINTR) {
+                if (arret_lectures.load(std::memory_order_relaxed)) s.fin = true;
+                continue;
+            }
             if (r == 0 && s.lus > 0 && presse) return;  // the time is up, and something came
             int disponibles = 0;                        // what has come, so that the read does not wait for more
             if (r > 0 && ::ioctl(s.fd, FIONREAD, &disponibles) == 0)
@@ -713,7 +732,10 @@ std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool ferm
 // With l.info as libsndfile should take it (zero, or the form of headerless samples).
 std::optional<std::string> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
     if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
-    int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd;
+    // A FIFO's open waits for its writer; a signal that asks the stop ends the wait.
+    while ((fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+        if (arret_lectures.load(std::memory_order_relaxed)) return t::ouverture_interrompue;
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return t::fichier_introuvable;
         if (errno == EACCES || errno == EPERM) return t::acces_refuse;
@@ -802,6 +824,8 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
     l.trames_lues += n;
     return static_cast<std::size_t>(n);
 }
+
+void demander_arret_lectures() { arret_lectures.store(true, std::memory_order_relaxed); }
 
 std::optional<std::string> verifier_fin(const LecteurAudio& l) {
     if (l.trames_annoncees > 0 && l.trames_lues < l.trames_annoncees) {

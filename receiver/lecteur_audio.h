@@ -98,6 +98,10 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
 // followed this one in the input.
 std::optional<std::string> verifier_fin(const LecteurAudio& l);
 
+// Ends every read of a pipe, FIFO or device that waits, now and later (safe in a signal handler): the input
+// then reads as ended. An open waiting for a FIFO's writer gives up with its French reason.
+void demander_arret_lectures();
+
 // The bytes of one sample in a libsndfile coding; 0 for a compressed one.
 int octets_par_echantillon(int format);
 

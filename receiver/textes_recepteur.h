@@ -17,6 +17,7 @@ inline constexpr const char* frequence_nulle =
 inline constexpr const char* aucun_canal = "aucun canal audio";
 inline constexpr const char* trop_de_canaux = "trop de canaux (256 au plus) : ";
 inline constexpr const char* erreur_lecture = "erreur de lecture : ";
+inline constexpr const char* ouverture_interrompue = "arrêt demandé avant que la FIFO ait un écrivain";
 inline constexpr const char* fichier_tronque = "fichier tronqué : les données s'arrêtent avant la fin annoncée";
 inline constexpr const char* lues_sur = " s lues sur ";
 inline constexpr const char* annoncees = " s annoncées";

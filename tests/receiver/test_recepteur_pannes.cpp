@@ -323,6 +323,49 @@ TEST(EntreesHostiles, SortieJsonToujoursLisible) {
     EXPECT_GT(fichiers, 0);
 }
 
+// A FIFO named by path whose writer stalls after a burst: SIGINT or SIGTERM ends the reading at once, as
+// through standard input; what was decided is told.
+class FifoBloquee : public testing::TestWithParam<int> {};
+
+TEST_P(FifoBloquee, ArretImmediat) {
+    DossierTemporaire d;
+    const auto fifo = d.chemin / "ligne";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--brut", "s16", fifo.string()});
+    const int ecrivain = ::open(fifo.c_str(), O_WRONLY);  // waits for the receiver's open
+    ASSERT_GE(ecrivain, 0);
+    const Octets b = burst_etsi("0612345678") + silence_s16(0.5);
+    ASSERT_EQ(::write(ecrivain, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    bool vue = false;
+    for (int n = 0; n < 100 && !vue; ++n)
+        if (auto l = cli.ligne(50)) vue = l->find("0612345678") != std::string::npos;
+    ASSERT_TRUE(vue) << cli.erreurs();
+    cli.signaler(GetParam());  // the writer stays open and silent
+    std::string reste;
+    const auto statut = cli.attendre_pendant(5000, &reste);
+    ::close(ecrivain);
+    ASSERT_TRUE(statut.has_value()) << "toujours en lecture après le signal";
+    EXPECT_EQ(*statut, 128 + GetParam());
+    EXPECT_NE(reste.find(", 1 salve(s)\n"), std::string::npos) << reste;
+}
+
+// The signal comes while the open still waits for a writer: a French reason, no system text in English.
+TEST_P(FifoBloquee, ArretAvantLEcrivainEnFrancais) {
+    DossierTemporaire d;
+    const auto fifo = d.chemin / "ligne";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EnfantInteractif cli({CHEMIN_OSTREVY_CLI, "--recepteur", "--brut", "s16", fifo.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cli.signaler(GetParam());
+    const auto statut = cli.attendre_pendant(5000);
+    ASSERT_TRUE(statut.has_value());
+    EXPECT_EQ(*statut, 128 + GetParam());
+    EXPECT_EQ(cli.erreurs(), fifo.string() + " : " + t::erreur + t::ouverture_interrompue + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recepteur, FifoBloquee, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "Sigint" : "Sigterm"; });
+
 // ---- usage ---------------------------------------------------------------------------------------------
 
 // --freq and --canaux belong to headerless samples (--freq to a capture too): refused elsewhere.
