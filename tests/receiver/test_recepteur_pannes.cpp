@@ -366,6 +366,66 @@ TEST_P(FifoBloquee, ArretAvantLEcrivainEnFrancais) {
 INSTANTIATE_TEST_SUITE_P(Recepteur, FifoBloquee, testing::Values(SIGINT, SIGTERM),
                          [](const testing::TestParamInfo<int>& i) { return i.param == SIGINT ? "Sigint" : "Sigterm"; });
 
+// A live stream whose writer stalls for 4 s between two calls: the second call's time is the wall clock it
+// came at (its offset into the input kept beside it), and the stall is told in the output.
+class Interruption : public testing::TestWithParam<const char*> {};
+
+TEST_P(Interruption, HeureDeLHorlogeEtInterruptionDite) {
+    const bool jsonl = std::string(GetParam()) == "--jsonl";
+    std::vector<std::string> a = {CHEMIN_OSTREVY_CLI, "--recepteur", "--brut", "s16", "-"};
+    if (jsonl) a.insert(a.begin() + 2, "--jsonl");
+    EnfantInteractif cli(a);
+    std::vector<std::string> vues;
+    std::size_t envoyes = 0;  // bytes before the second call
+    auto envoyer = [&](const std::string& numero) {
+        const Octets b = burst_etsi(numero) + silence_s16(0.5);
+        if (!cli.ecrire(b.data(), b.size())) return false;
+        if (envoyes == 0) envoyes = b.size();
+        for (int n = 0; n < 100; ++n)
+            if (auto l = cli.ligne(50)) {
+                vues.push_back(*l);
+                if (l->find(numero) != std::string::npos) return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(envoyer("0600000001"));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(envoyer("0600000002"));
+    std::string reste;
+    EXPECT_EQ(cli.attendre(&reste), 0) << cli.erreurs();
+    auto secondes = [](const std::string& iso) {  // hh:mm:ss.mmm of the day
+        return std::stoi(iso.substr(11, 2)) * 3600 + std::stoi(iso.substr(14, 2)) * 60 + std::stod(iso.substr(17, 6));
+    };
+    if (jsonl) {
+        std::vector<nlohmann::json> appels, interruptions;
+        for (const auto& l : vues) {
+            auto j = nlohmann::json::parse(l);
+            (j.contains("interruption") ? interruptions : appels).push_back(j);
+        }
+        ASSERT_EQ(appels.size(), 2u);
+        ASSERT_EQ(interruptions.size(), 1u) << vues.size();
+        EXPECT_GT(interruptions[0]["interruption"]["retard_s"].get<double>(), 2.0);
+        const double avant_s = double(envoyes) / 16000;
+        EXPECT_NEAR(interruptions[0]["interruption"]["debut_s"].get<double>(), avant_s, 0.2);
+        // The offsets follow the samples; the times, the clock.
+        EXPECT_NEAR(appels[1]["debut_s"].get<double>() - appels[0]["debut_s"].get<double>(), avant_s, 0.01);
+        double ecart = secondes(appels[1]["heure"]) - secondes(appels[0]["heure"]);
+        if (ecart < 0) ecart += 86400;
+        EXPECT_GT(ecart, 3.5);
+        EXPECT_LT(ecart, 6.0);
+    } else {
+        std::string texte;
+        for (const auto& l : vues) texte += l + "\n";
+        EXPECT_NE(texte.find(std::string(t::entree_standard) + t::interruption), std::string::npos) << texte;
+        EXPECT_LT(texte.find(t::interruption), texte.find("0600000002")) << texte;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recepteur, Interruption, testing::Values("", "--jsonl"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param).empty() ? std::string("Texte") : std::string("JsonLignes");
+                         });
+
 // ---- usage ---------------------------------------------------------------------------------------------
 
 // --freq and --canaux belong to headerless samples (--freq to a capture too): refused elsewhere.
