@@ -2,16 +2,20 @@
 
 #include "textes_ostrevy.h"
 
+#include "appels/options_appels.h"
+#include "appels/textes_appels.h"
+
 #include "platform/capture.h"
 #include "platform/file_programmes.h"
 #include "platform/sortie_differee.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/journal.h"
+#include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
-#include "receiver/lecteur_audio.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
 
@@ -47,6 +51,7 @@ struct CommandeRecepteur {
     std::string entree_son;  // empty: the default input
     std::optional<std::string> journal;
     std::vector<std::string> crochet;  // argv of the hook
+    appels::OptionsAppels appels;      // --carnet, --pays, --mqtt
     std::vector<std::string> fichiers;
 };
 
@@ -117,6 +122,7 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
         } else if (arg == "--crochet") {
             c.crochet = mots(prendre());
             if (c.crochet.empty()) throw ErreurUsage{t::crochet_vide};
+        } else if (appels::lire_option(arg, prendre, c.appels)) {
         } else if (!inconnue) {
             inconnue = argv[k];
         }
@@ -201,6 +207,7 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
         {"OSTREVY_MESSAGE", valeur_texte(a["libelle_message"])},
     };
     if (a.contains("chiffres")) env.emplace_back("OSTREVY_CHIFFRES", valeur_texte(a["chiffres"]));
+    if (a.contains("nom_carnet")) env.emplace_back("OSTREVY_NOM_CARNET", valeur_texte(a["nom_carnet"]));
     const std::pair<const char*, const char*> noms[] = {{tr::p_numero_appelant, "OSTREVY_NUMERO"},
                                                         {tr::p_nom_appelant, "OSTREVY_NOM"},
                                                         {tr::p_date_heure, "OSTREVY_DATE"},
@@ -238,6 +245,7 @@ struct Appels {
     std::unique_ptr<plateforme::Journal> journal;
     bool ancien_journal = false;  // a reopening failed: the calls still go to the file opened before
     std::unique_ptr<plateforme::FileProgrammes> crochets;
+    appels::SortiesAppels* publication = nullptr;
     bool erreur = false;
 
     void signaler(const std::string& quoi, const std::string& raison) {
@@ -272,17 +280,21 @@ struct Appels {
             }
         }
         if (crochets) crochets->ajouter(etiquette_appel(a), environnement_appel(a), ligne + '\n');
+        if (publication) publication->publier(a);
     }
 
     // The input ended: each queued hook runs; a stop asked meanwhile ends them at once, saying how many.
     void finir() {
-        if (!crochets) return;
-        crochets->vider([] { return signal_arret == 0; });
-        const auto r = crochets->arreter();
-        if (r.en_attente || r.en_cours)
-            dire(t::arret_crochets + std::to_string(r.en_cours) + t::en_cours_arretes + std::to_string(r.en_attente) +
-                 t::en_attente_non_lances);
-        if (crochets->echecs() > 0) erreur = true;
+        if (crochets) {
+            crochets->vider([] { return signal_arret == 0; });
+            const auto r = crochets->arreter();
+            if (r.en_attente || r.en_cours)
+                dire(t::arret_crochets + std::to_string(r.en_cours) + t::en_cours_arretes +
+                     std::to_string(r.en_attente) + t::en_attente_non_lances);
+            if (crochets->echecs() > 0) erreur = true;
+        }
+        if (const auto n = publication ? publication->finir() : 0)
+            signaler("MQTT", std::to_string(n) + appels::textes::mqtt_non_publies);
     }
 };
 
@@ -378,10 +390,35 @@ void ProgressionTerminal::effacer() {
     dernier_ = -1;
 }
 
+namespace {
+
+// Some of libsndfile's readers (MIDI SDS, ALAC) print their debugging with printf while a file is read: for
+// that time the C library's `stdout` points at /dev/null, and is given back after. The receiver's output never
+// goes through it: publier() writes to descriptor 1 with write(), and standard error is left alone.
+class SortieCMuette {
+public:
+    SortieCMuette() : nulle_(std::fopen("/dev/null", "we")) {
+        if (!nulle_) return;
+        std::fflush(stdout);
+        avant_ = stdout;
+        stdout = nulle_;
+    }
+    ~SortieCMuette() {
+        if (!nulle_) return;
+        stdout = avant_;
+        std::fclose(nulle_);
+    }
+    SortieCMuette(const SortieCMuette&) = delete;
+    SortieCMuette& operator=(const SortieCMuette&) = delete;
+
+private:
+    std::FILE* nulle_;
+    std::FILE* avant_ = nullptr;
+};
+
+}  // namespace
+
 int executer_recepteur(int argc, char** argv) {
-    // Some of libsndfile's readers (MIDI SDS, ALAC) print their debugging with printf: the C library's
-    // standard output, which nothing else uses here (the results go by write() to descriptor 1), goes nowhere.
-    if (std::FILE* nulle = std::fopen("/dev/null", "w")) stdout = nulle;
     // A file-size limit fails the log's write ("Disque plein") instead of ending the receiver.
     std::signal(SIGXFSZ, SIG_IGN);
     CommandeRecepteur c;
@@ -396,9 +433,25 @@ int executer_recepteur(int argc, char** argv) {
     if (c.version)
         return plateforme::publier(std::string("ostrevy-cli ") + plateforme::version + "\n", textes_cli::prefixe) ? 0
                                                                                                                   : 1;
+    // Without SDL there is no sound input to list or to listen to.
+    if (std::string raison; (c.entrees || c.capture) && !plateforme::son_disponible(raison)) {
+        std::cerr << textes_cli::prefixe << raison << '\n';
+        return 1;
+    }
     if (c.entrees) return lister_entrees();
 
+    std::optional<appels::SortiesAppels> carnet_mqtt;
+    try {
+        carnet_mqtt.emplace(c.appels);
+    } catch (const appels::ErreurOptions& e) {
+        std::cerr << textes_cli::prefixe << e.texte << '\n' << (e.usage ? t::usage : "");
+        return e.usage ? 2 : 1;
+    }
+    if (carnet_mqtt->carnet())
+        c.options.nom_carnet = [&](const recepteur::Salve& s) { return carnet_mqtt->nom_carnet(s); };
+
     Appels appels;
+    if (carnet_mqtt->publie()) appels.publication = &*carnet_mqtt;
     if (c.journal) {
         try {
             appels.journal = std::make_unique<plateforme::Journal>(*c.journal);
@@ -438,13 +491,18 @@ int executer_recepteur(int argc, char** argv) {
         };
         sorties.fin_entree = [&] { terminal->effacer(); };
     }
-    if (appels.journal || appels.crochets)
+    if (appels.journal || appels.crochets || appels.publication)
         sorties.appel = [&](const nlohmann::ordered_json& a) { appels.appel(a); };
     sorties.continuer = [] { return signal_arret == 0; };
 
     int statut;
     try {
-        statut = c.capture ? capturer(c, sorties) : recepteur::commande_recepteur(c.fichiers, c.options, sorties);
+        if (c.capture) {
+            statut = capturer(c, sorties);
+        } else {
+            const SortieCMuette muette;
+            statut = recepteur::commande_recepteur(c.fichiers, c.options, sorties);
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << textes_cli::prefixe << plateforme::textes::memoire_insuffisante << '\n';
         statut = 1;

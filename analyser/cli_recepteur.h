@@ -1,10 +1,10 @@
 // The command line of `ostrevy-cli --recepteur`: its options (output form, headerless samples, live capture,
 // call log, hook), its help and usage, and the terminal's share (the progress line on standard error, the
-// signals that stop a live reception). It runs the receiver's own command (sortie_recepteur.h) and writes
+// signals that stop a live reception). It runs the receiver's own command (commande_recepteur.h) and writes
 // what that command hands it.
 #pragma once
 
-#include "receiver/sortie_recepteur.h"
+#include "recepteur/commande/commande_recepteur.h"
 
 #include <cstdint>
 #include <iosfwd>

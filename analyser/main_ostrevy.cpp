@@ -7,6 +7,8 @@
 #include "recepteur_fenetre/fenetre_recepteur.h"
 #include "recepteur_fenetre/textes_fenetre_recepteur.h"
 #include "textes_ostrevy.h"
+#include "veille/textes_veille.h"
+#include "veille/veille.h"
 
 #include "platform/application.h"
 #include "platform/fichiers.h"
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
             std::fputs(t::usage, stdout);
             std::fputs(t::aide, stdout);
             std::fputs(fenetre_recepteur::textes::aide_lancement, stdout);
+            std::fputs(veille::textes::aide, stdout);
             return 0;
         }
         if (std::strcmp(argv[k], "--version") == 0) {
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
         if (std::strcmp(argv[k], fenetre_recepteur::textes::option_recepteur) == 0)
             return lancer_recepteur(app, argc, argv);
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
+        if (std::strcmp(argv[k], veille::textes::option_veille) == 0) return veille::lancer_veille(app, argc, argv);
     std::optional<QString> fichier;
     bool options = true;
     for (int k = 1; k < argc; ++k) {

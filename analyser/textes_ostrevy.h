@@ -73,7 +73,8 @@ inline constexpr const char* trop_de_fichiers = "un seul fichier à la fois";
 namespace ostrevy::textes_cli_recepteur {
 inline constexpr const char* usage =
     "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
-    "                    [--journal FICHIER] [--crochet COMMANDE] [--] {FICHIER | -} [...]\n"
+    "                    [--journal FICHIER] [--crochet COMMANDE] [--carnet FICHIER [--pays CODE]]\n"
+    "                    [--mqtt URL] [--] {FICHIER | -} [...]\n"
     "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
     "        ostrevy-cli --recepteur --entrees\n";
 inline constexpr const char* aide =
@@ -92,6 +93,11 @@ inline constexpr const char* aide =
     "                      rouvert sur SIGHUP)\n"
     "  --crochet COMMANDE  lance COMMANDE (mots séparés par des blancs, sans shell) pour chaque salve : les\n"
     "                      champs dans des variables OSTREVY_*, l'objet JSON sur son entrée standard\n"
+    "  --carnet FICHIER    nomme chaque appelant d'après ce carnet d'adresses (vCard ou CSV nom,numéro),\n"
+    "                      à côté du nom donné par le réseau\n"
+    "  --pays CODE         pays des numéros sans indicatif (FR par défaut)\n"
+    "  --mqtt URL          publie chaque appel en JSON sur mqtt://hôte[:port][/sujet] (ostrevy/appels par\n"
+    "                      défaut), avec le message de découverte de Home Assistant\n"
     "  --                  termine les options\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"

@@ -1,14 +1,17 @@
 #include "fenetre_normes.h"
 
+#include "onglet_plan.h"
 #include "textes_tavolin.h"
+
+#include "generator/plan/textes_plan.h"
 
 #include "platform/boite_erreur.h"
 #include "platform/dialogue_fichier.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/son.h"
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +140,7 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     construire_signal(page_signal);
     pages->addTab(page_message, q(t::page_message));
     pages->addTab(page_signal, q(t::page_signal));
+    pages->addTab(new OngletPlan, q(plan::textes::onglet));
     colonnes->addWidget(pages, 0);
     auto* droite = new QVBoxLayout;
     droite->addWidget(construire_apercu(), 1);

@@ -28,5 +28,10 @@ inline constexpr const char* journal_special = "Ce n'est pas un fichier ordinair
 inline constexpr const char* sortie_en_retard = "lecteur en retard, les plus anciennes lignes en attente sont abandonnées";
 inline constexpr const char* textes_abandonnes = " ligne(s) abandonnée(s), lecteur en retard";
 inline constexpr const char* virgule_flottante_incorrecte = "Opération en virgule flottante incorrecte";
+// Sound asked for where SDL2 cannot be loaded (the system's reason follows).
+inline constexpr const char* sdl_introuvable =
+    "son indisponible : la bibliothèque SDL2 (paquet libsdl2-2.0-0) ne se charge pas : ";
+inline constexpr const char* sdl_incomplet =
+    "son indisponible : la bibliothèque SDL2 est trop ancienne (2.24 ou suivante requise), il lui manque ";
 
 }  // namespace plateforme::textes

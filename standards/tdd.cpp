@@ -33,8 +33,9 @@ std::vector<std::uint8_t> demi_bits_de(const ChampsMessage& c, const ParametresS
     const auto codes = codes_baudot(c.texte.value_or(""));
     std::vector<std::uint8_t> d;
     const int maintien = static_cast<int>(std::ceil(tdd_maintien_ms * c.debit_tdd / 1000));
-    d.reserve(static_cast<std::size_t>(2 * (p.bits_marque + maintien)) + 15 * codes->size());
-    d.insert(d.end(), static_cast<std::size_t>(2 * p.bits_marque), 1);
+    const int marque = preambule_envoye(c.norme, p).marque;
+    d.reserve(static_cast<std::size_t>(2 * (marque + maintien)) + 15 * codes->size());
+    d.insert(d.end(), static_cast<std::size_t>(2 * marque), 1);
     for (auto code : *codes) ajouter_caractere(d, code);
     d.insert(d.end(), static_cast<std::size_t>(2 * maintien), 1);
     return d;
@@ -90,17 +91,7 @@ std::optional<std::vector<std::uint8_t>> codes_baudot(const std::string& texte, 
 }
 
 void verifier_tdd(const ChampsMessage& c) {
-    const char* champs_clip[] = {"--date", "--numero", "--absence-numero", "--nom", "--absence-nom"};
-    const bool presents[] = {c.date.has_value(), c.numero.has_value(), c.absence_numero.has_value(), c.nom.has_value(),
-                             c.absence_nom.has_value()};
-    for (std::size_t i = 0; i < std::size(presents); ++i)
-        if (presents[i]) refuser(champs_clip[i], t::pas_en_tdd);
-    if (c.attente || c.type_message) refuser("--message", t::pas_en_tdd);
-    if (c.type_appel) refuser("--type-appel", t::pas_en_tdd);
-    if (c.nombre_messages) refuser("--nb-messages", t::pas_en_tdd);
-    if (!c.params_bruts.empty()) refuser("--param", t::pas_en_tdd);
-    if (c.longueur_forcee) refuser("--longueur", t::pas_en_tdd);
-    if (c.somme_fausse) refuser("--somme-fausse", t::pas_en_tdd);
+    refuser_champs_sans_objet(c);
     if (!c.texte || c.texte->empty()) refuser("--texte", t::tdd_sans_texte);
     if (c.texte->size() > tdd_texte_max) refuser("--texte", t::texte_trop_long);
     std::size_t i = 0;

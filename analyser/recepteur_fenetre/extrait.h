@@ -1,10 +1,11 @@
 // A span of a recording read again from its file for the detailed view and for listening: the receiver's own
-// audio reader (receiver/lecteur_audio.h) opened on the path, moved to the first frame, and read up to a frame
+// audio reader (receiver/lecture/lecteur_audio.h) opened on the path, moved to the first frame, and read up to a frame
 // count. Only the span sits in memory.
 #pragma once
 
+#include "platform/resultat.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ struct Extrait {
     std::vector<float> voie(int canal) const;
 };
 
-// Reads frames [premiere, premiere + trames) of `chemin`, fewer at the end of the file. On failure the French
-// reason.
-std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
-                                        Extrait& sortie);
+// Reads frames [premiere, premiere + trames) of `chemin` into `sortie`, fewer at the end of the file. On
+// failure the French reason; `sortie` keeps what was read before a read error.
+plateforme::Resultat<> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
+                                    Extrait& sortie);
 
 }  // namespace fenetre_recepteur

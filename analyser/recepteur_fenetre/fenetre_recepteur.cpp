@@ -1,7 +1,7 @@
 #include "fenetre_recepteur.h"
 
 #include "modele_salves.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
 #include "vue_ensemble.h"
@@ -458,9 +458,10 @@ void FenetreRecepteur::selection_changee() {
 
 void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
+    const auto ligne = static_cast<std::size_t>(choisie_);
     // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
-    detail_->setPlainText(u(detail_salve(s, choisie_ + 1, recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
+    detail_->setPlainText(u(detail_salve(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1,
+                                         recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
 }
 
 void FenetreRecepteur::montrer_detail() {
@@ -485,8 +486,9 @@ void FenetreRecepteur::montrer_detail() {
 
 void FenetreRecepteur::copier_ligne() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    QApplication::clipboard()->setText(u(ligne_tabulee(s, choisie_ + 1)));
+    const auto ligne = static_cast<std::size_t>(choisie_);
+    QApplication::clipboard()->setText(
+        u(ligne_tabulee(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1)));
     etat_->setText(u(t::copie));
 }
 
@@ -526,9 +528,9 @@ bool FenetreRecepteur::ecouter_salve() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     if (!jouer(ecoute_, x.voie(s.canal), freq)) return false;
@@ -546,9 +548,9 @@ bool FenetreRecepteur::ecouter_visible() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
     if (!jouer(ecoute_, x.voie(signal_->canal()), freq)) return false;

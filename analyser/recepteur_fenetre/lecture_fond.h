@@ -6,7 +6,7 @@
 
 #include "enveloppe.h"
 
-#include "receiver/recepteur.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <QMetaType>
 #include <QString>

@@ -27,12 +27,13 @@ int ModeleSalves::columnCount(const QModelIndex& parent) const { return parent.i
 QVariant ModeleSalves::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& s = salves_[static_cast<std::size_t>(index.row())];
+    const auto& m = messages_[static_cast<std::size_t>(index.row())];
     const int rang = index.row() + 1;
     switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(texte_cellule(s, rang, index.column()));
+    case Qt::DisplayRole: return QString::fromStdString(texte_cellule(s, m, rang, index.column()));
     case Qt::UserRole: {
         if (auto cle = cle_numerique(s, rang, index.column())) return *cle;
-        return QString::fromStdString(texte_cellule(s, rang, index.column()));
+        return QString::fromStdString(texte_cellule(s, m, rang, index.column()));
     }
     case Qt::TextAlignmentRole:
         if (cle_numerique(s, rang, index.column())) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -56,6 +57,7 @@ QVariant ModeleSalves::headerData(int section, Qt::Orientation orientation, int 
 void ModeleSalves::vider() {
     beginResetModel();
     salves_.clear();
+    messages_.clear();
     endResetModel();
 }
 
@@ -64,6 +66,7 @@ void ModeleSalves::ajouter(const recepteur::Salve& s) {
     const int ligne = static_cast<int>(ou - salves_.begin());
     beginInsertRows({}, ligne, ligne);
     salves_.insert(ou, s);
+    messages_.insert(messages_.begin() + ligne, recepteur::interpreter(s));
     endInsertRows();
     // The rank column of the rows below changes.
     if (ligne + 1 < rowCount()) emit dataChanged(index(ligne + 1, c_rang), index(rowCount() - 1, c_rang));
@@ -73,6 +76,9 @@ void ModeleSalves::remplacer(std::vector<recepteur::Salve> salves) {
     beginResetModel();
     salves_ = std::move(salves);
     std::stable_sort(salves_.begin(), salves_.end(), avant);
+    messages_.clear();
+    messages_.reserve(salves_.size());
+    for (const auto& s : salves_) messages_.push_back(recepteur::interpreter(s));
     endResetModel();
 }
 

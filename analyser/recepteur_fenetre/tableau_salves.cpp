@@ -4,9 +4,9 @@
 
 #include "faits/tdd.h"
 #include "faits/tons_fsk.h"
-#include "receiver/message_recu.h"
-#include "receiver/sortie_recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/dtmf.h"
 
 #include <sndfile.h>
@@ -21,6 +21,7 @@ namespace {
 namespace t = textes;
 namespace tr = recepteur::textes;
 using recepteur::Modulation;
+using recepteur::Nature;
 using recepteur::Salve;
 
 std::string fixe(double v, int decimales) {
@@ -29,12 +30,12 @@ std::string fixe(double v, int decimales) {
     return b;
 }
 
-// The values of the fields that the message layer names so, joined.
-std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<const char*> libelles) {
+// The values of the fields of these natures, joined.
+std::string valeur_de(const recepteur::MessageRecu& m, std::initializer_list<Nature> natures) {
     std::string v;
     for (const auto& c : m.champs)
-        for (const char* l : libelles)
-            if (c.libelle == l) {
+        for (Nature n : natures)
+            if (c.nature == n) {
                 if (!v.empty()) v += " ; ";
                 v += c.valeur;
             }
@@ -53,15 +54,15 @@ std::string champ_csv(const std::string& v) {
 
 }  // namespace
 
-std::string texte_cellule(const Salve& s, int rang, int colonne) {
+std::string texte_cellule(const Salve& s, const recepteur::MessageRecu& m, int rang, int colonne) {
     switch (colonne) {
     case c_rang: return std::to_string(rang);
     case c_temps: return fixe(s.debut_s, 3);
     case c_canal: return std::to_string(s.canal + 1);
     case c_norme: return recepteur::nom_norme(s.norme);
-    case c_numero: return valeur_de(recepteur::interpreter(s), {tr::p_numero_appelant, tr::p_absence_numero});
-    case c_nom: return valeur_de(recepteur::interpreter(s), {tr::p_nom_appelant, tr::p_absence_nom});
-    case c_date: return valeur_de(recepteur::interpreter(s), {tr::p_date_heure});
+    case c_numero: return valeur_de(m, {Nature::numero_appelant, Nature::absence_numero});
+    case c_nom: return valeur_de(m, {Nature::nom_appelant, Nature::absence_nom});
+    case c_date: return valeur_de(m, {Nature::date_heure});
     case c_niveau: return fixe(s.niveau_dbfs, 1);
     case c_rsb: return fixe(s.rsb_db, 1);
     case c_controle: return verdict(s);
@@ -81,7 +82,7 @@ std::optional<double> cle_numerique(const Salve& s, int rang, int colonne) {
     return std::nullopt;
 }
 
-std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* alerte) {
+std::string detail_salve(const Salve& s, const recepteur::MessageRecu& m, int rang, const recepteur::Alerte* alerte) {
     std::string d;
     auto ligne = [&](const char* etiquette, const std::string& v) { d += std::string(etiquette) + v + "\n"; };
     d += t::d_salve + std::to_string(rang) + "\n";
@@ -92,7 +93,6 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
     ligne(t::d_niveau, fixe(s.niveau_dbfs, 1) + tr::dbfs);
     ligne(t::d_rsb, fixe(s.rsb_db, 1) + tr::db);
     if (alerte) ligne(t::d_alerte, fixe(alerte->debut_s, 3) + t::secondes + ", " + recepteur::mesures_alerte(*alerte));
-    const auto m = recepteur::interpreter(s);
     if (s.norme == Modulation::dtmf) {
         std::string debut_fin = std::string(tr::debut_fin_dtmf) +
                                 (s.chiffre_debut ? std::string(1, s.chiffre_debut) : std::string(tr::absent)) +
@@ -128,11 +128,11 @@ std::string detail_salve(const Salve& s, int rang, const recepteur::Alerte* aler
     return d;
 }
 
-std::string ligne_tabulee(const Salve& s, int rang) {
+std::string ligne_tabulee(const Salve& s, const recepteur::MessageRecu& m, int rang) {
     std::string l;
     for (int c = 0; c < nombre_colonnes; ++c) {
         if (c) l += '\t';
-        l += texte_cellule(s, rang, c);
+        l += texte_cellule(s, m, rang, c);
     }
     return l;
 }
@@ -145,9 +145,10 @@ std::string en_csv(const std::vector<Salve>& salves) {
     }
     csv += "\n";
     for (std::size_t k = 0; k < salves.size(); ++k) {
+        const auto m = recepteur::interpreter(salves[k]);
         for (int c = 0; c < nombre_colonnes; ++c) {
             if (c) csv += ',';
-            csv += champ_csv(texte_cellule(salves[k], static_cast<int>(k + 1), c));
+            csv += champ_csv(texte_cellule(salves[k], m, static_cast<int>(k + 1), c));
         }
         csv += "\n";
     }

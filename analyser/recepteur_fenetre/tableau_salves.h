@@ -5,7 +5,8 @@
 // the alert signal that announced it, as the command line's JSON Lines give them).
 #pragma once
 
-#include "receiver/recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <optional>
 #include <string>
@@ -28,15 +29,18 @@ enum Colonne {
     nombre_colonnes
 };
 
+// `m`: the burst's message as recepteur::interpreter() read it; a column takes its fields by their nature.
 // `rang`: the burst's place in time order, from 1.
-std::string texte_cellule(const recepteur::Salve& s, int rang, int colonne);
+std::string texte_cellule(const recepteur::Salve& s, const recepteur::MessageRecu& m, int rang, int colonne);
 // The sort key of a numeric column; nothing for a text column.
 std::optional<double> cle_numerique(const recepteur::Salve& s, int rang, int colonne);
 
 // `alerte`: the alert signal that announced the burst, if any.
-std::string detail_salve(const recepteur::Salve& s, int rang, const recepteur::Alerte* alerte = nullptr);
+std::string detail_salve(const recepteur::Salve& s, const recepteur::MessageRecu& m, int rang,
+                         const recepteur::Alerte* alerte = nullptr);
 
-std::string ligne_tabulee(const recepteur::Salve& s, int rang);
+std::string ligne_tabulee(const recepteur::Salve& s, const recepteur::MessageRecu& m, int rang);
+// The table as CSV, each burst's message read once.
 std::string en_csv(const std::vector<recepteur::Salve>& salves);
 std::string en_json_lines(const std::string& chemin, const recepteur::ResultatRecepteur& r);
 

@@ -1,5 +1,5 @@
 // Every French text of Ostrevy's receiver window: menus, table columns, detail, status, errors and dialogs.
-// The receiver's own texts (standards, fields, check verdicts) come from receiver/textes_recepteur.h.
+// The receiver's own texts (standards, fields, check verdicts) come from receiver/textes/textes_recepteur.h.
 #pragma once
 
 namespace fenetre_recepteur::textes {

@@ -7,8 +7,8 @@
 
 #include "lecture_fond.h"
 
-#include "receiver/alerte.h"
-#include "receiver/salve.h"
+#include "recepteur/alerte/alerte.h"
+#include "recepteur/salve/salve.h"
 
 #include <QWidget>
 

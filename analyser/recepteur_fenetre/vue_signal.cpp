@@ -151,8 +151,8 @@ void VueSignal::relire() {
     const auto trames = static_cast<std::int64_t>(std::ceil((fin_s_ - debut_s_) * freq)) + 1;
     if (chemin_.empty()) {
         copier_recents(premiere, trames);
-    } else if (auto e = lire_extrait(chemin_, premiere, trames, extrait_)) {
-        erreur_ = QString::fromStdString(*e);
+    } else if (const auto lu = lire_extrait(chemin_, premiere, trames, extrait_); !lu) {
+        erreur_ = QString::fromStdString(lu.raison());
     }
     voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
 

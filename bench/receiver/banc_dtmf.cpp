@@ -7,7 +7,7 @@
 // the clean digits seen, and the digits spandsp's dtmf_rx reads in the same samples.
 //   banc_dtmf [--tirages N] [--de DB] [--a DB] [--pas DB] [--minutes-parole M] [--minutes-numerotation M]
 #include "outils_recepteur.h"
-#include "receiver/dtmf.h"
+#include "recepteur/dtmf/dtmf.h"
 
 #include <spandsp.h>
 #include <unistd.h>

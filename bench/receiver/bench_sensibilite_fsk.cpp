@@ -8,7 +8,7 @@
 // its power in 0..4000 Hz as at 8000 Hz), and the 50 % and 90 % points per rate.
 //   bench_sensibilite_fsk [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]
 //                         [--freqs HZ,HZ,...]
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <sndfile.h>

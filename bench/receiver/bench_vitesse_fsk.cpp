@@ -3,7 +3,7 @@
 // at 48000 Hz; spandsp's adsi_rx on the one-a-minute file beside (its V.23 receiver; it passes none of these
 // messages, whose length byte counts the whole message). Reports samples per second and the peak resident memory
 // of the process (the test signals included).
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <benchmark/benchmark.h>

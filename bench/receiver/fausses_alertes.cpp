@@ -4,8 +4,8 @@
 // set for the same alert (the reference); then white Gaussian noise at 8000 Hz whose level steps every ten
 // seconds through -60 .. 0 dBFS, to the same three. Prints the counts: the goal is none.
 //   fausses_alertes [--minutes M] [--minutes-bruit M]
-#include "receiver/alerte.h"
-#include "receiver/tdd.h"
+#include "recepteur/alerte/alerte.h"
+#include "recepteur/tdd/tdd.h"
 
 #include "alertes_spandsp.h"
 

@@ -3,7 +3,7 @@
 // gains stepping through -40 .. +6 dB, clipped), fed as they come. Prints how many bursts were reported and how
 // many passed their check: the goal is none.
 //   faux_messages_fsk [--heures-bruit H] [--minutes-parole M] [--freq-bruit HZ]
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 
 #include <sndfile.h>
 

@@ -15,7 +15,7 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/alerte.h"
 #include "standards/signal_normes.h"
 

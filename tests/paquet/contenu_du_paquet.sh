@@ -25,6 +25,7 @@ attendus=(
   usr/share/applications/ostrevy.desktop usr/share/applications/tavolin.desktop
   usr/share/applications/tavolin-normes.desktop usr/share/icons/hicolor/scalable/apps/tavolin-normes.svg
   usr/share/applications/ostrevy-recepteur.desktop usr/share/icons/hicolor/scalable/apps/ostrevy-recepteur.svg
+  usr/share/applications/ostrevy-veille.desktop
   usr/share/bash-completion/completions/ostrevy-cli usr/share/bash-completion/completions/tavolin-cli
   usr/share/doc/clip-outils/changelog.Debian.gz usr/share/doc/clip-outils/copyright
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
@@ -53,7 +54,8 @@ champ() { dpkg-deb -f "$deb" "$1"; }
 [ "$(champ Priority)" = optional ] || echec "Priority : $(champ Priority)"
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(champ Maintainer)" || echec "Maintainer : $(champ Maintainer)"
 champ Description | head -1 | grep -q 'CLIP' || echec "Description : $(champ Description | head -1)"
-# Dependencies found in the binaries by dpkg-shlibdeps, with their versions.
+# Dependencies found in the binaries by dpkg-shlibdeps, with their versions; SDL2 and libasound, opened
+# with dlopen, named by the package's rules.
 depends=$(champ Depends)
 for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2 libfftw3-single3; do
   grep -qF ", $bib (>= " <<<", $depends" || echec "Depends sans $bib : $depends"
@@ -90,6 +92,10 @@ grep -qx 'Icon=ostrevy-recepteur' "$recepteur" || echec "Icon du récepteur"
 for type in audio/x-wav audio/flac audio/ogg audio/x-aiff; do
   grep -q "^MimeType=.*$type;" "$recepteur" || echec "MimeType du récepteur sans $type"
 done
+# The watcher: its own entry, the receiver's icon.
+cmp -s "$racine/usr/share/applications/ostrevy-veille.desktop" "$sources/resources/ostrevy-veille.desktop" ||
+  echec "entrée de bureau ostrevy-veille"
+grep -qx 'Exec=ostrevy --veille' "$racine/usr/share/applications/ostrevy-veille.desktop" || echec "Exec de la veille"
 head -1 "$racine/usr/share/doc/clip-outils/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' || echec "copyright"
 gzip -dc "$racine/usr/share/doc/clip-outils/changelog.Debian.gz" | head -1 | grep -q "^clip-outils (${version}-1) " ||
@@ -100,6 +106,10 @@ for p in tavolin ostrevy tavolin-cli ostrevy-cli; do
 done
 for p in tavolin-cli ostrevy-cli; do
   [ "$("$racine/usr/bin/$p" --version)" = "$p $version" ] || echec "$p --version : $("$racine/usr/bin/$p" --version)"
+done
+# SDL is opened when sound is asked for, never linked.
+for p in tavolin ostrevy tavolin-cli ostrevy-cli; do
+  readelf -d "$racine/usr/bin/$p" | grep -E 'NEEDED.*(libSDL2|libasound)' >&2 && echec "$p lié à SDL2 ou libasound"
 done
 
 [ "$echecs" -eq 0 ] && echo "paquet $(basename "$deb") : correct"

@@ -5,9 +5,9 @@
 // bursts reported as failed.
 #include "outils_recepteur.h"
 
-#include "receiver/alerte.h"
-#include "receiver/recepteur.h"
-#include "receiver/tdd.h"
+#include "recepteur/alerte/alerte.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/tdd/tdd.h"
 
 #include "dossier_temporaire.h"
 #include "fichiers_essai.h"

@@ -2,9 +2,9 @@
 // variant that tavolin-cli --norme makes, written as a file in one of its
 // formats, gives one burst that passes its check, with the same bytes or
 // digits and the fields read back in French.
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 

@@ -3,8 +3,8 @@
 // table (frequency, twist, lengths, level, noise, DC) beside spandsp's dtmf_rx; talk-off and dialling.
 #include "outils_recepteur.h"
 
-#include "receiver/dtmf.h"
-#include "receiver/recepteur.h"
+#include "recepteur/dtmf/dtmf.h"
+#include "recepteur/noyau/recepteur.h"
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 

@@ -3,9 +3,9 @@
 // the same message; spandsp's adsi_tx string of each form is received with the same fields.
 #include "outils_recepteur.h"
 
-#include "receiver/dtmf.h"
-#include "receiver/message_recu.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/dtmf/dtmf.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/textes/textes_recepteur.h"
 #include "standards/signal_normes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The FSK demodulator fed directly: one table of impairments, each alone at 20 dB, for V.23 and Bell 202; any
 // start phase with and without channel seizure; noise and speech that must give no passing message.
-#include "receiver/demodulateur_fsk.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // Gaussian noise at a stated signal-to-noise ratio in 0..4000 Hz; and the messages the tests send.
 #pragma once
 
-#include "receiver/demodulateur_fsk.h"
-#include "receiver/salve.h"
+#include "recepteur/fsk/demodulateur_fsk.h"
+#include "recepteur/salve/salve.h"
 
 #include "octet_controle.h"
 

@@ -5,9 +5,9 @@
 #include "octet_controle.h"
 #include "outils_recepteur.h"
 
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -4,8 +4,8 @@
 #include "outils_recepteur.h"
 
 #include "analyser/cli_recepteur.h"
-#include "receiver/sortie_recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/commande/commande_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

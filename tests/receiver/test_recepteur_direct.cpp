@@ -5,7 +5,7 @@
 #include "fichiers_essai.h"
 #include "outils_recepteur.h"
 
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

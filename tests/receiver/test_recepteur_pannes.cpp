@@ -5,7 +5,7 @@
 
 #include "analyser/textes_ostrevy.h"
 #include "platform/textes.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,9 +2,9 @@
 // the French error its name says, never a crash.
 #include "outils_recepteur.h"
 
-#include "receiver/lecteur_audio.h"
-#include "receiver/recepteur.h"
-#include "receiver/textes_recepteur.h"
+#include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +67,16 @@ TEST(Regressions, EntreesDuFuzzing) {
         // Past a prefix of 256 bytes, streaming: an end, with a reason if any.
         {
             recepteur::LecteurAudio l;
-            auto ouverture = recepteur::ouvrir_tube_simule(l, octets, 256);
-            std::optional<std::string> erreur;
+            const auto ouverture = recepteur::ouvrir_tube_simule(l, octets, 256);
             std::vector<float> bloc(4096 * static_cast<std::size_t>(std::max(1, l.info.channels)));
             std::int64_t trames = 0;
-            if (!ouverture)
-                while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) trames += std::int64_t(n);
-            EXPECT_TRUE(!ouverture || !ouverture->empty()) << e.path();
+            if (ouverture)
+                while (true) {
+                    const auto lues = recepteur::lire_trames(l, bloc.data(), 4096);
+                    if (!lues || *lues == 0) break;
+                    trames += std::int64_t(*lues);
+                }
+            EXPECT_TRUE(ouverture || !ouverture.raison().empty()) << e.path();
             // No more than the whole file gives, or than the bytes hold at eight frames a byte, give or take
             // the last blocks of a compressed coding.
             EXPECT_LE(trames, std::max<std::int64_t>(r.trames, 8 * std::int64_t(octets.size())) + 2048) << e.path();

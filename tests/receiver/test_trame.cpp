@@ -1,6 +1,6 @@
 // Framing of received characters: both readings of the length byte, the check byte, and the repair of one
 // character from its alternatives.
-#include "receiver/trame.h"
+#include "recepteur/trame/trame.h"
 #include "test_fsk_signaux.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "qt_commun.h"
 
 #include "platform/application.h"
-#include "receiver/message_recu.h"
-#include "receiver/recepteur.h"
+#include "recepteur/message/message_recu.h"
+#include "recepteur/noyau/recepteur.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,252 @@
+#include "recepteur/commande/commande_recepteur.h"
+
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
+
+#include <chrono>
+#include <new>
+#include <optional>
+#include <ostream>
+
+namespace recepteur::inline commande {
+
+namespace {
+
+namespace t = textes;
+using json = nlohmann::ordered_json;
+
+// One input told as it happens: its opening line, each burst when decided, its end.
+struct EnDirect {
+    EnDirect(const std::string& c, const OptionsCommande& o, const SortiesCommande& s)
+        : chemin(c), options(o), sorties(s) {}
+    const std::string& chemin;
+    const OptionsCommande& options;
+    const SortiesCommande& sorties;
+    bool flux = false;
+    std::chrono::system_clock::time_point debut;
+    int freq_ech = 0;
+    // Where a live input fell behind the wall clock (its writer stalled): from that offset on, the times are
+    // later by that much. The oldest are folded into `debut` once nothing before them can still be decided.
+    struct Recalage {
+        double depuis_s;
+        std::chrono::system_clock::duration decalage;
+    };
+    std::vector<Recalage> recalages;
+    int numero = 0;
+    int numero_alerte = 0;
+    std::vector<Alerte> sans_salve;  // alerts told whose burst has not come yet
+    bool correcte = false;           // a burst passed its check (as reussi() says of the bursts kept)
+    bool ecrit = true;               // every write so far went through
+
+    // The wall-clock time of an offset into the input.
+    std::chrono::system_clock::time_point heure_de(double secondes) const {
+        auto h = debut +
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+        for (const auto& r : recalages)
+            if (secondes >= r.depuis_s) h += r.decalage;
+        return h;
+    }
+
+    // After each block of a stream (`premiere`: its first frame, `trames` long): samples that come later than
+    // the wall clock their offset gives, by more than a second, mean the input stalled. The times after it
+    // follow the clock again, and the stall is told (text and JSON Lines).
+    void recaler(std::int64_t premiere, std::size_t trames) {
+        if (!flux || freq_ech <= 0) return;
+        const double fin_s = double(premiere + static_cast<std::int64_t>(trames)) / freq_ech;
+        const auto retard = std::chrono::system_clock::now() - heure_de(fin_s);
+        if (retard < std::chrono::seconds(1)) return;
+        const double depuis_s = double(premiere) / freq_ech;
+        if (recalages.size() >= 8) {
+            debut += recalages.front().decalage;
+            recalages.erase(recalages.begin());
+        }
+        recalages.push_back({depuis_s, retard});
+        const double retard_s = std::chrono::duration<double>(retard).count();
+        if (options.forme == Forme::texte) ecrire(nom_fichier(chemin) + t::interruption + fixe(depuis_s, 3) + t::s +
+                                                  t::interruption_retard + fixe(retard_s, 3) + t::s + '\n');
+        if (options.forme == Forme::jsonl) {
+            json j;
+            j["fichier"] = chemin;
+            j["heure"] = heure_iso(std::chrono::system_clock::now());
+            j["interruption"] = {{"debut_s", arrondi(depuis_s, 6)}, {"retard_s", arrondi(retard_s, 3)}};
+            ecrire(ligne(j));
+        }
+    }
+
+    void ecrire(const std::string& texte) {
+        if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
+    }
+
+    void ouverte(int fe, int canaux, bool en_flux) {
+        debut = std::chrono::system_clock::now();
+        freq_ech = fe;
+        flux = en_flux;
+        if (options.forme == Forme::texte && flux) {
+            ResultatRecepteur r;
+            r.freq_ech = fe;
+            r.canaux = canaux;
+            ecrire(nom_fichier(chemin) + " : " + debit_canaux(r) + '\n');
+        }
+    }
+
+    void salve(const Salve& s) {
+        ++numero;
+        correcte = correcte || s.controle_ok;
+        const bool en_texte = options.forme == Forme::texte && flux;
+        // The call's JSON only where it goes: a log, a hook, JSON Lines.
+        const bool en_json = sorties.appel || options.forme == Forme::jsonl;
+        if (!en_texte && !en_json) return;
+        const MessageRecu m = interpreter(s);
+        if (en_json) {
+            json appel = ligne_appel(chemin, heure_de(s.debut_s), s, m);
+            if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+            avec_nom_carnet(appel, s, options.nom_carnet);
+            // Logged before it is shown: a call seen on the output is already in the log.
+            if (sorties.appel) sorties.appel(appel);
+            if (options.forme == Forme::jsonl) ecrire(ligne(appel));
+        }
+        if (en_texte) ecrire(texte_salve(numero, s, m, options.nom_carnet));
+    }
+
+    // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.
+    void alerte(const Alerte& a) {
+        ++numero_alerte;
+        if (options.forme == Forme::texte && flux) ecrire(ligne_alerte(numero_alerte, a, false));
+        if (options.forme != Forme::jsonl) return;
+        json j;
+        j["fichier"] = chemin;
+        j["heure"] = heure_iso(heure_de(a.debut_s));
+        j["alerte"] = alerte_en_json(a);
+        ecrire(ligne(j));
+        sans_salve.push_back(a);
+    }
+
+    // The alert told before `s` that announces it, as lier_alertes links them; it is then no longer waiting.
+    std::optional<Alerte> alerte_de(const Salve& s) {
+        const std::vector<Salve> seule{s};
+        std::vector<Alerte> liees = sans_salve;
+        lier_alertes(liees, seule);
+        for (std::size_t k = 0; k < liees.size(); ++k)
+            if (liees[k].salve == 0) {
+                sans_salve.erase(sans_salve.begin() + static_cast<std::ptrdiff_t>(k));
+                return liees[k];
+            }
+        // Those a minute older than this burst will announce none (a burst on another channel may be decided
+        // before the one a recent alert announces, so only the old are dropped).
+        std::erase_if(sans_salve, [&](const Alerte& a) { return a.debut_s + a.duree_s + 60 < s.debut_s; });
+        return std::nullopt;
+    }
+
+    void signaler(const std::string& raison) {
+        if (sorties.signaler) sorties.signaler(ligne_erreur(chemin, raison));
+    }
+
+    void fin(const ResultatRecepteur& r) {
+        if (sorties.fin_entree) sorties.fin_entree();
+        if (options.forme == Forme::json) {
+            json o = en_json(chemin, r);
+            for (std::size_t k = 0; k < r.salves.size(); ++k)
+                avec_nom_carnet(o["salves"][k], r.salves[k], options.nom_carnet);
+            ecrire(ligne(o));
+            return;
+        }
+        if (r.freq_ech == 0) {
+            if (r.erreur) signaler(*r.erreur);
+            return;
+        }
+        if (options.forme == Forme::texte)
+            ecrire(flux ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
+                        : texte_fichier(chemin, r, options.nom_carnet));
+        if (r.erreur) signaler(*r.erreur);
+    }
+
+    bool continuer() const { return ecrit && (!sorties.continuer || sorties.continuer()); }
+};
+
+// One file: true when it gave a burst that passed its check and its results were written.
+bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options, const SortiesCommande& sorties,
+                      bool& ecrit) {
+    EnDirect d(chemin, options, sorties);
+    Observateur o;
+    o.salve = [&](const Salve& s) { d.salve(s); };
+    o.alerte = [&](const Alerte& a) { d.alerte(a); };
+    o.bloc = [&](const float*, std::size_t trames, int, std::int64_t premiere) {
+        d.recaler(premiere, trames);
+        return d.continuer();
+    };
+    if (sorties.progression)
+        o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
+    OptionsReception reception;
+    reception.brut = options.brut ? &*options.brut : nullptr;
+    reception.garder_salves =
+        options.forme == Forme::json || (options.forme == Forme::texte && !entree_en_flux(chemin));
+    reception.ouverte = [&](int fe, int canaux, bool flux) { d.ouverte(fe, canaux, flux); };
+    ResultatRecepteur r;
+    bool bon = false;
+    try {
+        r = recevoir_chemin(chemin, o, reception);
+        bon = !r.erreur && d.correcte;
+    } catch (const std::bad_alloc&) {
+        r = ResultatRecepteur{};
+        r.erreur = t::memoire_insuffisante;
+    }
+    d.fin(r);
+    ecrit = d.ecrit;
+    return bon;
+}
+
+}  // namespace
+
+int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCommande& options,
+                       const SortiesCommande& sorties) {
+    int statut = 0;
+    for (const auto& chemin : fichiers) {
+        bool ecrit = true;
+        if (!recevoir_fichier(chemin, options, sorties, ecrit)) statut = 1;
+        if (!ecrit) return 1;
+        if (sorties.continuer && !sorties.continuer()) break;
+    }
+    return statut;
+}
+
+int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out) {
+    OptionsCommande options;
+    options.forme = json ? Forme::json : Forme::texte;
+    SortiesCommande sorties;
+    sorties.ecrire = [&](const std::string& s) { return static_cast<bool>(out << s << std::flush); };
+    sorties.signaler = [&](const std::string& s) { out << s; };
+    return commande_recepteur(fichiers, options, sorties);
+}
+
+bool recevoir_source(const std::string& nom, const SourceDirecte& source, const OptionsCommande& options,
+                     const SortiesCommande& sorties, ResultatRecepteur& r) {
+    EnDirect d(nom, options, sorties);
+    r = ResultatRecepteur{};
+    r.freq_ech = source.freq_ech;
+    r.canaux = source.canaux;
+    d.ouverte(source.freq_ech, source.canaux, true);
+    FluxRecepteur detecteurs(
+        source.freq_ech, source.canaux,
+        [&](const Salve& s) {
+            d.salve(s);
+            if (options.forme == Forme::json) r.salves.push_back(s);
+        },
+        [&](const Alerte& a) {
+            d.alerte(a);
+            if (options.forme == Forme::json) r.alertes.push_back(a);
+        });
+    std::vector<float> bloc;
+    while (d.continuer()) {
+        const std::size_t n = source.lire(bloc);
+        if (n == 0) break;
+        d.recaler(r.trames, n);
+        detecteurs.pousser(bloc.data(), n);
+        r.trames += static_cast<std::int64_t>(n);
+    }
+    detecteurs.terminer();
+    lier_alertes(r.alertes, r.salves);
+    d.fin(r);
+    return d.ecrit;
+}
+
+}  // namespace recepteur::inline commande

@@ -1,0 +1,363 @@
+#include "recepteur/dtmf/dtmf.h"
+
+#include "faits/formes_dtmf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace recepteur::inline dtmf {
+
+namespace {
+
+using Complexe = std::complex<double>;
+using Tons = std::array<Complexe, 8>;
+
+constexpr double duree_pas_s = 0.0065;
+constexpr double marge_porte = 2.0;       // a hop goes on when its energy is 3 dB above the floor
+constexpr double croissance_db_s = 10.0;  // how fast the floor may rise
+constexpr double rapport_groupe = 6.31;   // strongest tone of a group over the next one (power), 8 dB
+constexpr double torsion_ligne = 6.31;    // row over column (power), 8 dB
+constexpr double torsion_colonne = 2.51;  // column over row, 4 dB
+constexpr double marge_torsion = 1.58;    // a window may exceed the twist by 2 dB: the run is judged exactly
+constexpr double part_min = 0.5;          // the two tones' share of the window's power
+constexpr double ton_min = 2e-6;          // mean square of the two tones, about -54 dBFS
+constexpr double ecart_max = 0.021;       // frequency error of a tone (8 % off lands 2.2 % from other tones)
+constexpr int fenetres_min = 4;           // windows of a digit: tones of 32 ms and more pass, 28 ms and less never
+constexpr int pause_min = 5;         // windows between two digits: pauses of 28 ms and more pass, 26 ms and less never
+constexpr double cadence_max = 1.5;  // a digit's start after the one before, over the median of those
+constexpr double cadence_stricte = 1.25;      // the same, both ways, for digits with no start digit: a sender's
+                                              // steady period, not a person's dialling
+constexpr double creux = 0.1;                 // a hop under this share of the digit's median is an interruption
+constexpr double silence_fin_s = 0.5;         // a group ends after this long without a digit,
+constexpr double silence_apres_fin_s = 0.25;  // or this long after the end digit of a string opened by a start digit
+constexpr std::size_t symboles_max = 64;      // a longer run of digits is cut into groups: memory stays bounded
+constexpr std::size_t energies_max = 512;     // hops of one digit kept for the interruption check
+
+bool est_debut(char c) { return c == 'A' || c == 'B' || c == 'D'; }
+bool est_fin(char c) { return c == 'C' || c == '#'; }
+
+double sinc(double x) { return std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
+
+}  // namespace
+
+DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
+    facteur = std::max(1, static_cast<int>(fe / 8000));
+    const double fr = fe / facteur;
+    pas_reduit = static_cast<std::size_t>(std::max(8L, std::lround(fr * duree_pas_s)));
+    pas = pas_reduit * static_cast<std::size_t>(facteur);
+    // Two boxcars of R samples in a row: a triangle of 2R - 1 weights, summing to 1.
+    for (int k = 0; k < 2 * facteur - 1; ++k)
+        poids.push_back(double(std::min(k + 1, 2 * facteur - 1 - k)) / (double(facteur) * facteur));
+    for (int k = 0; k < 8; ++k) {
+        const double f = formes_dtmf::frequences[k];
+        const double w = 2 * std::numbers::pi * f / fr;
+        coef[k] = 2 * std::cos(w);
+        retard[k] = std::polar(1.0, -w);
+        avance[k] = std::polar(1.0, -w * double(pas_reduit));
+        phase[k] = 1;
+        const double boite =
+            std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
+        gain[k] = boite * boite;
+        fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
+    }
+    croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
+    bloc.resize(pas);
+    bloc_precedent.resize(pas);
+    etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
+    reduit.resize(pas_reduit);
+    reduit_precedent.resize(pas_reduit);
+}
+
+// The hop brought down: sample m is the triangle ending at the hop's sample (m + 1) R - 1, which stands for
+// the time m R (the triangle's centre).
+void DetecteurDtmf::reduire(const float* x) {
+    const std::size_t r = static_cast<std::size_t>(facteur);
+    if (r == 1) {
+        std::copy(x, x + pas, reduit.begin());
+        return;
+    }
+    std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
+    std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
+    for (std::size_t m = 0; m < pas_reduit; ++m) {
+        const float* fin = etendu.data() + (m + 1) * r - 1 + (r - 1);
+        double s = 0;
+        for (std::size_t k = 0; k < poids.size(); ++k) s += poids[k] * fin[-static_cast<std::ptrdiff_t>(k)];
+        reduit[m] = static_cast<float>(s);
+    }
+}
+
+void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
+    while (n > 0) {
+        std::size_t k = std::min(n, pas - remplis);
+        // A sample that is no number counts as silence.
+        std::transform(x, x + k, bloc.begin() + static_cast<std::ptrdiff_t>(remplis),
+                       [](float v) { return std::isfinite(v) ? v : 0.0f; });
+        remplis += k;
+        x += k;
+        n -= k;
+        if (remplis == pas) {
+            fin_bloc_(bloc.data(), sortie);
+            std::swap(bloc, bloc_precedent);
+            remplis = 0;
+        }
+    }
+}
+
+// The DFT of one hop (its mean taken off) at the eight frequencies, referred to the file's first sample.
+Tons DetecteurDtmf::goertzel(const float* x, double moyenne, const Tons& reference) const {
+    using V4 = double __attribute__((vector_size(32)));
+    const V4 c_bas = {coef[0], coef[1], coef[2], coef[3]}, c_haut = {coef[4], coef[5], coef[6], coef[7]};
+    V4 a1 = {}, a2 = {}, b1 = {}, b2 = {};
+    for (std::size_t k = 0; k < pas_reduit; ++k) {
+        const double y = double(x[k]) - moyenne;
+        const V4 a0 = y + c_bas * a1 - a2, b0 = y + c_haut * b1 - b2;
+        a2 = a1;
+        a1 = a0;
+        b2 = b1;
+        b1 = b0;
+    }
+    const double s1[8] = {a1[0], a1[1], a1[2], a1[3], b1[0], b1[1], b1[2], b1[3]};
+    const double s2[8] = {a2[0], a2[1], a2[2], a2[3], b2[0], b2[1], b2[2], b2[3]};
+    Tons z;
+    for (int k = 0; k < 8; ++k) z[k] = reference[k] * fin_bloc[k] * (s1[k] - retard[k] * s2[k]);
+    return z;
+}
+
+// One window (two hops, their DFTs added): a digit, '?' for a DTMF-like pair out of twist, or 0.
+char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colonne) const {
+    double p[8];
+    for (int k = 0; k < 8; ++k) p[k] = std::norm(z[k]);
+    ligne = static_cast<int>(std::max_element(p, p + 4) - p);
+    colonne = static_cast<int>(std::max_element(p + 4, p + 8) - p);
+    for (int k = 0; k < 4; ++k)
+        if (k != ligne && p[ligne] < rapport_groupe * p[k]) return 0;
+    for (int k = 4; k < 8; ++k)
+        if (k != colonne && p[colonne] < rapport_groupe * p[k]) return 0;
+    // A tone of amplitude a over n samples gives |z| = a n / 2, a mean square of a^2 / 2 = 2 |z|^2 / n^2.
+    const double n = 2.0 * double(pas_reduit);
+    const double ton = 2 * (p[ligne] + p[colonne]) / (n * n);
+    if (ton < ton_min || ton < part_min * energie) return 0;
+    if (p[ligne] > marge_torsion * torsion_ligne * p[colonne] ||
+        p[colonne] > marge_torsion * torsion_colonne * p[ligne])
+        return '?';
+    return formes_dtmf::touches[ligne * 4 + colonne - 4];
+}
+
+void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
+    const std::int64_t j = blocs++;
+    double somme = 0, carres = 0;
+    for (std::size_t k = 0; k < pas; ++k) {
+        somme += x[k];
+        carres += double(x[k]) * x[k];
+    }
+    const double moyenne_brute = somme / double(pas);
+    const double e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it.
+    reduire(x);
+    somme = carres = 0;
+    for (float v : reduit) {
+        somme += v;
+        carres += double(v) * v;
+    }
+    const double moyenne = somme / double(pas_reduit);
+    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
+    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+
+    // The window of this hop and the one before, when either is loud enough; the one before analysed late if
+    // it was not.
+    char classe = 0;
+    Tons z{};
+    const bool calcule = porte || porte_precedente;
+    if (calcule) {
+        z = goertzel(reduit.data(), moyenne, phase);
+        if (!calcule_precedent && j > 0) {
+            Tons avant;
+            for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
+            z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+        }
+        if (j > 0) {
+            Tons fenetre;
+            for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
+            int ligne = 0, colonne = 0;
+            classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
+            suivre(j, classe, ligne, colonne, z, e);
+        }
+    } else if (course.classe) {
+        suivre(j, 0, 0, 0, z, e);
+    }
+    if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
+        bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
+
+    for (int k = 0; k < 8; ++k) {
+        phase[k] *= avance[k];
+        phase[k] /= std::abs(phase[k]);
+    }
+    porte_precedente = porte;
+    calcule_precedent = calcule;
+    energie_precedente = e;
+    energie_reduite_precedente = er;
+    moyenne_precedente = moyenne;
+    std::swap(reduit, reduit_precedent);
+    z_precedent = z;
+    classe_precedente = classe;
+
+    const double silence = double(j - derniere_activite) * double(pas) / freq_ech;
+    // A group opened by a start digit may end sooner after its end digit; digits ended by # (the form without a
+    // start digit, and dialling's codes) wait the whole silence.
+    const bool apres_fin = !symboles.empty() && est_debut(symboles.front()) && est_fin(symboles.back()) &&
+                           derniere_activite == fin_dernier_chiffre;
+    if (!course.classe && fenetre_debut >= 0 &&
+        (silence > silence_fin_s || (apres_fin && silence > silence_apres_fin_s) || symboles.size() >= symboles_max))
+        clore(sortie);
+}
+
+// Window w (hops w-1 and w) is of this class: the run goes on, ends or begins.
+void DetecteurDtmf::suivre(std::int64_t w, char classe, int ligne, int colonne, const Tons& z, double energie) {
+    CourseDtmf& c = course;
+    if (c.classe && classe == c.classe) {
+        c.absences = 0;
+        ++c.fenetres;
+        c.derniere = w;
+    } else if (c.classe) {
+        ++c.absences;
+        if (classe || c.absences >= 2) clore_course();
+    }
+    if (!c.classe && classe) {
+        c = CourseDtmf{};
+        c.classe = classe;
+        c.ligne = ligne;
+        c.colonne = colonne;
+        c.premiere = c.derniere = w;
+        c.fenetres = 1;
+        c.energies_ton.push_back(std::norm(z_precedent[ligne]) + std::norm(z_precedent[colonne]));
+    }
+    if (!c.classe) return;
+    if (c.energies_ton.size() < energies_max) c.energies_ton.push_back(std::norm(z[c.ligne]) + std::norm(z[c.colonne]));
+    if (c.absences == 0) {
+        c.rotation_ligne += z[c.ligne] * std::conj(z_precedent[c.ligne]);
+        c.rotation_colonne += z[c.colonne] * std::conj(z_precedent[c.colonne]);
+        c.puissance_ligne += std::norm(z[c.ligne] + z_precedent[c.ligne]);
+        c.puissance_colonne += std::norm(z[c.colonne] + z_precedent[c.colonne]);
+        if (c.fenetres > 1) {
+            c.somme_energie += energie;
+            ++c.n_energie;
+        }
+    }
+}
+
+// The run is over: a clean digit joins the group; anything else DTMF-like marks it.
+void DetecteurDtmf::clore_course() {
+    CourseDtmf& c = course;
+    const char classe = c.classe;
+    c.classe = 0;
+    if (c.fenetres < 2) return;  // a lone window: too short to be anything
+    if (fenetre_debut < 0) fenetre_debut = c.premiere;
+    derniere_activite = c.derniere;
+    bool net = classe != '?' && c.fenetres >= fenetres_min;
+    if (net) {
+        // Each tone's frequency from the phase it turned per hop; the twist with the window's loss at that
+        // offset taken back.
+        const double duree_fenetre = 2.0 * double(pas) / freq_ech;
+        double ecart[2];
+        const std::complex<double> rotation[2] = {c.rotation_ligne, c.rotation_colonne};
+        const int ton[2] = {c.ligne, c.colonne};
+        double puissance[2] = {c.puissance_ligne, c.puissance_colonne};
+        for (int i = 0; i < 2; ++i) {
+            ecart[i] = std::arg(rotation[i]) * freq_ech / (2 * std::numbers::pi * double(pas));  // one hop apart
+            const double perte = sinc(ecart[i] * duree_fenetre);
+            puissance[i] /= std::max(perte * perte, 1e-3);
+            if (std::abs(ecart[i]) > ecart_max * formes_dtmf::frequences[ton[i]]) net = false;
+        }
+        if (puissance[0] > torsion_ligne * puissance[1] || puissance[1] > torsion_colonne * puissance[0]) net = false;
+        // An interruption inside the tone (a pause too short to part two digits).
+        const std::size_t n = std::min(c.energies_ton.size(), std::size_t(c.derniere - c.premiere + 2));
+        if (n > 2) {
+            std::vector<double> interieur(c.energies_ton.begin() + 1,
+                                          c.energies_ton.begin() + static_cast<std::ptrdiff_t>(n - 1));
+            std::vector<double> tri = interieur;
+            std::nth_element(tri.begin(), tri.begin() + static_cast<std::ptrdiff_t>(tri.size() / 2), tri.end());
+            const double mediane = tri[tri.size() / 2];
+            for (double v : interieur)
+                if (v < creux * mediane) net = false;
+        }
+        if (dernier_chiffre && c.premiere - fin_dernier_chiffre - 1 < pause_min) net = false;
+    }
+    if (!net) {
+        ++anomalies;
+        return;
+    }
+    symboles += classe;
+    if (debuts.size() < symboles_max) debuts.push_back(c.premiere);
+    ++chiffres_lus;
+    dernier_chiffre = classe;
+    fin_dernier_chiffre = c.derniere;
+    somme_ton += c.somme_energie;
+    n_ton += c.n_energie;
+}
+
+bool DetecteurDtmf::cadence_reguliere(double bas, double haut) const {
+    if (debuts.size() < 3) return true;
+    std::vector<std::int64_t> ecarts;
+    for (std::size_t k = 1; k < debuts.size(); ++k) ecarts.push_back(debuts[k] - debuts[k - 1]);
+    std::vector<std::int64_t> tri = ecarts;
+    const auto milieu = tri.begin() + static_cast<std::ptrdiff_t>((tri.size() - 1) / 2);  // the lower median
+    std::nth_element(tri.begin(), milieu, tri.end());
+    const double mediane = double(*milieu);
+    return std::all_of(ecarts.begin(), ecarts.end(),
+                       [&](std::int64_t e) { return double(e) >= bas * mediane && double(e) <= haut * mediane; });
+}
+
+void DetecteurDtmf::clore(std::vector<Salve>& sortie) {
+    // The start digit is the first A, B or D; the end digit the first C or # after it.
+    std::size_t d = 0;
+    while (d < symboles.size() && !est_debut(symboles[d])) ++d;
+    Salve s;
+    s.norme = Modulation::dtmf;
+    s.canal = canal;
+    std::string reste = d < symboles.size() ? symboles.substr(d + 1) : symboles;
+    s.chiffre_debut = d < symboles.size() ? symboles[d] : 0;
+    auto f = std::find_if(reste.begin(), reste.end(), est_fin);
+    if (f != reste.end()) s.chiffre_fin = *f;
+    s.chiffres.assign(reste.begin(), f);
+    // Correct: exactly one known form, every digit read cleanly, at the sender's cadence.
+    s.controle_ok = anomalies == 0 && formes_dtmf::forme_de(symboles) != nullptr && cadence_reguliere(0, cadence_max);
+    const double duree_pas = double(pas) / freq_ech;
+    s.debut_s = double(fenetre_debut - 1) * duree_pas;
+    s.duree_s = double(fin_dernier_chiffre + 1 - (fenetre_debut - 1)) * duree_pas;
+    const double ton = n_ton ? somme_ton / n_ton : 0;
+    // The median of the quiet hops: some of them hold the edge of a tone.
+    double bruit = 0;
+    if (!bruits.empty()) {
+        std::nth_element(bruits.begin(), bruits.begin() + static_cast<std::ptrdiff_t>(bruits.size() / 2), bruits.end());
+        bruit = bruits[bruits.size() / 2];
+    }
+    s.niveau_dbfs = 10 * std::log10(std::max(2 * ton, 1e-12));
+    const double rapport = std::max(ton - bruit, 1e-12) / std::max(bruit, ton * 1e-10 + 1e-30);
+    s.rsb_db = std::clamp(10 * std::log10(rapport), -20.0, 99.0);
+    // Dialling is no caller ID: a burst has a start digit and something after it, or is digits ended by #
+    // (the form without a start digit) at a sender's steady cadence.
+    const bool sans_debut =
+        !s.chiffre_debut && s.chiffre_fin == '#' && !s.chiffres.empty() &&
+        std::all_of(s.chiffres.begin(), s.chiffres.end(), [](char x) { return x >= '0' && x <= '9'; }) &&
+        cadence_reguliere(1 / cadence_stricte, cadence_stricte);
+    if ((s.chiffre_debut && symboles.size() >= d + 2) || sans_debut) sortie.push_back(std::move(s));
+
+    symboles.clear();
+    debuts.clear();
+    anomalies = 0;
+    fenetre_debut = derniere_activite = fin_dernier_chiffre = -1;
+    dernier_chiffre = 0;
+    somme_ton = 0;
+    n_ton = 0;
+    bruits.clear();
+}
+
+void DetecteurDtmf::terminer(std::vector<Salve>& sortie) {
+    if (course.classe) clore_course();
+    if (fenetre_debut >= 0) clore(sortie);
+    classe_precedente = 0;
+}
+
+}  // namespace recepteur::inline dtmf

@@ -1,0 +1,103 @@
+// DTMF caller ID on one channel, to the usual receiver limits (ITU-T Q.24): a tone within ±2.1 % of its nominal
+// frequency (±1.5 % accepted, ±3.5 % refused), a twist of at most 8 dB (row over column) or 4 dB (column over
+// row), a tone of 32 ms or more (40 ms accepted, under 23 ms refused) and a pause of 28 ms or more.
+//
+// The samples go by hops of 6.5 ms, brought down to 8000 to 16000 Hz (a triangle filter every R samples, its
+// loss at each tone taken back); each hop's mean is taken off (a DC offset costs nothing) and its energy
+// measured. Only a hop clearly above the tracked noise floor goes on to the costly part: eight Goertzel filters,
+// one per DTMF frequency, referred to the absolute sample time so that two hops add into one 13 ms window and
+// the phase turned from hop to hop gives each tone's frequency. A window is a digit when one row tone and one
+// column tone stand out of their groups, hold most of the window's energy and keep within the twist. A run of
+// such windows is one digit once it has lasted long enough, kept its frequencies and had no interruption;
+// anything DTMF-like that fails these checks is an anomaly of the group it falls in.
+//
+// Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
+// form (a start digit A, B or D, or digits ended by # at a steady cadence); it passes its check only when it is
+// exactly one of the known forms, held no anomaly and kept the sender's cadence (a digit lost in noise leaves a
+// gap twice as long as the others). Other groups (dialling) are not reported.
+#pragma once
+
+#include "recepteur/salve/salve.h"
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace recepteur::inline dtmf {
+
+// One run of windows of the same class (a digit, or a rejected DTMF-like tone) being followed.
+struct CourseDtmf {
+    char classe = 0;                                        // digit, '?' for rejected, 0 when none
+    int ligne = 0, colonne = 0;                             // tone indices (0-3, 4-7)
+    std::int64_t premiere = -1, derniere = -1;              // first and last window of the class
+    int fenetres = 0;                                       // windows of the class
+    int absences = 0;                                       // windows in a row without it
+    std::complex<double> rotation_ligne, rotation_colonne;  // sum of z(j) conj z(j-1) over the run
+    double puissance_ligne = 0, puissance_colonne = 0;
+    std::vector<double> energies_ton;  // each hop's energy in the two tones (for interruptions)
+    double somme_energie = 0;
+    int n_energie = 0;
+};
+
+struct DetecteurDtmf {
+    DetecteurDtmf(double freq_ech, int canal);
+    void pousser(const float* x, std::size_t n, std::vector<Salve>& sortie);
+    void terminer(std::vector<Salve>& sortie);
+
+    // Set-up.
+    double freq_ech;
+    int canal;
+    std::size_t pas;                                 // samples per hop; a window is two hops
+    int facteur;                                     // R: samples brought into one
+    std::size_t pas_reduit;                          // samples per hop after that
+    std::vector<double> poids;                       // the triangle, 2R - 1 weights
+    std::array<double, 8> coef{};                    // Goertzel: 2 cos(w)
+    std::array<double, 8> gain{};                    // the triangle's gain at each tone
+    std::array<std::complex<double>, 8> fin_bloc{};  // e^{-iw(pas-1)} / gain: times (s1 - e^{-iw} s2), the DFT
+    std::array<std::complex<double>, 8> retard{};    // e^{-iw}
+    std::array<std::complex<double>, 8> avance{};    // e^{-iw pas}: the phase reference from one hop to the next
+    double croissance_plancher;                      // per hop
+
+    // The hop being filled, the one before (kept to be analysed late), and its results.
+    std::vector<float> bloc, bloc_precedent;
+    std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
+    std::vector<float> reduit, reduit_precedent;  // the hops brought down
+    std::size_t remplis = 0;
+    std::int64_t blocs = 0;                       // hops done
+    double plancher = 1e-10;                      // noise floor (mean square)
+    std::array<std::complex<double>, 8> phase{};  // e^{-iw n0} at the first sample n0 of this hop
+    bool porte_precedente = false, calcule_precedent = false;
+    double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
+    std::array<std::complex<double>, 8> z_precedent{};
+    char classe_precedente = 0;
+
+    CourseDtmf course;
+    std::int64_t chiffres_lus = 0;  // clean digits, reported or not (for talk-off counts)
+
+    // The group being gathered.
+    std::string symboles;
+    int anomalies = 0;
+    std::int64_t fenetre_debut = -1, derniere_activite = -1;
+    std::int64_t fin_dernier_chiffre = -1;  // last window of the last digit
+    std::vector<std::int64_t> debuts;       // first window of each digit (the sender's cadence)
+    char dernier_chiffre = 0;
+    double somme_ton = 0;
+    int n_ton = 0;
+    std::vector<float> bruits;  // energies of the quiet hops between digits (a bounded sample)
+
+    void fin_bloc_(const float* x, std::vector<Salve>& sortie);
+    void reduire(const float* x);
+    std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne,
+                                                 const std::array<std::complex<double>, 8>& reference) const;
+    char classer(const std::array<std::complex<double>, 8>& z, double energie, int& ligne, int& colonne) const;
+    void suivre(std::int64_t w, char classe, int ligne, int colonne, const std::array<std::complex<double>, 8>& z,
+                double energie);
+    void clore_course();
+    bool cadence_reguliere(double bas, double haut) const;  // starts' spacing within these shares of the median
+    void clore(std::vector<Salve>& sortie);
+};
+
+}  // namespace recepteur::inline dtmf

@@ -1,0 +1,227 @@
+#include "recepteur/fsk/fsk_caractere.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace recepteur::inline fsk {
+
+namespace {
+
+// Each bit's correlation with either tone, turned to its own start, and each bit's turn of either tone.
+struct Bits {
+    std::array<cplx, 10> zm, zs, wm, ws;
+};
+
+// Bits on whole samples: boundaries rounded, each bit's own length.
+void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+    const double T = m.T, fs = s.fs;
+    const int tm = 2 * m.k, ts = 2 * m.k + 1;
+    std::int64_t B[11];
+    for (int j = 0; j <= 10; ++j) B[j] = std::llround(a + j * T);
+    for (std::size_t j = 0; j < 10; ++j) {
+        const Cumul& e0 = s.cumul[std::size_t(B[j]) & s.masque];
+        const Cumul& e1 = s.cumul[std::size_t(B[j + 1]) & s.masque];
+        int q = int(B[j + 1] - B[j]) - m.n0;
+        cplx cmq, csq;
+        if (q >= 0 && q < 4) {
+            b.wm[j] = m.Wm_n[std::size_t(q)];
+            b.ws[j] = m.Ws_n[std::size_t(q)];
+            cmq = m.cm_n[std::size_t(q)];
+            csq = m.cs_n[std::size_t(q)];
+        } else {
+            const double nj = double(B[j + 1] - B[j]);
+            b.wm[j] = std::polar(1.0, -deux_pi * m.f_m * nj / fs);
+            b.ws[j] = std::polar(1.0, -deux_pi * m.f_s * nj / fs);
+            cmq = std::polar(1.0, -deux_pi * 0.5 * (m.f_m - tons[m.k].marque) * nj / fs);
+            csq = std::polar(1.0, -deux_pi * 0.5 * (m.f_s - tons[m.k].espace) * nj / fs);
+        }
+        const double bj = double(B[j]);
+        b.zm[j] = cplx(e1.v[2 * tm] - e0.v[2 * tm], e1.v[2 * tm + 1] - e0.v[2 * tm + 1]) * s.phaseur(tm, bj) * cmq;
+        b.zs[j] = cplx(e1.v[2 * ts] - e0.v[2 * ts], e1.v[2 * ts + 1] - e0.v[2 * ts + 1]) * s.phaseur(ts, bj) * csq;
+    }
+}
+
+// Fractional boundaries: the phasor steps by one bit from the first boundary's.
+void bits_fractionnaires(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+    const double T = m.T;
+    const int tm = 2 * m.k, ts = 2 * m.k + 1;
+    cplx cum_m[11], cum_s[11];
+    for (int j = 0; j <= 10; ++j) {
+        double bj = a + j * T;
+        cum_m[j] = cplx(s.composante(2 * tm, bj), s.composante(2 * tm + 1, bj));
+        cum_s[j] = cplx(s.composante(2 * ts, bj), s.composante(2 * ts + 1, bj));
+    }
+    cplx rm = s.phaseur(tm, a) * m.cm, rs = s.phaseur(ts, a) * m.cs;
+    for (std::size_t j = 0; j < 10; ++j) {
+        b.zm[j] = (cum_m[j + 1] - cum_m[j]) * rm;
+        b.zs[j] = (cum_s[j + 1] - cum_s[j]) * rs;
+        b.wm[j] = m.Wm;
+        b.ws[j] = m.Ws;
+        rm *= m.pas_m;
+        rs *= m.pas_s;
+    }
+}
+
+// Keeps (score, byte) among the best `ev.voulus`, best first.
+void garder(Evaluation& ev, double sc, std::uint8_t v) {
+    auto& l = ev.meilleurs;
+    const std::size_t taille = ev.voulus;
+    if (ev.nb == taille && sc <= l[ev.nb - 1].first) return;
+    std::size_t pos = std::min(ev.nb, taille - 1);
+    while (pos > 0 && l[pos - 1].first < sc) {
+        if (pos < taille) l[pos] = l[pos - 1];
+        --pos;
+    }
+    l[pos] = {sc, v};
+    ev.nb = std::min(ev.nb + 1, taille);
+}
+
+// Only the given bytes: the best of them.
+Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                         const std::uint8_t* seuls, std::size_t nb_seuls, Evaluation ev) {
+    ev.nb = 0;
+    for (std::size_t q = 0; q < nb_seuls; ++q) {
+        const std::uint8_t v = seuls[q];
+        cplx z = acc, e = E;
+        for (int d = 0; d < 8; ++d) {
+            const bool un = (v >> d) & 1u;
+            z += (un ? zm : zs)[d] * e;
+            e *= (un ? wm : ws)[d];
+        }
+        const double md = std::abs(stop ? z + zm[8] * e : z);
+        if (md > ev.module) {
+            ev.module = md;
+            ev.valeur = v;
+        }
+    }
+    ev.meilleurs[0] = {ev.module, ev.valeur};
+    ev.nb = 1;
+    return ev;
+}
+
+// acc and E: the correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit. Depth
+// first with a bound: a branch whose partial sum plus the largest of the remaining terms cannot reach the last of
+// the best few is left; the more likely bit first. The result is the same as over all 256.
+Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                   Evaluation ev) {
+    auto fin = [&](cplx z, cplx e) { return stop ? z + zm[8] * e : z; };
+    std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
+    reste[9] = 0;
+    reste[8] = stop ? module(zm[8]) : 0;
+    for (int d = 7; d >= 0; --d)
+        reste[std::size_t(d)] = reste[std::size_t(d + 1)] + std::max(module(zm[d]), module(zs[d]));
+    ev.nb = 0;
+    auto seuil = [&] { return ev.nb == ev.voulus ? ev.meilleurs[ev.nb - 1].first : -1.0; };
+    auto descendre = [&](auto&& self, int d, cplx z, cplx e, unsigned v) -> void {
+        if (d == 8) {
+            garder(ev, std::norm(fin(z, e)), std::uint8_t(v));
+            return;
+        }
+        const cplx z1 = z + zm[d] * e, z0 = z + zs[d] * e;
+        const double r = reste[std::size_t(d + 1)];
+        const double b1 = module(z1) + r, b0 = module(z0) + r;
+        const bool un_d_abord = b1 >= b0;
+        for (int q = 0; q < 2; ++q) {
+            const bool un = un_d_abord == (q == 0);
+            const double bo = un ? b1 : b0;
+            if (bo * bo <= seuil()) continue;
+            self(self, d + 1, un ? z1 : z0, e * (un ? wm : ws)[d], v | (unsigned(un) << d));
+        }
+    };
+    descendre(descendre, 0, acc, E, 0);
+    for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
+    return ev;
+}
+
+}  // namespace
+
+ModeleBits modele_nominal(int k, double fs, long fs_int) {
+    ModeleBits m;
+    m.k = k;
+    m.T = fs / debit;
+    m.f_m = tons[k].marque;
+    m.f_s = tons[k].espace;
+    actualiser(m, fs, fs_int);
+    return m;
+}
+
+void actualiser(ModeleBits& m, double fs, long fs_int) {
+    const double T = m.T;
+    m.Wm = std::polar(1.0, -deux_pi * m.f_m * T / fs);
+    m.Ws = std::polar(1.0, -deux_pi * m.f_s * T / fs);
+    m.cm = std::polar(1.0, -deux_pi * 0.5 * (m.f_m - tons[m.k].marque) * T / fs);
+    m.cs = std::polar(1.0, -deux_pi * 0.5 * (m.f_s - tons[m.k].espace) * T / fs);
+    m.pas_m = std::polar(1.0, deux_pi * tons[m.k].marque * T / double(fs_int));
+    m.pas_s = std::polar(1.0, deux_pi * tons[m.k].espace * T / double(fs_int));
+    m.n0 = int(std::floor(T)) - 1;
+    for (std::size_t q = 0; q < 4; ++q) {
+        const double nq = m.n0 + int(q);
+        m.Wm_n[q] = std::polar(1.0, -deux_pi * m.f_m * nq / fs);
+        m.Ws_n[q] = std::polar(1.0, -deux_pi * m.f_s * nq / fs);
+        m.cm_n[q] = std::polar(1.0, -deux_pi * 0.5 * (m.f_m - tons[m.k].marque) * nq / fs);
+        m.cs_n[q] = std::polar(1.0, -deux_pi * 0.5 * (m.f_s - tons[m.k].espace) * nq / fs);
+    }
+}
+
+Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls,
+                   std::size_t nb_seuls, std::size_t voulus) {
+    Evaluation ev;
+    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
+    const double T = m.T;
+    Bits b;
+    if (m.entier)
+        bits_entiers(s, m, a, b);
+    else
+        bits_fractionnaires(s, m, a, b);
+    ev.n = 10 * T;
+    ev.energie = s.energie(a, a + 10 * T);
+
+    cplx acc(0, 0);
+    cplx E(1, 0);  // the hypothesis' phase so far, taken out
+    if (h == Hypothese::marques) {
+        for (std::size_t j = 0; j < 10; ++j) {
+            acc += b.zm[j] * E;
+            E *= b.wm[j];
+        }
+        ev.module = std::abs(acc);
+        ev.valeur = 0xFF;
+        ev.meilleurs[0] = {ev.module, 0xFF};
+        ev.nb = 1;
+        return ev;
+    }
+    std::size_t j0 = 0;  // first free bit
+    if (h == Hypothese::marque_puis_caractere) {
+        acc += b.zm[j0] * E;
+        E *= b.wm[j0];
+        ++j0;
+    }
+    acc += b.zs[j0] * E;  // start bit
+    E *= b.ws[j0];
+    ++j0;
+    const bool stop = h == Hypothese::caractere;
+    const cplx *zm = b.zm.data() + j0, *zs = b.zs.data() + j0, *wm = b.wm.data() + j0, *ws = b.ws.data() + j0;
+    if (seuls) return choisir_parmi(acc, E, zm, zs, wm, ws, stop, seuls, nb_seuls, ev);
+    return choisir(acc, E, zm, zs, wm, ws, stop, ev);
+}
+
+double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
+                     std::size_t nb_seuls) {
+    double meilleur = -1, am = a;
+    for (int i = -4; i <= 4; ++i) {
+        const double v = evaluer(s, m, a + i / 4.0, Hypothese::caractere, seuls, nb_seuls).module;
+        if (v > meilleur) {
+            meilleur = v;
+            am = a + i / 4.0;
+        }
+    }
+    return am;
+}
+
+double sommet(double m0, double m1, double m2) {
+    double den = m0 - 2 * m1 + m2;
+    return den < 0 ? std::clamp(0.5 * (m0 - m2) / den, -0.5, 0.5) : 0.0;
+}
+
+}  // namespace recepteur::inline fsk
