@@ -12,6 +12,7 @@
 #include "veille/veille.h"
 
 #include "platform/application.h"
+#include "platform/fichiers.h"
 #include "platform/version.h"
 #include "resources/ressources.h"
 
@@ -68,6 +69,7 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     // Before Qt, which needs a display: the options that only print.
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k) {
         if (std::strcmp(argv[k], "--help") == 0) {

@@ -110,7 +110,8 @@ inline constexpr const char* aide =
     "  --                  termine les options\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"
-    "Statut : 0 chaque entrée a donné une salve correcte, 1 sinon, 2 une erreur d'usage.\n";
+    "Statut : 0 chaque entrée a donné une salve correcte et aucun crochet n'a échoué, 1 sinon, 2 une erreur\n"
+    "d'usage ; arrêté par SIGINT ou SIGTERM, 128 plus le numéro du signal (0 en capture, 1 si un crochet a échoué).\n";
 inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* valeur_manquante = "valeur manquante : ";
 inline constexpr const char* encodage_inconnu = "encodage inconnu : ";
@@ -130,4 +131,23 @@ inline constexpr const char* entree_retrouvee = "entrée son ouverte : ";
 inline constexpr const char* entree_perdue = "entrée son perdue, nouvel essai chaque seconde";
 inline constexpr const char* aucune_entree_son = "aucune entrée son listée (l'entrée par défaut peut servir)";
 inline constexpr const char* progression = "réception : ";
+inline constexpr const char* freq_sans_brut = "--freq ne sert qu'avec --brut ou --capture";
+inline constexpr const char* canaux_sans_brut = "--canaux ne sert qu'avec --brut";
+// A hook that failed, and what a stop leaves of the hooks.
+inline constexpr const char* salve_de = "salve de ";
+inline constexpr const char* code_de_retour = "code de retour ";
+inline constexpr const char* arrete_par_signal = "arrêté par le signal ";
+inline constexpr const char* arrete_au_bout_de = "arrêté au bout de ";
+inline constexpr const char* delai_depasse = " s (délai dépassé)";
+inline constexpr const char* lancement_impossible = "lancement impossible : ";
+inline constexpr const char* abandonne_file_pleine = "abandonné, plus de salves en attente que ";
+inline constexpr const char* arret_crochets = "arrêt : crochets non attendus : ";
+inline constexpr const char* en_cours_arretes = " en cours (arrêtés), ";
+inline constexpr const char* en_attente_non_lances = " en attente (non lancés)";
+// The log, opened again on SIGHUP.
+inline constexpr const char* ancien_garde = " ; les salves vont encore dans l'ancien fichier";
+inline constexpr const char* journal_rouvert = " : rouvert";
+// The sound input, when it is not read in time.
+inline constexpr const char* audio_perdu = "entrée son lue en retard : échantillons perdus, ";
+inline constexpr const char* audio_perdu_total = " s au total";
 }  // namespace ostrevy::textes_cli_recepteur

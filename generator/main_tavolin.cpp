@@ -6,6 +6,7 @@
 #include "textes_tavolin.h"
 
 #include "platform/application.h"
+#include "platform/fichiers.h"
 #include "platform/version.h"
 #include "resources/ressources.h"
 
@@ -16,6 +17,7 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     // Before Qt, which needs a display: the options that only print.
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         if (std::string_view(argv[i]) == "--help") {

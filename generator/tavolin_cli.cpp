@@ -102,6 +102,7 @@ bool publier(std::string_view texte) { return plateforme::publier(texte, t::pref
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     if (plan::mode_plan(argc, argv)) return plan::executer_cli_plan(argc, argv);
     if (normes::mode_normes(argc, argv)) return normes::executer_cli_normes(argc, argv);
     Commande cmd;

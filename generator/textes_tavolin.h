@@ -65,8 +65,8 @@ inline constexpr const char* sortie_terminal = "l'image WAV n'est pas écrite su
 namespace textes_normes {
 inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* usage =
-    "usage : tavolin-cli --norme etsi|bellcore|dtmf [champs] [signal] [altérations] [--format F]\n"
-    "                    -o FICHIER.wav | -o - | --jouer\n";
+    "usage : tavolin-cli --norme etsi|bellcore|dtmf|tdd|bt|aclip|ntt [champs] [signal] [altérations]\n"
+    "                    [--format F] -o FICHIER.wav | -o - | --jouer\n";
 inline constexpr const char* voir_aide = "tavolin-cli --norme etsi --help pour l'aide\n";
 
 // Refused options.

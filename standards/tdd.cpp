@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace normes {
@@ -48,6 +49,22 @@ ModulateurFsk modulateur(const ChampsMessage& c, const ParametresSignal& p) {
 
 }  // namespace
 
+namespace {
+
+// The character that starts at byte i, whole: its UTF-8 sequence, or "\xNN" for a byte that starts none.
+std::string caractere_a(const std::string& texte, std::size_t i) {
+    const auto o = static_cast<unsigned char>(texte[i]);
+    const std::size_t n = o < 0x80 ? 1 : (o & 0xE0) == 0xC0 ? 2 : (o & 0xF0) == 0xE0 ? 3 : (o & 0xF8) == 0xF0 ? 4 : 0;
+    bool entier = n > 0 && i + n <= texte.size();
+    for (std::size_t k = 1; entier && k < n; ++k) entier = (static_cast<unsigned char>(texte[i + k]) & 0xC0) == 0x80;
+    if (entier) return texte.substr(i, n);
+    char b[8];
+    std::snprintf(b, sizeof b, "\\x%02X", o);
+    return b;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> codes_baudot(const std::string& texte, std::size_t* refuse) {
     std::vector<std::uint8_t> codes{baudot_lettres};
     bool figures = false;
@@ -78,7 +95,7 @@ void verifier_tdd(const ChampsMessage& c) {
     if (!c.texte || c.texte->empty()) refuser("--texte", t::tdd_sans_texte);
     if (c.texte->size() > tdd_texte_max) refuser("--texte", t::texte_trop_long);
     std::size_t i = 0;
-    if (!codes_baudot(*c.texte, &i)) refuser("--texte", t::caractere_baudot + c.texte->substr(i, 1));
+    if (!codes_baudot(*c.texte, &i)) refuser("--texte", t::caractere_baudot + caractere_a(*c.texte, i));
     if (c.debit_tdd != tdd_debits[0] && c.debit_tdd != tdd_debits[1]) refuser("--debit-tdd", t::debit_tdd_inconnu);
 }
 

@@ -6,6 +6,7 @@
 #include "recepteur/noyau/recepteur.h"
 #include "recepteur/sorties/sortie_recepteur.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,13 @@ void verifier(const recepteur::ResultatRecepteur& r) {
     std::ostringstream texte;
     recepteur::ecrire_texte(texte, "fuzz", r);
     auto j = recepteur::en_json("fuzz", r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (j.empty()) std::abort();
+    if (j.empty() || !nlohmann::json::accept(j)) std::abort();
+    // Each --jsonl line: one JSON object on one line.
+    for (const auto& s : r.salves) {
+        const auto l = recepteur::ligne_appel("fuzz", std::chrono::system_clock::now(), s, recepteur::interpreter(s))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (l.find('\n') != std::string::npos || !nlohmann::json::accept(l)) std::abort();
+    }
 }
 
 // The reader alone, through a pipe whose prefix is a few hundred bytes.

@@ -27,6 +27,14 @@ struct EnDirect {
     const SortiesCommande& sorties;
     bool flux = false;
     std::chrono::system_clock::time_point debut;
+    int freq_ech = 0;
+    // Where a live input fell behind the wall clock (its writer stalled): from that offset on, the times are
+    // later by that much. The oldest are folded into `debut` once nothing before them can still be decided.
+    struct Recalage {
+        double depuis_s;
+        std::chrono::system_clock::duration decalage;
+    };
+    std::vector<Recalage> recalages;
     int numero = 0;
     int numero_alerte = 0;
     std::vector<Alerte> sans_salve;  // alerts told whose burst has not come yet
@@ -63,21 +71,51 @@ struct EnDirect {
 
     // The wall-clock time of an offset into the input.
     std::chrono::system_clock::time_point heure_de(double secondes) const {
-        return debut +
-               std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+        auto h = debut +
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+        for (const auto& r : recalages)
+            if (secondes >= r.depuis_s) h += r.decalage;
+        return h;
+    }
+
+    // After each block of a stream (`premiere`: its first frame, `trames` long): samples that come later than
+    // the wall clock their offset gives, by more than a second, mean the input stalled. The times after it
+    // follow the clock again, and the stall is told (text and JSON Lines).
+    void recaler(std::int64_t premiere, std::size_t trames) {
+        if (!flux || freq_ech <= 0) return;
+        const double fin_s = double(premiere + static_cast<std::int64_t>(trames)) / freq_ech;
+        const auto retard = std::chrono::system_clock::now() - heure_de(fin_s);
+        if (retard < std::chrono::seconds(1)) return;
+        const double depuis_s = double(premiere) / freq_ech;
+        if (recalages.size() >= 8) {
+            debut += recalages.front().decalage;
+            recalages.erase(recalages.begin());
+        }
+        recalages.push_back({depuis_s, retard});
+        const double retard_s = std::chrono::duration<double>(retard).count();
+        if (options.forme == Forme::texte) ecrire(nom_fichier(chemin) + t::interruption + fixe(depuis_s, 3) + t::s +
+                                                  t::interruption_retard + fixe(retard_s, 3) + t::s + '\n');
+        if (options.forme == Forme::jsonl) {
+            json j;
+            j["fichier"] = chemin;
+            j["heure"] = heure_iso(std::chrono::system_clock::now());
+            j["interruption"] = {{"debut_s", arrondi(depuis_s, 6)}, {"retard_s", arrondi(retard_s, 3)}};
+            ecrire(ligne(j));
+        }
     }
 
     void ecrire(const std::string& texte) {
         if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
     }
 
-    void ouverte(int freq_ech, int canaux, bool en_flux) {
+    void ouverte(int fe, int canaux, bool en_flux) {
         debut = std::chrono::system_clock::now();
-        if (releveur) releveur->ouverte(freq_ech, canaux);
+        freq_ech = fe;
+        if (releveur) releveur->ouverte(fe, canaux);
         flux = en_flux;
         if (options.forme == Forme::texte && flux) {
             ResultatRecepteur r;
-            r.freq_ech = freq_ech;
+            r.freq_ech = fe;
             r.canaux = canaux;
             ecrire(nom_fichier(chemin) + " : " + debit_canaux(r) + '\n');
         }
@@ -179,7 +217,8 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     Observateur o;
     o.salve = [&](const Salve& s) { d.salve(s); };
     o.alerte = [&](const Alerte& a) { d.alerte(a); };
-    o.bloc = [&](const float* x, std::size_t n, int canaux, std::int64_t) {
+    o.bloc = [&](const float* x, std::size_t n, int canaux, std::int64_t premiere) {
+        d.recaler(premiere, n);
         if (d.releveur) d.releveur->bloc(x, n, canaux);
         return d.continuer();
     };
@@ -249,6 +288,7 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
     while (d.continuer()) {
         const std::size_t n = source.lire(bloc);
         if (n == 0) break;
+        d.recaler(r.trames, n);
         if (d.releveur) d.releveur->bloc(bloc.data(), n, source.canaux);
         detecteurs.pousser(bloc.data(), n);
         r.trames += static_cast<std::int64_t>(n);

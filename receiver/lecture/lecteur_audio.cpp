@@ -290,7 +290,10 @@ Resultat<> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
 // With l.info as libsndfile should take it (zero, or the form of headerless samples).
 Resultat<> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
     if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
-    int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd;
+    // A FIFO's open waits for its writer; a signal that asks the stop ends the wait.
+    while ((fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+        if (arret_tubes_demande()) return Echec{t::ouverture_interrompue};
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return Echec{t::fichier_introuvable};
         if (errno == EACCES || errno == EPERM) return Echec{t::acces_refuse};
@@ -377,6 +380,8 @@ Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std::size_t tram
     l.trames_lues += n;
     return static_cast<std::size_t>(n);
 }
+
+void demander_arret_lectures() { demander_arret_tubes(); }
 
 Resultat<> verifier_fin(const LecteurAudio& l) {
     if (l.trames_annoncees > 0 && l.trames_lues < l.trames_annoncees) {

@@ -82,4 +82,8 @@ plateforme::Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std:
 // file followed this one in the input.
 plateforme::Resultat<> verifier_fin(const LecteurAudio& l);
 
+// Ends every read of a pipe, FIFO or device that waits, now and later (safe in a signal handler): the input
+// then reads as ended. An open waiting for a FIFO's writer gives up with its French reason.
+void demander_arret_lectures();
+
 }  // namespace recepteur::inline lecture

@@ -12,16 +12,16 @@
 
 namespace recepteur::inline sorties {
 
-namespace {
-
-namespace t = textes;
-using json = nlohmann::ordered_json;
-
 std::string fixe(double v, int decimales) {
     char b[64];
     std::snprintf(b, sizeof b, "%.*f", decimales, v);
     return b;
 }
+
+namespace {
+
+namespace t = textes;
+using json = nlohmann::ordered_json;
 
 const char* code_norme(Modulation n) {
     switch (n) {

@@ -65,6 +65,8 @@ nlohmann::ordered_json alerte_en_json(const Alerte& a);
 // One JSON object on a line of its own. The path is the caller's bytes: one that is no UTF-8 shows U+FFFD
 // where its bad bytes stand.
 std::string ligne(const nlohmann::ordered_json& j);
+// v written with this many decimals ("12.500").
+std::string fixe(double v, int decimales);
 // The nearest double to v written with this many decimals, so that JSON shows it short.
 double arrondi(double v, int decimales);
 

@@ -17,6 +17,10 @@ inline constexpr const char* frequence_nulle =
 inline constexpr const char* aucun_canal = "aucun canal audio";
 inline constexpr const char* trop_de_canaux = "trop de canaux (256 au plus) : ";
 inline constexpr const char* erreur_lecture = "erreur de lecture : ";
+// A live input that fell behind the wall clock: "entrée standard : interrompue à 12.500 s, 150.020 s de retard".
+inline constexpr const char* interruption = " : interrompue à ";
+inline constexpr const char* interruption_retard = ", retard de ";
+inline constexpr const char* ouverture_interrompue = "arrêt demandé avant que la FIFO ait un écrivain";
 inline constexpr const char* fichier_tronque = "fichier tronqué : les données s'arrêtent avant la fin annoncée";
 inline constexpr const char* lues_sur = " s lues sur ";
 inline constexpr const char* annoncees = " s annoncées";

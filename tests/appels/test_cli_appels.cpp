@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -75,6 +76,25 @@ TEST(CliCarnet, NomATouteSortie) {
     auto vues = lignes(lire(env));
     std::sort(vues.begin(), vues.end());
     EXPECT_EQ(vues, (std::vector<std::string>{"0612345678|RESEAU1|Jean Dupont (mobile)", "0698765432|MARTIN|", "||"}));
+}
+
+// Inherited OSTREVY_* variables are cleared before the hook runs; those the receiver sets for a call stay,
+// the address book's name among them (empty where the book has no name).
+TEST(CliCarnet, VariablesHeriteesEffaceesNomDuCarnetGarde) {
+    Ligne l;
+    const auto env = l.d.chemin / "env.txt";
+    std::ofstream(l.d.chemin / "crochet.sh")
+        << "#!/bin/sh\necho \"$OSTREVY_NUMERO|$OSTREVY_NOM|${OSTREVY_NOM_CARNET-absent}\" >> " << q(env) << "\n";
+    fs::permissions(l.d.chemin / "crochet.sh", fs::perms::owner_all);
+    auto s = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--carnet", l.carnet.string(), "--crochet",
+                     (l.d.chemin / "crochet.sh").string(), l.wav.string()},
+                    [] {
+                        ::setenv("OSTREVY_NOM_CARNET", "FAUX CARNET", 1);
+                        ::setenv("OSTREVY_NOM", "FAUX NOM", 1);
+                    });
+    ASSERT_EQ(s.statut, 0) << s.erreurs;
+    EXPECT_EQ(lignes(lire(env)),
+              (std::vector<std::string>{"0612345678|RESEAU1|Jean Dupont (mobile)", "0698765432|MARTIN|", "||"}));
 }
 
 TEST(CliCarnet, SansLOptionRienNeChange) {

@@ -36,6 +36,7 @@ const std::map<std::string, std::string> attendus = {
     {"pas_audio", t::pas_audio},
     {"quatre_vingt_seize_canaux", t::fichier_tronque},
     {"salve_en_echec", t::fichier_tronque},
+    {"sds_messages_de_libsndfile", ""},
     {"tronque_77_octets", t::fichier_tronque},
     {"trop_de_canaux", t::trop_de_canaux},
     {"tube_8svx_sox", ""},

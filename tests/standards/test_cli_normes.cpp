@@ -171,6 +171,25 @@ TEST(CliNormes, MessageEnFrancais) {
               "tavolin-cli : --nom : nom trop long pour la norme (15 caractères au plus)");
 }
 
+// The refused character is shown whole, or as \xNN when its bytes are no UTF-8.
+TEST(CliNormes, CaractereRefuseEntier) {
+    for (const auto& [texte, montre] : std::vector<std::pair<std::string, std::string>>{
+             {"aé", "é"}, {"A€B", "€"}, {"A😀", "😀"}, {"A\xC3", "\\xC3"}, {std::string("A\xFF") + "B", "\\xFF"}, {"A\xE2\x82", "\\xE2"}}) {
+        const auto r = lancer({cli, "--norme", "tdd", "--texte", texte, "-o", "/tmp/x"});
+        EXPECT_EQ(r.statut, 2);
+        EXPECT_EQ(r.erreurs.substr(0, r.erreurs.find('\n')), "tavolin-cli : --texte : caractère sans code Baudot : " + montre)
+            << montre;
+    }
+}
+
+// The usage line names every standard that --norme takes.
+TEST(CliNormes, UsageNommeChaqueNorme) {
+    const auto r = lancer({cli, "--norme", "etsi", "--rien"});
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_NE(r.erreurs.find("usage : tavolin-cli --norme etsi|bellcore|dtmf|tdd|bt|aclip|ntt "), std::string::npos)
+        << r.erreurs;
+}
+
 // Every option is documented, with an example for each standard.
 TEST(CliNormes, AideComplete) {
     const auto r = lancer({cli, "--norme", "etsi", "--help"});
