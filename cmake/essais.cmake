@@ -7,7 +7,9 @@
 #       [PREFIXE <texte>]           put before every CTest name of the program
 #       [DEFINITIONS <def>...]      compile definitions (paths of programs, folders)
 #       [DEPEND <cible>...]         programs the tests run, built before them
-#       [DELAI <secondes>])         time-out of each test, 120 unless given
+#       [DELAI <secondes>]          time-out of each test, 120 unless given
+#       [SEUL <filtre>])            the tests this GoogleTest filter names run alone (real-time sound
+#                                   through a server, which a loaded machine breaks up)
 #
 # Every test runs with offscreen Qt, SDL's dummy sound driver and a HOME and
 # XDG folders of its own (made fresh by the test main, removed at its end);
@@ -15,7 +17,7 @@
 include(GoogleTest)
 
 function(clip_ajouter_test cible)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "FENETRE" "PREFIXE;DELAI" "SOURCES;LIENS;DEFINITIONS;DEPEND")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "FENETRE" "PREFIXE;DELAI;SEUL" "SOURCES;LIENS;DEFINITIONS;DEPEND")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCES)
     message(FATAL_ERROR "clip_ajouter_test(${cible}) : arguments ${arg_UNPARSED_ARGUMENTS}, sources « ${arg_SOURCES} »")
   endif()
@@ -37,10 +39,24 @@ function(clip_ajouter_test cible)
     add_dependencies(${cible} ${arg_DEPEND})
   endif()
 
+  set(filtre)
+  if(arg_SEUL)
+    set(filtre TEST_FILTER "-${arg_SEUL}")
+    gtest_discover_tests(${cible}
+      TEST_PREFIX "${arg_PREFIXE}"
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 30
+      TEST_FILTER "${arg_SEUL}"
+      PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy"
+        TIMEOUT ${arg_DELAI}
+        RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${cible}
     TEST_PREFIX "${arg_PREFIXE}"
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 30
+    ${filtre}
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy"
       TIMEOUT ${arg_DELAI})

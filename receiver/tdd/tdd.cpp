@@ -23,6 +23,7 @@ constexpr double chute_max = 0.125;      // the tones' power may fall 9 dB below
 constexpr double suivi_niveau_s = 0.05;  // time constant of that level
 constexpr double silence_fin_s = 0.3;    // a burst ends after this long without carrier
 constexpr std::size_t codes_max = 512;   // a longer run is cut: memory stays bounded
+constexpr double confiance_min_seul = 0.5;  // a lone character's mean margin, below which it is not told
 constexpr std::int64_t recalcul = 1 << 16;
 constexpr double duree_bloc_s = 0.008;
 constexpr double marge_porte = 1.4;  // a block this far above the noise floor goes on
@@ -253,8 +254,10 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
     const auto& b = cadreurs[1];
     if (b.erreurs < a.erreurs || (b.erreurs == a.erreurs && moyenne(b) > moyenne(a))) meilleur = 1;
     const auto& c = cadreurs[meilleur];
-    // One character alone (no shift before it) is a burst when it was framed cleanly and is text.
-    const bool seul_net = c.codes.size() == 1 && c.erreurs == 0 && !texte_baudot(c.codes).empty();
+    // One character alone (no shift before it) is a burst when it was framed cleanly, is text and its bits were
+    // clear: a V.23 burst's 1300 Hz beside TDD's 1400 Hz frames a lone character with a confidence of a few %.
+    const bool seul_net = c.codes.size() == 1 && c.erreurs == 0 && !texte_baudot(c.codes).empty() &&
+                          moyenne(c) >= confiance_min_seul;
     if (c.codes.size() >= 2 || seul_net) {
         Salve s;
         s.norme = Modulation::tdd;

@@ -70,17 +70,17 @@ void PrintTo(const CasFsk& c, std::ostream* os) { *os << c.nom; }
 const CasFsk cas_fsk[] = {
     {"EtsiDefaut20dB", "--norme etsi --date 12251830 --nom 'DUPONT JEAN' --bruit 20 --silence-avant 200 --silence-apres 200", 1300,
      2100, 1200, -10, 0.2, 300, 180, true},
-    {"EtsiEcarts48k", "--norme etsi --ecart-freq 1.2 --ecart-debit -0.8 --niveau -25 --prise 96 --marque 55 "
+    {"EtsiEcarts48k", "--norme etsi --date 12251830 --ecart-freq 1.2 --ecart-debit -0.8 --niveau -25 --prise 96 --marque 55 "
                       "--freq 48000 --bruit 20 --silence-avant 150 --silence-apres 100",
      1300 * 1.012, 2100 * 1.012, 1200 * 0.992, -25, 0.15, 96, 55, true},
-    {"BellcoreSdmf11k", "--norme bellcore --trame sdmf --ecart-freq -0.9 --ecart-debit 0.5 --niveau -30 --freq 11025 "
+    {"BellcoreSdmf11k", "--norme bellcore --trame sdmf --date 03141559 --ecart-freq -0.9 --ecart-debit 0.5 --niveau -30 --freq 11025 "
                         "--bruit 25 --silence-avant 100 --silence-apres 100",
      1200 * 0.991, 2200 * 0.991, 1200 * 1.005, -30, 0.1, 300, 180, true},
-    {"Bt30dB", "--norme bt --nom 'BLOGGS JOE' --bruit 30 --silence-avant 100 --silence-apres 100", 1300, 2100, 1200,
+    {"Bt30dB", "--norme bt --date 12251830 --nom 'BLOGGS JOE' --bruit 30 --silence-avant 100 --silence-apres 100", 1300, 2100, 1200,
      -10, 0.1, 300, 55, true},
     {"NttSansPrise", "--norme ntt --numero-appele 0120444444 --bruit 20 --silence-avant 100", 1300, 2100, 1200, -10, 0.1,
      0, 75, false},
-    {"SansPrise16k", "--norme etsi --prise 0 --marque 80 --freq 16000 --ecart-freq -1.4 --niveau -6 --bruit 20 "
+    {"SansPrise16k", "--norme etsi --date 01012013 --prise 0 --marque 80 --freq 16000 --ecart-freq -1.4 --niveau -6 --bruit 20 "
                      "--silence-avant 50 --silence-apres 50",
      1300 * 0.986, 2100 * 0.986, 1200, -6, 0.05, 0, 80, true},
 };
