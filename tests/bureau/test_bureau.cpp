@@ -246,7 +246,12 @@ void capturer_ecran(const std::string& nom, const std::string& id = "") {
 }
 
 int fenetres_nommees(const std::string& nom) {
-    return std::stoi("0" + sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | wc -l"));
+    std::string commande = "xdotool search --onlyvisible --name '^";
+    commande += nom;
+    commande += "' 2>/dev/null | wc -l";
+    std::string compte = "0";
+    compte += sortie(commande);
+    return std::stoi(compte);
 }
 
 }  // namespace
