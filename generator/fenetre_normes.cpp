@@ -410,6 +410,7 @@ void FenetreNormes::construire_signal(QWidget* page) {
     f->addRow(q(t::niveau), niveau);
     f->addRow(q(t::prise), ligne("--prise", "300"));
     f->addRow(q(t::marque), ligne("--marque", "180"));
+    f->addRow(q(t::bits_arret), ligne("--bits-arret", "1"));
     f->addRow(q(t::silence_avant), ligne("--silence-avant", "0"));
     f->addRow(q(t::silence_apres), ligne("--silence-apres", "0"));
     f->addRow(q(t::nombre), ligne("--nombre", "1"));
@@ -615,6 +616,7 @@ void FenetreNormes::activer_selon_norme() {
         {defauts_, clip},
         {controle_de("--prise"), a("--prise")},
         {controle_de("--marque"), a("--marque")},
+        {controle_de("--bits-arret"), a("--bits-arret")},
         {controle_de("--ecart-debit"), a("--ecart-debit")},
         {controle_de("--duree-tonalite"), a("--duree-tonalite")},
         {controle_de("--duree-pause"), a("--duree-pause")},

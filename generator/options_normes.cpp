@@ -387,6 +387,12 @@ constexpr OptionChamp champs_des_options[] = {
     {"--duree-pause", C::duree_pause},
 };
 
+// Stop bits follow an FSK character; DTMF has none, and TDD's Baudot characters their own.
+bool avec_bits_arret(NormeEmission n) {
+    const auto m = faits::descripteur(n).modulation;
+    return m != faits::Modulation::dtmf && m != faits::Modulation::baudot;
+}
+
 // Checks that need the whole line, once every option is read.
 void verifier_ensemble(Lecture& l) {
     auto& c = l.cmd.champs;
@@ -397,10 +403,7 @@ void verifier_ensemble(Lecture& l) {
     const bool a_date = faits::descripteur(c.norme).champs.a(faits::Champ::date);
     if (!l.sans_date && !c.date && a_date && !sdmf_attente) c.date = date_maintenant();
     if (c.date && !a_date) refuser("--date", texte_sans_objet(faits::Champ::date, c.norme));
-    // Stop bits follow an FSK character; DTMF has none, and TDD's Baudot characters their own.
-    const auto modulation = faits::descripteur(c.norme).modulation;
-    const bool sans_arrets = modulation == faits::Modulation::dtmf || modulation == faits::Modulation::baudot;
-    if (l.vues.count("--bits-arret") && sans_arrets)
+    if (l.vues.count("--bits-arret") && !avec_bits_arret(c.norme))
         refuser("--bits-arret", tn::sans_objet_norme + std::string(faits::descripteur(c.norme).cle));
 
     // Options of a sequence or of the rings without them would be silently lost.
@@ -467,6 +470,7 @@ std::optional<faits::Champ> champ_de_l_option(std::string_view option) {
 }
 
 bool option_de_la_norme(std::string_view option, NormeEmission n, FormeMessage f) {
+    if (option == "--bits-arret") return avec_bits_arret(n);
     const auto champ = champ_de_l_option(option);
     if (!champ) return true;
     const auto& d = faits::descripteur(n);

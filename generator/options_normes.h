@@ -57,9 +57,10 @@ const OptionNormes* option_nommee(std::string_view nom);
 std::optional<faits::Champ> champ_de_l_option(std::string_view option);
 
 // Whether the standard has the option's field, in that message form where it has two (Telcordia's SDMF has
-// no name nor dialled number): what a window shows or enables for it. The option reader refuses some of the
-// others ("sans objet avec la norme ntt"); --prise, --marque, --ecart-debit, --debut, --fin, --duree-tonalite
-// and --duree-pause it takes and leaves unused.
+// no name nor dialled number): what a window shows or enables for it. --bits-arret, which sets no field, where
+// the descriptor's modulation has FSK characters. The option reader refuses some of the others ("sans objet
+// avec la norme ntt"); --prise, --marque, --ecart-debit, --debut, --fin, --duree-tonalite and --duree-pause it
+// takes and leaves unused.
 bool option_de_la_norme(std::string_view option, NormeEmission n, FormeMessage f = FormeMessage::mdmf);
 
 // Whether the arguments (program name first) choose the standards mode:

@@ -201,6 +201,7 @@ inline constexpr const char* format = "Format";
 inline constexpr const char* niveau = "Niveau";
 inline constexpr const char* prise = "Prise de ligne (bits)";
 inline constexpr const char* marque = "Marque (bits)";
+inline constexpr const char* bits_arret = "Bits d'arrêt";
 inline constexpr const char* silence_avant = "Silence avant (ms)";
 inline constexpr const char* silence_apres = "Silence après (ms)";
 inline constexpr const char* nombre = "Messages dans le fichier";

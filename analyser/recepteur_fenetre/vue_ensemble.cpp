@@ -3,6 +3,8 @@
 #include "axe_temps.h"
 #include "textes_fenetre_recepteur.h"
 
+#include "recepteur/message/message_recu.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +16,17 @@ namespace fenetre_recepteur {
 namespace {
 constexpr int hauteur_axe = 16;
 constexpr int tolerance_clic = 4;
+
+// A marker's colour by the burst's verdict: a doubtful one amber, as its table row, not the red of a failure.
+QColor couleur_marqueur(const recepteur::Salve& s) {
+    switch (recepteur::verdict_salve(s)) {
+    case recepteur::Verdict::correct:
+    case recepteur::Verdict::sans_controle: return {0, 150, 60};
+    case recepteur::Verdict::douteux: return {220, 160, 0};
+    case recepteur::Verdict::echec: return {210, 0, 0};
+    }
+    return {210, 0, 0};
+}
 }  // namespace
 
 VueEnsemble::VueEnsemble(QWidget* parent) : QWidget(parent) {
@@ -126,7 +139,7 @@ void VueEnsemble::paintEvent(QPaintEvent*) {
             const bool choisie = static_cast<int>(k) == choisie_;
             const int haut = z.top() + static_cast<int>(hauteur_voie * std::clamp(s.canal, 0, canaux - 1));
             const int bas = bas_voie(std::clamp(s.canal, 0, canaux - 1));
-            const QColor couleur = s.controle_ok ? QColor(0, 150, 60) : QColor(210, 0, 0);
+            const QColor couleur = couleur_marqueur(s);
             p.setPen(QPen(couleur, choisie ? 3 : 1));
             p.drawLine(x, haut, x, choisie ? bas : haut + std::max(6, (bas - haut) / 4));
             QPolygon tete;

@@ -1,8 +1,8 @@
 // The overview of the whole recording: one lane per channel with the min/max envelope per pixel column, a
-// marker per burst (green when its check holds, red when it fails, the chosen one thicker), the span shown in
-// the detailed view as a frame, an orange mark at the foot of its channel's lane for each alert signal, and a time
-// axis in seconds. A click on a marker chooses that burst; a click
-// elsewhere centres the detailed view there.
+// marker per burst (green when its check holds, amber when doubtful, red when it fails, the chosen one thicker),
+// the span shown in the detailed view as a frame, an orange mark at the foot of its channel's lane for each alert
+// signal, and a time axis in seconds. A click on a marker chooses that burst; a click elsewhere centres the
+// detailed view there.
 #pragma once
 
 #include "lecture_fond.h"

@@ -152,7 +152,7 @@ std::optional<LimitesNorme> limites_plan(const std::string& cle) {
     lire.ajouter(d.prise_bits, t::l_prise, "--prise", "bits", false, Ecriture::entier, d.preambule.prise);
     lire.ajouter(d.marque_bits, t::l_marque, "--marque", "bits", false, Ecriture::entier, d.preambule.marque);
     lire.sans_option(d.torsion_db, t::l_torsion, t::sans_torsion);
-    lire.sans_option(d.arrets, t::l_arrets, t::sans_arrets);
+    lire.ajouter(d.arrets, t::l_arrets, "--bits-arret", "bits", false, Ecriture::entier, 1);
     lire.sans_option(d.marque_finale, t::l_marque_finale, t::sans_option);
     if (d.niveau_refuse.connue() && !std::isinf(d.niveau_refuse.max)) {
         l.niveau_refuse_dbm = en_dbm(d.niveau_refuse.max, d.unite_niveau);

@@ -154,7 +154,6 @@ inline constexpr const char* a = " à ";
 inline constexpr const char* non_verifie = "non vérifié";
 inline constexpr const char* pas_dans_la_norme = ", non vérifié dans la norme";
 inline constexpr const char* sans_torsion = "le générateur n'en fait pas";
-inline constexpr const char* sans_arrets = "le générateur n'en met qu'un";
 inline constexpr const char* sans_option = "le générateur n'a pas d'option";
 
 // The report's swept parameters and table heads; the tab's columns.

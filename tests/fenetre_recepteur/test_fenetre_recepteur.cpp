@@ -400,6 +400,34 @@ TEST_F(FenetreRecepteurTest, SalveEnEchecMontreeCommeTelle) {
     EXPECT_GT(tete(1).red(), 2 * tete(1).green()) << tete(1).name().toStdString();
 }
 
+// A burst whose check byte adds up but whose reason byte is unknown is doubtful: its marker amber, as its row,
+// neither the green of a correct one nor the red of a failed one.
+TEST_F(FenetreRecepteurTest, SalveDouteuseEnAmbre) {
+    essais::Enregistrement e = essais::trois_salves();
+    e.salves.resize(2);
+    e.salves[0].champs.params_bruts = {0x08, 0x01, 'p'};
+    e.salves[1].champs.somme_fausse = true;
+    const auto chemin = dossier() / "douteuse.wav";
+    essais::ecrire_enregistrement(chemin, e, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    lire(chemin);
+    ASSERT_EQ(fenetre_.tableau()->model()->rowCount(), 2);
+    EXPECT_EQ(cellule(fenetre_, 0, fenetre_recepteur::c_controle), QStringLiteral("douteux"));
+    EXPECT_EQ(cellule(fenetre_, 1, fenetre_recepteur::c_controle), QStringLiteral("ÉCHEC"));
+    cliquer_ligne(1);  // the doubtful burst's row and marker out of the selection and the shown span
+    ASSERT_TRUE(attendre([&] { return fenetre_.signal()->spectrogramme_montre(); }));
+    const QImage image = fenetre_.ensemble()->grab().toImage();
+    capturer(fenetre_, "salve_douteuse.png");
+    auto tete = [&](int k) {
+        const auto& s = fenetre_.modele()->salves()[static_cast<std::size_t>(k)];
+        const int haut = s.canal == 0 ? 1 : fenetre_.ensemble()->bas_voie(s.canal - 1) + 2;
+        return image.pixelColor(fenetre_.ensemble()->x_de(s.debut_s), haut + 2);
+    };
+    const QColor douteuse = tete(0), echec = tete(1);
+    EXPECT_TRUE(douteuse.red() > 180 && douteuse.green() > 120 && douteuse.green() < 200 && douteuse.blue() < 60)
+        << douteuse.name().toStdString();
+    EXPECT_GT(echec.red(), 2 * echec.green()) << echec.name().toStdString();
+}
+
 // A call-waiting sequence on channel 2 beside a plain burst on channel 1: the alert signal in the detail of the
 // burst it announces only, counted in the status, and its start on that burst's exported line.
 TEST_F(FenetreRecepteurTest, SignalDAlerteAvantSaSalve) {

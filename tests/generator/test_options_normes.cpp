@@ -157,6 +157,11 @@ TEST(OptionsNormes, ChampsDeLaFormeSdmf) {
         {"--numero", NormeEmission::bellcore, FormeMessage::sdmf, true},
         {"--freq", NormeEmission::dtmf, FormeMessage::mdmf, true},
         {"--prise", NormeEmission::dtmf, FormeMessage::mdmf, false},
+        {"--bits-arret", NormeEmission::bt, FormeMessage::mdmf, true},
+        {"--bits-arret", NormeEmission::bellcore, FormeMessage::sdmf, true},
+        {"--bits-arret", NormeEmission::ntt, FormeMessage::mdmf, true},
+        {"--bits-arret", NormeEmission::dtmf, FormeMessage::mdmf, false},
+        {"--bits-arret", NormeEmission::tdd, FormeMessage::mdmf, false},
     };
     for (const auto& c : cas) EXPECT_EQ(normes::option_de_la_norme(c.option, c.norme, c.forme), c.attendu) << c.option;
     // As the reader has it.

@@ -400,6 +400,35 @@ TEST(PlanType, BtSaPriseEtSesAlertes) {
     EXPECT_NE(plan_type("bt")->find("# Sans étape : torsion"), std::string::npos);
 }
 
+// Stop bits where the descriptor has them checked (BT's 1 to 10): a step at each extreme, 90 % of the way in the
+// combined case, one elsewhere; where it has them unchecked, no step and said so.
+TEST(PlanType, BitsDArretDuDescripteur) {
+    const auto& d = faits::descripteur(faits::Norme::bt);
+    ASSERT_TRUE(d.arrets.origine.verifiee());
+    const Plan p = lire_plan(*plan_type("bt"));
+    std::set<int> extremes, combines, autres;
+    for (const auto& e : p.etapes) {
+        const int n = e.commande.signal.bits_arret;
+        if (e.groupe == "extremes" && e.limite.rfind("bits d'arrêt", 0) == 0) {
+            extremes.insert(n);
+            EXPECT_NE(e.limite.find("[SIN 227 3.2.1.1.6"), std::string::npos) << e.limite;
+        } else if (e.groupe == "combines" && e.regle == Regle::fsk) {
+            combines.insert(n);
+        } else {
+            autres.insert(n);
+        }
+    }
+    EXPECT_EQ(extremes, (std::set<int>{static_cast<int>(d.arrets.min), static_cast<int>(d.arrets.max)}));
+    EXPECT_EQ(combines, (std::set<int>{1, 9}));
+    EXPECT_EQ(autres, (std::set<int>{1}));
+    EXPECT_EQ(plan_type("bt")->find("Sans étape : bits d'arrêt"), std::string::npos);
+    for (const char* norme : {"etsi", "bellcore", "ntt"}) {
+        const auto texte = *plan_type(norme);
+        EXPECT_NE(texte.find("Sans étape : bits d'arrêt : non vérifié"), std::string::npos) << norme;
+        EXPECT_EQ(texte.find("--bits-arret"), std::string::npos) << norme;
+    }
+}
+
 TEST(PlanType, UnSeulGroupe) {
     const Plan p = lire_plan(*plan_type("etsi", {Groupe::extremes}));
     for (const auto& e : p.etapes) EXPECT_EQ(e.groupe, "extremes");

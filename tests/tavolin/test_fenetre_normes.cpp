@@ -171,6 +171,13 @@ const CasControle cas_controles[] = {
     {"Niveau", {{"--niveau", "-3,5"}}, plus(b, {"--niveau", "-3,5"})},
     {"NiveauDbm0", {{"unite_niveau", "--niveau-dbm0"}, {"--niveau", "-13.5"}}, plus(b, {"--niveau-dbm0", "-13.5"})},
     {"PriseMarque", {{"--prise", "250"}, {"--marque", "150"}}, plus(b, {"--prise", "250", "--marque", "150"})},
+    {"BitsArret", {{"--bits-arret", "3"}}, plus(b, {"--bits-arret", "3"})},
+    {"BitsArretBtDix",
+     {{"--norme", "bt"}, {"--bits-arret", "10"}},
+     {"--norme", "bt", "--date", "12251830", "--numero", "0123456789", "--bits-arret", "10"}},
+    {"BitsArretBellcoreSdmf",
+     {{"--norme", "bellcore"}, {"--trame", "sdmf"}, {"--bits-arret", "2"}},
+     {"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "0123456789", "--bits-arret", "2"}},
     {"Silences",
      {{"--silence-avant", "12.5"}, {"--silence-apres", "40"}},
      plus(b, {"--silence-avant", "12.5", "--silence-apres", "40"})},
@@ -474,8 +481,10 @@ TEST_F(Normes, ReglagesGardes) {
     regler("--norme", "bellcore");
     regler("--nom", "SMITH JOHN");
     regler("--freq", "22050");
+    regler("--bits-arret", "3");
     f_->actualiser();
     const QStringList avant = f_->arguments();
+    ASSERT_TRUE(avant.contains("--bits-arret"));
     ouvrir();
     QStringList apres = f_->arguments();
     // The date is now at each start.
@@ -623,7 +632,7 @@ void PrintTo(const CasChamps& c, std::ostream* os) { *os << c.nom; }
 const CasChamps cas_champs[] = {
     {"Etsi",
      {"--norme", "etsi"},
-     {"--numero", "--nom", "--date", "--type-appel", "--param", "--prise"},
+     {"--numero", "--nom", "--date", "--type-appel", "--param", "--prise", "--bits-arret"},
      {"--texte", "--debit-tdd", "--trame", "--numero-appele", "--variante", "--debut", "--duree-tonalite",
       "--indicateur", "--nb-messages"}},
     {"EtsiAttente", {"--norme", "etsi", "--message", "attente"}, {"--indicateur", "--nb-messages"}, {"--type-appel"}},
@@ -636,13 +645,17 @@ const CasChamps cas_champs[] = {
      {"--norme", "tdd"},
      {"--texte", "--debit-tdd"},
      {"--numero", "--absence-numero", "--nom", "--date", "--message", "--param", "--longueur", "--somme-fausse",
-      "--prise"}},
+      "--prise", "--bits-arret"}},
     {"Dtmf",
      {"--norme", "dtmf"},
      {"--numero", "--variante", "--debut", "--fin", "--renvoi", "--duree-tonalite", "--duree-pause"},
-     {"--nom", "--date", "--message", "--prise", "--marque", "--longueur"}},
+     {"--nom", "--date", "--message", "--prise", "--marque", "--longueur", "--bits-arret"}},
     {"DtmfForme", {"--norme", "dtmf", "--variante", "a-c"}, {"--renvoi"}, {"--debut", "--fin"}},
-    {"Ntt", {"--norme", "ntt"}, {"--numero", "--numero-appele"}, {"--nom", "--absence-nom", "--date", "--trame"}},
+    {"Ntt",
+     {"--norme", "ntt"},
+     {"--numero", "--numero-appele", "--bits-arret"},
+     {"--nom", "--absence-nom", "--date", "--trame"}},
+    {"BellcoreSdmfBitsArret", {"--norme", "bellcore", "--trame", "sdmf", "--bits-arret", "4"}, {"--bits-arret"}, {}},
 };
 
 class ChampsDeLaNorme : public Normes, public testing::WithParamInterface<CasChamps> {};
@@ -691,6 +704,34 @@ TEST_F(Normes, ChampsDeLaNormePrecedenteSansEffet) {
     f_->actualiser();
     EXPECT_TRUE(f_->image()) << etat().toStdString();  // the name is not sent in SDMF
     EXPECT_FALSE(f_->arguments().contains("--nom"));
+}
+
+// Stop bits set for an FSK standard neither block DTMF or TDD, which refuse the option, nor are lost: back on
+// BT they are sent again.
+TEST_F(Normes, BitsArretHorsFskSansEffet) {
+    f_->appliquer(base);
+    regler("--bits-arret", "4");
+    for (const char* n : {"dtmf", "tdd"}) {
+        regler("--norme", n);
+        if (QString(n) == "tdd") regler("--texte", "HELLO GA");
+        f_->actualiser();
+        EXPECT_TRUE(f_->image()) << n << " " << etat().toStdString();
+        EXPECT_FALSE(f_->arguments().contains("--bits-arret")) << n;
+        EXPECT_FALSE(controle<QPlainTextEdit>("commande")->toPlainText().contains("--bits-arret")) << n;
+    }
+    regler("--norme", "bt");
+    f_->actualiser();
+    EXPECT_TRUE(f_->image()) << etat().toStdString();
+    const QStringList a = f_->arguments();
+    ASSERT_TRUE(a.contains("--bits-arret"));
+    EXPECT_EQ(a.at(a.indexOf("--bits-arret") + 1), "4");
+    EXPECT_TRUE(controle<QPlainTextEdit>("commande")->toPlainText().contains("--bits-arret 4"));
+    EXPECT_TRUE(controle<QWidget>("--bits-arret")->toolTip().contains("tavolin-cli --bits-arret"));
+    auto* pages = f_->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(1).center());
+    EXPECT_TRUE(controle<QWidget>("--bits-arret")->isVisible());
+    EXPECT_TRUE(f_->grab().save(QStringLiteral(DOSSIER_CAPTURE "/normes_bits_arret.png")));
 }
 
 // A line sequence's alert is read too, and said before the burst it announces; its controls show only
