@@ -144,15 +144,22 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
 }
 
 // The power of the two tones in a block (a DFT bin at each over the block).
-double puissance_tons(const float* x, std::size_t longueur, double fe) {
+double DemodulateurTdd::puissance_tons(const float* x, std::size_t longueur) {
     double p = 0;
+    int k = 0;
     for (double f : {faits::tdd_f_un, faits::tdd_f_zero}) {
-        const std::complex<double> pas = std::polar(1.0, -2 * std::numbers::pi * f / fe);
-        std::complex<double> z = 0, w = 1;
-        for (std::size_t i = 0; i < longueur; ++i) {
-            z += double(x[i]) * w;
-            w *= pas;
+        auto& w = phaseurs_bloc[k++];
+        if (w.size() != longueur) {
+            const std::complex<double> pas_bloc = std::polar(1.0, -2 * std::numbers::pi * f / freq_ech);
+            w.resize(longueur);
+            std::complex<double> v = 1;
+            for (std::size_t i = 0; i < longueur; ++i) {
+                w[i] = v;
+                v *= pas_bloc;
+            }
         }
+        std::complex<double> z = 0;
+        for (std::size_t i = 0; i < longueur; ++i) z += double(x[i]) * w[i];
         p += 2 * std::norm(z) / (double(longueur) * double(longueur));
     }
     return p;
@@ -161,7 +168,7 @@ double puissance_tons(const float* x, std::size_t longueur, double fe) {
 void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
     const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
     // A tone well above the noise in its own bins opens the gate too, however weak against the noise of the band.
-    const double et = puissance_tons(x, longueur, freq_ech);
+    const double et = puissance_tons(x, longueur);
     const bool assez = e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10);
     const bool porte = debut >= 0 || (assez && (e > marge_porte * plancher || et > marge_tons * plancher_tons));
     plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));

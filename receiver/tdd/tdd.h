@@ -61,6 +61,9 @@ struct DemodulateurTdd {
     std::size_t remplis = 0;
     double plancher = 1e-10;     // noise floor (mean square)
     double plancher_tons = 1e-12;  // the same in the tones' bins
+    // The two tones' DFT phasors over a block, the same products as a phasor turned sample by sample, made once
+    // for the block's length.
+    std::vector<std::complex<double>> phaseurs_bloc[2];
     double croissance_plancher;  // per block
     bool ouvert = false;         // the last block went through
     std::int64_t valides = 0;    // samples in the window since it was last emptied
@@ -82,6 +85,7 @@ struct DemodulateurTdd {
     std::int64_t n_porteuse = 0;
 
     void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
+    double puissance_tons(const float* x, std::size_t longueur);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };
