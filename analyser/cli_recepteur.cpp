@@ -7,6 +7,7 @@
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/journal.h"
+#include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
 #include "recepteur/lecture/lecteur_audio.h"
@@ -327,6 +328,11 @@ int executer_recepteur(int argc, char** argv) {
     if (c.version)
         return plateforme::publier(std::string("ostrevy-cli ") + plateforme::version + "\n", textes_cli::prefixe) ? 0
                                                                                                                   : 1;
+    // Without SDL there is no sound input to list or to listen to.
+    if (std::string raison; (c.entrees || c.capture) && !plateforme::son_disponible(raison)) {
+        std::cerr << textes_cli::prefixe << raison << '\n';
+        return 1;
+    }
     if (c.entrees) return lister_entrees();
 
     Appels appels;

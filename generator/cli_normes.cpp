@@ -77,6 +77,8 @@ int executer_cli_normes(int argc, char** argv) {
     if (cmd.aide) return plateforme::publier(aide_normes(), t::prefixe) ? 0 : 1;
     // As in the default mode: never samples to a terminal, exit 1.
     if (cmd.sortie && *cmd.sortie == "-" && ::isatty(STDOUT_FILENO)) return echec(t::sortie_terminal);
+    // Without SDL nothing can be played: said before anything is written.
+    if (std::string raison; cmd.jouer && !plateforme::son_disponible(raison)) return echec(raison);
     // A file-size limit must fail the write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     return produire(cmd);

@@ -116,6 +116,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Without SDL nothing can be played: said before anything is written.
+    if (std::string raison; cmd.jouer && !plateforme::son_disponible(raison)) {
+        std::fprintf(stderr, "%s%s\n", t::prefixe, raison.c_str());
+        return 1;
+    }
+
     // A file-size limit must fail the write ("Disque plein"), not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 

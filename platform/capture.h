@@ -9,6 +9,8 @@
 
 namespace plateforme {
 
+struct FonctionsSdl;
+
 // The capture devices SDL lists (the default input may be usable even when none is listed).
 std::vector<std::string> entrees_son();
 
@@ -19,7 +21,8 @@ public:
     CaptureSon(const CaptureSon&) = delete;
     CaptureSon& operator=(const CaptureSon&) = delete;
 
-    // `nom` empty: the default input. `freq` 0: the device's own rate. On failure, false and SDL's reason.
+    // `nom` empty: the default input. `freq` 0: the device's own rate. On failure, false and SDL's reason (or why SDL
+    // could not be loaded).
     bool ouvrir(const std::string& nom, int freq, std::string& raison);
     void fermer();
     int freq_ech() const { return freq_; }
@@ -34,7 +37,7 @@ private:
     unsigned peripherique_ = 0;
     int freq_ = 0;
     int canaux_ = 0;
-    bool sdl_ = false;
+    const FonctionsSdl* sdl_ = nullptr;  // while SDL's audio is started
 };
 
 }  // namespace plateforme

@@ -1,4 +1,4 @@
-// Synchronous playback of a complete WAV image held in memory, over SDL2.
+// Synchronous playback of a complete WAV image held in memory, over SDL2 (loaded on the first call).
 // The header is parsed by SDL; exactly the samples that the data chunk
 // declares are played on the default output device, and the call returns
 // once they have been heard. Nothing is reported: with no device, no server
@@ -18,6 +18,10 @@ void jouer_wav(const std::uint8_t* image);
 // The same, but cut short once `arret` is true: what is still queued is
 // dropped and the call returns within a buffer or two.
 void jouer_wav(const std::uint8_t* image, const std::atomic<bool>& arret);
+
+// Whether SDL2, loaded on the first sound asked for, is there; if not, false and the French reason. A
+// program that plays or records says so before it starts, where playback alone would stay silent.
+bool son_disponible(std::string& raison);
 
 // The names of the output devices that SDL offers (empty when none).
 std::vector<std::string> sorties_son();

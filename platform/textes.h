@@ -20,5 +20,10 @@ inline constexpr const char* memoire_insuffisante = "Mémoire insuffisante";
 inline constexpr const char* verification_etendue = "Erreur de vérification d'étendue";
 inline constexpr const char* sortie_standard = "sortie standard : ";
 inline constexpr const char* virgule_flottante_incorrecte = "Opération en virgule flottante incorrecte";
+// Sound asked for where SDL2 cannot be loaded (the system's reason follows).
+inline constexpr const char* sdl_introuvable =
+    "son indisponible : la bibliothèque SDL2 (paquet libsdl2-2.0-0) ne se charge pas : ";
+inline constexpr const char* sdl_incomplet =
+    "son indisponible : la bibliothèque SDL2 est trop ancienne (2.24 ou suivante requise), il lui manque ";
 
 }  // namespace plateforme::textes

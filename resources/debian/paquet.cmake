@@ -45,6 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CLIP_MAINTENEUR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL2 and libasound are opened with dlopen when sound is asked for: dpkg-shlibdeps cannot see them.
+# SDL_GetDefaultAudioInfo, which the capture calls, is in SDL 2.24 and later.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.24), libasound2 (>= 1.0.27)")
 # The font the windows are laid out with, and Qt's dialogs in French.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

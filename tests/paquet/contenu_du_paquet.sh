@@ -53,7 +53,8 @@ champ() { dpkg-deb -f "$deb" "$1"; }
 [ "$(champ Priority)" = optional ] || echec "Priority : $(champ Priority)"
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(champ Maintainer)" || echec "Maintainer : $(champ Maintainer)"
 champ Description | head -1 | grep -q 'CLIP' || echec "Description : $(champ Description | head -1)"
-# Dependencies found in the binaries by dpkg-shlibdeps, with their versions.
+# Dependencies found in the binaries by dpkg-shlibdeps, with their versions; SDL2 and libasound, opened
+# with dlopen, named by the package's rules.
 depends=$(champ Depends)
 for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2 libfftw3-single3; do
   grep -qF ", $bib (>= " <<<", $depends" || echec "Depends sans $bib : $depends"
@@ -100,6 +101,10 @@ for p in tavolin ostrevy tavolin-cli ostrevy-cli; do
 done
 for p in tavolin-cli ostrevy-cli; do
   [ "$("$racine/usr/bin/$p" --version)" = "$p $version" ] || echec "$p --version : $("$racine/usr/bin/$p" --version)"
+done
+# SDL is opened when sound is asked for, never linked.
+for p in tavolin ostrevy tavolin-cli ostrevy-cli; do
+  readelf -d "$racine/usr/bin/$p" | grep -E 'NEEDED.*(libSDL2|libasound)' >&2 && echec "$p lié à SDL2 ou libasound"
 done
 
 [ "$echecs" -eq 0 ] && echo "paquet $(basename "$deb") : correct"
