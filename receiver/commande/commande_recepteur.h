@@ -24,6 +24,9 @@ enum class Forme { texte, json, jsonl };
 struct OptionsCommande {
     Forme forme = Forme::texte;
     std::optional<FormatBrut> brut;  // the inputs are headerless samples
+    // Threads: the files of a list decoded side by side (their results still written in the list's order,
+    // a stream's when its turn comes), a single file's channels side by side; 1: one after the other.
+    int fils = 1;
 };
 
 struct SortiesCommande {

@@ -1,10 +1,9 @@
 #include "recepteur/noyau/recepteur.h"
 
 #include "recepteur/alerte/alerte.h"
-#include "recepteur/fsk/demodulateur_fsk.h"
-#include "recepteur/dtmf/dtmf.h"
+#include "recepteur/frontal/voie_frontale.h"
 #include "recepteur/lecture/lecteur_audio.h"
-#include "recepteur/tdd/tdd.h"
+#include "recepteur/noyau/equipe.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -16,19 +15,24 @@ namespace recepteur::inline noyau {
 
 struct EtatFlux {
     std::size_t canaux = 1;
-    std::vector<DemodulateurFsk> fsk;
-    std::vector<DetecteurDtmf> dtmf;
-    std::vector<DemodulateurTdd> tdd;
-    std::vector<DetecteurAlerte> alerte;
-    std::vector<float> voie;       // one channel of the block, when there are several
+    std::vector<VoieFrontale> voies;
+    std::unique_ptr<Equipe> equipe;
+    std::size_t en_cours = 0;      // frames of the block being decoded
     std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
     std::function<void(const Alerte&)> rappel_alerte;
     std::int64_t trames = 0;
 
-    // Alerts first: one decided in the same block as the burst it announces is still told before it.
+    // Alerts first: one decided in the same block as the burst it announces is still told before it. The
+    // channels' results in channel order, as if they had run one after the other.
     void annoncer() {
+        for (auto& v : voies) {
+            nouvelles.insert(nouvelles.end(), v.salves.begin(), v.salves.end());
+            nouvelles_alertes.insert(nouvelles_alertes.end(), v.alertes.begin(), v.alertes.end());
+            v.salves.clear();
+            v.alertes.clear();
+        }
         for (const auto& a : nouvelles_alertes)
             if (rappel_alerte) rappel_alerte(a);
         nouvelles_alertes.clear();
@@ -39,48 +43,43 @@ struct EtatFlux {
 };
 
 FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                             std::function<void(const Alerte&)> alerte)
+                             std::function<void(const Alerte&)> alerte, int fils)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
     e.salve = std::move(salve);
     e.rappel_alerte = std::move(alerte);
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        e.fsk.emplace_back(freq_ech, static_cast<int>(c));
-        e.dtmf.emplace_back(freq_ech, static_cast<int>(c));
-        e.tdd.emplace_back(freq_ech, static_cast<int>(c));
-        e.alerte.emplace_back(freq_ech, static_cast<int>(c));
-    }
+    e.voies.reserve(e.canaux);
+    for (std::size_t c = 0; c < e.canaux; ++c) e.voies.emplace_back(freq_ech, static_cast<int>(c));
+    e.equipe = std::make_unique<Equipe>(std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux)));
 }
 
 FluxRecepteur::~FluxRecepteur() = default;
 
-void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
+void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
     auto& e = *etat_;
-    if (e.canaux > 1 && e.voie.size() < trames) e.voie.resize(trames);
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        const float* x = echantillons;
-        if (e.canaux > 1) {
-            for (std::size_t k = 0; k < trames; ++k) e.voie[k] = echantillons[k * e.canaux + c];
-            x = e.voie.data();
-        }
-        e.fsk[c].pousser(x, trames, e.nouvelles);
-        e.dtmf[c].pousser(x, trames, e.nouvelles);
-        e.tdd[c].pousser(x, trames, e.nouvelles);
-        e.alerte[c].pousser(x, trames, e.nouvelles_alertes);
-    }
-    e.trames += static_cast<std::int64_t>(trames);
+    e.en_cours = trames;
+    e.equipe->lancer(e.canaux, [&e, echantillons, trames](std::size_t c) {
+        e.voies[c].pousser(echantillons, trames, e.canaux);
+    });
+}
+
+void FluxRecepteur::attendre() {
+    auto& e = *etat_;
+    e.equipe->attendre();
+    e.trames += static_cast<std::int64_t>(e.en_cours);
+    e.en_cours = 0;
     e.annoncer();
+}
+
+void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
+    lancer(echantillons, trames);
+    attendre();
 }
 
 void FluxRecepteur::terminer() {
     auto& e = *etat_;
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        e.fsk[c].terminer(e.nouvelles);
-        e.dtmf[c].terminer(e.nouvelles);
-        e.tdd[c].terminer(e.nouvelles);
-        e.alerte[c].terminer(e.nouvelles_alertes);
-    }
+    for (auto& v : e.voies) v.terminer();
     e.annoncer();
 }
 
@@ -136,12 +135,35 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
         [&](const Alerte& a) {
             if (o.alerte) o.alerte(a);
             if (options.garder_salves) r.alertes.push_back(a);
-        });
+        },
+        options.fils);
     std::vector<float> bloc(trames_bloc * canaux);
-    while (std::size_t n = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc), r.erreur)) {
-        if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
-        detecteurs.pousser(bloc.data(), n);
-        if (o.progression) o.progression(l.trames_lues, total);
+    if (options.fils > 1 && canaux > 1 && !flux) {
+        // The next block read while this one is decoded.
+        std::vector<float> suivant(bloc.size());
+        std::int64_t decodees = 0;
+        std::size_t en_cours = 0;
+        auto finir = [&] {
+            if (en_cours == 0) return;
+            detecteurs.attendre();
+            decodees += static_cast<std::int64_t>(en_cours);
+            en_cours = 0;
+            if (o.progression) o.progression(decodees, total);
+        };
+        while (std::size_t n = lire_trames(l, bloc.data(), trames_bloc, r.erreur)) {
+            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
+            finir();
+            detecteurs.lancer(bloc.data(), n);
+            en_cours = n;
+            std::swap(bloc, suivant);
+        }
+        finir();
+    } else {
+        while (std::size_t n = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc), r.erreur)) {
+            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
+            detecteurs.pousser(bloc.data(), n);
+            if (o.progression) o.progression(l.trames_lues, total);
+        }
     }
     detecteurs.terminer();
     r.trames = l.trames_lues;
