@@ -120,6 +120,16 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
     while (nx > 0) {
+        if (remplis == 0 && nx >= blocs_cote_a_cote * longueur_bloc) {  // whole blocks in place: no copy
+            double e[blocs_cote_a_cote];
+            sommes_carres_blocs(x, longueur_bloc, blocs_cote_a_cote, e);
+            for (double carres : e) {
+                fin_bloc(x, longueur_bloc, sortie, carres);
+                x += longueur_bloc;
+                nx -= longueur_bloc;
+            }
+            continue;
+        }
         if (remplis == 0 && nx >= longueur_bloc) {  // a whole block in place: no copy
             fin_bloc(x, longueur_bloc, sortie);
             x += longueur_bloc;
@@ -139,7 +149,11 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
 }
 
 void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
-    const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
+    fin_bloc(x, longueur, sortie, somme_carres(x, longueur));
+}
+
+void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie, double carres) {
+    const double e = carres / static_cast<double>(longueur);
     const bool porte = debut >= 0 || (e > marge_porte * plancher && e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10));
     plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);

@@ -78,6 +78,7 @@ struct DemodulateurTdd {
     std::int64_t n_porteuse = 0;
 
     void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
+    void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie, double carres);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };
