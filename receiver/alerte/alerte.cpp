@@ -218,7 +218,8 @@ double somme_carres(const float* x, std::size_t n) {
     return e;
 }
 
-void sommes_carres_blocs(const float* x, std::size_t n, std::size_t nb, double* e) {
+[[gnu::target_clones("avx2", "default")]] void sommes_carres_blocs(const float* x, std::size_t n, std::size_t nb,
+                                                                  double* e) {
     constexpr std::size_t cote = 4;  // blocks side by side, so that their sums do not wait for each other
     std::size_t b = 0;
     for (; b + cote <= nb; b += cote) {

@@ -85,7 +85,16 @@ namespace {
 
 // n samples, those that are no number (infinities and NaN: the exponent all ones) made silence.
 void nettoyer(float* d, const float* x, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) {
+    typedef std::uint32_t V4u __attribute__((vector_size(16)));
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        V4u b;
+        std::memcpy(&b, x + k, sizeof b);
+        const V4u non_nombre = (b & 0x7F800000u) == 0x7F800000u;
+        b &= ~non_nombre;
+        std::memcpy(d + k, &b, sizeof b);
+    }
+    for (; k < n; ++k) {
         std::uint32_t b;
         std::memcpy(&b, x + k, sizeof b);
         if ((b & 0x7F800000u) == 0x7F800000u) b = 0;
@@ -95,7 +104,8 @@ void nettoyer(float* d, const float* x, std::size_t n) {
 
 // The sum and the sum of squares of each of `hops_cote_a_cote` hops of `pas` samples in a row, a sample that
 // is no number already made silence.
-void sommes_hops(const float* x, std::size_t pas, double* sommes, double* carres) {
+[[gnu::target_clones("avx2", "default")]] void sommes_hops(const float* x, std::size_t pas, double* sommes,
+                                                          double* carres) {
     using V4 = double __attribute__((vector_size(32)));
     V4 s0 = {}, s1 = {}, c0 = {}, c1 = {};
     for (std::size_t k = 0; k < pas; ++k) {
