@@ -187,7 +187,7 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     }
     energie += y * y - histo_e[position];
     histo_e[position] = y * y;
-    position = (position + 1) % fenetre;
+    if (++position == fenetre) position = 0;
     ++n;
     ++valides;
     if (n % recalcul == 0) {
