@@ -13,6 +13,10 @@ void VoieFrontale::pousser(const float* echantillons, std::size_t trames, std::s
         for (std::size_t k = 0; k < trames; ++k) voie[k] = echantillons[k * canaux + c];
         x = voie.data();
     }
+    pousser(x, trames);
+}
+
+void VoieFrontale::pousser(const float* x, std::size_t trames) {
     fsk.pousser(x, trames, salves);
     dtmf.pousser(x, trames, salves);
     tdd.pousser(x, trames, salves);

@@ -21,6 +21,8 @@ struct VoieFrontale {
 
     // Channel `canal` of `trames` interleaved frames of `canaux` channels.
     void pousser(const float* echantillons, std::size_t trames, std::size_t canaux);
+    // The channel's own samples.
+    void pousser(const float* x, std::size_t trames);
     // The bursts and alerts still open at the end of the input.
     void terminer();
 

@@ -16,6 +16,7 @@ namespace recepteur::inline noyau {
 struct EtatFlux {
     std::size_t canaux = 1;
     std::vector<VoieFrontale> voies;
+    std::vector<float*> destinations;  // each channel's samples, taken apart by the threads
     std::unique_ptr<Equipe> equipe;
     std::size_t en_cours = 0;      // frames of the block being decoded
     std::vector<Salve> nouvelles;  // decided during the current block
@@ -59,9 +60,34 @@ FluxRecepteur::~FluxRecepteur() = default;
 void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
     auto& e = *etat_;
     e.en_cours = trames;
-    e.equipe->lancer(e.canaux, [&e, echantillons, trames](std::size_t c) {
-        e.voies[c].pousser(echantillons, trames, e.canaux);
+    if (e.equipe->fils() == 1) {
+        for (auto& v : e.voies) v.pousser(echantillons, trames, e.canaux);
+        return;
+    }
+    // The channels taken apart first, each thread over a span of frames (a channel alone would read every
+    // line of the block), then decoded side by side.
+    e.destinations.resize(e.canaux);
+    for (std::size_t c = 0; c < e.canaux; ++c) {
+        auto& v = e.voies[c].voie;
+        if (v.size() < trames) v.resize(trames);
+        e.destinations[c] = v.data();
+    }
+    const std::size_t parts = static_cast<std::size_t>(e.equipe->fils());
+    e.equipe->lancer(parts, [&e, echantillons, trames, parts](std::size_t p) {
+        const std::size_t debut = trames * p / parts, fin = trames * (p + 1) / parts, canaux = e.canaux;
+        float* const* d = e.destinations.data();
+        constexpr std::size_t tuile = 128;  // frames whose lines stay in the cache while each channel is taken
+        for (std::size_t t = debut; t < fin; t += tuile) {
+            const std::size_t n = std::min(tuile, fin - t);
+            for (std::size_t c = 0; c < canaux; ++c) {
+                const float* x = echantillons + t * canaux + c;
+                float* y = d[c] + t;
+                for (std::size_t k = 0; k < n; ++k) y[k] = x[k * canaux];
+            }
+        }
     });
+    e.equipe->attendre();
+    e.equipe->lancer(e.canaux, [&e, trames](std::size_t c) { e.voies[c].pousser(e.voies[c].voie.data(), trames); });
 }
 
 void FluxRecepteur::attendre() {
@@ -123,7 +149,10 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     r.canaux = l.info.channels;
     if (options.ouverte) options.ouverte(r.freq_ech, r.canaux, flux);
     const std::size_t canaux = static_cast<std::size_t>(r.canaux);
-    const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
+    // Side by side, fewer blocks: the threads meet once a block.
+    const bool cote_a_cote = options.fils > 1 && canaux > 1 && !flux;
+    const std::size_t trames_bloc =
+        cote_a_cote ? 16384 : std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
     FluxRecepteur detecteurs(
@@ -138,7 +167,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
         },
         options.fils);
     std::vector<float> bloc(trames_bloc * canaux);
-    if (options.fils > 1 && canaux > 1 && !flux) {
+    if (cote_a_cote) {
         // The next block read while this one is decoded.
         std::vector<float> suivant(bloc.size());
         std::int64_t decodees = 0;
