@@ -263,4 +263,4 @@ void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves
     }
 }
 
-}  // namespace recepteur::alerte
+}  // namespace recepteur::inline alerte

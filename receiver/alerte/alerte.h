@@ -85,4 +85,4 @@ void lier_alertes(std::vector<Alerte>& alertes, const std::vector<Salve>& salves
 // The alert that announces burst number `salve` (an index of the bursts lier_alertes was given), or none.
 const Alerte* alerte_de_salve(const std::vector<Alerte>& alertes, int salve);
 
-}  // namespace recepteur::alerte
+}  // namespace recepteur::inline alerte

@@ -364,4 +364,4 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
     return d.ecrit;
 }
 
-}  // namespace recepteur::commande
+}  // namespace recepteur::inline commande

@@ -58,4 +58,4 @@ int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std:
 bool recevoir_source(const std::string& nom, const SourceDirecte& source, const OptionsCommande& options,
                      const SortiesCommande& sorties, ResultatRecepteur& resultat);
 
-}  // namespace recepteur::commande
+}  // namespace recepteur::inline commande

@@ -465,4 +465,4 @@ void DetecteurDtmf::terminer(std::vector<Salve>& sortie) {
     classe_precedente = 0;
 }
 
-}  // namespace recepteur::dtmf
+}  // namespace recepteur::inline dtmf

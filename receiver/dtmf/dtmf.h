@@ -107,4 +107,4 @@ struct DetecteurDtmf {
     void clore(std::vector<Salve>& sortie);
 };
 
-}  // namespace recepteur::dtmf
+}  // namespace recepteur::inline dtmf

@@ -134,4 +134,4 @@ void DemodulateurFsk::terminer(std::vector<Salve>& sortie) {
     s.fin_flux = false;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

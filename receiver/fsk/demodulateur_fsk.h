@@ -33,4 +33,4 @@ struct DemodulateurFsk {
     std::unique_ptr<EtatFsk> etat;
 };
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -32,4 +32,4 @@ void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout
     candidats = std::move(reste);
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -20,4 +20,4 @@ struct Candidat {
 void remettre(std::vector<Candidat>& candidats, double occupee_depuis, bool tout, int canal,
               std::vector<Salve>& sortie);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

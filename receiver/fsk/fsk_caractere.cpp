@@ -224,4 +224,4 @@ double sommet(double m0, double m1, double m2) {
     return den < 0 ? std::clamp(0.5 * (m0 - m2) / den, -0.5, 0.5) : 0.0;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

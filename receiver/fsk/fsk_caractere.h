@@ -75,4 +75,4 @@ double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const st
 // Offset of a parabola's top from the middle of three equally spaced values, in steps (within half a step).
 double sommet(double m0, double m1, double m2);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -153,4 +153,4 @@ void completer_de_silence(EntreeFsk& e, std::int64_t nb) {
     e.n += nb;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -47,4 +47,4 @@ std::size_t retard_filtre(const EntreeFsk& e);
 // The samples of a block left unfinished, then `nb` samples of silence, counted in.
 void completer_de_silence(EntreeFsk& e, std::int64_t nb);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

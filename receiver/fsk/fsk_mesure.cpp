@@ -96,4 +96,4 @@ double niveau_dbfs(const SommesFsk& s, double debut, double fin, double puissanc
     return e > 0 ? 10 * std::log10(2 * e) : -200;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -33,4 +33,4 @@ double rsb_fichier_db(const SommesFsk& s, double rapport);
 // RMS level in dBFS over [debut, fin) when the sums still hold it, else from the characters' power.
 double niveau_dbfs(const SommesFsk& s, double debut, double fin, double puissance);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -454,4 +454,4 @@ double debut_occupe(const Piste& p) {
     return p.etape == Etape::trame ? p.debut_salve : p.debut_marque;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -57,4 +57,4 @@ void clore(Piste& p, const SommesFsk& s, std::vector<Candidat>& candidats);
 // The local start of what the track works on (its burst, or its mark run); +infinity when it waits.
 double debut_occupe(const Piste& p);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

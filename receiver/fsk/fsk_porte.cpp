@@ -72,4 +72,4 @@ namespace {
 
 void regarder_bloc(PorteFsk& p, const float* b, std::int64_t fin) { regarder(p, b, fin); }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

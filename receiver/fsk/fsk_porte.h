@@ -27,4 +27,4 @@ void preparer_porte(PorteFsk& p, std::size_t bloc, long fs_int);
 // One block `b` ending at absolute sample `fin`; dernier_ouvert becomes `fin` when the gate opens.
 void regarder_bloc(PorteFsk& p, const float* b, std::int64_t fin);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

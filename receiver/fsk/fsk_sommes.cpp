@@ -90,4 +90,4 @@ void demarrer_sommes(SommesFsk& s, const std::vector<float>& brut, std::int64_t 
 
 void integrer(SommesFsk& s, const std::vector<float>& brut, std::int64_t jusqua) { integrer_simd(s, brut, jusqua); }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -78,4 +78,4 @@ void demarrer_sommes(SommesFsk& s, const std::vector<float>& brut, std::int64_t 
 // The sums up to absolute sample `jusqua` (excluded), from the raw ring.
 void integrer(SommesFsk& s, const std::vector<float>& brut, std::int64_t jusqua);
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -20,4 +20,4 @@ Table faire_table(double f, long fs, std::size_t marge) {
     return t;
 }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

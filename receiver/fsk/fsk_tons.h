@@ -37,4 +37,4 @@ Table faire_table(double f, long fs, std::size_t marge);
 // |z| without hypot's care for overflow.
 inline double module(cplx z) { return std::sqrt(std::norm(z)); }
 
-}  // namespace recepteur::fsk
+}  // namespace recepteur::inline fsk

@@ -297,4 +297,4 @@ bool page_de_fin_ogg(std::span<const std::uint8_t> d) {
     return false;
 }
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

@@ -71,4 +71,4 @@ bool ogg_coupe(const plateforme::OctetsSndfile& o);
 // A page marked "end of stream" among these bytes.
 bool page_de_fin_ogg(std::span<const std::uint8_t> d);
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

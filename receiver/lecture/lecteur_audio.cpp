@@ -390,4 +390,4 @@ std::optional<std::string> verifier_fin(const LecteurAudio& l) {
     return std::nullopt;
 }
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

@@ -83,4 +83,4 @@ std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::o
 // followed this one in the input.
 std::optional<std::string> verifier_fin(const LecteurAudio& l);
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

@@ -129,4 +129,4 @@ void remplir_debut(SourceTube& s, bool presse) {
     }
 }
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

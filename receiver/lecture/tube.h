@@ -46,4 +46,4 @@ SF_VIRTUAL_IO* io_tube();
 // second (a live source at the line's pace is not kept waiting for a megabyte).
 void remplir_debut(SourceTube& s, bool presse);
 
-}  // namespace recepteur::lecture
+}  // namespace recepteur::inline lecture

@@ -368,4 +368,4 @@ MessageRecu interpreter(const Salve& s) {
     return m;
 }
 
-}  // namespace recepteur::message
+}  // namespace recepteur::inline message

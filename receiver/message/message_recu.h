@@ -38,4 +38,4 @@ std::string hex_octet(std::uint8_t o);
 const char* nom_norme(Modulation n);
 const char* nom_norme(const Salve& s);
 
-}  // namespace recepteur::message
+}  // namespace recepteur::inline message

@@ -248,4 +248,4 @@ ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, con
     return recevoir_tube_simule(octets, suivi_seul(suivi));
 }
 
-}  // namespace recepteur::noyau
+}  // namespace recepteur::inline noyau

@@ -94,4 +94,4 @@ private:
     std::unique_ptr<EtatFlux> etat_;
 };
 
-}  // namespace recepteur::noyau
+}  // namespace recepteur::inline noyau

@@ -45,4 +45,4 @@ struct Salve {
     int erreurs_cadrage = 0;  // characters without their stop bit
 };
 
-}  // namespace recepteur::salve
+}  // namespace recepteur::inline salve

@@ -254,4 +254,4 @@ json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_poin
     return j;
 }
 
-}  // namespace recepteur::sorties
+}  // namespace recepteur::inline sorties

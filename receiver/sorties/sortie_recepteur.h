@@ -59,4 +59,4 @@ double arrondi(double v, int decimales);
 // The text of a file's error as standard error shows it: "nom : erreur : raison".
 std::string ligne_erreur(const std::string& chemin, const std::string& raison);
 
-}  // namespace recepteur::sorties
+}  // namespace recepteur::inline sorties

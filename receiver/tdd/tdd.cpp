@@ -271,4 +271,4 @@ void DemodulateurTdd::terminer(std::vector<Salve>& sortie) {
     if (debut >= 0) clore(sortie);
 }
 
-}  // namespace recepteur::tdd
+}  // namespace recepteur::inline tdd

@@ -83,4 +83,4 @@ struct DemodulateurTdd {
     void clore(std::vector<Salve>& sortie);
 };
 
-}  // namespace recepteur::tdd
+}  // namespace recepteur::inline tdd

@@ -267,4 +267,4 @@ MessageCadre cadrer(const std::vector<std::uint8_t>& octets) {
     return cadrer(c, 0);
 }
 
-}  // namespace recepteur::trame
+}  // namespace recepteur::inline trame

@@ -61,4 +61,4 @@ MessageCadre cadrer(const std::vector<CaractereRecu>& caracteres, float ecart_ma
 // Same, for plain bytes (no alternatives).
 MessageCadre cadrer(const std::vector<std::uint8_t>& octets);
 
-}  // namespace recepteur::trame
+}  // namespace recepteur::inline trame
