@@ -30,4 +30,4 @@ void VoieFrontale::terminer() {
     alerte.terminer(alertes);
 }
 
-}  // namespace recepteur::frontal
+}  // namespace recepteur::inline frontal

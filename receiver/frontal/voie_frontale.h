@@ -31,9 +31,9 @@ struct VoieFrontale {
     DetecteurDtmf dtmf;
     DemodulateurTdd tdd;
     DetecteurAlerte alerte;
-    std::vector<float> voie;          // the channel's samples, when there are several
-    std::vector<Salve> salves;        // decided since the caller last took them
+    std::vector<float> voie;    // the channel's samples, when there are several
+    std::vector<Salve> salves;  // decided since the caller last took them
     std::vector<Alerte> alertes;
 };
 
-}  // namespace recepteur::frontal
+}  // namespace recepteur::inline frontal

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <sched.h>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -111,4 +111,4 @@ void Equipe::attendre() {
     if (auto erreur = std::exchange(e.erreur, nullptr)) std::rethrow_exception(erreur);
 }
 
-}  // namespace recepteur::noyau
+}  // namespace recepteur::inline noyau

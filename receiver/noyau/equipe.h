@@ -31,4 +31,4 @@ private:
     std::unique_ptr<Etat> etat_;
 };
 
-}  // namespace recepteur::noyau
+}  // namespace recepteur::inline noyau
