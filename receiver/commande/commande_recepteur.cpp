@@ -6,12 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <optional>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 namespace recepteur::inline commande {
 
@@ -155,6 +156,10 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
 
 int commande_en_serie(const std::vector<std::string>& fichiers, const OptionsCommande& options,
                       const SortiesCommande& sorties);
+struct Recit;
+int raconter_en_ordre(const std::vector<std::string>& fichiers, const OptionsCommande& une,
+                      const SortiesCommande& sorties, std::vector<Recit>& recits, const std::vector<bool>& en_flux,
+                      std::mutex& m, std::condition_variable& change, std::size_t& racontes);
 
 // What one file's run told its outputs, kept to be told again in the list's order. Progress keeps only its
 // latest step.
@@ -169,6 +174,7 @@ struct Recit {
     bool bon = false;
     bool pret = false;
     bool sans_memoire = false;  // its memory ran out beside the others: read again alone
+    std::exception_ptr erreur;  // thrown by its run, thrown again in its turn
 
     SortiesCommande sorties(const SortiesCommande& vraies, const std::atomic<bool>& arret) {
         using Q = Pas::Quoi;
@@ -248,6 +254,8 @@ int commande_en_parallele(const std::vector<std::string>& fichiers, const Option
                 bon = recevoir_fichier(fichiers[i], une, s, ecrit, &sans_memoire);
             } catch (const std::bad_alloc&) {
                 sans_memoire = true;
+            } catch (...) {
+                r.erreur = std::current_exception();
             }
             std::lock_guard l(m);
             r.bon = bon;
@@ -262,6 +270,30 @@ int commande_en_parallele(const std::vector<std::string>& fichiers, const Option
     } catch (const std::system_error&) {
     }
     if (fils.empty()) return commande_en_serie(fichiers, options, sorties);
+    auto arreter = [&] {
+        {
+            std::lock_guard l(m);
+            arret = true;
+        }
+        change.notify_all();
+        for (auto& f : fils) f.join();
+    };
+    int statut = 0;
+    try {
+        statut = raconter_en_ordre(fichiers, une, sorties, recits, en_flux, m, change, racontes);
+    } catch (...) {
+        arreter();
+        throw;
+    }
+    arreter();
+    return statut;
+}
+
+// The caller's part of commande_en_parallele: each file told in its turn, a stream read then.
+int raconter_en_ordre(const std::vector<std::string>& fichiers, const OptionsCommande& une,
+                      const SortiesCommande& sorties, std::vector<Recit>& recits, const std::vector<bool>& en_flux,
+                      std::mutex& m, std::condition_variable& change, std::size_t& racontes) {
+    const std::size_t n = fichiers.size();
     int statut = 0;
     for (std::size_t i = 0; i < n; ++i) {
         bool bon = false, ecrit = true;
@@ -270,6 +302,7 @@ int commande_en_parallele(const std::vector<std::string>& fichiers, const Option
             std::unique_lock l(m);
             change.wait(l, [&] { return recits[i].pret; });
             seul = recits[i].sans_memoire;
+            if (recits[i].erreur) std::rethrow_exception(recits[i].erreur);
         }
         if (seul) {
             recits[i] = Recit{};
@@ -292,12 +325,6 @@ int commande_en_parallele(const std::vector<std::string>& fichiers, const Option
         }
         if (sorties.continuer && !sorties.continuer()) break;
     }
-    {
-        std::lock_guard l(m);
-        arret = true;
-    }
-    change.notify_all();
-    for (auto& f : fils) f.join();
     return statut;
 }
 

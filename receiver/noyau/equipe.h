@@ -22,8 +22,9 @@ public:
     int fils() const { return fils_; }
     // Starts tache(0) .. tache(n - 1) on the threads; with one thread, runs them now.
     void lancer(std::size_t n, std::function<void(std::size_t)> tache);
-    // Takes part in the job until every task is done.
-    void attendre();
+    // Until every task is done, taking part in the job unless `aider` is false (the caller has other work
+    // between its jobs, such as reading, and the team has a thread for each share).
+    void attendre(bool aider = true);
 
 private:
     struct Etat;

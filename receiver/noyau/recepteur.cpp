@@ -19,6 +19,7 @@ struct EtatFlux {
     std::vector<float*> destinations;  // each channel's samples, taken apart by the threads
     std::unique_ptr<Equipe> equipe;
     std::size_t en_cours = 0;      // frames of the block being decoded
+    bool lecteur = false;          // the caller reads while the team decodes
     std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
@@ -44,7 +45,7 @@ struct EtatFlux {
 };
 
 FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                             std::function<void(const Alerte&)> alerte, int fils)
+                             std::function<void(const Alerte&)> alerte, int fils, bool lecteur)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
@@ -52,7 +53,9 @@ FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const 
     e.rappel_alerte = std::move(alerte);
     e.voies.reserve(e.canaux);
     for (std::size_t c = 0; c < e.canaux; ++c) e.voies.emplace_back(freq_ech, static_cast<int>(c));
-    e.equipe = std::make_unique<Equipe>(std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux)));
+    const int decodeurs = std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux));
+    e.lecteur = lecteur && decodeurs > 1;
+    e.equipe = std::make_unique<Equipe>(e.lecteur ? decodeurs + 1 : decodeurs);
 }
 
 FluxRecepteur::~FluxRecepteur() = default;
@@ -92,7 +95,7 @@ void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
 
 void FluxRecepteur::attendre() {
     auto& e = *etat_;
-    e.equipe->attendre();
+    e.equipe->attendre(!e.lecteur);
     e.trames += static_cast<std::int64_t>(e.en_cours);
     e.en_cours = 0;
     e.annoncer();
@@ -165,7 +168,7 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
             if (o.alerte) o.alerte(a);
             if (options.garder_salves) r.alertes.push_back(a);
         },
-        options.fils);
+        options.fils, cote_a_cote);
     std::vector<float> bloc(trames_bloc * canaux);
     if (cote_a_cote) {
         // The next block read while this one is decoded.

@@ -75,9 +75,10 @@ struct EtatFlux;
 class FluxRecepteur {
 public:
     // `alerte`: each alert signal, the moment it is decided (its burst not linked yet).
-    // `fils`: threads over the channels (no more than the channels).
+    // `fils`: threads over the channels (no more than the channels); `lecteur`: the caller reads the next block
+    // while one is decoded (lancer, then attendre), beside those threads rather than as one of them.
     FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                  std::function<void(const Alerte&)> alerte = {}, int fils = 1);
+                  std::function<void(const Alerte&)> alerte = {}, int fils = 1, bool lecteur = false);
     ~FluxRecepteur();
     FluxRecepteur(const FluxRecepteur&) = delete;
     FluxRecepteur& operator=(const FluxRecepteur&) = delete;
