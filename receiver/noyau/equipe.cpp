@@ -58,6 +58,8 @@ struct Equipe::Etat {
                 travail.wait(l, [&] { return arret || job != vu; });
                 if (arret) return;
                 vu = job;
+                // A job already done is left alone: its waiter may have gone on to the next one.
+                if (faites >= n) continue;
                 ++actifs;
             }
             travailler();
