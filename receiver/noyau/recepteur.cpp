@@ -155,7 +155,8 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     // Side by side, fewer blocks: the threads meet once a block.
     const bool cote_a_cote = options.fils > 1 && canaux > 1 && !flux;
     const std::size_t trames_bloc =
-        cote_a_cote ? 16384 : std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
+        cote_a_cote ? std::clamp<std::size_t>(2097152 / canaux, 16384, 65536)
+                    : std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
     FluxRecepteur detecteurs(
