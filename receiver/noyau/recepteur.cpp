@@ -152,11 +152,10 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
     r.canaux = l.info.channels;
     if (options.ouverte) options.ouverte(r.freq_ech, r.canaux, flux);
     const std::size_t canaux = static_cast<std::size_t>(r.canaux);
-    // Side by side, fewer blocks: the threads meet once a block.
+    // The same blocks side by side or not: what a block decides is told together, in channel order, so that
+    // their bounds are part of the output's order.
     const bool cote_a_cote = options.fils > 1 && canaux > 1 && !flux;
-    const std::size_t trames_bloc =
-        cote_a_cote ? std::clamp<std::size_t>(2097152 / canaux, 16384, 65536)
-                    : std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
+    const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
     FluxRecepteur detecteurs(

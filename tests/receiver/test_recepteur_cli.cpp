@@ -482,3 +482,34 @@ TEST_F(CliRecepteur, FilsJournalDansLOrdre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many channels: the blocks are shorter (their samples bounded), and what a block decides is told in channel
+// order, so that the threads must keep the same blocks. Here the last channel's burst is decided in a block
+// before the first channel's, and JSON Lines tells it first.
+TEST_F(CliRecepteur, FilsMemesBlocsSurVingtQuatreCanaux) {
+    constexpr int canaux = 24;
+    const auto salve = dtmf(numero);
+    std::vector<Echantillons> voies(canaux, silence(3.6));
+    auto placer = [&](int c, double debut) {
+        for (std::size_t k = 0; k < salve.size(); ++k) voies[c][static_cast<std::size_t>(debut * 8000) + k] = salve[k];
+    };
+    placer(canaux - 1, 0.9);  // decided at about 2.35 s, after the second block's start (1.37 s)
+    placer(0, 1.6);           // at about 3.05 s, in the third (2.73 s); blocks of 2.05 s would hold both
+    const auto f = d.chemin / "vingt_quatre.wav";
+    ecrire_audio(f, entrelacer(voies), 8000, canaux, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::regex heure("\"heure\":\"[^\"]*\"");
+    auto jsonl = [&](int fils) {
+        return lancer_cli("--recepteur --jsonl --fils " + std::to_string(fils) + " " + q(f)).sortie;
+    };
+    const auto brut = jsonl(1);
+    const auto l = lignes(brut);
+    ASSERT_EQ(l.size(), 2u) << brut;
+    EXPECT_EQ(nlohmann::json::parse(l[0])["canal"], canaux) << brut;
+    const auto un = std::regex_replace(brut, heure, "");
+    EXPECT_EQ(std::regex_replace(jsonl(4), heure, ""), un);
+    EXPECT_EQ(std::regex_replace(jsonl(24), heure, ""), un);
+}
+
+}  // namespace
