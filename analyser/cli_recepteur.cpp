@@ -2,22 +2,31 @@
 
 #include "textes_ostrevy.h"
 
+#include "appels/options_appels.h"
+#include "appels/textes_appels.h"
+
 #include "platform/capture.h"
-#include "platform/commande_externe.h"
+#include "platform/file_programmes.h"
+#include "platform/sortie_differee.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/journal.h"
 #include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
+#include "faits/descripteurs.h"
 #include "recepteur/lecture/lecteur_audio.h"
 #include "recepteur/noyau/equipe.h"
 #include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -46,6 +55,7 @@ struct CommandeRecepteur {
     std::string entree_son;  // empty: the default input
     std::optional<std::string> journal;
     std::vector<std::string> crochet;  // argv of the hook
+    appels::OptionsAppels appels;      // --carnet, --pays, --mqtt
     std::vector<std::string> fichiers;
 };
 
@@ -118,6 +128,19 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
         } else if (arg == "--crochet") {
             c.crochet = mots(prendre());
             if (c.crochet.empty()) throw ErreurUsage{t::crochet_vide};
+        } else if (appels::lire_option(arg, prendre, c.appels)) {
+        } else if (arg == "--mesures") {
+            c.options.mesures_texte = true;
+        } else if (arg == "--calibrage") {
+            const std::string v = prendre();
+            c.options.mesures.calibrage = recepteur::lire_calibrage(v);
+            if (!c.options.mesures.calibrage) throw ErreurUsage{t::calibrage_incorrect + v};
+        } else if (arg == "--norme-attendue") {
+            const std::string v = prendre();
+            c.options.mesures.norme_attendue = faits::norme_nommee(v);
+            if (!c.options.mesures.norme_attendue) throw ErreurUsage{t::norme_inconnue + v};
+        } else if (arg == "--conformite") {
+            c.options.conformite = true;
         } else if (!inconnue) {
             inconnue = argv[k];
         }
@@ -132,6 +155,8 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
         if (!sous_type) throw ErreurUsage{t::encodage_inconnu + *c.encodage};
         c.options.brut = recepteur::FormatBrut{*sous_type, c.freq.value_or(8000), c.canaux.value_or(1)};
     }
+    if (c.freq && !c.encodage && !c.capture) throw ErreurUsage{t::freq_sans_brut};
+    if (c.canaux && !c.encodage) throw ErreurUsage{t::canaux_sans_brut};
     if (c.entrees) return c;
     if (c.capture && !c.fichiers.empty()) throw ErreurUsage{t::capture_et_fichiers};
     if (!c.capture && c.fichiers.empty()) throw ErreurUsage{t::aucune_entree};
@@ -145,9 +170,10 @@ volatile std::sig_atomic_t signal_rouvrir = 0;
 int fd_vide = -1;
 
 // Stops the reading at the next block; a read waiting on standard input is given an empty input instead, so
-// that it returns and what was decided is still printed.
+// that it returns and what was decided is still printed (a file or FIFO by name: the reader's own stop).
 void arreter(int s) {
     signal_arret = s;
+    recepteur::demander_arret_lectures();
     if (fd_vide >= 0) ::dup2(fd_vide, STDIN_FILENO);
 }
 
@@ -168,12 +194,24 @@ void installer_signaux(bool journal) {
     }
 }
 
+// One whole line on standard error in one write, so that the hooks' thread never cuts into another line.
+void dire(const std::string& ligne) {
+    const std::string texte = textes_cli::prefixe + ligne + '\n';
+    std::size_t fait = 0;
+    while (fait < texte.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, texte.data() + fait, texte.size() - fait);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        fait += static_cast<std::size_t>(n);
+    }
+}
+
 // ---- each call: the log and the hook ------------------------------------------------------------------------
 
 std::string valeur_texte(const nlohmann::ordered_json& j) {
     if (j.is_string()) return j.get<std::string>();
     if (j.is_null()) return "";
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // The fields as environment variables: never as words of a command line.
@@ -188,6 +226,7 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
         {"OSTREVY_MESSAGE", valeur_texte(a["libelle_message"])},
     };
     if (a.contains("chiffres")) env.emplace_back("OSTREVY_CHIFFRES", valeur_texte(a["chiffres"]));
+    if (a.contains("nom_carnet")) env.emplace_back("OSTREVY_NOM_CARNET", valeur_texte(a["nom_carnet"]));
     const std::pair<const char*, const char*> noms[] = {{tr::p_numero_appelant, "OSTREVY_NUMERO"},
                                                         {tr::p_nom_appelant, "OSTREVY_NOM"},
                                                         {tr::p_date_heure, "OSTREVY_DATE"},
@@ -200,43 +239,81 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
     return env;
 }
 
+// "salve de 2026-12-20T17:58:03.120+01:00 (entrée standard, 12.5 s)": a call as the hook's messages name it.
+std::string etiquette_appel(const nlohmann::ordered_json& a) {
+    const std::string fichier = valeur_texte(a["fichier"]);
+    return t::salve_de + valeur_texte(a["heure"]) + " (" + (fichier == "-" ? std::string(tr::entree_standard) : fichier) +
+           ", " + valeur_texte(a["debut_s"]) + tr::s + ")";
+}
+
+std::string texte_echec(const plateforme::EchecProgramme& e) {
+    switch (e.cause) {
+    case plateforme::CauseEchec::statut: return t::code_de_retour + std::to_string(e.valeur);
+    case plateforme::CauseEchec::signal: {
+        const char* nom = ::sigabbrev_np(e.valeur);
+        return t::arrete_par_signal + std::to_string(e.valeur) + (nom ? std::string(" (SIG") + nom + ")" : "");
+    }
+    case plateforme::CauseEchec::delai: return t::arrete_au_bout_de + std::to_string(e.valeur) + t::delai_depasse;
+    case plateforme::CauseEchec::lancement: return t::lancement_impossible + e.raison;
+    case plateforme::CauseEchec::abandon: return t::abandonne_file_pleine + std::to_string(e.valeur);
+    }
+    return {};
+}
+
 struct Appels {
     std::unique_ptr<plateforme::Journal> journal;
-    std::vector<std::string> crochet;
-    std::vector<pid_t> enfants;
+    bool ancien_journal = false;  // a reopening failed: the calls still go to the file opened before
+    std::unique_ptr<plateforme::FileProgrammes> crochets;
+    appels::SortiesAppels* publication = nullptr;
     bool erreur = false;
 
     void signaler(const std::string& quoi, const std::string& raison) {
-        std::cerr << textes_cli::prefixe << quoi << " : " << raison << '\n';
+        dire(quoi + " : " + raison);
         erreur = true;
+    }
+
+    // SIGHUP (or a reopening that failed before): the name again; the old file until the new one opens.
+    void rouvrir_journal() {
+        if (!signal_rouvrir && !ancien_journal) return;
+        const bool demande = signal_rouvrir;
+        signal_rouvrir = 0;
+        try {
+            journal->rouvrir();
+            if (ancien_journal) dire(t::journal + journal->chemin() + t::journal_rouvert);
+            ancien_journal = false;
+        } catch (const plateforme::Erreur& e) {
+            // Nothing is lost: said, not counted as an error.
+            if (demande || !ancien_journal) dire(t::journal + journal->chemin() + " : " + e.texte() + t::ancien_garde);
+            ancien_journal = true;
+        }
     }
 
     void appel(const nlohmann::ordered_json& a) {
         const std::string ligne = a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (journal) {
+            rouvrir_journal();
             try {
-                if (signal_rouvrir) {
-                    signal_rouvrir = 0;
-                    journal->rouvrir();
-                }
                 journal->ajouter(ligne);
             } catch (const plateforme::Erreur& e) {
                 signaler(t::journal + journal->chemin(), e.texte());
             }
         }
-        if (!crochet.empty()) {
-            std::string raison;
-            const pid_t p = plateforme::lancer_programme(crochet, environnement_appel(a), ligne + '\n', raison);
-            if (p < 0)
-                signaler(t::crochet + crochet[0], raison);
-            else
-                enfants.push_back(p);
-            plateforme::recolter_programmes(enfants, false);
-        }
+        if (crochets) crochets->ajouter(etiquette_appel(a), environnement_appel(a), ligne + '\n');
+        if (publication) publication->publier(a);
     }
 
+    // The input ended: each queued hook runs; a stop asked meanwhile ends them at once, saying how many.
     void finir() {
-        if (plateforme::recolter_programmes(enfants, true) > 0) erreur = true;
+        if (crochets) {
+            crochets->vider([] { return signal_arret == 0; });
+            const auto r = crochets->arreter();
+            if (r.en_attente || r.en_cours)
+                dire(t::arret_crochets + std::to_string(r.en_cours) + t::en_cours_arretes +
+                     std::to_string(r.en_attente) + t::en_attente_non_lances);
+            if (crochets->echecs() > 0) erreur = true;
+        }
+        if (const auto n = publication ? publication->finir() : 0)
+            signaler("MQTT", std::to_string(n) + appels::textes::mqtt_non_publies);
     }
 };
 
@@ -263,7 +340,18 @@ int capturer(const CommandeRecepteur& c, const recepteur::SortiesCommande& sorti
         recepteur::SourceDirecte source;
         source.freq_ech = capture.freq_ech();
         source.canaux = capture.canaux();
+        std::int64_t perdues = 0;
+        auto dit = std::chrono::steady_clock::now() - std::chrono::seconds(1);
         source.lire = [&](std::vector<float>& dest) -> std::size_t {
+            // Samples dropped because the reading fell behind: said at most once a second, with the total.
+            if (const std::int64_t p = capture.trames_perdues();
+                p > perdues && std::chrono::steady_clock::now() - dit >= std::chrono::seconds(1)) {
+                char total[32];
+                std::snprintf(total, sizeof total, "%.3f", double(p) / capture.freq_ech());
+                dire(t::audio_perdu + std::string(total) + t::audio_perdu_total);
+                perdues = p;
+                dit = std::chrono::steady_clock::now();
+            }
             while (!signal_arret) {
                 if (std::size_t n = capture.lire(dest, 100)) return n;
                 if (capture.perdue()) return 0;
@@ -321,7 +409,37 @@ void ProgressionTerminal::effacer() {
     dernier_ = -1;
 }
 
+namespace {
+
+// Some of libsndfile's readers (MIDI SDS, ALAC) print their debugging with printf while a file is read: for
+// that time the C library's `stdout` points at /dev/null, and is given back after. The receiver's output never
+// goes through it: publier() writes to descriptor 1 with write(), and standard error is left alone.
+class SortieCMuette {
+public:
+    SortieCMuette() : nulle_(std::fopen("/dev/null", "we")) {
+        if (!nulle_) return;
+        std::fflush(stdout);
+        avant_ = stdout;
+        stdout = nulle_;
+    }
+    ~SortieCMuette() {
+        if (!nulle_) return;
+        stdout = avant_;
+        std::fclose(nulle_);
+    }
+    SortieCMuette(const SortieCMuette&) = delete;
+    SortieCMuette& operator=(const SortieCMuette&) = delete;
+
+private:
+    std::FILE* nulle_;
+    std::FILE* avant_ = nullptr;
+};
+
+}  // namespace
+
 int executer_recepteur(int argc, char** argv) {
+    // A file-size limit fails the log's write ("Disque plein") instead of ending the receiver.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandeRecepteur c;
     try {
         c = lire_arguments(argc, argv);
@@ -341,8 +459,18 @@ int executer_recepteur(int argc, char** argv) {
     }
     if (c.entrees) return lister_entrees();
 
+    std::optional<appels::SortiesAppels> carnet_mqtt;
+    try {
+        carnet_mqtt.emplace(c.appels);
+    } catch (const appels::ErreurOptions& e) {
+        std::cerr << textes_cli::prefixe << e.texte << '\n' << (e.usage ? t::usage : "");
+        return e.usage ? 2 : 1;
+    }
+    if (carnet_mqtt->carnet())
+        c.options.nom_carnet = [&](const recepteur::Salve& s) { return carnet_mqtt->nom_carnet(s); };
+
     Appels appels;
-    appels.crochet = c.crochet;
+    if (carnet_mqtt->publie()) appels.publication = &*carnet_mqtt;
     if (c.journal) {
         try {
             appels.journal = std::make_unique<plateforme::Journal>(*c.journal);
@@ -352,12 +480,24 @@ int executer_recepteur(int argc, char** argv) {
         }
     }
     installer_signaux(c.journal.has_value());
+    if (!c.crochet.empty()) {
+        plateforme::ReglesFile regles;
+        regles.prefixe_efface = "OSTREVY_";
+        const std::string nom = c.crochet[0];
+        appels.crochets = std::make_unique<plateforme::FileProgrammes>(
+            c.crochet, regles,
+            [nom](const plateforme::EchecProgramme& e) { dire(t::crochet + nom + " : " + e.etiquette + " : " + texte_echec(e)); });
+    }
 
     std::optional<ProgressionTerminal> terminal;
     if (::isatty(STDERR_FILENO)) terminal.emplace(std::cerr);
     recepteur::SortiesCommande sorties;
+    // A live input is never held up by its reader: its output waits in a bounded queue of its own.
+    std::unique_ptr<plateforme::SortieDifferee> differee;
+    if (c.capture) differee = std::make_unique<plateforme::SortieDifferee>(textes_cli::prefixe);
     sorties.ecrire = [&](const std::string& texte) {
         if (terminal) terminal->effacer();
+        if (differee) return differee->ecrire(texte);
         return plateforme::publier(texte, textes_cli::prefixe);
     };
     sorties.signaler = [&](const std::string& ligne) {
@@ -370,17 +510,23 @@ int executer_recepteur(int argc, char** argv) {
         };
         sorties.fin_entree = [&] { terminal->effacer(); };
     }
-    if (appels.journal || !appels.crochet.empty())
+    if (appels.journal || appels.crochets || appels.publication)
         sorties.appel = [&](const nlohmann::ordered_json& a) { appels.appel(a); };
     sorties.continuer = [] { return signal_arret == 0; };
 
     int statut;
     try {
-        statut = c.capture ? capturer(c, sorties) : recepteur::commande_recepteur(c.fichiers, c.options, sorties);
+        if (c.capture) {
+            statut = capturer(c, sorties);
+        } else {
+            const SortieCMuette muette;
+            statut = recepteur::commande_recepteur(c.fichiers, c.options, sorties);
+        }
     } catch (const std::bad_alloc&) {
         std::cerr << textes_cli::prefixe << plateforme::textes::memoire_insuffisante << '\n';
         statut = 1;
     }
+    if (differee) differee->finir(signal_arret ? 500 : 5000);
     appels.finir();
     if (appels.erreur && statut == 0) statut = 1;
     if (signal_arret && !c.capture) statut = 128 + signal_arret;

@@ -5,10 +5,14 @@
 // receiver window instead, one for each file named (or one empty).
 #include "fenetre_ostrevy.h"
 #include "recepteur_fenetre/fenetre_recepteur.h"
+#include "recepteur_fenetre/onglets_recepteur.h"
 #include "recepteur_fenetre/textes_fenetre_recepteur.h"
 #include "textes_ostrevy.h"
+#include "veille/textes_veille.h"
+#include "veille/veille.h"
 
 #include "platform/application.h"
+#include "platform/fichiers.h"
 #include "platform/version.h"
 #include "resources/ressources.h"
 
@@ -30,7 +34,7 @@ int erreur_usage(const char* texte, const char* arg) {
     return 2;
 }
 
-// ostrevy --recepteur [--] [FICHIER...]: the receiver windows, each closed on its own.
+// ostrevy --recepteur [--] [FICHIER...]: the receiver window; several files in one window, a tab each.
 int lancer_recepteur(QApplication& app, int argc, char** argv) {
     QStringList fichiers;
     bool options = true;
@@ -46,14 +50,18 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
         }
     }
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(fenetre_recepteur::textes::nom_application));
+    plateforme::nommer_programme(fenetre_recepteur::textes::nom_application);
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy_recepteur));
-    if (fichiers.isEmpty()) fichiers << QString();
-    for (const QString& f : fichiers) {
-        auto* fenetre = new fenetre_recepteur::FenetreRecepteur;
-        fenetre->setAttribute(Qt::WA_DeleteOnClose);
-        fenetre->show();
-        if (!f.isEmpty()) QTimer::singleShot(0, fenetre, [fenetre, f] { fenetre->ouvrir(f); });
+    if (fichiers.size() > 1) {
+        fenetre_recepteur::OngletsRecepteur onglets(fichiers);
+        onglets.show();
+        return app.exec();
+    }
+    fenetre_recepteur::FenetreRecepteur fenetre;
+    fenetre.show();
+    if (!fichiers.isEmpty()) {
+        const QString f = fichiers.first();
+        QTimer::singleShot(0, &fenetre, [&fenetre, f] { fenetre.ouvrir(f); });
     }
     return app.exec();
 }
@@ -61,12 +69,14 @@ int lancer_recepteur(QApplication& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     // Before Qt, which needs a display: the options that only print.
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k) {
         if (std::strcmp(argv[k], "--help") == 0) {
             std::fputs(t::usage, stdout);
             std::fputs(t::aide, stdout);
             std::fputs(fenetre_recepteur::textes::aide_lancement, stdout);
+            std::fputs(veille::textes::aide, stdout);
             return 0;
         }
         if (std::strcmp(argv[k], "--version") == 0) {
@@ -79,6 +89,8 @@ int main(int argc, char** argv) {
     for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
         if (std::strcmp(argv[k], fenetre_recepteur::textes::option_recepteur) == 0)
             return lancer_recepteur(app, argc, argv);
+    for (int k = 1; k < argc && std::strcmp(argv[k], "--") != 0; ++k)
+        if (std::strcmp(argv[k], veille::textes::option_veille) == 0) return veille::lancer_veille(app, argc, argv);
     std::optional<QString> fichier;
     bool options = true;
     for (int k = 1; k < argc; ++k) {
@@ -95,7 +107,7 @@ int main(int argc, char** argv) {
     }
 
     plateforme::preparer_application(app, ostrevy::textes_ostrevy::titre);
-    QGuiApplication::setDesktopFileName(QStringLiteral("ostrevy"));
+    plateforme::nommer_programme("ostrevy");
     app.setWindowIcon(ressources::charger_icone(ressources::icone_ostrevy));
     ostrevy::TForm1 Form1;
     Form1.show();

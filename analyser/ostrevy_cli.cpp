@@ -65,6 +65,7 @@ bool publier(const std::string& texte) { return plateforme::publier(texte, t::pr
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
     // --recepteur before any "--": the receiver's own command line.
     for (int k = 1; k < argc && std::string(argv[k]) != "--"; ++k)
         if (std::string(argv[k]) == "--recepteur") return ostrevy::executer_recepteur(argc, argv);

@@ -73,7 +73,9 @@ inline constexpr const char* trop_de_fichiers = "un seul fichier à la fois";
 namespace ostrevy::textes_cli_recepteur {
 inline constexpr const char* usage =
     "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
-    "                    [--fils N] [--journal FICHIER] [--crochet COMMANDE] [--] {FICHIER | -} [...]\n"
+    "                    [--journal FICHIER] [--crochet COMMANDE] [--carnet FICHIER [--pays CODE]]\n"
+    "                    [--mqtt URL] [--mesures] [--calibrage NIVEAU] [--norme-attendue NOM]\n"
+    "                    [--conformite] [--fils N] [--] {FICHIER | -} [...]\n"
     "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
     "        ostrevy-cli --recepteur --entrees\n";
 inline constexpr const char* aide =
@@ -94,10 +96,24 @@ inline constexpr const char* aide =
     "                      rouvert sur SIGHUP)\n"
     "  --crochet COMMANDE  lance COMMANDE (mots séparés par des blancs, sans shell) pour chaque salve : les\n"
     "                      champs dans des variables OSTREVY_*, l'objet JSON sur son entrée standard\n"
+    "  --carnet FICHIER    nomme chaque appelant d'après ce carnet d'adresses (vCard ou CSV nom,numéro),\n"
+    "                      à côté du nom donné par le réseau\n"
+    "  --pays CODE         pays des numéros sans indicatif (FR par défaut)\n"
+    "  --mqtt URL          publie chaque appel en JSON sur mqtt://hôte[:port][/sujet] (ostrevy/appels par\n"
+    "                      défaut), avec le message de découverte de Home Assistant\n"
+    "  --mesures           affiche sous chaque salve ses mesures (fréquences, débit, niveaux, torsion, bits de\n"
+    "                      prise, de marque et d'arrêt, durées) jugées contre sa norme ; en JSON, toujours\n"
+    "                      dans la clé mesures\n"
+    "  --calibrage NIVEAU  ce que mesure sur la ligne un sinus à pleine échelle (0 dBFS), par ex. 3.14dBm ou\n"
+    "                      -2dBV : les niveaux sont alors jugés dans l'unité de la norme\n"
+    "  --norme-attendue NOM  juge chaque salve contre cette norme (etsi, bellcore, bt, aclip, ntt, dtmf, tdd)\n"
+    "                      au lieu de celle reconnue\n"
+    "  --conformite        statut 1 dès qu'une mesure est hors limite\n"
     "  --                  termine les options\n"
     "  --help              affiche cette aide\n"
     "  --version           affiche la version\n"
-    "Statut : 0 chaque entrée a donné une salve correcte, 1 sinon, 2 une erreur d'usage.\n";
+    "Statut : 0 chaque entrée a donné une salve correcte et aucun crochet n'a échoué, 1 sinon, 2 une erreur\n"
+    "d'usage ; arrêté par SIGINT ou SIGTERM, 128 plus le numéro du signal (0 en capture, 1 si un crochet a échoué).\n";
 inline constexpr const char* option_inconnue = "option inconnue : ";
 inline constexpr const char* valeur_manquante = "valeur manquante : ";
 inline constexpr const char* encodage_inconnu = "encodage inconnu : ";
@@ -108,6 +124,8 @@ inline constexpr const char* aucune_entree = "aucun fichier";
 inline constexpr const char* capture_et_fichiers = "--capture ne prend pas de fichier";
 inline constexpr const char* json_exclusifs = "--json et --jsonl s'excluent";
 inline constexpr const char* crochet_vide = "commande vide : --crochet";
+inline constexpr const char* calibrage_incorrect = "calibrage incorrect (un nombre suivi de dBm ou dBV) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, bt, aclip, ntt, dtmf, tdd) : ";
 inline constexpr const char* journal = "journal ";
 inline constexpr const char* crochet = "crochet ";
 inline constexpr const char* entree_son = "entrée son";
@@ -116,4 +134,23 @@ inline constexpr const char* entree_retrouvee = "entrée son ouverte : ";
 inline constexpr const char* entree_perdue = "entrée son perdue, nouvel essai chaque seconde";
 inline constexpr const char* aucune_entree_son = "aucune entrée son listée (l'entrée par défaut peut servir)";
 inline constexpr const char* progression = "réception : ";
+inline constexpr const char* freq_sans_brut = "--freq ne sert qu'avec --brut ou --capture";
+inline constexpr const char* canaux_sans_brut = "--canaux ne sert qu'avec --brut";
+// A hook that failed, and what a stop leaves of the hooks.
+inline constexpr const char* salve_de = "salve de ";
+inline constexpr const char* code_de_retour = "code de retour ";
+inline constexpr const char* arrete_par_signal = "arrêté par le signal ";
+inline constexpr const char* arrete_au_bout_de = "arrêté au bout de ";
+inline constexpr const char* delai_depasse = " s (délai dépassé)";
+inline constexpr const char* lancement_impossible = "lancement impossible : ";
+inline constexpr const char* abandonne_file_pleine = "abandonné, plus de salves en attente que ";
+inline constexpr const char* arret_crochets = "arrêt : crochets non attendus : ";
+inline constexpr const char* en_cours_arretes = " en cours (arrêtés), ";
+inline constexpr const char* en_attente_non_lances = " en attente (non lancés)";
+// The log, opened again on SIGHUP.
+inline constexpr const char* ancien_garde = " ; les salves vont encore dans l'ancien fichier";
+inline constexpr const char* journal_rouvert = " : rouvert";
+// The sound input, when it is not read in time.
+inline constexpr const char* audio_perdu = "entrée son lue en retard : échantillons perdus, ";
+inline constexpr const char* audio_perdu_total = " s au total";
 }  // namespace ostrevy::textes_cli_recepteur

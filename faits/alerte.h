@@ -1,6 +1,8 @@
 // The dual-tone alert that comes before caller ID during a call or, at BT, before the first ring (CAS in
-// Telcordia's words, DT-AS in ETSI's and BT's): 2130 Hz and 2750 Hz together, and the tolerances that a
-// terminal must take (GR-30, SIN 242: ±1.1 %, a twist up to 6 dB) and must refuse (±3.5 %).
+// Telcordia's words, DT-AS in ETSI's and BT's): 2130 Hz and 2750 Hz together, and the tolerances the
+// receiver's alert detector works with: it takes ±1.1 % (BT's idle-state alert, SIN 227 table 1) and a twist up
+// to 6 dB (the CAS of a receiver chip's data sheet; SIN 227 allows 7 dB), and refuses ±3.5 % (SIN 242 tables
+// 1-4: 2130 ± 75 Hz, 2750 ± 95 Hz, which is 3.45 %). Each alert signal's own limits: descripteurs.h.
 #pragma once
 
 namespace faits {

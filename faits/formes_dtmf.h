@@ -22,18 +22,25 @@ inline constexpr std::string_view touches = faits::touches_dtmf;
 
 enum class Variante { a_c, a_diese, d_c, diese };
 
+// Each form's fields: a diverting number, an absence code, a number beside them, a number always. Not checked
+// against ES 200 778-1 (no text at hand): the forms as spandsp's adsi.c and the regions' practice give them.
 struct Forme {
     Variante variante;
     const char* cle;      // as the generator's option takes it
     const char* regions;  // French, as shown
+    bool renvoi = false;
+    bool absence = false;
+    bool numero_et_autres = false;  // a number beside an absence code or a diverting number
+    bool numero_requis = true;
 };
 
 inline constexpr Forme formes[] = {
     {Variante::a_c, "a-c",
-     "Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay"},
-    {Variante::a_diese, "a-diese", "ETSI, deuxième forme"},
-    {Variante::d_c, "d-c", "Taïwan, Koweït"},
-    {Variante::diese, "diese", "Danemark, Pays-Bas"},
+     "Belgique, Brésil, Danemark, Finlande, Islande, Inde, Pays-Bas, Arabie saoudite, Suède, Uruguay", true, true, true,
+     false},
+    {Variante::a_diese, "a-diese", "ETSI, deuxième forme", false, true, false, false},
+    {Variante::d_c, "d-c", "Taïwan, Koweït", false, false, false, true},
+    {Variante::diese, "diese", "Danemark, Pays-Bas", false, false, false, true},
 };
 
 inline bool chiffre(char c) { return c >= '0' && c <= '9'; }

@@ -1,5 +1,5 @@
 // The FSK tone plans of caller ID, in the spirit of spandsp's preset_fsk_specs: the tone of a 1 (mark), the
-// tone of a 0 (space) and the bit rate.
+// tone of a 0 (space) and the bit rate. Which standard uses which, and where that is written: descripteurs.h.
 #pragma once
 
 namespace faits {

@@ -1,6 +1,10 @@
 #include "fenetre_normes.h"
 
+#include "onglet_plan.h"
 #include "textes_tavolin.h"
+
+#include "faits/descripteurs.h"
+#include "generator/plan/textes_plan.h"
 
 #include "platform/boite_erreur.h"
 #include "platform/dialogue_fichier.h"
@@ -9,6 +13,8 @@
 #include "platform/son.h"
 #include "recepteur/message/message_recu.h"
 #include "recepteur/noyau/recepteur.h"
+#include "recepteur/sorties/sortie_recepteur.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,20 +24,25 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -63,17 +74,27 @@ const char* const cle_reglage = "normes/arguments";
 const char* const cle_avec_date = "normes/avec_date";
 const char* const style_refus = "border: 2px solid #c00000; background: #fff0f0;";
 
-// The bytes in hex, twelve a line, the check byte after them.
-QString texte_octets(const normes::Contenu& c) {
+// The bytes in hex, twelve a line, the check after them: one sum byte, or
+// NTT's CRC-16 on two bytes, low then high (faits/trame_ntt.h).
+QString texte_octets(const normes::Contenu& c, normes::NormeEmission norme) {
     if (c.trame.empty()) return q(t::chiffres) + q(c.chiffres);
-    std::vector<std::uint8_t> message(c.trame.begin(), c.trame.end() - 1);
+    const bool crc = norme == normes::NormeEmission::ntt;
+    const std::size_t controle = crc ? 2 : 1;
+    std::vector<std::uint8_t> message(c.trame.begin(), c.trame.end() - static_cast<long>(controle));
     QString r;
     for (std::size_t i = 0; i < message.size(); i += 12) {
         const std::vector<std::uint8_t> ligne(message.begin() + static_cast<long>(i),
                                               message.begin() + static_cast<long>(std::min(message.size(), i + 12)));
         r += q(recepteur::en_hex(ligne)) + "\n";
     }
-    return r + q(t::controle) + q(recepteur::en_hex({c.trame.back()}));
+    const std::vector<std::uint8_t> fin(c.trame.end() - static_cast<long>(controle), c.trame.end());
+    return r + q(crc ? t::crc16 : t::controle) + q(recepteur::en_hex(fin));
+}
+
+// One decimal convention in the window, the French one: "45.45" shown "45,45".
+QString decimales_fr(QString texte) {
+    static const QRegularExpression point(QStringLiteral("(\\d)\\.(\\d)"));
+    return texte.replace(point, QStringLiteral("\\1,\\2"));
 }
 
 // Each burst that the receiver finds in the image, with its fields.
@@ -81,24 +102,94 @@ QString texte_recu(const std::vector<std::uint8_t>& image) {
     const auto resultat = recepteur::recevoir_memoire(image);
     if (resultat.salves.empty()) return q(t::aucune_salve);
     QString r;
+    // The alert signals heard before the data (a line sequence's), with what was measured of them.
+    for (const auto& a : resultat.alertes)
+        r += q(t::alerte_lue) + QString::number(a.debut_s, 'f', 3) + " s : " + q(recepteur::mesures_alerte(a)) + "\n";
     for (const auto& s : resultat.salves) {
         const auto m = recepteur::interpreter(s);
         if (!r.isEmpty()) r += "\n";
-        r += q(recepteur::nom_norme(s)) + " — " + q(s.controle_ok ? t::controle_bon : t::controle_faux) + "\n";
+        namespace tr = recepteur::textes;
+        r += q(recepteur::nom_norme(s)) + " — " + q(tr::controle) +
+             q(s.controle_ok ? tr::controle_ok : tr::controle_echec) + "\n";
         if (!m.libelle.empty()) r += q(m.libelle) + "\n";
         for (const auto& c : m.champs) r += "  " + q(c.libelle) + " : " + q(c.valeur) + "\n";
     }
-    return r.trimmed();
+    return decimales_fr(r.trimmed());
+}
+
+// Date-heure as a person types it: a digit typed into a part (day, month,
+// hour, minute) that was just entered replaces it, instead of being refused
+// because the part is full; the next digit completes it.
+class ChampDateHeure : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const QString texte = e->text();
+        if (texte.size() == 1 && texte[0].isDigit()) {
+            if (currentSection() != section_tapee_ || lineEdit()->hasSelectedText())
+                setSelectedSection(currentSection());
+            section_tapee_ = currentSection();
+        } else {
+            section_tapee_ = NoSection;
+        }
+        QDateTimeEdit::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        section_tapee_ = NoSection;
+        QDateTimeEdit::mousePressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        section_tapee_ = NoSection;
+        QDateTimeEdit::focusInEvent(e);
+    }
+
+private:
+    Section section_tapee_ = NoSection;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr int hauteur_parties = 16, hauteur_axe = 14;
+
+QString nom_partie(normes::PartieLigne p) {
+    switch (p) {
+    case normes::PartieLigne::sonneries: return q(t::partie_sonneries);
+    case normes::PartieLigne::alerte: return q(t::partie_alerte);
+    case normes::PartieLigne::attente_acquittement: return q(t::partie_attente);
+    case normes::PartieLigne::donnees: return q(t::partie_donnees);
+    }
+    return {};
+}
+
+QColor couleur_partie(normes::PartieLigne p) {
+    switch (p) {
+    case normes::PartieLigne::sonneries: return QColor(150, 150, 220);
+    case normes::PartieLigne::alerte: return QColor(240, 150, 40);
+    case normes::PartieLigne::attente_acquittement: return QColor(230, 220, 120);
+    case normes::PartieLigne::donnees: return QColor(110, 190, 120);
+    }
+    return Qt::gray;
 }
 
 }  // namespace
 
 FormeOnde::FormeOnde(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(360, 140);
+    setMinimumSize(360, 140 + hauteur_parties + hauteur_axe);
     setObjectName("onde");
 }
 
-void FormeOnde::montrer(const std::vector<float>& signal) {
+void FormeOnde::montrer(const std::vector<float>& signal, const std::vector<normes::Partie>& parties, int freq_ech) {
+    parties_.clear();
+    duree_s_ = freq_ech > 0 ? double(signal.size()) / freq_ech : 0;
+    for (const auto& p : parties)
+        if (freq_ech > 0)
+            parties_.push_back({nom_partie(p.quoi), double(p.debut) / freq_ech, double(p.fin) / freq_ech});
+    couleurs_.clear();
+    for (const auto& p : parties) couleurs_.push_back(couleur_partie(p.quoi));
     colonnes_.clear();
     const std::size_t n = 600;
     if (!signal.empty())
@@ -114,7 +205,8 @@ void FormeOnde::montrer(const std::vector<float>& signal) {
 void FormeOnde::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const double milieu = height() / 2.0, echelle = height() / 2.0 - 2;
+    const int haut_onde = height() - hauteur_parties - hauteur_axe;
+    const double milieu = haut_onde / 2.0, echelle = haut_onde / 2.0 - 2;
     p.setPen(QColor(200, 200, 200));
     p.drawLine(0, int(milieu), width(), int(milieu));
     p.setPen(QColor(0, 70, 160));
@@ -122,6 +214,37 @@ void FormeOnde::paintEvent(QPaintEvent*) {
     for (int x = 0; x < width() && n > 0; ++x) {
         const auto& [min, max] = colonnes_[static_cast<std::size_t>(x * n / width())];
         p.drawLine(x, int(milieu - max * echelle), x, int(milieu - min * echelle));
+    }
+    if (duree_s_ <= 0) return;
+    auto x_de = [&](double t) { return int(std::lround(t / duree_s_ * (width() - 1))); };
+    // The parts, each named where it has room.
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    for (std::size_t k = 0; k < parties_.size(); ++k) {
+        const QRect r(x_de(parties_[k].debut_s), haut_onde + 1,
+                      std::max(2, x_de(parties_[k].fin_s) - x_de(parties_[k].debut_s)), hauteur_parties - 2);
+        p.fillRect(r, couleurs_[k]);
+        p.setPen(Qt::black);
+        if (p.fontMetrics().horizontalAdvance(parties_[k].nom) + 4 <= r.width())
+            p.drawText(r, Qt::AlignCenter, parties_[k].nom);
+    }
+    // The time axis, at a round step, with the window's decimal comma.
+    const int y = haut_onde + hauteur_parties;
+    p.setPen(QColor(80, 80, 80));
+    p.drawLine(0, y, width(), y);
+    double pas = std::pow(10, std::floor(std::log10(duree_s_ * 80 / std::max(1, width()))));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * pas >= duree_s_ * 80 / std::max(1, width())) {
+            pas *= m;
+            break;
+        }
+    const int decimales = std::max(0, int(-std::floor(std::log10(pas) + 1e-9)));
+    for (double t = 0; t <= duree_s_ + pas * 1e-6; t += pas) {
+        const int x = x_de(t);
+        p.drawLine(x, y, x, y + 3);
+        const QString texte = QLocale().toString(t, 'f', decimales) + " s";
+        p.drawText(QRect(std::clamp(x - 30, 0, width() - 60), y + 2, 60, hauteur_axe - 2), Qt::AlignCenter, texte);
     }
 }
 
@@ -133,10 +256,14 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     auto* pages = new QTabWidget(centre);
     auto* page_message = new QWidget;
     auto* page_signal = new QWidget;
+    auto* page_sequence = new QWidget;
     construire_message(page_message);
     construire_signal(page_signal);
+    construire_sequence(page_sequence);
     pages->addTab(page_message, q(t::page_message));
     pages->addTab(page_signal, q(t::page_signal));
+    pages->addTab(page_sequence, q(t::page_sequence));
+    pages->addTab(new OngletPlan, q(plan::textes::onglet));
     colonnes->addWidget(pages, 0);
     auto* droite = new QVBoxLayout;
     droite->addWidget(construire_apercu(), 1);
@@ -158,6 +285,7 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     dialogue_charger_.nom_objet = "dialogue_charger";
     dialogue_charger_.fichiers = QFileDialog::ExistingFile;
     dialogue_charger_.filtre = q(t::filtre_reglage);
+    for (auto* d : {&dialogue_signal_, &dialogue_reglage_, &dialogue_charger_}) d->liste_francaise = true;
 
     delai_.setSingleShot(true);
     delai_.setInterval(120);
@@ -166,10 +294,15 @@ FenetreNormes::FenetreNormes(QWidget* parent) : QMainWindow(parent) {
     suivi_.setTimerType(Qt::PreciseTimer);
     connect(&suivi_, &QTimer::timeout, this, &FenetreNormes::suivre_envoi);
 
+    // Kept settings that a settings file of today would not be read from are left out.
     QSettings reglages(organisation_reglages, application_reglages);
-    if (reglages.contains(cle_reglage)) appliquer(reglages.value(cle_reglage).toStringList());
+    if (reglages.contains(cle_reglage)) {
+        const auto gardes = lire_reglage(reglages.value(cle_reglage).toStringList().join('\n').toUtf8());
+        if (const auto* a = std::get_if<QStringList>(&gardes)) appliquer(*a);
+    }
     avec_date_->setChecked(reglages.value(cle_avec_date, true).toBool());
     relier();
+    donner_aides();
     activer_selon_norme();
     actualiser();
     controle_de("--numero")->setFocus();
@@ -205,7 +338,9 @@ void FenetreNormes::construire_message(QWidget* page) {
     norme_ = liste("--norme", normes);
     f->addRow(q(t::norme), norme_);
     f->addRow(q(t::texte_tdd), ligne("--texte"));
-    auto* debit = liste("--debit-tdd", mots_de("--debit-tdd", {}));
+    auto debits = mots_de("--debit-tdd", {});
+    for (auto& [texte, valeur] : debits) texte = decimales_fr(texte);
+    auto* debit = liste("--debit-tdd", debits);
     simples_.push_back({"--debit-tdd", debit, "45.45"});
     f->addRow(q(t::debit_tdd), debit);
     message_ = liste("--message", {{q(t::appel), "appel"}, {q(t::attente), "attente"}, {q(t::autre_type), ""}});
@@ -220,7 +355,7 @@ void FenetreNormes::construire_message(QWidget* page) {
     avec_date_ = new QCheckBox;
     avec_date_->setObjectName("--sans-date");
     avec_date_->setChecked(true);
-    date_ = new QDateTimeEdit(QDateTime::currentDateTime());
+    date_ = new ChampDateHeure(QDateTime::currentDateTime());
     date_->setObjectName("--date");
     date_->setDisplayFormat("dd/MM HH:mm");
     date->addWidget(avec_date_);
@@ -251,13 +386,13 @@ void FenetreNormes::construire_message(QWidget* page) {
     f->addRow(q(t::fin), ligne("--fin", "C"));
     f->addRow(q(t::renvoi), ligne("--renvoi"));
 
-    auto* defauts = new QGroupBox(q(t::defauts));
-    auto* fd = new QFormLayout(defauts);
+    defauts_ = new QGroupBox(q(t::defauts));
+    auto* fd = new QFormLayout(defauts_);
     fd->addRow(q(t::longueur), ligne("--longueur"));
     somme_fausse_ = new QCheckBox(q(t::somme_fausse));
     somme_fausse_->setObjectName("--somme-fausse");
     fd->addRow(somme_fausse_);
-    f->addRow(defauts);
+    f->addRow(defauts_);
 }
 
 void FenetreNormes::construire_signal(QWidget* page) {
@@ -294,6 +429,31 @@ void FenetreNormes::construire_signal(QWidget* page) {
     autres_ = new QLineEdit;
     autres_->setObjectName("autres_options");
     f->addRow(q(t::autres_options), autres_);
+}
+
+// What is on the line around the data: the call-waiting or BT sequence, its alert, the rings.
+void FenetreNormes::construire_sequence(QWidget* page) {
+    auto* f = new QFormLayout(page);
+    auto* sequence =
+        liste("--sequence", {{q(t::sans_sequence), ""}, {q(t::type2), "type2"}, {q(t::sequence_bt), "bt"}});
+    simples_.push_back({"--sequence", sequence, ""});
+    f->addRow(q(t::sequence), sequence);
+    auto* acquittement = liste("--acquittement", {{"D", "D"}, {"A", "A"}, {q(t::aucun), "aucun"}});
+    simples_.push_back({"--acquittement", acquittement, "D"});
+    f->addRow(q(t::acquittement), acquittement);
+    f->addRow(q(t::duree_alerte), ligne("--duree-alerte"));
+    f->addRow(q(t::niveau_alerte), ligne("--niveau-alerte"));
+    f->addRow(q(t::torsion_alerte), ligne("--torsion-alerte", "0"));
+    f->addRow(q(t::ecart_alerte), ligne("--ecart-alerte", "0"));
+    inversion_ = new QCheckBox(q(t::inversion));
+    inversion_->setObjectName("--inversion");
+    f->addRow(inversion_);
+    f->addRow(q(t::sonneries_avant), ligne("--sonneries-avant", "0"));
+    f->addRow(q(t::sonneries_apres), ligne("--sonneries-apres", "0"));
+    f->addRow(q(t::cadence), ligne("--cadence"));
+    f->addRow(q(t::freq_sonnerie), ligne("--freq-sonnerie"));
+    f->addRow(q(t::niveau_sonnerie), ligne("--niveau-sonnerie", "-6"));
+    f->addRow(q(t::apres_sonnerie), ligne("--apres-sonnerie", "500"));
 }
 
 QWidget* FenetreNormes::construire_apercu() {
@@ -413,24 +573,113 @@ void FenetreNormes::changer() {
     delai_.start();
 }
 
+// Only the fields that the chosen standard has are shown (and given to the
+// command), as its descriptor says in that message form; some of them only
+// with the message chosen.
 void FenetreNormes::activer_selon_norme() {
     const QString n = norme_->currentData().toString();
-    const bool dtmf = n == "dtmf", telcordia = n == "bellcore" || n == "aclip", tdd = n == "tdd", ntt = n == "ntt";
-    const bool attente = message_->currentData().toString() == "attente";
-    const bool sdmf = telcordia && trame_->currentData().toString() == "sdmf";
-    const bool sdmf_attente = sdmf && attente;
-    trame_->setEnabled(telcordia);
-    type_brut_->setEnabled(message_->currentData().toString().isEmpty());
-    indicateur_->setEnabled(attente);
-    avec_date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente);
-    date_->setEnabled(!dtmf && !tdd && !ntt && !sdmf_attente && avec_date_->isChecked());
-    controle_de("--numero-appele")->setEnabled(ntt || (n == "aclip" && !sdmf));
-    for (const char* o : {"--texte", "--debit-tdd"}) controle_de(o)->setEnabled(tdd);
-    const bool forme = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
-    for (const char* o : {"--variante", "--renvoi", "--duree-tonalite", "--duree-pause"})
-        controle_de(o)->setEnabled(dtmf);
-    for (const char* o : {"--debut", "--fin"}) controle_de(o)->setEnabled(dtmf && !forme);
-    for (const char* o : {"--prise", "--marque", "--ecart-debit"}) controle_de(o)->setEnabled(!dtmf);
+    const auto norme = faits::norme_nommee(n.toStdString()).value_or(normes::NormeEmission::etsi);
+    const bool dtmf = n == "dtmf", tdd = n == "tdd", ntt = n == "ntt";
+    const QString message = message_->currentData().toString();
+    const bool attente = message == "attente";
+    const bool sdmf = normes::messages_telcordia(norme) && trame_->currentData().toString() == "sdmf";
+    const auto forme = sdmf ? normes::FormeMessage::sdmf : normes::FormeMessage::mdmf;
+    auto a = [&](const char* option) { return normes::option_de_la_norme(option, norme, forme); };
+    const bool clip = !dtmf && !tdd;  // a message of bytes
+    const bool date = a("--date") && !(sdmf && attente);
+    const bool variante = !static_cast<QComboBox*>(controle_de("--variante"))->currentData().toString().isEmpty();
+    // Type II on an FSK standard of ETSI or Telcordia, BT's own on V.23.
+    const bool sequence_possible = n == "etsi" || n == "bellcore" || n == "bt";
+    const QString sequence = static_cast<QComboBox*>(controle_de("--sequence"))->currentData().toString();
+    const bool type2 = sequence == "type2", alerte = sequence_possible && !sequence.isEmpty();
+    const std::pair<QWidget*, bool> lignes[] = {
+        {controle_de("--texte"), a("--texte")},
+        {controle_de("--debit-tdd"), a("--debit-tdd")},
+        {message_, clip},
+        {type_brut_, clip && message.isEmpty()},
+        {trame_, a("--trame")},
+        {avec_date_, date},
+        {controle_de("--numero"), a("--numero")},
+        {controle_de("--absence-numero"), a("--absence-numero")},
+        {controle_de("--numero-appele"), a("--numero-appele")},
+        {controle_de("--nom"), a("--nom")},
+        {controle_de("--absence-nom"), a("--absence-nom")},
+        {controle_de("--type-appel"), a("--type-appel") && !attente},
+        {indicateur_, a("--indicateur") && attente},
+        {controle_de("--nb-messages"), a("--nb-messages") && attente},
+        {controle_de("--param"), a("--param")},
+        {controle_de("--variante"), a("--variante")},
+        {controle_de("--debut"), a("--debut") && !variante},
+        {controle_de("--fin"), a("--fin") && !variante},
+        {controle_de("--renvoi"), a("--renvoi")},
+        {defauts_, clip},
+        {controle_de("--prise"), a("--prise")},
+        {controle_de("--marque"), a("--marque")},
+        {controle_de("--ecart-debit"), a("--ecart-debit")},
+        {controle_de("--duree-tonalite"), a("--duree-tonalite")},
+        {controle_de("--duree-pause"), a("--duree-pause")},
+        {controle_de("--sequence"), sequence_possible},
+        {controle_de("--acquittement"), sequence_possible && type2},
+        {controle_de("--duree-alerte"), alerte},
+        {controle_de("--niveau-alerte"), alerte},
+        {controle_de("--torsion-alerte"), alerte},
+        {controle_de("--ecart-alerte"), alerte},
+        {inversion_, clip && !ntt},
+    };
+    for (const auto& [champ, montre] : lignes) montrer_ligne(champ, montre);
+    date_->setEnabled(date && avec_date_->isChecked());
+    controle_de("--longueur")->setEnabled(a("--longueur"));
+    somme_fausse_->setEnabled(a("--somme-fausse"));
+}
+
+// The form's row that holds `champ` (alone or in the row's layout), its label included.
+void FenetreNormes::montrer_ligne(QWidget* champ, bool montre) {
+    champ->setEnabled(montre);
+    for (auto* f : findChildren<QFormLayout*>())
+        for (int r = 0; r < f->rowCount(); ++r)
+            for (auto role : {QFormLayout::FieldRole, QFormLayout::SpanningRole})
+                if (QLayoutItem* i = f->itemAt(r, role);
+                    i && (i->widget() == champ || (i->layout() && i->layout()->indexOf(champ) >= 0))) {
+                    f->setRowVisible(r, montre);
+                    return;
+                }
+}
+
+// The label that the user sees beside a control: its row's label, a box's own text.
+QString FenetreNormes::libelle_de(QWidget* champ) const {
+    if (auto* b = qobject_cast<QCheckBox*>(champ); b && !b->text().isEmpty()) return b->text();
+    for (auto* f : findChildren<QFormLayout*>())
+        for (int r = 0; r < f->rowCount(); ++r) {
+            QLayoutItem* i = f->itemAt(r, QFormLayout::FieldRole);
+            if (!i || (i->widget() != champ && !(i->layout() && i->layout()->indexOf(champ) >= 0))) continue;
+            if (auto* l = qobject_cast<QLabel*>(f->itemAt(r, QFormLayout::LabelRole)->widget())) return l->text();
+        }
+    return {};
+}
+
+// A refusal as the user reads it: the field's label in place of the option's name.
+QString FenetreNormes::texte_pour_champ(const normes::ErreurChamp& e) const {
+    if (e.option.empty()) return q(e.texte);
+    QWidget* c = controle_de(q(e.option));
+    const QString libelle = c && c != autres_ ? libelle_de(c) : QString();
+    return libelle.isEmpty() ? q(normes::texte_refus(e)) : libelle + " : " + q(e.texte);
+}
+
+// Each control's tooltip: what its option does, and the option for the command line.
+void FenetreNormes::donner_aides() {
+    auto donner = [](QWidget* w, const normes::OptionNormes& o) {
+        const QString aide = decimales_fr(q(std::string(o.aide)).replace('\n', ' ')) + "\n(" + q(t::option_cli) +
+                             q(std::string(o.nom)) + ")";
+        w->setProperty("aide", aide);
+        w->setToolTip(aide);
+    };
+    for (const auto& o : normes::options_normes())
+        if (auto* w = findChild<QWidget*>(q(std::string(o.nom))); w && !o.aide.empty()) donner(w, o);
+    // The controls that stand for an option without bearing its name.
+    donner(type_brut_, *normes::option_nommee("--message"));
+    donner(unite_niveau_, *normes::option_nommee("--niveau-dbm0"));
+    autres_->setProperty("aide", q(t::aide_autres));
+    autres_->setToolTip(q(t::aide_autres));
 }
 
 QWidget* FenetreNormes::controle_de(const QString& option) const {
@@ -443,9 +692,9 @@ QWidget* FenetreNormes::controle_de(const QString& option) const {
 QStringList FenetreNormes::arguments() const {
     QStringList a = {"--norme", norme_->currentData().toString()};
     const QString message = message_->currentData().toString();
-    if (message.isEmpty())
+    if (message_->isEnabled() && message.isEmpty())
         a << "--message" << type_brut_->text();
-    else if (message != "appel")
+    else if (message_->isEnabled() && message != "appel")
         a << "--message" << message;
     if (trame_->isEnabled() && trame_->currentData().toString() != "mdmf")
         a << "--trame" << trame_->currentData().toString();
@@ -462,7 +711,8 @@ QStringList FenetreNormes::arguments() const {
         const QString v = l ? l->text() : static_cast<const QComboBox*>(s.controle)->currentData().toString();
         if (!v.isEmpty() && v != s.defaut) a << s.option << v;
     }
-    if (somme_fausse_->isChecked()) a << "--somme-fausse";
+    if (somme_fausse_->isEnabled() && somme_fausse_->isChecked()) a << "--somme-fausse";
+    if (inversion_->isEnabled() && inversion_->isChecked()) a << "--inversion";
     const QString unite = unite_niveau_->currentData().toString();
     if (unite == "--niveau-dbm0" || niveau_->text() != "-10") a << unite << niveau_->text();
     if (format_->currentData().toString() != "s16") a << "--format" << format_->currentData().toString();
@@ -481,6 +731,7 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
     avec_date_->setChecked(true);
     date_->setDateTime(QDateTime::currentDateTime());
     somme_fausse_->setChecked(false);
+    inversion_->setChecked(false);
     unite_niveau_->setCurrentIndex(0);
     niveau_->setText("-10");
     format_->setCurrentIndex(format_->findData("s16"));
@@ -525,6 +776,8 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
             if (d.isValid()) date_->setDateTime(d);
         } else if (o == "--somme-fausse")
             somme_fausse_->setChecked(true);
+        else if (o == "--inversion")
+            inversion_->setChecked(true);
         else if (o == "--niveau" || o == "--niveau-dbm0") {
             choisir(unite_niveau_, o);
             niveau_->setText(v);
@@ -555,12 +808,13 @@ void FenetreNormes::appliquer(const QStringList& arguments) {
 }
 
 void FenetreNormes::marquer(const normes::ErreurChamp& e) {
-    const QString texte = q(normes::texte_refus(e));
+    const QString texte = texte_pour_champ(e);
     etat_->setText(texte);
     etat_->setStyleSheet("color: #c00000;");
     if (QWidget* c = controle_de(q(e.option))) {
         c->setStyleSheet(style_refus);
-        c->setToolTip(texte);
+        const QString aide = c->property("aide").toString();
+        c->setToolTip(aide.isEmpty() ? texte : texte + "\n\n" + aide);
     }
 }
 
@@ -572,21 +826,34 @@ void FenetreNormes::effacer_apercu() {
     duree_->clear();
 }
 
-// The equivalent command line, written to the last file saved.
+// The equivalent command line: written to the file last saved while the
+// settings are those it was saved with, else to a name of their own.
 void FenetreNormes::montrer_commande(const QStringList& a) {
     std::vector<std::string> mots = {"tavolin-cli"};
     for (const auto& m : a) mots.push_back(m.toStdString());
     mots.push_back("-o");
-    mots.push_back((dernier_fichier_.isEmpty() ? q(t::fichier_exemple) : dernier_fichier_).toStdString());
+    mots.push_back((a == arguments_enregistres_ ? dernier_fichier_ : nom_propose(a)).toStdString());
     commande_->setPlainText(q(normes::ligne_de_commande(mots)));
+}
+
+// A file name for these settings, in the folder of the last save: the
+// standard's name (and SDMF's), never the file last saved with others.
+QString FenetreNormes::nom_propose(const QStringList& a) const {
+    QString base = norme_->currentData().toString();
+    if (a.contains("--trame") && trame_->currentData().toString() == "sdmf") base += "_sdmf";
+    if (message_->isEnabled() && message_->currentData().toString() == "attente") base += "_attente";
+    const QString dossier = dernier_fichier_.isEmpty() ? QString() : QFileInfo(dernier_fichier_).absolutePath() + "/";
+    QString nom = dossier + base + ".wav";
+    for (int n = 2; nom == dernier_fichier_; ++n) nom = dossier + base + "_" + QString::number(n) + ".wav";
+    return nom;
 }
 
 void FenetreNormes::actualiser() {
     delai_.stop();
     for (auto* w : findChildren<QWidget*>())
-        if (!w->toolTip().isEmpty() && w->styleSheet() == style_refus) {
+        if (w->styleSheet() == style_refus) {
             w->setStyleSheet({});
-            w->setToolTip({});
+            w->setToolTip(w->property("aide").toString());
         }
     const QStringList a = arguments();
     montrer_commande(a);
@@ -602,10 +869,12 @@ void FenetreNormes::actualiser() {
         if (cmd.aide) throw normes::ErreurChamp{"--help", t::sans_objet_ici};
         const bool tdd = cmd.champs.norme == normes::NormeEmission::tdd;
         const normes::Contenu contenu = tdd ? normes::Contenu{} : normes::construire_contenu(cmd.champs);
-        const std::vector<float> signal = normes::synthetiser_normes(cmd);
+        std::vector<normes::Partie> parties;
+        const std::vector<float> signal = normes::synthetiser_normes(cmd, &parties);
         auto image = normes::image_fichier(signal, cmd.signal.frequence_ech, cmd.format, false);
-        octets_->setPlainText(tdd ? q(t::texte) + q(cmd.champs.texte.value_or("")) : texte_octets(contenu));
-        onde_->montrer(signal);
+        octets_->setPlainText(tdd ? q(t::texte) + q(cmd.champs.texte.value_or(""))
+                                  : texte_octets(contenu, cmd.champs.norme));
+        onde_->montrer(signal, parties, cmd.signal.frequence_ech);
         duree_s_ = double(signal.size()) / cmd.signal.frequence_ech;
         char texte[64];
         std::snprintf(texte, sizeof texte, "%.3f s, %zu", duree_s_, signal.size());
@@ -707,18 +976,24 @@ void FenetreNormes::arreter() {
 void FenetreNormes::enregistrer() {
     actualiser();
     if (!image_) return;
+    const QStringList a = arguments();
+    dialogue_signal_.propose = a == arguments_enregistres_ ? dernier_fichier_ : nom_propose(a);
     const auto nom = dialogue_signal_.executer(this);
     if (!nom) return;
     try {
         plateforme::ecrire_fichier_atomique(nom->toStdString(), *image_);
         dernier_fichier_ = *nom;
-        montrer_commande(arguments());  // nothing else changed while the dialog was open
+        arguments_enregistres_ = a;
+        montrer_commande(a);  // nothing else changed while the dialog was open
+        confirmer(q(t::enregistre) + *nom + " (" + QLocale().toString(qlonglong(image_->size())) + q(t::octets_ecrits) +
+                  ")");
     } catch (const plateforme::Erreur& e) {
         plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
     }
 }
 
 void FenetreNormes::enregistrer_reglage() {
+    dialogue_reglage_.propose = QFileInfo(nom_propose(arguments())).completeBaseName() + ".tavolin";
     const auto nom = dialogue_reglage_.executer(this);
     if (!nom) return;
     const QByteArray texte = arguments().join('\n').toUtf8() + '\n';
@@ -726,6 +1001,7 @@ void FenetreNormes::enregistrer_reglage() {
         plateforme::ecrire_fichier_atomique(
             nom->toStdString(),
             std::span(reinterpret_cast<const std::uint8_t*>(texte.data()), std::size_t(texte.size())));
+        confirmer(q(t::reglage_enregistre) + *nom);
     } catch (const plateforme::Erreur& e) {
         plateforme::montrer_erreur(this, nom->toStdString() + " : " + e.texte());
     }
@@ -739,7 +1015,71 @@ void FenetreNormes::charger_reglage() {
         plateforme::montrer_erreur(this, t::reglage_illisible + nom->toStdString());
         return;
     }
-    appliquer(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
+    const auto lu = lire_reglage(f.readAll());
+    if (const auto* refus = std::get_if<RefusReglage>(&lu)) {
+        // Nothing of it is taken: the controls and the kept settings stay as they were.
+        plateforme::montrer_erreur(
+            this, (q(t::reglage_illisible) + *nom + q(t::ligne) + QString::number(refus->ligne) + " : " + refus->texte)
+                      .toStdString());
+        return;
+    }
+    appliquer(std::get<QStringList>(lu));
+}
+
+// Each line of a settings file is an option or its value, as arguments()
+// writes them: the options must be tavolin-cli's, each value present, the
+// value of a list one of its entries; the text UTF-8 without control characters.
+std::variant<QStringList, FenetreNormes::RefusReglage> FenetreNormes::lire_reglage(const QByteArray& octets) const {
+    const QString tout = QString::fromUtf8(octets);
+    const bool utf8 = tout.toUtf8() == octets;  // what is not UTF-8 comes back as U+FFFD
+    QStringList lignes = tout.split('\n');
+    for (auto& l : lignes)
+        if (l.endsWith('\r')) l.chop(1);
+    // Why line i cannot be read as text, or nothing.
+    auto defaut_du_texte = [&](qsizetype i) -> std::optional<QString> {
+        if (!utf8 && lignes[i].contains(QChar::ReplacementCharacter)) return q(t::pas_du_texte);
+        for (const QChar c : lignes[i])
+            if (c.category() == QChar::Other_Control) return q(t::caractere_de_controle);
+        return std::nullopt;
+    };
+    QStringList arguments;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const auto refus = [&](const QString& raison) { return RefusReglage{int(i + 1), raison}; };
+        if (const auto d = defaut_du_texte(i)) return refus(*d);
+        const QString& l = lignes[i];
+        if (l.isEmpty()) continue;
+        const QString nom = l.section('=', 0, 0);
+        const auto* option = normes::option_nommee(nom.toStdString());
+        if (!l.startsWith('-') || !option) return refus(q(t::pas_une_option) + " : " + l);
+        arguments << l;
+        if (option->valeur.empty() || l.contains('=')) continue;
+        if (i + 1 >= lignes.size() || lignes[i + 1].isEmpty())
+            return refus(texte_pour_champ({nom.toStdString(), textes_normes::valeur_manquante}));
+        ++i;
+        if (const auto d = defaut_du_texte(i)) return refus(*d);
+        const QString& v = lignes[i];
+        arguments << v;
+        // A list's value must be one of its entries; the CLI says why not where it can.
+        auto* liste = qobject_cast<QComboBox*>(findChild<QWidget*>(nom));
+        if (liste && liste != message_ && liste->findData(v) < 0) {
+            QString raison = q(t::valeur_inconnue) + " : " + v;
+            try {
+                std::vector<std::string> seule = {nom.toStdString(), v.toStdString(), "--jouer"};
+                if (nom != "--norme") seule.insert(seule.begin(), {"--norme", "etsi"});
+                (void)normes::lire_options_normes(seule);
+            } catch (const normes::ErreurChamp& e) {
+                raison = texte_pour_champ(e);
+            }
+            return refus(raison);
+        }
+    }
+    return arguments;
+}
+
+// What was just done, in the state line until the next change.
+void FenetreNormes::confirmer(const QString& texte) {
+    etat_->setText(texte);
+    etat_->setStyleSheet("color: #006000;");
 }
 
 void FenetreNormes::garder_reglage(QStringList a) const {

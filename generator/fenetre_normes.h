@@ -13,6 +13,7 @@
 #include "generator/options_normes.h"
 #include "platform/dialogue_fichier.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class QCheckBox;
@@ -42,18 +44,28 @@ namespace tavolin {
 inline constexpr const char* organisation_reglages = "clip-outils";
 inline constexpr const char* application_reglages = "tavolin-normes";
 
-// The signal's outline: the lowest and highest sample of each column.
+// The signal's outline (the lowest and highest sample of each column) on a time axis, with the parts of the
+// line's sequence (rings, alert, acknowledgement wait, data) named under it.
 class FormeOnde : public QWidget {
     Q_OBJECT
 public:
     explicit FormeOnde(QWidget* parent = nullptr);
-    void montrer(const std::vector<float>& signal);
+    void montrer(const std::vector<float>& signal, const std::vector<normes::Partie>& parties = {}, int freq_ech = 0);
+    // The parts drawn, each with its label and span in seconds, for the tests.
+    struct PartieMontree {
+        QString nom;
+        double debut_s, fin_s;
+    };
+    const std::vector<PartieMontree>& parties() const { return parties_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     std::vector<std::pair<float, float>> colonnes_;
+    std::vector<PartieMontree> parties_;
+    std::vector<QColor> couleurs_;
+    double duree_s_ = 0;
 };
 
 class FenetreNormes : public QMainWindow {
@@ -78,6 +90,7 @@ protected:
 private:
     void construire_message(QWidget* page);
     void construire_signal(QWidget* page);
+    void construire_sequence(QWidget* page);
     QWidget* construire_apercu();
     QWidget* construire_envoi();
     QLineEdit* ligne(const char* option, const QString& defaut = {});
@@ -85,6 +98,10 @@ private:
     void relier();
     void changer();
     void activer_selon_norme();
+    void montrer_ligne(QWidget* champ, bool montre);
+    QString libelle_de(QWidget* champ) const;
+    QString texte_pour_champ(const normes::ErreurChamp& e) const;
+    void donner_aides();
     void marquer(const normes::ErreurChamp& e);
     void effacer_apercu();
     void envoyer();
@@ -97,6 +114,13 @@ private:
     // `a`: the arguments as arguments() gives them.
     void garder_reglage(QStringList a) const;
     void montrer_commande(const QStringList& a);
+    QString nom_propose(const QStringList& a) const;
+    void confirmer(const QString& texte);
+    struct RefusReglage {
+        int ligne;  // from 1
+        QString texte;
+    };
+    std::variant<QStringList, RefusReglage> lire_reglage(const QByteArray& octets) const;
     QWidget* controle_de(const QString& option) const;
 
     QComboBox* norme_ = nullptr;
@@ -107,6 +131,8 @@ private:
     QDateTimeEdit* date_ = nullptr;
     QComboBox* indicateur_ = nullptr;
     QCheckBox* somme_fausse_ = nullptr;
+    QCheckBox* inversion_ = nullptr;
+    QWidget* defauts_ = nullptr;
     QComboBox* unite_niveau_ = nullptr;
     QLineEdit* niveau_ = nullptr;
     QComboBox* format_ = nullptr;
@@ -143,6 +169,7 @@ private:
     double periode_envoi_s_ = 0;  // 0: one burst
     int envois_ = 0;
     QString dernier_fichier_;
+    QStringList arguments_enregistres_;  // those of the file last saved
     plateforme::DialogueFichier dialogue_signal_, dialogue_reglage_, dialogue_charger_;
     bool en_application_ = false;
 };

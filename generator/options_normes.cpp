@@ -2,7 +2,7 @@
 
 #include "textes_tavolin.h"
 
-#include "faits/preambules.h"
+#include "faits/descripteurs.h"
 #include "standards/tdd.h"
 #include "standards/textes_normes.h"
 
@@ -76,6 +76,11 @@ ParametresSequence& se(Lecture& l) { return l.cmd.sequence; }
 
 using R = Rubrique;
 
+// A field that the chosen standard has not, refused as the standards library words it.
+void refuser_sans_objet(Lecture& l, faits::Champ champ, O option) {
+    if (!faits::descripteur(ch(l).norme).champs.a(champ)) refuser(option, texte_sans_objet(champ, ch(l).norme));
+}
+
 // In the order of the help.
 const OptionNormes table[] = {
     {"--norme", "etsi|bellcore|dtmf", R::norme,
@@ -92,23 +97,18 @@ const OptionNormes table[] = {
      "CRC faux)",
      "etsi bellcore dtmf tdd bt aclip ntt jclip",
      [](Lecture& l, O o, V v) {
-         if (v == "etsi") ch(l).norme = NormeEmission::etsi;
-         else if (v == "bellcore") ch(l).norme = NormeEmission::bellcore;
-         else if (v == "dtmf") ch(l).norme = NormeEmission::dtmf;
-         else if (v == "tdd") ch(l).norme = NormeEmission::tdd;
-         else if (v == "ntt" || v == "jclip") ch(l).norme = NormeEmission::ntt;
-         else if (v == "bt") ch(l).norme = NormeEmission::bt;
-         else if (v == "aclip") ch(l).norme = NormeEmission::aclip;
-         else refuser(o, t::norme_inconnue + v);
+         const auto n = faits::norme_nommee(v);
+         if (!n) refuser(o, t::norme_inconnue + v);
+         ch(l).norme = *n;
      }},
     {"--texte", "TEXTE", R::norme, "tdd : le texte envoyé (lettres, chiffres, blanc et - ' $ , : ( + ) # ? . / =)", "",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != NormeEmission::tdd) refuser(o, tn::tdd_seulement);
+         refuser_sans_objet(l, faits::Champ::texte, o);
          ch(l).texte = v;
      }},
     {"--debit-tdd", "45.45|50", R::norme, "tdd : débit en bit/s (défaut 45.45)", "45.45 50",
      [](Lecture& l, O o, V v) {
-         if (ch(l).norme != NormeEmission::tdd) refuser(o, tn::tdd_seulement);
+         refuser_sans_objet(l, faits::Champ::debit_tdd, o);
          ch(l).debit_tdd = reel(o, v);
      }},
     {"--message", "appel|attente|0xNN", R::norme,
@@ -127,7 +127,7 @@ const OptionNormes table[] = {
      "ou multiple MDMF (défaut mdmf)",
      "sdmf mdmf",
      [](Lecture& l, O o, V v) {
-         if (!normes::messages_telcordia(ch(l).norme)) refuser(o, t::trame_bellcore);
+         if (!faits::descripteur(ch(l).norme).champs.a(faits::Champ::trame)) refuser(o, t::trame_bellcore);
          if (v == "sdmf") ch(l).trame = FormeMessage::sdmf;
          else if (v == "mdmf") ch(l).trame = FormeMessage::mdmf;
          else refuser(o, t::trame_inconnue + v);
@@ -283,6 +283,8 @@ const OptionNormes table[] = {
      [](Lecture& l, O o, V v) { si(l).bits_prise = entier_borne(o, v, 0, 10000); }},
     {"--marque", "BITS", R::signal, "bits de marque (1) avant le message (défaut 180)", "",
      [](Lecture& l, O o, V v) { si(l).bits_marque = entier_borne(o, v, 0, 10000); }},
+    {"--bits-arret", "N", R::signal, "bits d'arrêt après chaque caractère fsk, 1 à 10 (défaut 1)", "",
+     [](Lecture& l, O o, V v) { si(l).bits_arret = entier_borne(o, v, 1, 10); }},
     {"--silence-avant", "MS", R::signal, "silence au début, en millisecondes (défaut 0)", "",
      [](Lecture& l, O o, V v) { si(l).silence_avant_ms = reel(o, v); }},
     {"--silence-apres", "MS", R::signal, "silence à la fin (défaut 0)", "",
@@ -350,46 +352,78 @@ const OptionNormes table[] = {
 
 bool prend_valeur(const OptionNormes& o) { return !o.valeur.empty(); }
 
+// The field each option sets, where a standard may lack it.
+struct OptionChamp {
+    std::string_view option;
+    faits::Champ champ;
+};
+
+using C = faits::Champ;
+constexpr OptionChamp champs_des_options[] = {
+    {"--texte", C::texte},
+    {"--debit-tdd", C::debit_tdd},
+    {"--trame", C::trame},
+    {"--date", C::date},
+    {"--sans-date", C::date},
+    {"--numero", C::numero},
+    {"--absence-numero", C::absence_numero},
+    {"--numero-appele", C::numero_appele},
+    {"--nom", C::nom},
+    {"--absence-nom", C::absence_nom},
+    {"--type-appel", C::type_appel},
+    {"--indicateur", C::attente},
+    {"--nb-messages", C::nombre_messages},
+    {"--param", C::params_bruts},
+    {"--longueur", C::longueur_forcee},
+    {"--somme-fausse", C::somme_fausse},
+    {"--debut", C::debut_fin},
+    {"--fin", C::debut_fin},
+    {"--variante", C::variante},
+    {"--renvoi", C::renvoi},
+    {"--prise", C::prise},
+    {"--marque", C::marque},
+    {"--ecart-debit", C::ecart_debit},
+    {"--duree-tonalite", C::duree_tonalite},
+    {"--duree-pause", C::duree_pause},
+};
+
 // Checks that need the whole line, once every option is read.
 void verifier_ensemble(Lecture& l) {
     auto& c = l.cmd.champs;
     if (l.indicateur && !c.attente) refuser("--indicateur", tn::attente_seulement);
     if (l.sans_date && c.date) refuser("--sans-date", t::date_et_sans_date);
-    const bool sdmf_attente = normes::messages_telcordia(c.norme) && c.trame == FormeMessage::sdmf && c.attente;
+    const bool sdmf_attente = forme_sdmf(c) && c.attente;
     if (sdmf_attente && c.date) refuser("--date", tn::pas_de_date_sdmf_attente);
-    const bool sans_date_norme =
-        c.norme == NormeEmission::dtmf || c.norme == NormeEmission::tdd || c.norme == NormeEmission::ntt;
-    if (!l.sans_date && !c.date && !sans_date_norme && !sdmf_attente) c.date = date_maintenant();
-    // NTT and BT begin their data with a seizure and a mark run of their own.
-    if (c.norme == NormeEmission::ntt || c.norme == NormeEmission::bt) {
-        const auto& pr = c.norme == NormeEmission::ntt ? faits::preambule_ntt : faits::preambule_bt;
-        if (!l.vues.count("--prise")) l.cmd.signal.bits_prise = pr.prise;
-        if (!l.vues.count("--marque")) l.cmd.signal.bits_marque = pr.marque;
-    }
-    if (c.norme == NormeEmission::dtmf && c.date) refuser("--date", tn::pas_en_dtmf);
+    const bool a_date = faits::descripteur(c.norme).champs.a(faits::Champ::date);
+    if (!l.sans_date && !c.date && a_date && !sdmf_attente) c.date = date_maintenant();
+    if (c.date && !a_date) refuser("--date", texte_sans_objet(faits::Champ::date, c.norme));
+    // Stop bits follow an FSK character; DTMF has none, and TDD's Baudot characters their own.
+    const auto modulation = faits::descripteur(c.norme).modulation;
+    const bool sans_arrets = modulation == faits::Modulation::dtmf || modulation == faits::Modulation::baudot;
+    if (l.vues.count("--bits-arret") && sans_arrets)
+        refuser("--bits-arret", tn::sans_objet_norme + std::string(faits::descripteur(c.norme).cle));
 
     // Options of a sequence or of the rings without them would be silently lost.
     auto& q = l.cmd.sequence;
     auto& p = l.cmd.signal;
     for (const char* o : {"--acquittement", "--duree-alerte", "--niveau-alerte", "--torsion-alerte", "--ecart-alerte"})
         if (l.vues.count(o) && q.sequence == Sequence::aucune) refuser(o, tn::sans_sequence);
-    if (l.vues.count("--acquittement") && q.sequence != Sequence::type2) refuser("--acquittement", tn::type2_seulement);
+    if (l.vues.count("--acquittement") && !avec_acquittement(q.sequence))
+        refuser("--acquittement", tn::type2_seulement);
     for (const char* o : {"--cadence", "--freq-sonnerie", "--niveau-sonnerie"})
         if (l.vues.count(o) && q.sonneries_avant + q.sonneries_apres == 0) refuser(o, tn::sans_sonnerie);
     if (l.vues.count("--apres-sonnerie") && q.sonneries_avant == 0)
         refuser("--apres-sonnerie", tn::sans_sonnerie_avant);
-    if (q.sequence != Sequence::aucune) {
-        const Chronologie chrono = chronologie(q.sequence, c.norme);
-        if (!l.vues.count("--prise")) p.bits_prise = chrono.bits_prise;
-        if (!l.vues.count("--marque")) p.bits_marque = chrono.bits_marque;
-    }
-    if (c.norme == NormeEmission::tdd && !l.vues.count("--marque")) p.bits_marque = tdd_marque_bits;
+    // The preamble, when not given, is the standard's or its sequence's, which the library knows.
     verifier_signal(p);
     verifier_sequence(q, c.norme);
-    if (c.norme == NormeEmission::tdd)
-        verifier_tdd(c);
-    else
-        verifier_champs(c);
+    switch (faits::descripteur(c.norme).cadrage) {
+    case faits::Cadrage::baudot: verifier_tdd(c); break;
+    case faits::Cadrage::etsi:
+    case faits::Cadrage::telcordia:
+    case faits::Cadrage::ntt:
+    case faits::Cadrage::dtmf: verifier_champs(c); break;
+    }
     if (!l.cmd.sortie && !l.cmd.jouer) refuser("-o", t::sortie_manquante);
 }
 
@@ -424,6 +458,19 @@ const OptionNormes* option_nommee(std::string_view nom) {
     for (const auto& o : table)
         if (o.nom == nom && o.regler) return &o;
     return nullptr;
+}
+
+std::optional<faits::Champ> champ_de_l_option(std::string_view option) {
+    for (const auto& o : champs_des_options)
+        if (o.option == option) return o.champ;
+    return std::nullopt;
+}
+
+bool option_de_la_norme(std::string_view option, NormeEmission n, FormeMessage f) {
+    const auto champ = champ_de_l_option(option);
+    if (!champ) return true;
+    const auto& d = faits::descripteur(n);
+    return messages_telcordia(n) && f == FormeMessage::sdmf ? d.champs_sdmf.a(*champ) : d.champs.a(*champ);
 }
 
 bool mode_normes(int argc, char** argv) {
@@ -487,9 +534,15 @@ CommandeNormes lire_options_normes(std::span<const std::string> arguments) {
     return l.cmd;
 }
 
-std::vector<float> synthetiser_normes(const CommandeNormes& cmd) {
-    return sequence_demandee(cmd.sequence) ? synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence)
-                                           : synthetiser(cmd.champs, cmd.signal);
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd, std::vector<Partie>* parties) {
+    if (sequence_demandee(cmd.sequence)) return synthetiser_ligne(cmd.champs, cmd.signal, cmd.sequence, parties);
+    auto s = synthetiser(cmd.champs, cmd.signal);
+    if (parties) {
+        const std::size_t avant = echantillons_ms(cmd.signal.silence_avant_ms, cmd.signal.frequence_ech);
+        const std::size_t apres = echantillons_ms(cmd.signal.silence_apres_ms, cmd.signal.frequence_ech);
+        if (s.size() > avant + apres) parties->push_back({PartieLigne::donnees, avant, s.size() - apres});
+    }
+    return s;
 }
 
 std::string aide_normes() {

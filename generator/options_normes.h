@@ -52,6 +52,16 @@ std::span<const OptionNormes> options_normes();
 // The option of that name, or nothing.
 const OptionNormes* option_nommee(std::string_view nom);
 
+// The message or signal field that an option sets (faits/descripteurs.h), or nothing for an option that every
+// standard takes (--freq, --niveau, the sequence's and the output's).
+std::optional<faits::Champ> champ_de_l_option(std::string_view option);
+
+// Whether the standard has the option's field, in that message form where it has two (Telcordia's SDMF has
+// no name nor dialled number): what a window shows or enables for it. The option reader refuses some of the
+// others ("sans objet avec la norme ntt"); --prise, --marque, --ecart-debit, --debut, --fin, --duree-tonalite
+// and --duree-pause it takes and leaves unused.
+bool option_de_la_norme(std::string_view option, NormeEmission n, FormeMessage f = FormeMessage::mdmf);
+
 // Whether the arguments (program name first) choose the standards mode:
 // --norme before any "--", a file named after -o not counting.
 bool mode_normes(int argc, char** argv);
@@ -63,7 +73,8 @@ CommandeNormes lire_options_normes(std::span<const std::string> arguments);
 
 // The signal that the command asks for: the message burst, within its line
 // sequence when it asks for one.
-std::vector<float> synthetiser_normes(const CommandeNormes& cmd);
+// Its parts in `parties` when given (the data alone without a sequence).
+std::vector<float> synthetiser_normes(const CommandeNormes& cmd, std::vector<Partie>* parties = nullptr);
 
 // The usage lines and the help of --help.
 std::string aide_normes();

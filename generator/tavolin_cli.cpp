@@ -3,6 +3,7 @@
 // if typed into the window and "générer et écouter CLI" clicked; the image as
 // the last generation left it is then saved as "enregistrer CLI" would.
 // --jouer plays each generation as the window does, before the next one.
+// --plan and --plan-type choose the test-plan mode (generator/plan/cli_plan.h).
 // "-o -" writes the image to standard output, never to a terminal; "--" ends
 // the options; --version prints the version. Exit 0 silently on success, 1
 // when the save or a write to standard output fails (the error's text on
@@ -10,6 +11,7 @@
 #include "generator/cli_normes.h"
 #include "generator/generateur.h"
 #include "generator/options_normes.h"
+#include "generator/plan/cli_plan.h"
 #include "generator/textes_tavolin.h"
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
@@ -100,6 +102,8 @@ bool publier(std::string_view texte) { return plateforme::publier(texte, t::pref
 }  // namespace
 
 int main(int argc, char** argv) {
+    plateforme::garnir_descripteurs_standard();
+    if (plan::mode_plan(argc, argv)) return plan::executer_cli_plan(argc, argv);
     if (normes::mode_normes(argc, argv)) return normes::executer_cli_normes(argc, argv);
     Commande cmd;
     try {

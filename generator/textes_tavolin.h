@@ -21,6 +21,17 @@ inline constexpr const char* extension = "wav";
 inline constexpr const char* credit = "Tavolin : générateur de signal CLIP V.23, 1200 bit/s";
 }  // namespace textes_tavolin
 
+// The tavolin command line: tavolin [--normes].
+namespace textes_lancement {
+inline constexpr const char* usage = "usage : tavolin [--normes] [--help] [--version] [options de Qt]\n";
+inline constexpr const char* aide =
+    "Ouvre la fenêtre de Tavolin : le signal CLIP V.23 de la date-heure et du numéro, joué et enregistré.\n"
+    "  --normes   ouvre le banc d'essai des normes (ETSI, Bellcore, BT, ACLIP, NTT, DTMF, TDD) à la place\n"
+    "  --help     affiche cette aide\n"
+    "  --version  affiche la version\n"
+    "Sans fenêtre, pour un script : tavolin-cli --help.\n";
+}  // namespace textes_lancement
+
 // tavolin-cli.
 namespace textes_cli {
 inline constexpr const char* usage =
@@ -54,8 +65,8 @@ inline constexpr const char* sortie_terminal = "l'image WAV n'est pas écrite su
 namespace textes_normes {
 inline constexpr const char* prefixe = "tavolin-cli : ";
 inline constexpr const char* usage =
-    "usage : tavolin-cli --norme etsi|bellcore|dtmf [champs] [signal] [altérations] [--format F]\n"
-    "                    -o FICHIER.wav | -o - | --jouer\n";
+    "usage : tavolin-cli --norme etsi|bellcore|dtmf|tdd|bt|aclip|ntt [champs] [signal] [altérations]\n"
+    "                    [--format F] -o FICHIER.wav | -o - | --jouer\n";
 inline constexpr const char* voir_aide = "tavolin-cli --norme etsi --help pour l'aide\n";
 
 // Refused options.
@@ -64,7 +75,7 @@ inline constexpr const char* option_double = "option donnée deux fois";
 inline constexpr const char* valeur_manquante = "valeur manquante";
 inline constexpr const char* sans_valeur = "cette option ne prend pas de valeur";
 inline constexpr const char* argument_en_trop = "argument inattendu : ";
-inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, dtmf, bt ou ntt) : ";
+inline constexpr const char* norme_inconnue = "norme inconnue (etsi, bellcore, bt, aclip, ntt, dtmf ou tdd) : ";
 inline constexpr const char* message_inconnu = "message inconnu (appel, attente ou 0xNN) : ";
 inline constexpr const char* trame_inconnue = "trame inconnue (sdmf ou mdmf) : ";
 inline constexpr const char* trame_bellcore = "seulement avec la norme bellcore ou aclip";
@@ -124,6 +135,29 @@ namespace textes_fenetre_normes {
 inline constexpr const char* titre = "Tavolin — banc d'essai des normes";
 inline constexpr const char* page_message = "Message";
 inline constexpr const char* page_signal = "Signal";
+inline constexpr const char* page_sequence = "Séquence de ligne";
+inline constexpr const char* sequence = "Séquence";
+inline constexpr const char* sans_sequence = "aucune (les données seules)";
+inline constexpr const char* type2 = "appel en cours (type II)";
+inline constexpr const char* sequence_bt = "BT au repos (SIN 227)";
+inline constexpr const char* acquittement = "Acquittement du terminal";
+inline constexpr const char* aucun = "aucun";
+inline constexpr const char* duree_alerte = "Durée de l'alerte (ms)";
+inline constexpr const char* niveau_alerte = "Niveau de l'alerte (dBFS)";
+inline constexpr const char* torsion_alerte = "Torsion de l'alerte (dB)";
+inline constexpr const char* ecart_alerte = "Écart de l'alerte (%)";
+inline constexpr const char* inversion = "inversion de polarité au début";
+inline constexpr const char* sonneries_avant = "Sonneries avant les données";
+inline constexpr const char* sonneries_apres = "Sonneries après les données";
+inline constexpr const char* cadence = "Cadence (ms, ms, …)";
+inline constexpr const char* freq_sonnerie = "Fréquence de sonnerie (Hz)";
+inline constexpr const char* niveau_sonnerie = "Niveau de sonnerie (dBFS)";
+inline constexpr const char* apres_sonnerie = "De la sonnerie aux données (ms)";
+inline constexpr const char* alerte_lue = "signal d'alerte à ";
+inline constexpr const char* partie_sonneries = "sonnerie";
+inline constexpr const char* partie_alerte = "alerte";
+inline constexpr const char* partie_attente = "attente de l'acquittement";
+inline constexpr const char* partie_donnees = "données";
 inline constexpr const char* norme = "Norme";
 inline constexpr const char* etsi = "ETSI (V.23)";
 inline constexpr const char* bellcore = "Bellcore (Bell 202)";
@@ -136,8 +170,8 @@ inline constexpr const char* numero_appele = "Numéro composé";
 inline constexpr const char* texte_tdd = "Texte TDD";
 inline constexpr const char* debit_tdd = "Débit TDD (bit/s)";
 inline constexpr const char* message = "Message";
-inline constexpr const char* appel = "présentation d'appel";
-inline constexpr const char* attente = "message en attente";
+inline constexpr const char* appel = "établissement d'appel";
+inline constexpr const char* attente = "indication de message en attente";
 inline constexpr const char* autre_type = "autre type (0xNN)";
 inline constexpr const char* type_brut = "Type (0xNN)";
 inline constexpr const char* trame = "Trame";
@@ -181,6 +215,8 @@ inline constexpr const char* ecart_debit = "Écart du débit (%)";
 inline constexpr const char* continu = "Composante continue";
 inline constexpr const char* gain = "Gain (dB)";
 inline constexpr const char* autres_options = "Autres options";
+inline constexpr const char* aide_autres =
+    "toute autre option, écrite comme sur la ligne de commande\n(tavolin-cli --norme etsi --help les donne toutes)";
 inline constexpr const char* guillemet_ouvert = "autres options : guillemet non fermé";
 inline constexpr const char* sans_objet_ici = "sans objet dans cette fenêtre";
 inline constexpr const char* apercu = "Ce qui sera envoyé";
@@ -203,17 +239,25 @@ inline constexpr const char* charger_reglage = "&Charger un réglage…";
 inline constexpr const char* filtre_wav = "WAV (*.wav)";
 inline constexpr const char* filtre_reglage = "Réglage Tavolin (*.tavolin)";
 inline constexpr const char* controle = "contrôle ";
+inline constexpr const char* crc16 = "contrôle CRC-16, octet bas puis haut : ";
 inline constexpr const char* chiffres = "chiffres ";
 inline constexpr const char* texte = "texte ";
 inline constexpr const char* duree = "durée : ";
 inline constexpr const char* echantillons = " échantillons";
 inline constexpr const char* aucune_salve = "aucune salve reçue";
-inline constexpr const char* controle_bon = "contrôle bon";
-inline constexpr const char* controle_faux = "contrôle FAUX";
 inline constexpr const char* pret = "prêt";
 inline constexpr const char* periode_courte = "la période est plus courte que le signal";
 inline constexpr const char* son_indisponible = "aucune sortie son utilisable";
 inline constexpr const char* reglage_illisible = "réglage illisible : ";
+inline constexpr const char* ligne = ", ligne ";
+inline constexpr const char* pas_du_texte = "pas du texte UTF-8";
+inline constexpr const char* caractere_de_controle = "caractère de contrôle";
+inline constexpr const char* pas_une_option = "une option --NOM était attendue";
+inline constexpr const char* valeur_inconnue = "valeur inconnue";
+inline constexpr const char* enregistre = "enregistré : ";
+inline constexpr const char* reglage_enregistre = "réglage enregistré : ";
+inline constexpr const char* octets_ecrits = " octets";
+inline constexpr const char* option_cli = "tavolin-cli ";
 inline constexpr const char* fichier_exemple = "signal.wav";
 }  // namespace textes_fenetre_normes
 

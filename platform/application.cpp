@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,6 +21,12 @@ void preparer_application(QApplication& app, const char* titre) {
     auto* traduction = new QTranslator(&app);
     if (traduction->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(traduction);
+}
+
+void nommer_programme(const char* nom) {
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(nom));
+    // Qt's xcb plugin reads it when the first window is made (else it takes argv[0]).
+    qputenv("RESOURCE_NAME", QByteArray(nom));
 }
 
 }  // namespace plateforme

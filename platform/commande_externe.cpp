@@ -1,57 +1,68 @@
 #include "commande_externe.h"
 
+#include "fichiers.h"
+#include "textes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace plateforme {
 
 namespace {
 
-// Writes all of it; a reader that stopped early (EPIPE) ends the writing, not the caller.
+std::string raison_lancement(int err) {
+    if (err == ENOENT) return textes::fichier_introuvable;
+    return texte_erreur_fichier(err);
+}
+
+// Writes what the pipe takes now; a reader that stopped early (EPIPE) ends the writing, not the caller: the
+// signal is held back in this thread only and taken off again.
 void donner(int fd, const std::string& texte) {
+    sigset_t tube, ancien;
+    sigemptyset(&tube);
+    sigaddset(&tube, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &tube, &ancien);
     std::size_t fait = 0;
+    bool rompu = false;
     while (fait < texte.size()) {
         const ssize_t n = ::write(fd, texte.data() + fait, texte.size() - fait);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) rompu = true;
         if (n <= 0) break;
         fait += static_cast<std::size_t>(n);
     }
+    if (rompu && !sigismember(&ancien, SIGPIPE)) {
+        const timespec zero{0, 0};
+        while (::sigtimedwait(&tube, nullptr, &zero) == SIGPIPE) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
 }
 
 }  // namespace
 
-pid_t lancer_programme(const std::vector<std::string>& argv,
-                       const std::vector<std::pair<std::string, std::string>>& environnement, const std::string& entree,
-                       std::string& raison) {
+pid_t lancer_programme(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
+                       const std::string& entree, std::string& raison) {
     if (argv.empty()) {
-        raison = std::strerror(EINVAL);
+        raison = raison_lancement(EINVAL);
         return -1;
     }
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        bool remplace = false;
-        for (const auto& [nom, valeur] : environnement)
-            if (std::strncmp(*e, nom.c_str(), nom.size()) == 0 && (*e)[nom.size()] == '=') remplace = true;
-        if (!remplace) env.emplace_back(*e);
-    }
-    for (const auto& [nom, valeur] : environnement) env.push_back(nom + "=" + valeur);
+    std::vector<std::string> env = environnement, args = argv;
     std::vector<char*> pe, pa;
     for (auto& s : env) pe.push_back(s.data());
     pe.push_back(nullptr);
-    std::vector<std::string> args = argv;
     for (auto& s : args) pa.push_back(s.data());
     pa.push_back(nullptr);
 
     int tube[2];
     if (::pipe2(tube, O_CLOEXEC) != 0) {
-        raison = std::strerror(errno);
+        raison = raison_lancement(errno);
         return -1;
     }
     posix_spawn_file_actions_t actions;
@@ -63,12 +74,13 @@ pid_t lancer_programme(const std::vector<std::string>& argv,
     // The child starts with the default signal actions, whatever the caller catches or ignores.
     sigset_t defaut;
     sigemptyset(&defaut);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaut, s);
+    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ}) sigaddset(&defaut, s);
     posix_spawnattr_setsigdefault(&attributs, &defaut);
     sigset_t vide;
     sigemptyset(&vide);
     posix_spawnattr_setsigmask(&attributs, &vide);
-    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributs, 0);
+    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
     const int e = posix_spawnp(&pid, pa[0], &actions, &attributs, pa.data(), pe.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -76,36 +88,13 @@ pid_t lancer_programme(const std::vector<std::string>& argv,
     ::close(tube[0]);
     if (e != 0) {
         ::close(tube[1]);
-        raison = std::strerror(e);
+        raison = raison_lancement(e);
         return -1;
     }
-    // A reader that goes away must not end the caller.
-    struct sigaction ancien {
-    }, ignorer{};
-    ignorer.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignorer, &ancien);
+    ::fcntl(tube[1], F_SETFL, O_NONBLOCK);
     donner(tube[1], entree);
-    ::sigaction(SIGPIPE, &ancien, nullptr);
     ::close(tube[1]);
     return pid;
-}
-
-int recolter_programmes(std::vector<pid_t>& enfants, bool attendre) {
-    int echecs = 0;
-    for (auto it = enfants.begin(); it != enfants.end();) {
-        int statut = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(*it, &statut, attendre ? 0 : WNOHANG);
-        } while (r < 0 && errno == EINTR);
-        if (r == 0) {
-            ++it;
-            continue;
-        }
-        if (r > 0 && !(WIFEXITED(statut) && WEXITSTATUS(statut) == 0)) ++echecs;
-        it = enfants.erase(it);
-    }
-    return echecs;
 }
 
 }  // namespace plateforme

@@ -22,7 +22,9 @@ struct DialogueFichier {
     QString filtre;   // none when empty
     QString suffixe;  // none when empty
     QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
-    QString dernier;  // full name chosen last
+    QString dernier;               // full name chosen last
+    bool liste_francaise = false;  // the list's types, sizes and dates in French
+    QString propose;  // offered in dernier's folder (alone: in the current one), in place of dernier; none when empty
 
     // Shows a new modal dialog over `parent`: the chosen full name, or
     // nothing when the user cancels.

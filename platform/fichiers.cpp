@@ -388,7 +388,26 @@ void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uin
     vider_dossier(cible);
 }
 
+namespace {
+
+bool fermes_au_depart[3] = {false, false, false};
+
+}  // namespace
+
+void garnir_descripteurs_standard() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        fermes_au_depart[fd] = true;
+        const int n = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (n >= 0 && n != fd) {
+            ::dup2(n, fd);
+            ::close(n);
+        }
+    }
+}
+
 void ecrire_tout(int fd, std::span<const std::uint8_t> octets) {
+    if (fd >= 0 && fd <= 2 && fermes_au_depart[fd]) throw Erreur(texte_erreur_enregistrement(EBADF));
     try {
         ecrire_descripteur(fd, octets);
     } catch (int err) {

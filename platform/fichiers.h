@@ -61,6 +61,11 @@ void ecrire_fichier_atomique(const std::string& chemin, std::span<const std::uin
 // raises Erreur with the save's text.
 void ecrire_tout(int fd, std::span<const std::uint8_t> octets);
 
+// Opens /dev/null on those of descriptors 0, 1 and 2 that are closed, before anything else takes them (a
+// file opened later would otherwise receive the program's output or its messages). A write to one of them
+// through ecrire_tout() still fails as on a closed descriptor.
+void garnir_descripteurs_standard();
+
 // The bytes to standard output, as the command-line tools write their results: a failed write is told on
 // standard error as "<prefixe>sortie standard : <reason>". False when it failed.
 bool publier(std::span<const std::uint8_t> octets, const char* prefixe);

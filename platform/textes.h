@@ -19,6 +19,14 @@ inline constexpr const char* debordement_entier = "Débordement d'entier";
 inline constexpr const char* memoire_insuffisante = "Mémoire insuffisante";
 inline constexpr const char* verification_etendue = "Erreur de vérification d'étendue";
 inline constexpr const char* sortie_standard = "sortie standard : ";
+// An append-only log that is not a regular file, or whose folder is missing.
+inline constexpr const char* dossier_introuvable = "Dossier introuvable : ";
+inline constexpr const char* journal_dossier = "C'est un dossier, pas un fichier";
+inline constexpr const char* journal_lien = "C'est un lien symbolique, pas un fichier";
+inline constexpr const char* journal_special = "Ce n'est pas un fichier ordinaire (tube, périphérique, socket)";
+// Standard output of a live input, when its reader lags.
+inline constexpr const char* sortie_en_retard = "lecteur en retard, les plus anciennes lignes en attente sont abandonnées";
+inline constexpr const char* textes_abandonnes = " ligne(s) abandonnée(s), lecteur en retard";
 inline constexpr const char* virgule_flottante_incorrecte = "Opération en virgule flottante incorrecte";
 // Sound asked for where SDL2 cannot be loaded (the system's reason follows).
 inline constexpr const char* sdl_introuvable =

@@ -364,7 +364,7 @@ def main():
     ici = os.path.dirname(os.path.abspath(__file__))
     for nom, dessin in (("korba", korba), ("melvir", melvir),
                         ("tavolin", icone_tavolin), ("ostrevy", icone_ostrevy),
-                        ("ostrevy-recepteur", icone_ostrevy_recepteur)):
+                        ("ostrevy-recepteur", icone_ostrevy_recepteur), ("tavolin-normes", icone_tavolin_normes)):
         ecrire_bmp(dessin(), os.path.join(ici, nom + ".bmp"))
     icones = os.path.join(ici, "icones")
     os.makedirs(icones, exist_ok=True)

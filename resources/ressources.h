@@ -1,6 +1,6 @@
 // The pictures compiled into both programs, found by their resource names:
 // the logos "korba" (133 x 36) and "melvir" (117 x 74) and the program icons
-// "tavolin", "ostrevy" and "ostrevy-recepteur" (32 x 32), all 16-colour bitmaps.
+// "tavolin", "tavolin-normes", "ostrevy" and "ostrevy-recepteur" (32 x 32), all 16-colour bitmaps.
 #pragma once
 
 #include <QIcon>
@@ -13,6 +13,7 @@ inline constexpr const char* melvir = "melvir";
 inline constexpr const char* icone_tavolin = "tavolin";
 inline constexpr const char* icone_ostrevy = "ostrevy";
 inline constexpr const char* icone_ostrevy_recepteur = "ostrevy-recepteur";
+inline constexpr const char* icone_tavolin_normes = "tavolin-normes";
 
 // A null pixmap when no resource has that name.
 QPixmap charger_bitmap(const char* nom);

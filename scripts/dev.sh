@@ -14,12 +14,12 @@ paquets=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-translations-l10n fonts-liberation2
   libsdl2-dev libasound2-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libphonenumber-dev libsqlite3-dev libmosquitto-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libspandsp-dev libsamplerate0-dev libvorbis-dev libogg-dev libfftw3-dev
   minimodem sox
   pulseaudio pulseaudio-utils mosquitto mosquitto-clients
-  xvfb openbox xdotool x11-utils x11-apps
+  xvfb openbox xdotool x11-utils x11-apps imagemagick dbus dbus-x11 dunst libnotify-bin trayer
   espeak-ng bsdutils
   clang libclang-rt-14-dev
   dpkg-dev file man-db bash-completion desktop-file-utils

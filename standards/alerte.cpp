@@ -18,10 +18,24 @@ void ajouter_silence(double ms, int frequence_ech, std::vector<float>& s) {
     s.resize(s.size() + echantillons_ms(ms, frequence_ech), 0.0f);
 }
 
+// The usual cadence: BT's in BT's sequence, else Telcordia's for its own tones, else ETSI countries'.
+CadenceSonnerie cadence_usuelle(Sequence s, NormeEmission n) {
+    switch (s) {
+    case Sequence::bt: return cadence_bt();
+    case Sequence::aucune:
+    case Sequence::type2: break;
+    }
+    switch (faits::descripteur(n).modulation) {
+    case faits::Modulation::bell202: return cadence_bellcore();
+    case faits::Modulation::v23:
+    case faits::Modulation::dtmf:
+    case faits::Modulation::baudot: break;
+    }
+    return cadence_etsi();
+}
+
 CadenceSonnerie cadence_de(const ParametresSequence& q, NormeEmission n) {
-    CadenceSonnerie c = q.sequence == Sequence::bt     ? cadence_bt()
-                        : n == NormeEmission::bellcore ? cadence_bellcore()
-                                                       : cadence_etsi();
+    CadenceSonnerie c = cadence_usuelle(q.sequence, n);
     if (!q.cadence_ms.empty()) c.cadence = q.cadence_ms;
     if (q.freq_sonnerie > 0) c.frequence = q.freq_sonnerie;
     return c;
@@ -32,6 +46,7 @@ struct Ligne {
     const ChampsMessage& c;
     const ParametresSignal& p;
     const ParametresSequence& q;
+    std::optional<faits::Enchainement> enchainement;
     Chronologie chrono;
     CadenceSonnerie cadence;
     std::vector<float> s;
@@ -47,20 +62,28 @@ void sonneries_avant(Ligne& l) {
     }
 }
 
-void alerte_et_acquittement(Ligne& l) {
-    if (l.q.inversion || l.q.sequence == Sequence::bt) l.inversion = l.s.size();
-    if (l.q.sequence == Sequence::aucune) return;
+// `parties`: the alert's samples and those from its end to the data, when given.
+void alerte_et_acquittement(Ligne& l, std::vector<Partie>* parties) {
+    const faits::DescripteurEnchainement* e = l.enchainement ? &faits::descripteur(*l.enchainement) : nullptr;
+    if (l.q.inversion || (e && e->inversion)) l.inversion = l.s.size();
+    if (!e || !e->alerte) return;
     const int fe = l.p.frequence_ech;
     ajouter_silence(l.chrono.silence, fe, l.s);
     const double niveau = l.q.niveau_alerte_dbfs.value_or(l.p.niveau_dbfs);
+    const std::size_t debut_alerte = l.s.size();
     ajouter_alerte(fe, l.q.duree_alerte_ms.value_or(l.chrono.alerte), std::pow(10.0, niveau / 20),
                    l.q.torsion_alerte_db, 1 + l.q.ecart_alerte_pct / 100, l.s);
-    if (l.q.sequence == Sequence::type2 && l.q.acquittement) {
+    const std::size_t fin_alerte = l.s.size();
+    if (e->acquittement && l.q.acquittement) {
         ajouter_silence(l.chrono.avant_acquittement, fe, l.s);
         GenerateurDtmf g{static_cast<double>(fe), l.chrono.acquittement, 0, std::pow(10.0, l.p.niveau_dbfs / 20), 1};
         generer_dtmf(g, std::string(1, *l.q.acquittement), l.s);
     }
     ajouter_silence(l.chrono.avant_donnees, fe, l.s);
+    if (parties) {
+        parties->push_back({PartieLigne::alerte, debut_alerte, fin_alerte});
+        if (l.s.size() > fin_alerte) parties->push_back({PartieLigne::attente_acquittement, fin_alerte, l.s.size()});
+    }
 }
 
 void sonneries_apres(Ligne& l) {
@@ -73,10 +96,56 @@ void sonneries_apres(Ligne& l) {
 
 }  // namespace
 
+std::optional<faits::Enchainement> enchainement_de(Sequence s, NormeEmission n) {
+    using faits::Enchainement;
+    switch (s) {
+    case Sequence::aucune: return std::nullopt;
+    case Sequence::bt:
+        switch (n) {
+        case NormeEmission::etsi: return Enchainement::repos_bt;
+        case NormeEmission::bellcore:
+        case NormeEmission::dtmf:
+        case NormeEmission::tdd:
+        case NormeEmission::ntt:
+        case NormeEmission::bt:
+        case NormeEmission::aclip: return std::nullopt;
+        }
+        return std::nullopt;
+    case Sequence::type2:
+        switch (n) {
+        case NormeEmission::etsi: return Enchainement::type2_etsi;
+        case NormeEmission::bellcore: return Enchainement::type2_telcordia;
+        case NormeEmission::dtmf:
+        case NormeEmission::tdd:
+        case NormeEmission::ntt:
+        case NormeEmission::bt:
+        case NormeEmission::aclip: return std::nullopt;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool avec_acquittement(Sequence s) {
+    switch (s) {
+    case Sequence::aucune: return false;
+    case Sequence::type2: return faits::descripteur(faits::Enchainement::type2_etsi).acquittement;
+    case Sequence::bt: return faits::descripteur(faits::Enchainement::repos_bt).acquittement;
+    }
+    return false;
+}
+
 Chronologie chronologie(Sequence s, NormeEmission n) {
-    if (s == Sequence::bt) return {120, 100, 0, 0, 60, 200, 80, 250};
-    if (n == NormeEmission::bellcore) return {100, 80, 50, 60, 100, 0, 80, 500};
-    return {100, 80, 50, 70, 100, 0, 80, 500};
+    const auto e = enchainement_de(s, n).value_or(faits::Enchainement::type2_etsi);
+    return *faits::descripteur(e).defauts;
+}
+
+faits::Preambule preambule_defaut(Sequence s, NormeEmission n) {
+    if (const auto e = enchainement_de(s, n)) {
+        const auto& ch = *faits::descripteur(*e).defauts;
+        return {ch.bits_prise, ch.bits_marque};
+    }
+    return faits::descripteur(n).preambule;
 }
 
 bool sequence_demandee(const ParametresSequence& q) {
@@ -84,9 +153,13 @@ bool sequence_demandee(const ParametresSequence& q) {
 }
 
 void verifier_sequence(const ParametresSequence& q, NormeEmission n) {
-    if (q.sequence == Sequence::bt && n != NormeEmission::etsi) refuser("--sequence", t::sequence_bt_etsi);
-    if (q.sequence == Sequence::type2 && n != NormeEmission::etsi && n != NormeEmission::bellcore)
-        refuser("--sequence", t::sequence_type2_fsk);
+    if (!enchainement_de(q.sequence, n)) {
+        switch (q.sequence) {
+        case Sequence::aucune: break;
+        case Sequence::bt: refuser("--sequence", t::sequence_bt_etsi);
+        case Sequence::type2: refuser("--sequence", t::sequence_type2_fsk);
+        }
+    }
     if (q.duree_alerte_ms) verifier_plage(*q.duree_alerte_ms, 1, 1000, "--duree-alerte");
     if (q.niveau_alerte_dbfs) verifier_plage(*q.niveau_alerte_dbfs, -60, 0, "--niveau-alerte");
     verifier_plage(q.torsion_alerte_db, -20, 20, "--torsion-alerte");
@@ -115,24 +188,39 @@ void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double t
     }
 }
 
-std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q) {
+std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q,
+                                     std::vector<Partie>* parties) {
     verifier_signal(p);
     verifier_sequence(q, c.norme);
-    Ligne l{c, p, q, chronologie(q.sequence, c.norme), cadence_de(q, c.norme), {}};
+    // The data start with the sequence's preamble unless one is given.
+    ParametresSignal donnees = p;
+    const faits::Preambule pr = preambule_defaut(q.sequence, c.norme);
+    if (!donnees.bits_prise) donnees.bits_prise = pr.prise;
+    if (!donnees.bits_marque) donnees.bits_marque = pr.marque;
+    Ligne l{
+        c, donnees, q, enchainement_de(q.sequence, c.norme), chronologie(q.sequence, c.norme), cadence_de(q, c.norme),
+        {}};
     // Bounded before anything is made: the rings, the sequence and the messages each below ten minutes.
     double cycle = 0;
     for (double ms : l.cadence.cadence) cycle += ms;
     const double anneaux_ms = (q.sonneries_avant + q.sonneries_apres) * cycle + q.apres_sonnerie_ms;
     const double fixe_ms = p.silence_avant_ms + p.silence_apres_ms + anneaux_ms + 2000 + q.duree_alerte_ms.value_or(0);
-    const double total = static_cast<double>(longueur_messages(c, p)) + fixe_ms * p.frequence_ech / 1000;
+    const double total = static_cast<double>(longueur_messages(c, donnees)) + fixe_ms * p.frequence_ech / 1000;
     if (total > duree_max_s * p.frequence_ech) refuser("--sonneries-avant", t::signal_trop_long);
     l.s.reserve(static_cast<std::size_t>(total));
 
+    // Each stage's samples, as they are appended.
+    auto partie = [&](PartieLigne quoi, auto&& etape) {
+        const std::size_t debut = l.s.size();
+        etape();
+        if (parties && l.s.size() > debut) parties->push_back({quoi, debut, l.s.size()});
+    };
     ajouter_silence(p.silence_avant_ms, p.frequence_ech, l.s);
-    sonneries_avant(l);
-    alerte_et_acquittement(l);
-    const double puissance = ajouter_messages(c, p, l.s);
-    sonneries_apres(l);
+    partie(PartieLigne::sonneries, [&] { sonneries_avant(l); });
+    alerte_et_acquittement(l, parties);
+    double puissance = 0;
+    partie(PartieLigne::donnees, [&] { puissance = ajouter_messages(c, donnees, l.s); });
+    partie(PartieLigne::sonneries, [&] { sonneries_apres(l); });
     ajouter_silence(p.silence_apres_ms, p.frequence_ech, l.s);
     if (l.inversion) ajouter_inversion(p.frequence_ech, 0.5, std::span(l.s).subspan(*l.inversion));
 

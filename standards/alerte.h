@@ -23,22 +23,25 @@ using faits::FaitsAlerte;
 
 enum class Sequence { aucune, type2, bt };
 
-// The timings of a sequence, in milliseconds, one row per standard.
-struct Chronologie {
-    double silence;             // before the alert (after the reversal for BT)
-    double alerte;              // alert length
-    double avant_acquittement;  // end of the alert to the digit
-    double acquittement;        // the digit's length
-    double avant_donnees;       // end of the digit (or of the alert, with no digit) to the first FSK bit
-    int bits_prise, bits_marque;
-    double apres_donnees;  // end of the data to the first ring after it
-};
+// The timings of a sequence, in milliseconds, and its preamble: the generator's row of its descriptor
+// (faits/descripteurs.h): Type II by Telcordia and by ETSI, and BT's idle state (silence of at least 100 ms,
+// DT-AS of 88-110 ms, data at least 45 ms after it with 96-315 bits of seizure, ringing at least 200 ms after
+// the data).
+using faits::Chronologie;
 
-// Type II by Telcordia (CAS 80 ms, ACK 0-100 ms after it for 55-65 ms, data 0-500 ms after the ACK on an
-// 80-bit mark), Type II by ETSI (the same form), and BT's idle state (silence of at least 100 ms, DT-AS of
-// 88-110 ms, data at least 45 ms after it with 96-315 bits of seizure and 55-90 bits of mark, ringing at least
-// 200 ms after the data).
+// The sequence that the generator makes for this choice and standard: BT's idle state with ETSI's messages,
+// Type II with ETSI's or Telcordia's; nothing for another standard or for no sequence.
+std::optional<faits::Enchainement> enchainement_de(Sequence s, NormeEmission n);
+
+// Whether the terminal answers the sequence's alert with a digit (its descriptor's acknowledgement).
+bool avec_acquittement(Sequence s);
+
+// The generator's timings of a sequence it makes (ETSI's Type II for another).
 Chronologie chronologie(Sequence s, NormeEmission n);
+
+// The seizure and mark bits that the data of a sequence start with by default: the sequence's, else the
+// standard's.
+faits::Preambule preambule_defaut(Sequence s, NormeEmission n);
 
 struct ParametresSequence {
     Sequence sequence = Sequence::aucune;
@@ -66,8 +69,17 @@ void verifier_sequence(const ParametresSequence& q, NormeEmission n);
 void ajouter_alerte(double freq_ech, double duree_ms, double amplitude, double torsion_db, double facteur_freq,
                     std::vector<float>& sortie);
 
+// A part of the line's signal, for a drawing of it: samples [debut, fin).
+enum class PartieLigne { sonneries, alerte, attente_acquittement, donnees };
+struct Partie {
+    PartieLigne quoi;
+    std::size_t debut, fin;
+};
+
 // The whole line: rings before, reversal, the sequence's alert and digit, the data bursts of `c` and `p`,
-// rings after, the silences of `p`, then the impairments over all of it. Samples in [-1, 1].
-std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q);
+// rings after, the silences of `p`, then the impairments over all of it. Samples in [-1, 1]. Its parts in
+// `parties` when given.
+std::vector<float> synthetiser_ligne(const ChampsMessage& c, const ParametresSignal& p, const ParametresSequence& q,
+                                     std::vector<Partie>* parties = nullptr);
 
 }  // namespace normes

@@ -7,6 +7,8 @@
 // option it came from; nothing is built then.
 #pragma once
 
+#include "faits/descripteurs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,12 +17,15 @@
 
 namespace normes {
 
-// The standard a signal is made in (--norme), and Bellcore's message form (--trame).
-enum class NormeEmission { etsi, bellcore, dtmf, tdd, ntt, bt, aclip };
+// The standard a signal is made in (--norme), described in faits/descripteurs.h, and Bellcore's message form
+// (--trame).
+using NormeEmission = faits::Norme;
 enum class FormeMessage { sdmf, mdmf };
 
 // Telcordia's messages, SDMF or MDMF: Bellcore's, and Singapore's ACLIP on V.23 tones.
-constexpr bool messages_telcordia(NormeEmission n) { return n == NormeEmission::bellcore || n == NormeEmission::aclip; }
+constexpr bool messages_telcordia(NormeEmission n) {
+    return faits::descripteur(n).cadrage == faits::Cadrage::telcordia;
+}
 
 struct ErreurChamp {
     std::string option;  // "--nom", "--freq", ...
@@ -59,10 +64,6 @@ struct ChampsMessage {
     double debit_tdd = 45.45;                 // TDD: 45.45 or 50 bit/s
 };
 
-inline constexpr int numero_max = 20;
-inline constexpr int numero_max_sdmf = 10;
-inline constexpr int nom_max_etsi = 50;  // ETSI and Bellcore MDMF's own limit below
-inline constexpr int nom_max_bellcore = 15;
 inline constexpr int parametres_max_ntt = 127;  // as sent, a DLE counted twice
 
 // The message type, length, parameters and check byte of an FSK standard; for
@@ -71,6 +72,15 @@ std::vector<std::uint8_t> construire_trame(const ChampsMessage& c);
 
 // The DTMF digits: start digit, number (or absence code), end digit.
 std::string construire_chiffres(const ChampsMessage& c);
+
+// Whether the message is Telcordia's single-data form.
+bool forme_sdmf(const ChampsMessage& c);
+
+// The refusal of a field that the standard has not ("sans objet avec la norme ntt", "dtmf seulement", ...).
+std::string texte_sans_objet(faits::Champ champ, NormeEmission n);
+
+// Refuses the first field given that the standard has not; throws ErreurChamp.
+void refuser_champs_sans_objet(const ChampsMessage& c);
 
 // Checks every field against the standard; throws ErreurChamp.
 void verifier_champs(const ChampsMessage& c);

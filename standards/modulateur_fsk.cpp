@@ -8,11 +8,11 @@
 
 namespace normes {
 
-void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet) {
+void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet, int bits_arret) {
     bits.push_back(faits::bit_depart);
     for (int b = 0; b < faits::bits_donnees; ++b)
         bits.push_back(static_cast<std::uint8_t>(faits::bit_donnee(octet, b)));
-    bits.push_back(faits::bit_arret);
+    bits.insert(bits.end(), static_cast<std::size_t>(std::max(bits_arret, 1)), faits::bit_arret);
 }
 
 namespace {

@@ -20,8 +20,9 @@ struct ModulateurFsk {
     double amplitude = 1;         // peak, 1 = full scale
 };
 
-// Bits of the async character: start 0, eight data bits LSB first, stop 1.
-void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet);
+// Bits of the async character: start 0, eight data bits LSB first, stop 1 (bits_arret of them: the mark bits an
+// exchange may put between characters).
+void ajouter_octet(std::vector<std::uint8_t>& bits, std::uint8_t octet, int bits_arret = 1);
 
 // Number of samples that the bits span: from the first bit's start to the
 // last bit's end, rounded up.

@@ -23,8 +23,9 @@ inline constexpr double dbm0_en_dbfs = -3.14;
 struct ParametresSignal {
     int frequence_ech = 8000;
     double niveau_dbfs = -10;
-    int bits_prise = faits::preambule_etsi.prise;  // alternating bits, 0 first
-    int bits_marque = faits::preambule_etsi.marque;
+    std::optional<int> bits_prise{};  // alternating bits, 0 first; nothing: the standard's (faits/descripteurs.h)
+    std::optional<int> bits_marque{};
+    int bits_arret = 1;  // FSK: stop bits after each character, 1 to 10
     double silence_avant_ms = 0;
     double silence_apres_ms = 0;
     int nombre = 1;  // messages in the file
@@ -48,7 +49,10 @@ void verifier_plage(double v, double min, double max, const char* option);
 // Milliseconds as the nearest whole number of samples.
 std::size_t echantillons_ms(double ms, int frequence_ech);
 
-// Tone frequencies and bit rate of an FSK standard.
+// The seizure and mark bits sent: those of `p`, else the standard's defaults.
+faits::Preambule preambule_envoye(NormeEmission n, const ParametresSignal& p);
+
+// Tone frequencies and bit rate of an FSK standard (TDD: its first rate; DTMF: none, zeros).
 struct TonsFsk {
     double un, zero, debit;
 };

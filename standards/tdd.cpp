@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace normes {
@@ -32,8 +33,9 @@ std::vector<std::uint8_t> demi_bits_de(const ChampsMessage& c, const ParametresS
     const auto codes = codes_baudot(c.texte.value_or(""));
     std::vector<std::uint8_t> d;
     const int maintien = static_cast<int>(std::ceil(tdd_maintien_ms * c.debit_tdd / 1000));
-    d.reserve(static_cast<std::size_t>(2 * (p.bits_marque + maintien)) + 15 * codes->size());
-    d.insert(d.end(), static_cast<std::size_t>(2 * p.bits_marque), 1);
+    const int marque = preambule_envoye(c.norme, p).marque;
+    d.reserve(static_cast<std::size_t>(2 * (marque + maintien)) + 15 * codes->size());
+    d.insert(d.end(), static_cast<std::size_t>(2 * marque), 1);
     for (auto code : *codes) ajouter_caractere(d, code);
     d.insert(d.end(), static_cast<std::size_t>(2 * maintien), 1);
     return d;
@@ -43,6 +45,22 @@ ModulateurFsk modulateur(const ChampsMessage& c, const ParametresSignal& p) {
     const double f = 1 + p.ecart_freq_pct / 100;
     return {static_cast<double>(p.frequence_ech), tdd_f_un * f, tdd_f_zero * f,
             2 * c.debit_tdd * (1 + p.ecart_debit_pct / 100), std::pow(10.0, p.niveau_dbfs / 20)};
+}
+
+}  // namespace
+
+namespace {
+
+// The character that starts at byte i, whole: its UTF-8 sequence, or "\xNN" for a byte that starts none.
+std::string caractere_a(const std::string& texte, std::size_t i) {
+    const auto o = static_cast<unsigned char>(texte[i]);
+    const std::size_t n = o < 0x80 ? 1 : (o & 0xE0) == 0xC0 ? 2 : (o & 0xF0) == 0xE0 ? 3 : (o & 0xF8) == 0xF0 ? 4 : 0;
+    bool entier = n > 0 && i + n <= texte.size();
+    for (std::size_t k = 1; entier && k < n; ++k) entier = (static_cast<unsigned char>(texte[i + k]) & 0xC0) == 0x80;
+    if (entier) return texte.substr(i, n);
+    char b[8];
+    std::snprintf(b, sizeof b, "\\x%02X", o);
+    return b;
 }
 
 }  // namespace
@@ -73,21 +91,11 @@ std::optional<std::vector<std::uint8_t>> codes_baudot(const std::string& texte, 
 }
 
 void verifier_tdd(const ChampsMessage& c) {
-    const char* champs_clip[] = {"--date", "--numero", "--absence-numero", "--nom", "--absence-nom"};
-    const bool presents[] = {c.date.has_value(), c.numero.has_value(), c.absence_numero.has_value(), c.nom.has_value(),
-                             c.absence_nom.has_value()};
-    for (std::size_t i = 0; i < std::size(presents); ++i)
-        if (presents[i]) refuser(champs_clip[i], t::pas_en_tdd);
-    if (c.attente || c.type_message) refuser("--message", t::pas_en_tdd);
-    if (c.type_appel) refuser("--type-appel", t::pas_en_tdd);
-    if (c.nombre_messages) refuser("--nb-messages", t::pas_en_tdd);
-    if (!c.params_bruts.empty()) refuser("--param", t::pas_en_tdd);
-    if (c.longueur_forcee) refuser("--longueur", t::pas_en_tdd);
-    if (c.somme_fausse) refuser("--somme-fausse", t::pas_en_tdd);
+    refuser_champs_sans_objet(c);
     if (!c.texte || c.texte->empty()) refuser("--texte", t::tdd_sans_texte);
     if (c.texte->size() > tdd_texte_max) refuser("--texte", t::texte_trop_long);
     std::size_t i = 0;
-    if (!codes_baudot(*c.texte, &i)) refuser("--texte", t::caractere_baudot + c.texte->substr(i, 1));
+    if (!codes_baudot(*c.texte, &i)) refuser("--texte", t::caractere_baudot + caractere_a(*c.texte, i));
     if (c.debit_tdd != tdd_debits[0] && c.debit_tdd != tdd_debits[1]) refuser("--debit-tdd", t::debit_tdd_inconnu);
 }
 

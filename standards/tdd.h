@@ -8,6 +8,7 @@
 #include "message_normes.h"
 #include "signal_normes.h"
 
+#include "faits/preambules.h"
 #include "faits/tdd.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ using faits::baudot_lettres;
 using faits::tdd_debits;
 using faits::tdd_f_un;
 using faits::tdd_f_zero;
-inline constexpr int tdd_marque_bits = 7;       // mark before the first character, bits (about 150 ms)
-inline constexpr double tdd_maintien_ms = 150;  // mark held after the last character
+inline constexpr int tdd_marque_bits = faits::preambule_tdd.marque;  // mark before the first character, bits
+inline constexpr double tdd_maintien_ms = 150;                       // mark held after the last character
 inline constexpr std::size_t tdd_texte_max = 200;
 
 // The codes of a text, shifts included; lower-case letters are sent as capitals. Nothing when a character has

@@ -20,8 +20,7 @@ inline constexpr const char* nom_caracteres = "nom incorrect (caractères ASCII 
 inline constexpr const char* nom_vide = "nom vide";
 inline constexpr const char* nom_trop_long = "nom trop long pour la norme (";
 inline constexpr const char* caracteres_au_plus = " caractères au plus)";
-inline constexpr const char* pas_en_dtmf = "sans objet avec la norme dtmf";
-inline constexpr const char* pas_en_ntt = "sans objet avec la norme ntt";
+inline constexpr const char* sans_objet_norme = "sans objet avec la norme ";  // and the standard's word
 inline constexpr const char* ntt_aclip_seulement = "seulement avec la norme ntt ou aclip";
 inline constexpr const char* pas_en_sdmf = "sans objet dans un message sdmf";
 inline constexpr const char* absence_valeurs_ntt =
@@ -53,7 +52,6 @@ inline constexpr const char* sans_sonnerie_avant = "seulement avec --sonneries-a
 inline constexpr const char* acquittement_inconnu = "acquittement inconnu (D, A ou aucun)";
 inline constexpr const char* cadence_incorrecte =
     "cadence incorrecte (durées en ms séparées par des virgules, 16 au plus)";
-inline constexpr const char* pas_en_tdd = "sans objet avec la norme tdd";
 inline constexpr const char* tdd_seulement = "seulement avec la norme tdd";
 inline constexpr const char* tdd_sans_texte = "la norme tdd demande --texte";
 inline constexpr const char* texte_trop_long = "texte trop long (200 caractères au plus)";

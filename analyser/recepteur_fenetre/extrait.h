@@ -3,8 +3,9 @@
 // count. Only the span sits in memory.
 #pragma once
 
+#include "platform/resultat.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,21 @@ struct Extrait {
     std::vector<float> voie(int canal) const;
 };
 
-// Reads frames [premiere, premiere + trames) of `chemin`, fewer at the end of the file. On failure the French
-// reason.
-std::optional<std::string> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
-                                        Extrait& sortie);
+// Reads frames [premiere, premiere + trames) of `chemin` into `sortie`, fewer at the end of the file. On
+// failure the French reason; `sortie` keeps what was read before a read error.
+plateforme::Resultat<> lire_extrait(const std::string& chemin, std::int64_t premiere, std::int64_t trames,
+                                    Extrait& sortie);
+
+// `trames` frames of channel `canal` from each first frame of `premieres`, end to end in `sortie` (zeros past
+// the end of the file), the file opened once: the windows under a wide span's spectrogram columns.
+plateforme::Resultat<> lire_fenetres(const std::string& chemin, const std::vector<std::int64_t>& premieres,
+                                     std::int64_t trames, int canal, std::vector<float>& sortie);
+
+// The same from a live listening's recording: 32-bit floats, interleaved, in the machine's order, no header.
+plateforme::Resultat<> lire_extrait_brut(const std::string& chemin, int freq_ech, int canaux, std::int64_t premiere,
+                                         std::int64_t trames, Extrait& sortie);
+
+// That recording as a 16-bit WAV file, for the user to keep. On failure the French reason.
+plateforme::Resultat<> ecrire_wav_du_brut(const std::string& brut, int freq_ech, int canaux, const std::string& wav);
 
 }  // namespace fenetre_recepteur

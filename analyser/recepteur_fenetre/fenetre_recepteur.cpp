@@ -1,9 +1,14 @@
 #include "fenetre_recepteur.h"
 
+#include "detail_mesures.h"
+#include "mesures_salves.h"
+
 #include "modele_salves.h"
 #include "recepteur/textes/textes_recepteur.h"
 #include "tableau_salves.h"
 #include "textes_fenetre_recepteur.h"
+
+#include "analyser/textes_ostrevy.h"
 #include "vue_ensemble.h"
 #include "vue_signal.h"
 
@@ -20,6 +25,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -36,6 +42,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -52,6 +60,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QString u(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int recents_max = 8;
+// What a window manager takes of a title bar for its buttons and margins, about.
+constexpr int largeur_boutons_titre = 180;
 const char* const cle_recents = "recents";
 
 // The open dialog's filters: every format together, then each one, then any file.
@@ -82,6 +92,7 @@ FenetreRecepteur::FenetreRecepteur(QWidget* parent) : QMainWindow(parent) {
     dialogue_ouvrir_.filtre = filtres_ouverture();
     dialogue_exporter_.nom_objet = QStringLiteral("dialogue_exporter");
     dialogue_exporter_.mode = QFileDialog::AcceptSave;
+    dialogue_ouvrir_.liste_francaise = dialogue_exporter_.liste_francaise = true;
     construire_vues();
     construire_menus();
     mettre_a_jour_actions();
@@ -148,9 +159,31 @@ void FenetreRecepteur::construire_vues() {
     bas->addWidget(detail_);
     bas->setStretchFactor(0, 3);
     bas->setStretchFactor(1, 2);
+    // The channel that the detailed view shows, chosen just above it.
+    choix_canal_ = new QComboBox;
+    choix_canal_->setObjectName(QStringLiteral("choix_canal"));
+    choix_canal_->setEnabled(false);
+    connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
+        if (k >= 0) signal_->fixer_canal(k);
+    });
+    barre_canal_ = new QWidget;
+    auto* ligne_canal = new QHBoxLayout(barre_canal_);
+    ligne_canal->setContentsMargins(4, 2, 4, 0);
+    auto* etiquette_canal = new QLabel(u(t::canal_montre));
+    etiquette_canal->setBuddy(choix_canal_);
+    ligne_canal->addWidget(etiquette_canal);
+    ligne_canal->addWidget(choix_canal_);
+    ligne_canal->addStretch(1);
+    barre_canal_->hide();
+    auto* detaillee = new QWidget;
+    auto* pile = new QVBoxLayout(detaillee);
+    pile->setContentsMargins(0, 0, 0, 0);
+    pile->setSpacing(0);
+    pile->addWidget(barre_canal_);
+    pile->addWidget(signal_, 1);
     auto* vertical = new QSplitter(Qt::Vertical);
     vertical->addWidget(ensemble_);
-    vertical->addWidget(signal_);
+    vertical->addWidget(detaillee);
     vertical->addWidget(bas);
     vertical->setStretchFactor(0, 1);
     vertical->setStretchFactor(1, 3);
@@ -177,13 +210,14 @@ void FenetreRecepteur::construire_vues() {
     etat_ = new QLabel;
     etat_->setObjectName(QStringLiteral("etat"));
     statusBar()->addWidget(etat_, 1);
-    choix_canal_ = new QComboBox;
-    choix_canal_->setObjectName(QStringLiteral("choix_canal"));
-    choix_canal_->setEnabled(false);
-    statusBar()->addPermanentWidget(choix_canal_);
-    connect(choix_canal_, &QComboBox::currentIndexChanged, this, [this](int k) {
-        if (k >= 0) signal_->fixer_canal(k);
-    });
+    bouton_ecoute_ = new QPushButton(u(t::bouton_arreter_ecoute));
+    bouton_ecoute_->setObjectName(QStringLiteral("arreter_ecoute"));
+    bouton_ecoute_->hide();
+    connect(bouton_ecoute_, &QPushButton::clicked, this, &FenetreRecepteur::arreter_ecoute);
+    statusBar()->addPermanentWidget(bouton_ecoute_);
+    suivi_ecoute_ = new QTimer(this);
+    suivi_ecoute_->setInterval(30);
+    connect(suivi_ecoute_, &QTimer::timeout, this, &FenetreRecepteur::suivre_ecoute);
     statusBar()->addPermanentWidget(barre_);
     statusBar()->addPermanentWidget(niveau_);
     statusBar()->addPermanentWidget(bouton_annuler_);
@@ -201,6 +235,8 @@ void FenetreRecepteur::construire_menus() {
     action_jsonl_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     action_csv_ = fichier->addAction(u(t::exporter_csv), this, [this] { exporter_dialogue(true); });
     action_csv_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    action_enregistrer_ecoute_ =
+        fichier->addAction(u(t::enregistrer_ecoute), this, &FenetreRecepteur::enregistrer_ecoute_dialogue);
     fichier->addSeparator();
     QAction* quitter = fichier->addAction(u(t::quitter), this, &QWidget::close);
     quitter->setShortcut(QKeySequence::Quit);
@@ -214,6 +250,9 @@ void FenetreRecepteur::construire_menus() {
     action_salve_->setShortcut(QKeySequence(Qt::Key_Space));
     action_visible_ = ecoute->addAction(u(t::ecouter_visible), this, &FenetreRecepteur::ecouter_visible);
     action_visible_->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space));
+    action_arret_ecoute_ = ecoute->addAction(u(t::arreter_ecoute), this, &FenetreRecepteur::arreter_ecoute);
+    action_arret_ecoute_->setShortcut(QKeySequence(Qt::Key_Escape));
+    action_arret_ecoute_->setEnabled(false);
 
     QMenu* affichage = menuBar()->addMenu(u(t::menu_affichage));
     affichage->addAction(u(t::zoom_avant), QKeySequence::ZoomIn, this,
@@ -229,7 +268,8 @@ void FenetreRecepteur::mettre_a_jour_actions() {
     action_csv_->setEnabled(salves);
     action_copier_->setEnabled(choisie_ >= 0);
     action_salve_->setEnabled(choisie_ >= 0);
-    action_visible_->setEnabled(!chemin_.isEmpty() && signal_->fin_s() > signal_->debut_s());
+    action_visible_->setEnabled((!chemin_.isEmpty() || !brut_direct_.empty()) && signal_->fin_s() > signal_->debut_s());
+    action_enregistrer_ecoute_->setEnabled(!brut_direct_.empty() && !ecoute_directe_en_cours());
 }
 
 bool FenetreRecepteur::lecture_en_cours() const {
@@ -249,7 +289,9 @@ void FenetreRecepteur::vider(const QString& titre) {
         directe_->wait();
         directe_.reset();
     }
-    // Nothing of the previous file stays on the screen.
+    // Nothing of the previous file (or listening) stays on the screen.
+    brut_direct_.clear();
+    dossier_direct_.reset();
     resultat_ = recepteur::ResultatRecepteur{};
     choisie_ = -1;
     modele_->vider();
@@ -258,6 +300,7 @@ void FenetreRecepteur::vider(const QString& titre) {
     ensemble_->montrer(enveloppe_);
     choix_canal_->clear();
     choix_canal_->setEnabled(false);
+    barre_canal_->hide();
     signal_->ouvrir(QFile::encodeName(chemin_).toStdString(), enveloppe_);
     setWindowTitle(u(t::titre) + u(t::separateur_titre) + titre);
     barre_->setRange(0, 1000);
@@ -290,16 +333,24 @@ void FenetreRecepteur::annuler_lecture() {
 
 bool FenetreRecepteur::ecoute_directe_en_cours() const { return directe_ && !directe_->isFinished(); }
 
-void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
+void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq, double recentes_s) {
     chemin_.clear();
     vider(u(t::en_direct));
+    // The whole listening on disk, in a folder of the window's own, gone with it or with the next file.
+    dossier_direct_ = std::make_unique<QTemporaryDir>();
+    brut_direct_ = dossier_direct_->isValid()
+                       ? QFile::encodeName(dossier_direct_->filePath(QStringLiteral("ecoute.f32"))).toStdString()
+                       : std::string();
+    signal_->fixer_enregistrement(brut_direct_);
     etat_->setText(u(t::en_direct) + u(t::points));
     bouton_annuler_->setText(u(t::arreter));
     barre_->hide();
     niveau_->setValue(niveau_->minimum());
     niveau_->show();
     mettre_a_jour_actions();
-    directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_);
+    nom_entree_ = entree.isEmpty() ? QString::fromUtf8(ostrevy::textes_cli_recepteur::entree_son) : entree;
+    debut_direct_ = std::chrono::system_clock::now();
+    directe_ = std::make_unique<LectureDirecte>(entree, freq, enveloppe_, brut_direct_, recentes_s);
     connect(directe_.get(), &LectureDirecte::salve_trouvee, this, &FenetreRecepteur::salve_trouvee);
     // Heard live, the alerts are linked to the rows as they come.
     connect(directe_.get(), &LectureDirecte::alerte_trouvee, this, [this](const recepteur::Alerte& a) {
@@ -321,9 +372,19 @@ void FenetreRecepteur::ecouter_en_direct(const QString& entree, int freq) {
 void FenetreRecepteur::ecoute_directe_dialogue() {
     QStringList entrees{u(t::entree_defaut)};
     for (const auto& nom : plateforme::entrees_son()) entrees << QString::fromStdString(nom);
-    bool ok = false;
-    const QString choix = QInputDialog::getItem(this, u(t::titre_entree), u(t::choisir_entree), entrees, 0, false, &ok);
-    if (!ok) return;
+    QInputDialog dialogue(this);
+    dialogue.setObjectName(QStringLiteral("dialogue_entree"));
+    dialogue.setWindowTitle(u(t::titre_entree));
+    dialogue.setLabelText(u(t::choisir_entree));
+    dialogue.setComboBoxItems(entrees);
+    dialogue.setComboBoxEditable(false);
+    // Wide enough for its whole title beside the title bar's buttons (the dialog's layout sets its own
+    // minimum size from its widgets').
+    const QFont titre = QApplication::font("QMdiSubWindowTitleBar");
+    for (auto* liste : dialogue.findChildren<QComboBox*>())
+        liste->setMinimumWidth(QFontMetrics(titre).horizontalAdvance(dialogue.windowTitle()) + largeur_boutons_titre);
+    if (dialogue.exec() != QDialog::Accepted) return;
+    const QString choix = dialogue.textValue();
     ecouter_en_direct(choix == entrees.first() ? QString() : choix);
 }
 
@@ -351,6 +412,7 @@ void FenetreRecepteur::directe_terminee() {
                           : u(t::arretee) + QString::number(modele_->salves().size()) + u(t::entendues) +
                                 compte_alertes());
     mettre_a_jour_actions();
+    action_enregistrer_ecoute_->setEnabled(!brut_direct_.empty());
     if (erreur) signaler_erreur(std::string(t::impossible_ecouter) + *erreur);
     emit lecture_finie();
 }
@@ -362,6 +424,7 @@ void FenetreRecepteur::remplir_canaux() {
     choix_canal_->clear();
     for (int c = 0; c < canaux; ++c) choix_canal_->addItem(u(t::canal) + QString::number(c + 1));
     choix_canal_->setEnabled(canaux > 1);
+    barre_canal_->setVisible(canaux > 1);
 }
 
 void FenetreRecepteur::progression(qint64 lues, qint64 total) {
@@ -420,8 +483,8 @@ void FenetreRecepteur::lecture_terminee() {
         etat_->setText(nom + QStringLiteral(" : ") + QString::number(resultat_.freq_ech) + QStringLiteral(" Hz, ") +
                        QString::number(resultat_.canaux) +
                        (resultat_.canaux > 1 ? QStringLiteral(" canaux, ") : QStringLiteral(" canal, ")) +
-                       QString::number(duree, 'f', 1) + u(t::secondes) + QStringLiteral(", ") + nombre +
-                       u(t::salves_trouvees) + compte_alertes());
+                       (duree >= 60 ? u(temps_lisible(duree)) : QString::number(duree, 'f', 1) + u(t::secondes)) +
+                       QStringLiteral(", ") + nombre + u(t::salves_trouvees) + compte_alertes());
     }
     if (signal_->fin_s() <= signal_->debut_s() && signal_->duree_totale_s() > 0)
         signal_->montrer_etendue(0, std::min(10.0, signal_->duree_totale_s()));
@@ -435,7 +498,12 @@ void FenetreRecepteur::lecture_terminee() {
     emit lecture_finie();
 }
 
-void FenetreRecepteur::signaler_erreur(const std::string& texte) { plateforme::montrer_erreur(this, texte); }
+void FenetreRecepteur::signaler_erreur(const std::string& texte) {
+    if (erreurs_differees_)
+        emit erreur(QString::fromStdString(texte));
+    else
+        plateforme::montrer_erreur(this, texte);
+}
 
 void FenetreRecepteur::choisir_ligne(int ligne) {
     if (ligne < 0 || ligne >= tri_->rowCount()) return;
@@ -458,9 +526,15 @@ void FenetreRecepteur::selection_changee() {
 
 void FenetreRecepteur::montrer_texte_detail() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
+    const auto ligne = static_cast<std::size_t>(choisie_);
     // The alerts are linked to the rows: once a file's reading has ended (none before), or as they are heard.
-    detail_->setPlainText(u(detail_salve(s, choisie_ + 1, recepteur::alerte_de_salve(resultat_.alertes, choisie_))));
+    const auto& s = modele_->salves()[ligne];
+    const auto* alerte = recepteur::alerte_de_salve(resultat_.alertes, choisie_);
+    detail_->setPlainText(u(detail_salve(s, modele_->message(ligne), choisie_ + 1, alerte)));
+    // Its measures, from the file (a live input has none to read again).
+    const std::string chemin = QFile::encodeName(chemin_).toStdString();
+    if (const auto m = mesurer_salve(chemin, enveloppe_ ? enveloppe_->frequence() : 0, s, alerte))
+        ajouter_mesures(detail_, *m);
 }
 
 void FenetreRecepteur::montrer_detail() {
@@ -485,17 +559,28 @@ void FenetreRecepteur::montrer_detail() {
 
 void FenetreRecepteur::copier_ligne() {
     if (choisie_ < 0) return;
-    const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
-    QApplication::clipboard()->setText(u(ligne_tabulee(s, choisie_ + 1)));
+    const auto ligne = static_cast<std::size_t>(choisie_);
+    QApplication::clipboard()->setText(
+        u(ligne_tabulee(modele_->salves()[ligne], modele_->message(ligne), choisie_ + 1)));
     etat_->setText(u(t::copie));
 }
 
 bool FenetreRecepteur::exporter(const QString& chemin) {
     recepteur::ResultatRecepteur r = resultat_;
     r.salves = modele_->salves();
-    const std::string texte = chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
-                                  ? en_csv(r.salves)
+    std::string texte;
+    if (chemin.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        // The measures as columns after the table's (a live input has no file to measure again).
+        std::vector<std::optional<recepteur::Mesures>> mesures;
+        for (std::size_t k = 0; k < r.salves.size(); ++k)
+            mesures.push_back(mesurer_salve(QFile::encodeName(chemin_).toStdString(),
+                                            enveloppe_ ? enveloppe_->frequence() : 0, r.salves[k],
+                                            recepteur::alerte_de_salve(resultat_.alertes, static_cast<int>(k))));
+        texte = csv_avec_mesures(en_csv(r.salves), mesures);
+    } else {
+        texte = chemin_.isEmpty() ? en_json_lines(nom_entree_.toStdString(), r, debut_direct_)
                                   : en_json_lines(QFile::encodeName(chemin_).toStdString(), r);
+    }
     std::ofstream sortie(QFile::encodeName(chemin).toStdString(), std::ios::binary | std::ios::trunc);
     sortie << texte;
     sortie.close();
@@ -511,6 +596,11 @@ bool FenetreRecepteur::exporter(const QString& chemin) {
 void FenetreRecepteur::exporter_dialogue(bool csv) {
     dialogue_exporter_.filtre = u(csv ? t::filtre_csv : t::filtre_jsonl);
     dialogue_exporter_.suffixe = csv ? QStringLiteral("csv") : QStringLiteral("jsonl");
+    // The recording's own name, beside it, with the format's extension.
+    const QFileInfo lu(chemin_);
+    dialogue_exporter_.propose =
+        chemin_.isEmpty() ? QStringLiteral("ecoute.") + dialogue_exporter_.suffixe
+                          : lu.absolutePath() + "/" + lu.completeBaseName() + "." + dialogue_exporter_.suffixe;
     if (auto chemin = dialogue_exporter_.executer(this)) exporter(*chemin);
 }
 
@@ -519,26 +609,25 @@ void FenetreRecepteur::ouvrir_dialogue() {
 }
 
 bool FenetreRecepteur::ecouter_salve() {
-    if (choisie_ < 0 || chemin_.isEmpty()) return false;
+    if (choisie_ < 0 || (chemin_.isEmpty() && brut_direct_.empty())) return false;
     const auto& s = modele_->salves()[static_cast<std::size_t>(choisie_)];
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
     if (freq <= 0) return false;
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(s.debut_s * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil(s.duree_s * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = signal_->lire(premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
-    if (!jouer(ecoute_, x.voie(s.canal), freq)) return false;
-    etat_->setText(u(t::lecture_son));
-    return true;
+    return commencer_ecoute(x.voie(s.canal), freq, double(premiere) / freq);
 }
 
 bool FenetreRecepteur::ecouter_visible() {
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
-    if (chemin_.isEmpty() || freq <= 0 || signal_->fin_s() <= signal_->debut_s()) return false;
+    if ((chemin_.isEmpty() && brut_direct_.empty()) || freq <= 0 || signal_->fin_s() <= signal_->debut_s())
+        return false;
     // As much as the detailed view would read.
     const int canaux = std::max(enveloppe_->canaux(), 1);
     const double fin = std::min({signal_->fin_s(), signal_->debut_s() + secondes_detail,
@@ -546,14 +635,65 @@ bool FenetreRecepteur::ecouter_visible() {
     Extrait x;
     const auto premiere = static_cast<std::int64_t>(std::floor(signal_->debut_s() * freq));
     const auto trames = static_cast<std::int64_t>(std::ceil((fin - signal_->debut_s()) * freq));
-    if (auto e = lire_extrait(QFile::encodeName(chemin_).toStdString(), premiere, trames, x)) {
+    if (const auto lu = signal_->lire(premiere, trames, x); !lu) {
         signaler_erreur(std::string(t::impossible_lire) + QFile::encodeName(chemin_).toStdString() + t::guillemet_fin +
-                        *e);
+                        lu.raison());
         return false;
     }
-    if (!jouer(ecoute_, x.voie(signal_->canal()), freq)) return false;
+    return commencer_ecoute(x.voie(signal_->canal()), freq, double(premiere) / freq);
+}
+
+bool FenetreRecepteur::commencer_ecoute(const std::vector<float>& voie, int freq, double debut_s) {
+    if (!jouer(ecoute_, voie, freq)) return false;
+    if (!suivi_ecoute_->isActive()) etat_avant_ecoute_ = etat_->text();
     etat_->setText(u(t::lecture_son));
+    debut_ecoute_s_ = debut_s;
+    duree_ecoute_s_ = double(voie.size()) / freq;
+    montre_ecoute_.start();
+    bouton_ecoute_->show();
+    action_arret_ecoute_->setEnabled(true);
+    signal_->fixer_tete(debut_s);
+    suivi_ecoute_->start();
     return true;
+}
+
+// The playhead follows the sound as the clock goes; once it has ended (or was
+// stopped), the status says again what it said before.
+void FenetreRecepteur::suivre_ecoute() {
+    if (ecoute_.en_cours) {
+        signal_->fixer_tete(debut_ecoute_s_ + std::min(montre_ecoute_.elapsed() / 1000.0, duree_ecoute_s_));
+        return;
+    }
+    suivi_ecoute_->stop();
+    signal_->fixer_tete(std::nullopt);
+    bouton_ecoute_->hide();
+    action_arret_ecoute_->setEnabled(false);
+    if (etat_->text() == u(t::lecture_son)) etat_->setText(etat_avant_ecoute_);
+}
+
+void FenetreRecepteur::arreter_ecoute() {
+    arreter(ecoute_);
+    suivre_ecoute();
+}
+
+bool FenetreRecepteur::enregistrer_ecoute(const QString& chemin) {
+    if (brut_direct_.empty()) return false;
+    if (const auto ecrit = ecrire_wav_du_brut(brut_direct_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1),
+                                              QFile::encodeName(chemin).toStdString());
+        !ecrit) {
+        signaler_erreur(std::string(t::impossible_ecrire) + QFile::encodeName(chemin).toStdString() + t::guillemet_fin +
+                        ecrit.raison());
+        return false;
+    }
+    etat_->setText(u(t::ecoute_enregistree) + chemin);
+    return true;
+}
+
+void FenetreRecepteur::enregistrer_ecoute_dialogue() {
+    dialogue_exporter_.filtre = u(t::filtre_wav);
+    dialogue_exporter_.suffixe = QStringLiteral("wav");
+    dialogue_exporter_.propose = QStringLiteral("ecoute.wav");
+    if (auto chemin = dialogue_exporter_.executer(this)) enregistrer_ecoute(*chemin);
 }
 
 void FenetreRecepteur::retenir_recent(const QString& chemin) {

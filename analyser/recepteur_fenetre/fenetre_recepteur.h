@@ -15,8 +15,10 @@
 
 #include "platform/dialogue_fichier.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <chrono>
 #include <memory>
 
 class QAction;
@@ -28,6 +30,8 @@ class QProgressBar;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
+class QTemporaryDir;
+class QTimer;
 
 namespace fenetre_recepteur {
 
@@ -66,8 +70,12 @@ public:
     QComboBox* choix_canal() const { return choix_canal_; }
 
     void ouvrir_dialogue();
-    // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate.
-    void ecouter_en_direct(const QString& entree, int freq = 0);
+    // Écoute en direct: `entree` empty for the default input, `freq` 0 for its own rate; `recentes_s` of it kept
+    // in memory (the whole of it goes to a file of the window's own).
+    void ecouter_en_direct(const QString& entree, int freq = 0, double recentes_s = secondes_recentes);
+    // The whole live listening as a WAV file; false (and a box) when it cannot be written.
+    bool enregistrer_ecoute(const QString& chemin);
+    void enregistrer_ecoute_dialogue();
     void ecoute_directe_dialogue();
     bool ecoute_directe_en_cours() const;
     QProgressBar* niveau() const { return niveau_; }
@@ -76,9 +84,18 @@ public:
     void copier_ligne();
     bool ecouter_salve();
     bool ecouter_visible();
+    // Cuts the sound being heard short; the status comes back as before it.
+    void arreter_ecoute();
+    bool ecoute_en_cours() const { return ecoute_.en_cours; }
+    QPushButton* bouton_arreter_ecoute() const { return bouton_ecoute_; }
+
+    // Errors given to `erreur` instead of a message box (several files in tabs gather them).
+    void differer_erreurs(bool oui) { erreurs_differees_ = oui; }
+    bool erreurs_differees() const { return erreurs_differees_; }
 
 signals:
     void lecture_finie();
+    void erreur(const QString& texte);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -105,6 +122,9 @@ private:
     void signaler_erreur(const std::string& texte);
     void mettre_a_jour_actions();
     void remplir_canaux();
+    // `debut_s`: where the span heard starts in the recording.
+    bool commencer_ecoute(const std::vector<float>& voie, int freq, double debut_s);
+    void suivre_ecoute();
 
     QString chemin_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
@@ -124,10 +144,23 @@ private:
     QProgressBar* barre_;
     QProgressBar* niveau_;
     QPushButton* bouton_annuler_;
+    QPushButton* bouton_ecoute_;
+    QTimer* suivi_ecoute_;
+    QElapsedTimer montre_ecoute_;
+    double debut_ecoute_s_ = 0, duree_ecoute_s_ = 0;
+    QString etat_avant_ecoute_;
+    bool erreurs_differees_ = false;
+    // A live input: its name as the command line gives it, and when the listening began.
+    QString nom_entree_;
+    std::unique_ptr<QTemporaryDir> dossier_direct_;
+    std::string brut_direct_;  // the live listening's recording, or empty
+    std::chrono::system_clock::time_point debut_direct_{};
     QLabel* etat_;
     QComboBox* choix_canal_;
+    QWidget* barre_canal_;
     QMenu* menu_recents_;
-    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_;
+    QAction *action_jsonl_, *action_csv_, *action_copier_, *action_salve_, *action_visible_, *action_arret_ecoute_,
+        *action_enregistrer_ecoute_;
 };
 
 }  // namespace fenetre_recepteur

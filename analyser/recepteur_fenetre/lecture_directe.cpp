@@ -8,11 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace fenetre_recepteur {
 
-LectureDirecte::LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe, QObject* parent)
-    : QThread(parent), entree_(std::move(entree)), freq_(freq), enveloppe_(std::move(enveloppe)) {
+LectureDirecte::LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe,
+                               std::string enregistrement, double recentes_s, QObject* parent)
+    : QThread(parent),
+      entree_(std::move(entree)),
+      freq_(freq),
+      enveloppe_(std::move(enveloppe)),
+      enregistrement_(std::move(enregistrement)),
+      recentes_s_(recentes_s) {
     qRegisterMetaType<recepteur::Salve>();
     qRegisterMetaType<recepteur::Alerte>();
 }
@@ -39,8 +46,9 @@ void LectureDirecte::run() {
     recepteur::FluxRecepteur flux(
         capture.freq_ech(), canaux, [this](const recepteur::Salve& s) { emit salve_trouvee(s); },
         [this](const recepteur::Alerte& a) { emit alerte_trouvee(a); });
-    const auto garde =
-        static_cast<std::size_t>(secondes_recentes * capture.freq_ech()) * static_cast<std::size_t>(canaux);
+    const auto garde = static_cast<std::size_t>(recentes_s_ * capture.freq_ech()) * static_cast<std::size_t>(canaux);
+    std::ofstream enregistrement;
+    if (!enregistrement_.empty()) enregistrement.open(enregistrement_, std::ios::binary | std::ios::trunc);
     QElapsedTimer horloge;
     horloge.start();
     qint64 dernier = 0;
@@ -58,6 +66,12 @@ void LectureDirecte::run() {
             continue;
         }
         const std::size_t k = n * static_cast<std::size_t>(canaux);
+        // On the disk before the views are told of it.
+        if (enregistrement.is_open()) {
+            enregistrement.write(reinterpret_cast<const char*>(bloc.data()),
+                                 static_cast<std::streamsize>(k * sizeof(float)));
+            enregistrement.flush();
+        }
         flux.pousser(bloc.data(), n);
         {
             std::lock_guard verrou(enveloppe_->verrou);

@@ -2,7 +2,8 @@
 // is read block by block into the receiver's detectors (recepteur::FluxRecepteur), the overview envelope and a
 // window of the last seconds heard (for the scrolling detailed view); each burst is forwarded the moment it is
 // decided (each alert signal too), with the level of the input (peak and RMS, about ten times a second) for the meter.
-// Stopping keeps what was heard; a lost input ends the listening with its reason.
+// Stopping keeps what was heard; a lost input ends the listening with its reason. The whole listening is
+// written to a file as it comes, so that every burst heard can be looked at and played again.
 #pragma once
 
 #include "lecture_fond.h"
@@ -22,8 +23,10 @@ inline constexpr double secondes_recentes = 10;
 class LectureDirecte : public QThread {
     Q_OBJECT
 public:
-    // `entree` empty: the default input; `freq` 0: the input's own rate.
-    LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe, QObject* parent = nullptr);
+    // `entree` empty: the default input; `freq` 0: the input's own rate. Everything heard is also written to
+    // `enregistrement` (extrait.h's raw floats) when it is named; `recentes_s` of it stay in memory.
+    LectureDirecte(QString entree, int freq, std::shared_ptr<EnveloppePartagee> enveloppe,
+                   std::string enregistrement = {}, double recentes_s = secondes_recentes, QObject* parent = nullptr);
     ~LectureDirecte() override;
 
     void arreter() { arret_ = true; }
@@ -43,6 +46,8 @@ private:
     QString entree_;
     int freq_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
+    std::string enregistrement_;
+    double recentes_s_;
     std::atomic<bool> arret_{false};
     std::optional<std::string> erreur_;
 };

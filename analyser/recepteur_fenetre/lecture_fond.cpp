@@ -24,7 +24,7 @@ void LectureFond::run() {
     // pipe is read once only.
     if (QFileInfo(chemin_).isFile()) {
         recepteur::LecteurAudio l;
-        if (!recepteur::ouvrir_chemin(l, chemin)) {
+        if (recepteur::ouvrir_chemin(l, chemin)) {
             std::lock_guard verrou(enveloppe_->verrou);
             enveloppe_->freq_ech = l.info.samplerate;
             enveloppe_->total = l.trames_annoncees;

@@ -35,20 +35,9 @@ struct Plan {
     Plan& operator=(const Plan&) = delete;
 };
 
-}  // namespace
-
-Spectrogramme calculer_spectrogramme(const std::vector<float>& x, int freq_ech, int taille_fft,
-                                     std::size_t colonnes_max) {
-    Spectrogramme s;
-    s.taille_fft = taille_fft;
-    s.lignes = taille_fft / 2 + 1;
-    s.hz_par_ligne = double(freq_ech) / taille_fft;
-    const std::size_t n = static_cast<std::size_t>(taille_fft);
-    if (x.size() < n || colonnes_max == 0) return s;
-    const std::size_t etendue = x.size() - n;
-    s.pas = static_cast<int>(std::max<std::size_t>(n / 4, etendue / colonnes_max + 1));
-    s.colonnes = static_cast<int>(etendue / static_cast<std::size_t>(s.pas) + 1);
-
+// The columns of `s` (its size, hop and count set) from `x`.
+void remplir(Spectrogramme& s, const std::vector<float>& x) {
+    const std::size_t n = static_cast<std::size_t>(s.taille_fft);
     std::vector<float> fenetre(n);
     double somme = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -57,7 +46,7 @@ Spectrogramme calculer_spectrogramme(const std::vector<float>& x, int freq_ech, 
     }
     // A full-scale sine gives a bin of amplitude somme / 2.
     const double reference = somme / 2;
-    Plan p(taille_fft);
+    Plan p(s.taille_fft);
     s.db.resize(static_cast<std::size_t>(s.colonnes) * static_cast<std::size_t>(s.lignes));
     for (int c = 0; c < s.colonnes; ++c) {
         const float* debut = x.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(s.pas);
@@ -70,6 +59,35 @@ Spectrogramme calculer_spectrogramme(const std::vector<float>& x, int freq_ech, 
                 static_cast<float>(20 * std::log10(std::max(a, 1e-7)));
         }
     }
+}
+
+Spectrogramme vide(int freq_ech, int taille_fft) {
+    Spectrogramme s;
+    s.taille_fft = taille_fft;
+    s.lignes = taille_fft / 2 + 1;
+    s.hz_par_ligne = double(freq_ech) / taille_fft;
+    return s;
+}
+
+}  // namespace
+
+Spectrogramme calculer_spectrogramme(const std::vector<float>& x, int freq_ech, int taille_fft,
+                                     std::size_t colonnes_max) {
+    Spectrogramme s = vide(freq_ech, taille_fft);
+    const std::size_t n = static_cast<std::size_t>(taille_fft);
+    if (x.size() < n || colonnes_max == 0) return s;
+    const std::size_t etendue = x.size() - n;
+    s.pas = static_cast<int>(etendue / colonnes_max + 1);
+    s.colonnes = static_cast<int>(etendue / static_cast<std::size_t>(s.pas) + 1);
+    remplir(s, x);
+    return s;
+}
+
+Spectrogramme spectre_des_fenetres(const std::vector<float>& fenetres, int freq_ech, int taille_fft) {
+    Spectrogramme s = vide(freq_ech, taille_fft);
+    s.pas = taille_fft;
+    s.colonnes = static_cast<int>(fenetres.size() / static_cast<std::size_t>(taille_fft));
+    remplir(s, fenetres);
     return s;
 }
 

@@ -21,4 +21,8 @@ struct Spectrogramme {
 Spectrogramme calculer_spectrogramme(const std::vector<float>& x, int freq_ech, int taille_fft,
                                      std::size_t colonnes_max);
 
+// One column per window of `taille_fft` frames laid end to end in `fenetres` (windows taken here and there in
+// a long recording): the spectrogram of a span too wide to be read whole.
+Spectrogramme spectre_des_fenetres(const std::vector<float>& fenetres, int freq_ech, int taille_fft);
+
 }  // namespace fenetre_recepteur

@@ -7,6 +7,7 @@ namespace fenetre_recepteur::textes {
 // Window.
 inline constexpr const char* titre = "Ostrevy — récepteur";
 inline constexpr const char* separateur_titre = " — ";
+inline constexpr const char* fichiers = " fichiers";
 inline constexpr const char* nom_application = "ostrevy-recepteur";
 
 // Menus.
@@ -16,12 +17,17 @@ inline constexpr const char* recents = "Fichiers &récents";
 inline constexpr const char* aucun_recent = "(aucun)";
 inline constexpr const char* exporter_jsonl = "Exporter en JSON &Lines…";
 inline constexpr const char* exporter_csv = "Exporter en &CSV…";
+inline constexpr const char* enregistrer_ecoute = "Enregistrer l'écoute en &WAV…";
+inline constexpr const char* filtre_wav = "WAV (*.wav)";
+inline constexpr const char* ecoute_enregistree = "Écoute enregistrée : ";
 inline constexpr const char* quitter = "&Quitter";
 inline constexpr const char* menu_edition = "&Édition";
 inline constexpr const char* copier_ligne = "&Copier la ligne";
 inline constexpr const char* menu_ecoute = "É&coute";
 inline constexpr const char* ecouter_salve = "Écouter la &salve";
 inline constexpr const char* ecouter_visible = "Écouter la partie &visible";
+inline constexpr const char* arreter_ecoute = "&Arrêter l'écoute";
+inline constexpr const char* bouton_arreter_ecoute = "Arrêter l'écoute (Échap)";
 inline constexpr const char* menu_affichage = "&Affichage";
 inline constexpr const char* zoom_avant = "Zoom &avant";
 inline constexpr const char* zoom_arriere = "Zoom a&rrière";
@@ -37,8 +43,10 @@ inline constexpr const char* filtre_jsonl = "JSON Lines (*.jsonl)";
 inline constexpr const char* filtre_csv = "CSV (*.csv)";
 
 // Table columns.
-inline constexpr const char* colonnes[] = {"N°",  "Temps (s)",  "Canal",         "Norme",    "Numéro",
-                                           "Nom", "Date-heure", "Niveau (dBFS)", "RSB (dB)", "Contrôle"};
+inline constexpr const char* colonnes[] = {"N°",         "Temps (s)",     "Canal",    "Norme",    "Numéro", "Nom",
+                                           "Date-heure", "Niveau (dBFS)", "RSB (dB)", "Contrôle", "Texte"};
+// The table's time column, whose cells read m:ss.mmm.
+inline constexpr const char* colonne_temps = "Temps";
 
 // Detail of a burst.
 inline constexpr const char* aucune_salve = "Aucune salve choisie.";
@@ -64,12 +72,15 @@ inline constexpr const char* d_debit = "Débit : ";
 inline constexpr const char* d_cadrage = "Caractères sans bit d'arrêt : ";
 inline constexpr const char* d_champs = "Paramètres :";
 inline constexpr const char* d_sans_objet = "sans objet (contrôle en échec)";
+inline constexpr const char* d_forme = "Forme inhabituelle : ";
+inline constexpr const char* d_lecture = "Lecture : ";
 
 // Views.
 inline constexpr const char* ensemble_vide = "Ouvrez un enregistrement (Fichier > Ouvrir, ou glissez-le ici).";
 inline constexpr const char* detail_trop_large = "Zoomez pour voir la forme d'onde et le spectrogramme";
 inline constexpr const char* secondes = " s";
 inline constexpr const char* hz = " Hz";
+inline constexpr const char* db = "dB";
 
 // Status bar.
 inline constexpr const char* lecture = "Lecture de ";
@@ -83,6 +94,7 @@ inline constexpr const char* exporte = "Exporté : ";
 inline constexpr const char* copie = "Ligne copiée";
 inline constexpr const char* lecture_son = "Écoute…";
 inline constexpr const char* canal = "Canal ";
+inline constexpr const char* canal_montre = "Canal &montré :";
 
 // Live input.
 inline constexpr const char* ecoute_directe = "Écoute en &direct…";
@@ -114,6 +126,6 @@ inline constexpr const char* option_recepteur = "--recepteur";
 // ostrevy's own help, after the analyser's.
 namespace fenetre_recepteur::textes {
 inline constexpr const char* aide_lancement =
-    "Autre fenêtre : ostrevy --recepteur [FICHIER...] ouvre la fenêtre du récepteur, une par fichier :\n"
+    "Autre fenêtre : ostrevy --recepteur [FICHIER...] ouvre la fenêtre du récepteur, un onglet par fichier :\n"
     "tout enregistrement lu par libsndfile, ses salves V.23, Bell 202 et DTMF, le signal et son spectrogramme.\n";
 }  // namespace fenetre_recepteur::textes

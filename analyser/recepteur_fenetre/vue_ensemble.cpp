@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fenetre_recepteur {
@@ -114,18 +115,38 @@ void VueEnsemble::paintEvent(QPaintEvent*) {
             p.drawRect(QRect(x, bas - 5, largeur, 5));
         }
     }
+    // Each burst's marker in its own channel's lane: a head and a short stem, so that a long recording's
+    // many bursts leave the envelope in view; the chosen one across its whole lane.
     if (salves_) {
+        const int canaux = std::max(enveloppe_->canaux(), 1);
+        const double hauteur_voie = double(z.height()) / canaux;
         for (std::size_t k = 0; k < salves_->size(); ++k) {
             const auto& s = (*salves_)[k];
             const int x = x_de(s.debut_s);
             const bool choisie = static_cast<int>(k) == choisie_;
+            const int haut = z.top() + static_cast<int>(hauteur_voie * std::clamp(s.canal, 0, canaux - 1));
+            const int bas = bas_voie(std::clamp(s.canal, 0, canaux - 1));
             const QColor couleur = s.controle_ok ? QColor(0, 150, 60) : QColor(210, 0, 0);
             p.setPen(QPen(couleur, choisie ? 3 : 1));
-            p.drawLine(x, z.top(), x, z.bottom());
+            p.drawLine(x, haut, x, choisie ? bas : haut + std::max(6, (bas - haut) / 4));
             QPolygon tete;
-            tete << QPoint(x - 4, z.top()) << QPoint(x + 4, z.top()) << QPoint(x, z.top() + 6);
+            tete << QPoint(x - 3, haut) << QPoint(x + 3, haut) << QPoint(x, haut + 5);
             p.setBrush(couleur);
             p.drawPolygon(tete);
+        }
+    }
+    // The lanes' names, when there are several.
+    if (const int canaux = enveloppe_->canaux(); canaux > 1) {
+        QFont f = p.font();
+        f.setPixelSize(10);
+        p.setFont(f);
+        for (int c = 0; c < canaux; ++c) {
+            const QString nom = QString::fromUtf8(textes::canal) + QString::number(c + 1);
+            const QRect r(z.left() + 3, z.top() + static_cast<int>(double(z.height()) * c / canaux) + 1,
+                          QFontMetrics(f).horizontalAdvance(nom) + 6, QFontMetrics(f).height());
+            p.fillRect(r, QColor(250, 250, 246, 210));
+            p.setPen(QColor(60, 60, 60));
+            p.drawText(r, Qt::AlignCenter, nom);
         }
     }
     dessiner_axe_temps(p, QRect(z.left(), z.bottom() + 1, z.width(), hauteur_axe - 1), 0, d);

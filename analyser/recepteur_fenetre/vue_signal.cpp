@@ -17,10 +17,12 @@ namespace {
 
 constexpr int hauteur_axe = 16;
 constexpr int marge_gauche = 48;
+constexpr int marge_droite = 46;  // the dB scale
+constexpr float db_bas = -100, db_haut = 0;
 
-// Dark blue through red to yellow, for -100 .. 0 dB.
+// Dark blue through red to yellow, for db_bas .. db_haut.
 QRgb couleur_db(float db) {
-    const double v = std::clamp((double(db) + 100) / 100, 0.0, 1.0);
+    const double v = std::clamp(double(db - db_bas) / double(db_haut - db_bas), 0.0, 1.0);
     const int r = static_cast<int>(255 * std::clamp(v * 2 - 0.4, 0.0, 1.0));
     const int g = static_cast<int>(255 * std::clamp(v * 2 - 1.1, 0.0, 1.0));
     const int b = static_cast<int>(255 * std::clamp(v < 0.5 ? 0.15 + v : 1.15 - v * 1.6, 0.0, 1.0));
@@ -45,6 +47,7 @@ VueSignal::VueSignal(QWidget* parent) : QWidget(parent), relecture_(new QTimer(t
 
 void VueSignal::ouvrir(const std::string& chemin, std::shared_ptr<EnveloppePartagee> enveloppe) {
     chemin_ = chemin;
+    brut_.clear();
     enveloppe_ = std::move(enveloppe);
     debut_s_ = fin_s_ = 0;
     canal_ = 0;
@@ -54,6 +57,20 @@ void VueSignal::ouvrir(const std::string& chemin, std::shared_ptr<EnveloppeParta
     image_ = QImage();
     erreur_.clear();
     update();
+}
+
+void VueSignal::fixer_enregistrement(const std::string& brut) {
+    brut_ = brut;
+    relecture_->start();
+}
+
+plateforme::Resultat<> VueSignal::lire(std::int64_t premiere, std::int64_t trames, Extrait& x) {
+    if (!chemin_.empty()) return lire_extrait(chemin_, premiere, trames, x);
+    if (!brut_.empty() && enveloppe_)
+        return lire_extrait_brut(brut_, enveloppe_->frequence(), std::max(enveloppe_->canaux(), 1), premiere, trames,
+                                 x);
+    copier_recents(premiere, trames, x);
+    return plateforme::reussite();
 }
 
 double VueSignal::duree_totale_s() const {
@@ -105,7 +122,7 @@ void VueSignal::zoomer(double facteur, double autour_s) {
 
 QRect VueSignal::zone_onde() const {
     const int h = (height() - hauteur_axe) * 2 / 5;
-    return QRect(marge_gauche, 1, width() - marge_gauche - 2, h - 2);
+    return QRect(marge_gauche, 1, width() - marge_gauche - marge_droite, h - 2);
 }
 
 QRect VueSignal::zone_spectre() const {
@@ -121,6 +138,12 @@ double VueSignal::frequence_haute() const {
 int VueSignal::y_de_frequence(double hz) const {
     const QRect z = zone_spectre();
     return z.bottom() - static_cast<int>(std::lround(hz / frequence_haute() * (z.height() - 1)));
+}
+
+int VueSignal::x_de_temps(double t_s) const {
+    const QRect z = zone_onde();
+    if (fin_s_ <= debut_s_) return z.left();
+    return z.left() + static_cast<int>(std::lround((t_s - debut_s_) / (fin_s_ - debut_s_) * (z.width() - 1)));
 }
 
 double VueSignal::temps_en(int x) const {
@@ -143,26 +166,32 @@ void VueSignal::relire() {
     image_ = QImage();
     erreur_.clear();
     const int freq = enveloppe_ ? enveloppe_->frequence() : 0;
-    if ((chemin_.empty() && !enveloppe_) || freq <= 0 || !etendue_lisible()) {
+    const bool large = enveloppe_ && fin_s_ > debut_s_ && !etendue_lisible();
+    if ((chemin_.empty() && !enveloppe_) || freq <= 0 || fin_s_ <= debut_s_ ||
+        (large && chemin_.empty() && brut_.empty())) {
         update();
         return;
     }
-    const auto premiere = static_cast<std::int64_t>(std::floor(debut_s_ * freq));
-    const auto trames = static_cast<std::int64_t>(std::ceil((fin_s_ - debut_s_) * freq)) + 1;
-    if (chemin_.empty()) {
-        copier_recents(premiere, trames);
-    } else if (auto e = lire_extrait(chemin_, premiere, trames, extrait_)) {
-        erreur_ = QString::fromStdString(*e);
-    }
-    voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
-
     const QRect z = zone_spectre();
-    const auto s =
-        calculer_spectrogramme(voie_, freq, taille_fft(freq), static_cast<std::size_t>(std::max(z.width(), 1)));
-    if (s.colonnes > 0 && z.height() > 0) {
+    const int n = taille_fft(freq);
+    Spectrogramme s;
+    if (!etendue_lisible()) {
+        // Too wide to be read whole: one window under each column, the waveform from the envelope.
+        s = spectre_large(freq, n, std::max(z.width() / 2, 1));
+        image_debut_s_ = debut_s_;
+        image_fin_s_ = fin_s_;
+    } else {
+        // Half a window more on either side, so that the columns reach the span's edges.
+        const auto premiere = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(debut_s_ * freq)) - n / 2);
+        const auto trames = static_cast<std::int64_t>(std::ceil(fin_s_ * freq)) + n / 2 + 1 - premiere;
+        if (const auto lu = lire(premiere, trames, extrait_); !lu) erreur_ = QString::fromStdString(lu.raison());
+        voie_ = extrait_.voie(std::min(canal_, std::max(extrait_.canaux - 1, 0)));
+        s = calculer_spectrogramme(voie_, freq, n, static_cast<std::size_t>(std::max(z.width(), 1)));
         // Column c covers frames c × pas .. c × pas + taille_fft of the span read.
         image_debut_s_ = (double(extrait_.premiere) + s.taille_fft / 2.0 - s.pas / 2.0) / freq;
         image_fin_s_ = image_debut_s_ + double(s.colonnes) * s.pas / freq;
+    }
+    if (s.colonnes > 0 && z.height() > 0) {
         // One image row per pixel, from the highest frequency down.
         image_ = QImage(s.colonnes, z.height(), QImage::Format_RGB32);
         for (int y = 0; y < z.height(); ++y) {
@@ -177,7 +206,37 @@ void VueSignal::relire() {
     update();
 }
 
-void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames) {
+Spectrogramme VueSignal::spectre_large(int freq, int n, int colonnes) {
+    if (chemin_.empty() && brut_.empty()) return {};
+    const double largeur = fin_s_ - debut_s_;
+    std::vector<std::int64_t> premieres;
+    for (int c = 0; c < colonnes; ++c)
+        premieres.push_back(std::max<std::int64_t>(
+            0, static_cast<std::int64_t>((debut_s_ + largeur * (c + 0.5) / colonnes) * freq) - n / 2));
+    std::vector<float> fenetres;
+    if (!chemin_.empty()) {
+        // The file opened once for all the columns.
+        if (const auto lu = lire_fenetres(chemin_, premieres, n, canal_, fenetres); !lu) {
+            erreur_ = QString::fromStdString(lu.raison());
+            return {};
+        }
+    } else {
+        for (const auto premiere : premieres) {
+            Extrait x;
+            if (const auto lu = lire(premiere, n, x); !lu) {
+                erreur_ = QString::fromStdString(lu.raison());
+                return {};
+            }
+            auto v = x.voie(std::min(canal_, std::max(x.canaux - 1, 0)));
+            v.resize(static_cast<std::size_t>(n), 0.0f);
+            fenetres.insert(fenetres.end(), v.begin(), v.end());
+        }
+    }
+    return spectre_des_fenetres(fenetres, freq, n);
+}
+
+void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames, Extrait& x) {
+    x = Extrait{};
     std::lock_guard verrou(enveloppe_->verrou);
     const int canaux = enveloppe_->enveloppe.canaux;
     if (canaux <= 0) return;
@@ -186,12 +245,12 @@ void VueSignal::copier_recents(std::int64_t premiere, std::int64_t trames) {
     const std::int64_t debut = std::max(premiere, enveloppe_->premiere_recente);
     const std::int64_t fin =
         std::min(premiere + trames, enveloppe_->premiere_recente + static_cast<std::int64_t>(r.size()) / c);
-    extrait_.freq_ech = enveloppe_->freq_ech;
-    extrait_.canaux = canaux;
-    extrait_.premiere = debut;
+    x.freq_ech = enveloppe_->freq_ech;
+    x.canaux = canaux;
+    x.premiere = debut;
     if (fin > debut)
-        extrait_.echantillons.assign(r.begin() + (debut - enveloppe_->premiere_recente) * c,
-                                     r.begin() + (fin - enveloppe_->premiere_recente) * c);
+        x.echantillons.assign(r.begin() + (debut - enveloppe_->premiere_recente) * c,
+                              r.begin() + (fin - enveloppe_->premiere_recente) * c);
 }
 
 void VueSignal::paintEvent(QPaintEvent*) {
@@ -258,6 +317,22 @@ void VueSignal::paintEvent(QPaintEvent*) {
             p.drawText(QRect(0, y - 6, marge_gauche - 6, 12), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(hz, 'f', 0) + QString::fromUtf8(textes::hz));
         }
+        // The colours' scale in dB, right of the spectrogram.
+        const QRect echelle(sp.right() + 5, sp.top(), 8, sp.height());
+        for (int y = 0; y < echelle.height(); ++y) {
+            const float db = db_haut - (db_haut - db_bas) * float(y) / float(std::max(1, echelle.height() - 1));
+            p.setPen(QColor(couleur_db(db)));
+            p.drawLine(echelle.left(), echelle.top() + y, echelle.right(), echelle.top() + y);
+        }
+        p.setPen(QColor(80, 80, 80));
+        for (float db = db_haut; db >= db_bas; db -= 20) {
+            const int y = echelle.top() +
+                          static_cast<int>(std::lround((db_haut - db) / (db_haut - db_bas) * (echelle.height() - 1)));
+            p.drawText(QRect(echelle.right() + 2, y - 6, marge_droite - 15, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::number(db, 'f', 0));
+        }
+        p.drawText(QRect(echelle.left() - 4, echelle.bottom() + 1, marge_droite, hauteur_axe - 1),
+                   Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(textes::db));
         for (double ton : {tons_.first, tons_.second}) {
             if (ton <= 0 || ton > frequence_haute()) continue;
             const int y = y_de_frequence(ton);
@@ -275,7 +350,17 @@ void VueSignal::paintEvent(QPaintEvent*) {
                                                    : QString();
         p.drawText(sp, Qt::AlignCenter, texte);
     }
+    if (tete_s_ && *tete_s_ >= debut_s_ && *tete_s_ <= fin_s_) {
+        p.setPen(QPen(QColor(230, 0, 120), 2));
+        p.drawLine(QPointF(x_de(*tete_s_), o.top()), QPointF(x_de(*tete_s_), sp.bottom()));
+    }
     dessiner_axe_temps(p, QRect(o.left(), sp.bottom() + 1, o.width(), hauteur_axe - 1), debut_s_, fin_s_);
+}
+
+void VueSignal::fixer_tete(std::optional<double> t_s) {
+    if (t_s == tete_s_) return;
+    tete_s_ = t_s;
+    update();
 }
 
 void VueSignal::wheelEvent(QWheelEvent* e) {

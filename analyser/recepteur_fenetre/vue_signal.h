@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,10 +33,17 @@ public:
 
     // A new recording (empty path: nothing shown). The span starts empty until montrer_etendue.
     void ouvrir(const std::string& chemin, std::shared_ptr<EnveloppePartagee> enveloppe);
+    // Live input: the recording of the whole listening (extrait.h's raw floats), read like a file.
+    void fixer_enregistrement(const std::string& brut);
+    // Frames of the recording shown, from its file, the live recording or the last seconds heard.
+    plateforme::Resultat<> lire(std::int64_t premiere, std::int64_t trames, Extrait& x);
     void montrer_etendue(double debut_s, double fin_s);
     void fixer_canal(int canal);
     void marquer(std::pair<double, double> tons, double salve_debut_s, double salve_fin_s);
     void effacer_marques();
+    // Where the sound being heard is (a line across both views), or none.
+    void fixer_tete(std::optional<double> t_s);
+    std::optional<double> tete() const { return tete_s_; }
     void zoomer(double facteur, double autour_s);
 
     double debut_s() const { return debut_s_; }
@@ -47,8 +55,10 @@ public:
     // True once the spectrogram of the current span is drawn.
     bool spectrogramme_montre() const;
     std::pair<double, double> tons() const { return tons_; }
-    // The y of a frequency in the spectrogram, for the tests.
+    // The y of a frequency in the spectrogram, the x of a time, and the spectrogram's place, for the tests.
     int y_de_frequence(double hz) const;
+    int x_de_temps(double t_s) const;
+    QRect zone_spectrogramme() const { return zone_spectre(); }
 
     QSize sizeHint() const override { return {800, 320}; }
 
@@ -65,7 +75,9 @@ protected:
 private:
     void relire();
     // Live input: the span's frames still among the last heard.
-    void copier_recents(std::int64_t premiere, std::int64_t trames);
+    void copier_recents(std::int64_t premiere, std::int64_t trames, Extrait& x);
+    // A span too wide to read whole: `colonnes` windows of `n` frames across it.
+    Spectrogramme spectre_large(int freq, int n, int colonnes);
     void fixer(double debut_s, double fin_s);
     QRect zone_onde() const;
     QRect zone_spectre() const;
@@ -73,11 +85,13 @@ private:
     double temps_en(int x) const;
 
     std::string chemin_;
+    std::string brut_;
     std::shared_ptr<EnveloppePartagee> enveloppe_;
     double debut_s_ = 0, fin_s_ = 0;
     int canal_ = 0;
     std::pair<double, double> tons_{0, 0};
     double salve_debut_s_ = 0, salve_fin_s_ = 0;
+    std::optional<double> tete_s_;
     Extrait extrait_;
     std::vector<float> voie_;
     QImage image_;

@@ -1,9 +1,11 @@
 // The receiver window's event loop while a 10-hour recording is read (8000 Hz mono 16-bit WAV, noise with an
 // ETSI burst every ten minutes, written block by block): a 1 ms timer measures the longest gap between two of
 // its ticks from the opening to the end of the reading. Goal: under 50 ms. Also the bursts found, the reading's
-// length and the process's peak resident memory (the recording itself is 576 MB).
+// length and the process's peak resident memory (the recording itself is 576 MB). Then the whole recording in
+// the detailed view, its spectrogram from a window under each column: the longest gap while it is drawn.
 #include "analyser/recepteur_fenetre/fenetre_recepteur.h"
 #include "analyser/recepteur_fenetre/modele_salves.h"
+#include "analyser/recepteur_fenetre/vue_signal.h"
 
 #include "standards/signal_normes.h"
 
@@ -66,7 +68,7 @@ double memoire_max_mo() {
 }
 
 void BM_PauseBoucleFichierDixHeures(benchmark::State& etat) {
-    double pire_ms = 0, duree_s = 0;
+    double pire_ms = 0, duree_s = 0, pire_large_ms = 0;
     std::size_t salves = 0;
     for (auto _ : etat) {
         fenetre_recepteur::FenetreRecepteur fenetre;
@@ -90,9 +92,22 @@ void BM_PauseBoucleFichierDixHeures(benchmark::State& etat) {
         duree_s = double(horloge.nsecsElapsed()) / 1e9;
         pire_ms = std::max(pire_ms, double(pire) / 1e6);
         salves = fenetre.modele()->salves().size();
+        // The whole of it shown: the gap around its spectrogram's reading.
+        pire = 0;
+        dernier = -1;
+        battement.start();
+        auto* vue = fenetre.signal();
+        vue->montrer_etendue(0, vue->duree_totale_s());
+        QEventLoop dessin;
+        QTimer::singleShot(1500, &dessin, &QEventLoop::quit);
+        dessin.exec();
+        battement.stop();
+        pire_large_ms = std::max(pire_large_ms, double(pire) / 1e6);
+        if (!vue->spectrogramme_montre()) etat.SkipWithError("no spectrogram over the whole recording");
         if (fenetre.resultat().erreur) etat.SkipWithError(fenetre.resultat().erreur->c_str());
     }
     etat.counters["pause_max_ms"] = pire_ms;
+    etat.counters["pause_vue_entiere_ms"] = pire_large_ms;
     etat.counters["lecture_s"] = duree_s;
     etat.counters["salves"] = double(salves);
     etat.counters["memoire_max_Mo"] = memoire_max_mo();

@@ -6,8 +6,9 @@
 // Prints the share of bursts decoded exactly by each and the SNR of the 50 % and 90 % points. With --freqs, the
 // receiver alone at each of these rates, with the same noise density (the noise over the whole band of the file,
 // its power in 0..4000 Hz as at 8000 Hz), and the 50 % and 90 % points per rate.
+// With --douteuses, a burst whose check holds counts though its verdict is "douteux".
 //   bench_sensibilite_fsk [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]
-//                         [--freqs HZ,HZ,...]
+//                         [--douteuses] [--freqs HZ,HZ,...]
 #include "recepteur/fsk/demodulateur_fsk.h"
 #include "test_fsk_signaux.h"
 
@@ -109,13 +110,16 @@ Tirage tirer(double rsb, std::mt19937_64& g, const Options& o, double fs = 8000)
     return t;
 }
 
+// --douteuses: a burst whose check holds counts though its verdict is "douteux" (its bytes are given all the same).
+bool avec_douteuses = false;
+
 bool recepteur_exact(const Tirage& t, double fs = 8000) {
     DemodulateurFsk d(fs, 0);
     std::vector<Salve> s;
     d.pousser(t.x.data(), t.x.size(), s);
     d.terminer(s);
     for (const auto& v : s)
-        if (v.controle_ok && v.octets == t.message) return true;
+        if ((v.controle_ok || (avec_douteuses && v.controle_juste)) && v.octets == t.message) return true;
     return false;
 }
 
@@ -228,6 +232,8 @@ int main(int argc, char** argv) {
             o.bell = true;
         else if (a == "--sans-minimodem")
             o.minimodem = false;
+        else if (a == "--douteuses")
+            avec_douteuses = true;
         else if (a == "--freqs" && i + 1 < argc) {
             for (char* p = argv[++i]; *p;) {
                 char* fin = nullptr;
@@ -240,8 +246,8 @@ int main(int argc, char** argv) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem] [--freqs "
-                         "HZ,HZ,...]\n",
+                         "usage : %s [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem] [--douteuses] "
+                         "[--freqs HZ,HZ,...]\n",
                          argv[0]);
             return 2;
         }

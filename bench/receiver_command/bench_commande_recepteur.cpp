@@ -84,9 +84,12 @@ void lecture_seule(benchmark::State& etat) {
     std::vector<float> bloc(16384);
     for (auto _ : etat) {
         recepteur::LecteurAudio l;
-        if (recepteur::ouvrir_chemin(l, f.chemin.string())) std::abort();
-        std::optional<std::string> e;
-        while (recepteur::lire_trames(l, bloc.data(), bloc.size(), e)) benchmark::DoNotOptimize(bloc.data());
+        if (!recepteur::ouvrir_chemin(l, f.chemin.string())) std::abort();
+        while (true) {
+            const auto lues = recepteur::lire_trames(l, bloc.data(), bloc.size());
+            if (!lues || *lues == 0) break;
+            benchmark::DoNotOptimize(bloc.data());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "recepteur/noyau/recepteur.h"
 #include "recepteur/sorties/sortie_recepteur.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,20 +27,29 @@ void verifier(const recepteur::ResultatRecepteur& r) {
     std::ostringstream texte;
     recepteur::ecrire_texte(texte, "fuzz", r);
     auto j = recepteur::en_json("fuzz", r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (j.empty()) std::abort();
+    if (j.empty() || !nlohmann::json::accept(j)) std::abort();
+    // Each --jsonl line: one JSON object on one line.
+    for (const auto& s : r.salves) {
+        const auto l = recepteur::ligne_appel("fuzz", std::chrono::system_clock::now(), s, recepteur::interpreter(s))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (l.find('\n') != std::string::npos || !nlohmann::json::accept(l)) std::abort();
+    }
 }
 
 // The reader alone, through a pipe whose prefix is a few hundred bytes.
 void lire_en_flux(std::span<const std::uint8_t> octets) {
     recepteur::LecteurAudio l;
-    if (auto e = recepteur::ouvrir_tube_simule(l, octets, 256)) {
-        if (e->empty()) std::abort();
+    if (const auto ouvert = recepteur::ouvrir_tube_simule(l, octets, 256); !ouvert) {
+        if (ouvert.raison().empty()) std::abort();
         return;
     }
     std::vector<float> bloc(4096 * static_cast<std::size_t>(l.info.channels));
-    std::optional<std::string> erreur;
     std::int64_t trames = 0;
-    while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) {
+    for (;;) {
+        const auto lues = recepteur::lire_trames(l, bloc.data(), 4096);
+        if (!lues && lues.raison().empty()) std::abort();
+        const std::size_t n = lues ? *lues : 0;
+        if (n == 0) break;
         for (std::size_t k = 0; k < n * static_cast<std::size_t>(l.info.channels); ++k)
             if (!(bloc[k] >= -1 && bloc[k] <= 1)) std::abort();
         trames += static_cast<std::int64_t>(n);
@@ -49,8 +59,7 @@ void lire_en_flux(std::span<const std::uint8_t> octets) {
         const bool compresse = majeur == SF_FORMAT_FLAC || majeur == SF_FORMAT_MPEG || majeur == SF_FORMAT_OGG;
         if (l.en_flux && !compresse && trames > 8 * static_cast<std::int64_t>(octets.size()) + 2048) std::abort();
     }
-    if (erreur && erreur->empty()) std::abort();
-    recepteur::verifier_fin(l);
+    if (const auto fin = recepteur::verifier_fin(l); !fin && fin.raison().empty()) std::abort();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "recepteur/commande/commande_recepteur.h"
 
+#include "recepteur/mesures/releveur.h"
 #include "recepteur/sorties/sortie_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
 
@@ -24,34 +25,103 @@ using json = nlohmann::ordered_json;
 // One input told as it happens: its opening line, each burst when decided, its end.
 struct EnDirect {
     EnDirect(const std::string& c, const OptionsCommande& o, const SortiesCommande& s)
-        : chemin(c), options(o), sorties(s) {}
+        : chemin(c), options(o), sorties(s) {
+        if (o.forme != Forme::texte || o.mesures_texte) releveur.emplace(o.mesures);
+    }
     const std::string& chemin;
     const OptionsCommande& options;
     const SortiesCommande& sorties;
     bool flux = false;
     std::chrono::system_clock::time_point debut;
+    int freq_ech = 0;
+    // Where a live input fell behind the wall clock (its writer stalled): from that offset on, the times are
+    // later by that much. The oldest are folded into `debut` once nothing before them can still be decided.
+    struct Recalage {
+        double depuis_s;
+        std::chrono::system_clock::duration decalage;
+    };
+    std::vector<Recalage> recalages;
     int numero = 0;
     int numero_alerte = 0;
     std::vector<Alerte> sans_salve;  // alerts told whose burst has not come yet
     bool correcte = false;           // a burst passed its check (as reussi() says of the bursts kept)
     bool ecrit = true;               // every write so far went through
+    std::optional<Releveur> releveur;  // when the bursts are measured
+    bool hors_limite = false;          // a burst had a measure out of its limits
+
+    // The `mesures` member of a burst, null when its samples were no longer kept.
+    json mesures_json(const Salve& s, const Alerte* a) {
+        const auto m = releveur->mesures(s, a);
+        if (!m) return json();
+        hors_limite = hors_limite || m->verdict == mesures::Verdict::hors_limite;
+        return mesures_en_json(*m);
+    }
+
+    std::string mesures_texte(const Salve& s, const Alerte* a) {
+        const auto m = releveur->mesures(s, a);
+        if (!m) return texte_sans_mesures();
+        hors_limite = hors_limite || m->verdict == mesures::Verdict::hors_limite;
+        return texte_mesures(*m);
+    }
+
+    // A file read whole in the text form, each burst's measures after its block.
+    std::string texte_mesure(const ResultatRecepteur& r) {
+        std::string t = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
+        for (std::size_t k = 0; k < r.salves.size(); ++k)
+            t += texte_salve(static_cast<int>(k) + 1, r.salves[k], interpreter(r.salves[k]), options.nom_carnet) +
+                 mesures_texte(r.salves[k], alerte_de_salve(r.alertes, static_cast<int>(k)));
+        int numero = 0;
+        for (const auto& a : r.alertes) t += ligne_alerte(++numero, a, true);
+        return t;
+    }
 
     // The wall-clock time of an offset into the input.
     std::chrono::system_clock::time_point heure_de(double secondes) const {
-        return debut +
-               std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+        auto h = debut +
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondes));
+        for (const auto& r : recalages)
+            if (secondes >= r.depuis_s) h += r.decalage;
+        return h;
+    }
+
+    // After each block of a stream (`premiere`: its first frame, `trames` long): samples that come later than
+    // the wall clock their offset gives, by more than a second, mean the input stalled. The times after it
+    // follow the clock again, and the stall is told (text and JSON Lines).
+    void recaler(std::int64_t premiere, std::size_t trames) {
+        if (!flux || freq_ech <= 0) return;
+        const double fin_s = double(premiere + static_cast<std::int64_t>(trames)) / freq_ech;
+        const auto retard = std::chrono::system_clock::now() - heure_de(fin_s);
+        if (retard < std::chrono::seconds(1)) return;
+        const double depuis_s = double(premiere) / freq_ech;
+        if (recalages.size() >= 8) {
+            debut += recalages.front().decalage;
+            recalages.erase(recalages.begin());
+        }
+        recalages.push_back({depuis_s, retard});
+        const double retard_s = std::chrono::duration<double>(retard).count();
+        if (options.forme == Forme::texte) ecrire(nom_fichier(chemin) + t::interruption + fixe(depuis_s, 3) + t::s +
+                                                  t::interruption_retard + fixe(retard_s, 3) + t::s + '\n');
+        if (options.forme == Forme::jsonl) {
+            json j;
+            j["fichier"] = chemin;
+            j["heure"] = heure_iso(std::chrono::system_clock::now());
+            j["interruption"] = {{"debut_s", arrondi(depuis_s, 6)}, {"retard_s", arrondi(retard_s, 3)}};
+            ecrire(ligne(j));
+        }
     }
 
     void ecrire(const std::string& texte) {
         if (ecrit && sorties.ecrire && !sorties.ecrire(texte)) ecrit = false;
     }
 
-    void ouverte(int freq_ech, int canaux, bool en_flux) {
+    void ouverte(int fe, int canaux, bool en_flux) {
         debut = std::chrono::system_clock::now();
+        freq_ech = fe;
+        if (releveur) releveur->ouverte(fe, canaux);
         flux = en_flux;
         if (options.forme == Forme::texte && flux) {
             ResultatRecepteur r;
-            r.freq_ech = freq_ech;
+            r.freq_ech = fe;
             r.canaux = canaux;
             ecrire(nom_fichier(chemin) + " : " + debit_canaux(r) + '\n');
         }
@@ -60,21 +130,37 @@ struct EnDirect {
     void salve(const Salve& s) {
         ++numero;
         correcte = correcte || s.controle_ok;
+        std::optional<Alerte> a;
+        if (releveur) {
+            a = alerte_de(s);
+            releveur->salve(s, a ? &*a : nullptr);
+        }
+        const bool en_texte = options.forme == Forme::texte && flux;
         // The call's JSON only where it goes: a log, a hook, JSON Lines.
-        if (sorties.appel || options.forme == Forme::jsonl) {
-            json appel = ligne_appel(chemin, heure_de(s.debut_s), s);
-            if (const auto a = alerte_de(s)) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+        const bool en_json = sorties.appel || options.forme == Forme::jsonl;
+        if (!en_texte && !en_json) return;
+        const MessageRecu m = interpreter(s);
+        if (en_json) {
+            json appel = ligne_appel(chemin, heure_de(s.debut_s), s, m);
+            if (!releveur) a = alerte_de(s);
+            if (a) appel["alerte_debut_s"] = arrondi(a->debut_s, 6);
+            avec_nom_carnet(appel, s, options.nom_carnet);
+            if (releveur && (options.forme == Forme::jsonl || options.mesures_texte))
+                appel["mesures"] = mesures_json(s, a ? &*a : nullptr);
             // Logged before it is shown: a call seen on the output is already in the log.
             if (sorties.appel) sorties.appel(appel);
             if (options.forme == Forme::jsonl) ecrire(ligne(appel));
         }
-        if (options.forme == Forme::texte && flux) ecrire(texte_salve(numero, s));
+        if (en_texte)
+            ecrire(texte_salve(numero, s, m, options.nom_carnet) +
+                   (releveur ? mesures_texte(s, a ? &*a : nullptr) : std::string()));
     }
 
     // In a stream the alert is told as it ends, before the burst it announces; in JSON Lines, any input.
     void alerte(const Alerte& a) {
         ++numero_alerte;
         if (options.forme == Forme::texte && flux) ecrire(ligne_alerte(numero_alerte, a, false));
+        if (releveur && options.forme != Forme::jsonl) sans_salve.push_back(a);
         if (options.forme != Forme::jsonl) return;
         json j;
         j["fichier"] = chemin;
@@ -107,7 +193,13 @@ struct EnDirect {
     void fin(const ResultatRecepteur& r) {
         if (sorties.fin_entree) sorties.fin_entree();
         if (options.forme == Forme::json) {
-            ecrire(ligne(en_json(chemin, r)));
+            json o = en_json(chemin, r);
+            for (std::size_t k = 0; k < r.salves.size(); ++k) {
+                avec_nom_carnet(o["salves"][k], r.salves[k], options.nom_carnet);
+                if (releveur)
+                    o["salves"][k]["mesures"] = mesures_json(r.salves[k], alerte_de_salve(r.alertes, static_cast<int>(k)));
+            }
+            ecrire(ligne(o));
             return;
         }
         if (r.freq_ech == 0) {
@@ -115,8 +207,9 @@ struct EnDirect {
             return;
         }
         if (options.forme == Forme::texte)
-            ecrire(flux ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
-                        : texte_fichier(chemin, r));
+            ecrire(flux       ? nom_fichier(chemin) + " : " + duree_salves(r, static_cast<std::size_t>(numero)) + '\n'
+                   : releveur ? texte_mesure(r)
+                              : texte_fichier(chemin, r, options.nom_carnet));
         if (r.erreur) signaler(*r.erreur);
     }
 
@@ -130,7 +223,11 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     Observateur o;
     o.salve = [&](const Salve& s) { d.salve(s); };
     o.alerte = [&](const Alerte& a) { d.alerte(a); };
-    o.bloc = [&](const float*, std::size_t, int, std::int64_t) { return d.continuer(); };
+    o.bloc = [&](const float* x, std::size_t n, int canaux, std::int64_t premiere) {
+        d.recaler(premiere, n);
+        if (d.releveur) d.releveur->bloc(x, n, canaux);
+        return d.continuer();
+    };
     if (sorties.progression)
         o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
     OptionsReception reception;
@@ -143,7 +240,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     bool bon = false;
     try {
         r = recevoir_chemin(chemin, o, reception);
-        bon = !r.erreur && d.correcte;
+        bon = !r.erreur && d.correcte && !(options.conformite && d.hors_limite);
     } catch (const std::bad_alloc&) {
         r = ResultatRecepteur{};
         r.erreur = t::memoire_insuffisante;
@@ -151,7 +248,8 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     }
     d.fin(r);
     ecrit = d.ecrit;
-    return bon;
+    // The JSON and text forms judge their bursts as they write them, at the end.
+    return bon && !(options.conformite && d.hors_limite);
 }
 
 int commande_en_serie(const std::vector<std::string>& fichiers, const OptionsCommande& options,
@@ -382,6 +480,8 @@ bool recevoir_source(const std::string& nom, const SourceDirecte& source, const 
     while (d.continuer()) {
         const std::size_t n = source.lire(bloc);
         if (n == 0) break;
+        d.recaler(r.trames, n);
+        if (d.releveur) d.releveur->bloc(bloc.data(), n, source.canaux);
         detecteurs.pousser(bloc.data(), n);
         r.trames += static_cast<std::int64_t>(n);
     }

@@ -5,6 +5,7 @@
 // moment it is decided.
 #pragma once
 
+#include "recepteur/mesures/jugement.h"
 #include "recepteur/noyau/recepteur.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,14 @@ enum class Forme { texte, json, jsonl };
 struct OptionsCommande {
     Forme forme = Forme::texte;
     std::optional<FormatBrut> brut;  // the inputs are headerless samples
+    // Set: each burst also gives the name the address book has for its number ("nom_carnet" in JSON, null
+    // when none; a line in text when found).
+    std::function<std::optional<std::string>(const Salve&)> nom_carnet;  // as sorties' NomCarnet
+    // Each burst measured and judged: always in JSON and JSON Lines (their `mesures` key), in the text form
+    // only when asked for.
+    bool mesures_texte = false;
+    OptionsMesures mesures;
+    bool conformite = false;  // an input with a measure out of its limits fails
     // Threads: the files of a list decoded side by side (their results still written in the list's order,
     // a stream's when its turn comes), a single file's channels side by side; 1: one after the other.
     int fils = 1;
@@ -46,8 +55,9 @@ struct SourceDirecte {
     std::function<std::size_t(std::vector<float>& dest)> lire;
 };
 
-// Each file in turn ("-" for standard input). Returns 0 when every file gave a burst that passed its check,
-// 1 otherwise (a failed write of the results included).
+// Each file in turn ("-" for standard input). Returns 0 when every file gave a burst that passed its check
+// (and, with `conformite`, none had a measure out of its limits), 1 otherwise (a failed write of the results
+// included).
 int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCommande& options,
                        const SortiesCommande& sorties);
 // The same, results and errors to `out`.

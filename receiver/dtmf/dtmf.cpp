@@ -20,8 +20,10 @@ constexpr double duree_pas_s = 0.0065;
 constexpr double marge_porte = 2.0;       // a hop goes on when its energy is 3 dB above the floor
 constexpr double croissance_db_s = 10.0;  // how fast the floor may rise
 constexpr double rapport_groupe = 6.31;   // strongest tone of a group over the next one (power), 8 dB
-constexpr double torsion_ligne = 6.31;    // row over column (power), 8 dB
-constexpr double torsion_colonne = 2.51;  // column over row, 4 dB
+// Twist accepted (power), its limits included: row over column 8 dB, column over row 4 dB (ITU-T Q.24, not
+// checked), each with 0.5 dB for the spread of the tones' estimated powers.
+constexpr double torsion_ligne = 7.08;    // 8.5 dB
+constexpr double torsion_colonne = 2.82;  // 4.5 dB
 constexpr double marge_torsion = 1.58;    // a window may exceed the twist by 2 dB: the run is judged exactly
 constexpr double part_min = 0.5;          // the two tones' share of the window's power
 constexpr double ton_min = 2e-6;          // mean square of the two tones, about -54 dBFS

@@ -206,6 +206,44 @@ Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese 
     return choisir(acc, E, zm, zs, wm, ws, stop, ev);
 }
 
+Evaluation marques_puis_caractere(const SommesFsk& s, const ModeleBits& m, double a) {
+    Evaluation ev;
+    ev.voulus = 1;
+    Bits b;
+    if (m.entier)
+        bits_entiers(s, m, a, b);
+    else
+        bits_fractionnaires(s, m, a, b);
+    ev.n = 10 * m.T;
+    ev.energie = s.energie(a, a + 10 * m.T);
+    // The data bits past the slot's end weigh nothing and turn no phase.
+    std::array<cplx, 16> zm{}, zs{}, wm, ws;
+    wm.fill(cplx(1, 0));
+    ws.fill(cplx(1, 0));
+    cplx acc(0, 0), E(1, 0);
+    for (std::size_t k = 1; k <= 9; ++k) {
+        acc += b.zm[k - 1] * E;  // k mark bits
+        E *= b.wm[k - 1];
+        const std::size_t d0 = k + 1, nd = 10 - d0;  // data bits within the slot
+        for (std::size_t d = 0; d < 9; ++d) {
+            const bool dedans = d < nd;
+            zm[d] = dedans ? b.zm[d0 + d] : cplx(0, 0);
+            zs[d] = dedans ? b.zs[d0 + d] : cplx(0, 0);
+            wm[d] = dedans ? b.wm[d0 + d] : cplx(1, 0);
+            ws[d] = dedans ? b.ws[d0 + d] : cplx(1, 0);
+        }
+        Evaluation e = ev;
+        e = choisir(acc + b.zs[k] * E, E * b.ws[k], zm.data(), zs.data(), wm.data(), ws.data(), false, e);
+        if (e.module > ev.module) {
+            ev.module = e.module;
+            ev.valeur = e.valeur;
+        }
+    }
+    ev.meilleurs[0] = {ev.module, ev.valeur};
+    ev.nb = 1;
+    return ev;
+}
+
 double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
                      std::size_t nb_seuls) {
     double meilleur = -1, am = a;

@@ -9,6 +9,7 @@
 #include "recepteur/fsk/fsk_sommes.h"
 #include "recepteur/trame/trame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,10 +66,15 @@ struct Caractere {
 // timing), else all 256. voulus: how many of the best bytes are wanted (1 when only the best module matters).
 Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
                    std::size_t nb_seuls = 0, std::size_t voulus = nb_variantes + 1);
-// Share of the window's energy that the best sequence explains.
+// Share of the window's energy that the best sequence explains; at most all of it (more is rounding, in a window
+// of near silence).
 inline double part_expliquee(const Evaluation& e) {
-    return e.energie > 0 ? 2 * e.module * e.module / (e.n * e.energie) : 0;
+    return e.energie > 0 ? std::min(1.0, 2 * e.module * e.module / (e.n * e.energie)) : 0;
 }
+// The slot starting at a as k mark bits (1 <= k <= 9), then a character's start bit and the data bits the slot
+// still holds: the best k's. Stop bits beyond the first (any number of marks between characters) read so, one
+// bit at a time.
+Evaluation marques_puis_caractere(const SommesFsk& s, const ModeleBits& m, double a);
 // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
 double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
                      std::size_t nb_seuls);

@@ -27,11 +27,20 @@ constexpr double rho_porteuse = 0.3;
 constexpr double part_chute = 0.3, rho_chute = 0.6;
 // A slot's first bit is taken as a mark bit when its mark-tone power is this many times its space-tone power.
 constexpr double rapport_depart_marque = 4.0;
+// Where marks between characters are likely, a slot's first bit counts as plainly mark at this ratio, in a burst
+// whose mark run is at least this clean (SNR in dB).
+constexpr double rapport_bit_marque = 2.0, rsb_depart_marque_db = 6.0;
 // A burst is reported when its characters explain this share on average.
 constexpr double rho_salve = 0.4;
 // Largest repair cost (log-likelihood) and least signal-to-noise ratio in 0..4000 Hz for a repair.
 constexpr float ecart_reparation = 10.0f;
 constexpr double rsb_min_reparation_db = 2.0;
+// A burst passes when it is this much likelier (log-likelihood) than any other reading that holds as well (two
+// characters whose errors cancel in the one-byte sum); below, it is doubtful even though its check holds.
+// Chosen on bench/receiver/faux_passants_fsk (wrong messages that pass, -1 to 6 dB). Only in a burst this noisy
+// (SNR in dB): in a clean one the characters' alternatives are scaled by how well the model fits, not by noise,
+// and a level that changes within the burst makes them look close.
+constexpr double marge_sure = 20.0, rsb_doute_db = 12.0;
 // The largest signal-to-noise ratio reported, as the characters' own estimate.
 constexpr double rsb_max_db = 40.0;
 
@@ -65,6 +74,7 @@ void accepter(Piste& p, double a, const Evaluation& e, const SommesFsk& s) {
     p.puissance = e.energie / e.n;
     p.cars.push_back(std::move(c));
     p.prochain = a + 10 * p.m.T;
+    p.ecarts_precedents = {p.ecarts_precedents[1], p.ecart};
     p.ecart = 0;
 }
 
@@ -283,14 +293,36 @@ bool faible_accepte(const Piste& p, const SommesFsk& s, const Evaluation& e, dou
     return suite_nette(p, s, suite);
 }
 
-// Whether the slot's first bit is plainly mark in an NTT frame: a stop bit beyond the first (some NTT transmitters
-// send several), which a character with a wrong start bit would otherwise explain better than mark bits. Only
-// there: one bit's test would cost sensitivity elsewhere.
-bool depart_marque(const Piste& p, const SommesFsk& s, double a) {
-    if (p.cars.empty() || p.cars[0].recu.valeur != faits::avec_parite(faits::ntt_dle)) return false;
+// Whether the slot's first bit is plainly mark: its mark-tone power this many times its space-tone power.
+bool premier_bit_marque(const Piste& p, const SommesFsk& s, double a, double rapport) {
     const double zm = std::norm(s.correlation(2 * p.m.k, a, a + p.m.T));
     const double zs = std::norm(s.correlation(2 * p.m.k + 1, a, a + p.m.T));
-    return zm > rapport_depart_marque * zs;
+    return zm > rapport * zs;
+}
+
+// Whether the slot's first bit is plainly mark in an NTT frame: a stop bit beyond the first (some NTT transmitters
+// send several), which a character with a wrong start bit would otherwise explain better than mark bits. Taken
+// as a mark bit outright only there: elsewhere the test only weighs (lire_emplacement).
+bool depart_marque(const Piste& p, const SommesFsk& s, double a) {
+    if (p.cars.empty() || p.cars[0].recu.valeur != faits::avec_parite(faits::ntt_dle)) return false;
+    return premier_bit_marque(p, s, a, rapport_depart_marque);
+}
+
+// A character after mark bits, best early or late: its start may have drifted further from the bit grid over
+// the marks (a transmitter's bits on whole samples, the bit length's error); followed up to half a bit, eighth
+// by eighth, among the bytes that came best on time, and taken at the top.
+double apres_marques(const Piste& p, const SommesFsk& s, double T, double a, const Evaluation* ec, int ib,
+                     const std::uint8_t* proches) {
+    const double sens = ib == 0 ? -1 : 1;
+    double m0 = ec[1].module, m1 = ec[ib].module;
+    int i = 1;
+    for (; i < 4; ++i) {
+        const double m2 = evaluer(s, p.m, a + sens * (i + 1) * T / 8, Hypothese::caractere, proches, ec[1].nb).module;
+        if (m2 <= m1) return a + sens * (i + sommet(m0, m1, m2)) * T / 8;
+        m0 = m1;
+        m1 = m2;
+    }
+    return a + sens * i * T / 8;
 }
 
 // Slot a holds a character, a mark bit, or the burst is over. faible: the slot is much weaker than the last
@@ -308,14 +340,34 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool fai
         if (ec[i].module > ec[ib].module) ib = i;
     Evaluation ee = evaluer(s, p.m, a, Hypothese::marques);
     const bool marque = depart_marque(p, s, a);
-    if (!marque && p.cars.size() == 1 && p.ecart == 0 && second_caractere(p, s, a, ec[ib].module)) return;
-    // A character that explains nearly all the energy needs no rival "mark bit, then a character".
+    // A character that explains nearly all the energy needs no rival "mark bit, then a character". Several mark
+    // bits first are weighed only where marks are likely (a plain mark bit first, marks just read, characters
+    // that came after marks): so many rivals everywhere would cost sensitivity.
     Evaluation eg;
-    if (part_expliquee(ec[ib]) < 0.88) eg = evaluer(s, p.m, a, Hypothese::marque_puis_caractere, nullptr, 0, 1);
-    // Characters mostly follow each other without a gap: a mark bit must win clearly.
-    if (!marque && ec[ib].module >= 0.97 * eg.module && ec[ib].module >= 0.97 * ee.module) {
+    if (part_expliquee(ec[ib]) < 0.88) {
+        const bool plusieurs = p.ecart > 0 || std::max(p.ecarts_precedents[0], p.ecarts_precedents[1]) > 0 ||
+                               premier_bit_marque(p, s, a, rapport_depart_marque);
+        eg = plusieurs ? marques_puis_caractere(s, p.m, a)
+                       : evaluer(s, p.m, a, Hypothese::marque_puis_caractere, nullptr, 0, 1);
+    }
+    // A second character a bit late is stop bits more as well as longer bits: those must beat every reading on
+    // time.
+    if (!marque && p.cars.size() == 1 && p.ecart == 0 &&
+        second_caractere(p, s, a, std::max({ec[ib].module, eg.module, ee.module})))
+        return;
+    // Characters mostly follow each other without a gap: a mark bit must win clearly. Unless marks are likely:
+    // the last two characters came after more mark bits than this one has had so far, or the slot's first bit
+    // is plainly mark within marks or in a clean burst (a character whose start bit is that mark bit, its other
+    // bits the marks and the real start bit, comes close). Not in a noisy burst: that would cost sensitivity.
+    const int attendu = p.cars.size() >= 3 ? std::min(p.ecarts_precedents[0], p.ecarts_precedents[1]) : 0;
+    const bool propre = !std::isnan(p.rapport_marque) && rsb_fichier_db(s, p.rapport_marque) >= rsb_depart_marque_db;
+    const bool marques_probables =
+        p.ecart < attendu || ((p.ecart > 0 || propre) && premier_bit_marque(p, s, a, rapport_bit_marque));
+    const double biais = marques_probables ? 1.2 : 0.97;
+    if (!marque && ec[ib].module >= biais * eg.module && ec[ib].module >= 0.97 * ee.module) {
         double b = a + (ib - 1) * T / 8;
         if (ib == 1) b += sommet(ec[0].module, ec[1].module, ec[2].module) * T / 8;
+        if (ib != 1 && p.ecart > 0) b = apres_marques(p, s, T, a, ec, ib, proches.data());
         if (p.m.entier) b = calage_entier(s, p.m, a, proches.data(), ec[1].nb);
         Evaluation e = b == a ? ec[1] : evaluer(s, p.m, b, Hypothese::caractere);
         const bool garde = faible ? faible_accepte(p, s, e, b + 10 * p.m.T, true) : part_expliquee(e) >= rho_porteuse;
@@ -374,7 +426,11 @@ MessageCadre proposer(const Piste& p, const SommesFsk& s, std::vector<Candidat>&
     sv.prise_de_ligne = p.prise;
     sv.octets = t.octets;
     sv.sens_longueur = t.sens;
-    sv.controle_ok = t.controle_ok;
+    sv.controle_juste = t.controle_juste;
+    sv.forme_inhabituelle = t.forme_inhabituelle;
+    sv.marge = t.rivale;
+    sv.pres_decision = t.controle_ok && sv.marge < marge_sure && sv.rsb_db < rsb_doute_db;
+    sv.controle_ok = t.controle_ok && !sv.pres_decision && t.forme_inhabituelle.empty();
     sv.bits_corriges = t.bits_corriges;
     cand.qualite = (t.controle_ok ? 10 : 0) + m.rho;
     cand.fin = fin;

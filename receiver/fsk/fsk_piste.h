@@ -1,8 +1,9 @@
 // One standard's track through the running sums, as a state machine: waiting for the mark run (a mark-tone correlation
 // over eight bits, held for two), following the mark run (the channel seizure before it, the tones' offset from the
 // phase step between successive windows, the mark still there) until a start bit, the first character timed finely
-// among the known message types (or among all bytes), then slot by slot: a character, a mark bit between characters (in
-// an NTT frame, a slot whose first bit is plainly mark: several stop bits), or the end of the burst. The level is
+// among the known message types (or among all bytes), then slot by slot: a character, a mark bit between characters (any
+// number of them: stop bits beyond the first, weighed as mark bits then a character, more readily where the last
+// characters came after as many; in an NTT frame, a slot whose first bit is plainly mark), or the end of the burst. The level is
 // followed character by character, so that a gain that changes during the burst does not end it: a slot much weaker
 // than the last character is read too, and ends the burst unless it holds a clean character or mark bit. Timing is
 // refined character by character; the second character may come with a bit a few per cent off. A burst that ends is
@@ -14,6 +15,7 @@
 #include "recepteur/fsk/fsk_caractere.h"
 #include "recepteur/fsk/fsk_sommes.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,9 @@ struct Piste {
     bool reprise = false;  // just taken back to its mark run
     double prochain = 0;   // next slot
     int ecart = 0;         // mark bits since the last character
+    // Mark bits before each of the last two characters: a transmitter that puts stop bits beyond the first
+    // puts as many each time.
+    std::array<int, 2> ecarts_precedents{};
 };
 
 // Track k waiting for a mark run from local position `depuis`.

@@ -19,13 +19,15 @@ namespace {
 
 namespace t = textes;
 
+using plateforme::Echec;
 using plateforme::OctetsSndfile;
+using plateforme::Resultat;
 
-std::optional<std::string> verifier(LecteurAudio& l) {
-    auto refuser = [&](std::string raison) -> std::optional<std::string> {
+Resultat<> verifier(LecteurAudio& l) {
+    auto refuser = [&](std::string raison) -> Resultat<> {
         sf_close(l.fichier);
         l.fichier = nullptr;
-        return raison;
+        return Echec{std::move(raison)};
     };
     if (l.info.channels < 1) return refuser(t::aucun_canal);
     if (l.info.channels > canaux_max) return refuser(t::trop_de_canaux + std::to_string(l.info.channels));
@@ -37,7 +39,7 @@ std::optional<std::string> verifier(LecteurAudio& l) {
     // Integer files are read as integer / 2^(bits-1); float samples come as they are and are clipped by
     // lire_trames.
     sf_command(l.fichier, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return std::nullopt;
+    return plateforme::reussite();
 }
 
 // By eight at a time, which the compiler turns into vector instructions at -O2.
@@ -93,10 +95,10 @@ std::int64_t trames_declarees(const LecteurAudio& l, std::span<const std::uint8_
 }
 
 // Opens l.octets (a file, bytes in memory, a short pipe's prefix).
-std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
+Resultat<> ouvrir_octets(LecteurAudio& l) {
     const auto debut = debut_de(l.octets, 4096);
     if (ogg(debut) && !entetes_ogg_complets(debut_de(l.octets, taille_debut_tube)))
-        return std::string(t::fichier_endommage) + t::ogg_incomplet;
+        return Echec{std::string(t::fichier_endommage) + t::ogg_incomplet};
     l.octets.position = 0;
     l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
     if (!l.fichier) {
@@ -111,12 +113,12 @@ std::optional<std::string> ouvrir_octets(LecteurAudio& l) {
             l.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &l.info, &l.octets);
             if (l.fichier) l.second_fichier = fin;
         }
-        if (!l.fichier) return raison_refus(code, detail, debut);
+        if (!l.fichier) return Echec{raison_refus(code, detail, debut)};
     }
-    if (auto e = verifier(l)) return e;
+    if (auto v = verifier(l); !v) return v;
     l.trames_annoncees = trames_declarees(l, debut);
     l.ogg_coupe = ogg(debut) && ogg_coupe(l.octets);
-    return std::nullopt;
+    return plateforme::reussite();
 }
 
 // The byte order of bare samples that go on a WAV or AIFF file (0: another container).
@@ -200,8 +202,8 @@ int format_du_prefixe(const LecteurAudio& l, sf_count_t vue) {
 }
 
 // A stream longer than the prefix: its format, read from the prefix, says whether it can stream.
-std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
-    if (!entetes_ogg_complets(l.tube.debut)) return std::string(t::fichier_endommage) + t::ogg_incomplet;
+Resultat<> ouvrir_flux(LecteurAudio& l) {
+    if (!entetes_ogg_complets(l.tube.debut)) return Echec{std::string(t::fichier_endommage) + t::ogg_incomplet};
     SF_INFO info{};
     info.format = format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size()));
     if (!info.format) {
@@ -216,16 +218,17 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
         // again, told more.
         if (conteneur_a_longueur_declaree(l.tube.debut)) info.format = format_du_prefixe(l, longueur_gonflee);
         if (!info.format || !longueur_declaree_lisible(info.format))
-            return raison_refus(code, detail, l.tube.debut) + t::en_flux_seulement;
+            return Echec{raison_refus(code, detail, l.tube.debut) + t::en_flux_seulement};
     }
     if (!lisible_en_flux(info.format))
-        return std::string(t::flux_impossible) + nom_format(info.format) + t::flux_impossible_fin;
+        return Echec{std::string(t::flux_impossible) + nom_format(info.format) + t::flux_impossible_fin};
     l.en_flux = true;
     l.tube.position = 0;
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
     l.tube.lectures_apres_fin = 0;
-    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut) + t::en_flux_seulement;
-    if (auto e = verifier(l)) return e;
+    if (!l.fichier)
+        return Echec{raison_refus(sf_error(nullptr), sf_strerror(nullptr), l.tube.debut) + t::en_flux_seulement};
+    if (auto v = verifier(l); !v) return v;
     if (majeur(l.info.format) == SF_FORMAT_OGG) {
         l.tube.garder_queue = true;
         const std::size_t n = std::min(l.tube.debut.size(), taille_queue);
@@ -240,19 +243,18 @@ std::optional<std::string> ouvrir_flux(LecteurAudio& l) {
     if (const std::int64_t n = trames_en_tete(l.tube.debut, l.info, -1);
         annoncees < 0 && n > 0 && n < trames_plausibles && !bouche_trou_de(n, l.info))
         l.trames_annoncees = n;
-    return std::nullopt;
+    return plateforme::reussite();
 }
 
 // Headerless samples: nothing to recognise, the stream is read as it comes.
-std::optional<std::string> ouvrir_flux_brut(LecteurAudio& l) {
+Resultat<> ouvrir_flux_brut(LecteurAudio& l) {
     l.en_flux = true;
     l.fichier = sf_open_virtual(io_tube(), SFM_READ, &l.info, &l.tube);
-    if (!l.fichier) return raison_refus(sf_error(nullptr), sf_strerror(nullptr), {});
+    if (!l.fichier) return Echec{raison_refus(sf_error(nullptr), sf_strerror(nullptr), {})};
     return verifier(l);
 }
 
-std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule,
-                                       std::size_t taille_debut) {
+Resultat<> ouvrir_tube(LecteurAudio& l, int fd, std::span<const std::uint8_t> simule, std::size_t taille_debut) {
     l.tube = SourceTube{};
     l.tube.fd = fd;
     l.tube.simule = simule;
@@ -266,7 +268,7 @@ std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const 
                            : format_du_prefixe(l, static_cast<sf_count_t>(l.tube.debut.size())) == 0))
         remplir_debut(l.tube, false);
     l.tube.taille_debut = l.tube.debut.size();  // what came in time: the probes' jumps go no further
-    if (l.tube.lus == 0) return t::fichier_vide;
+    if (l.tube.lus == 0) return Echec{t::fichier_vide};
     if (!l.tube.fin) return ouvrir_flux(l);
     // The whole input is in the prefix: read from memory, as the same file by name.
     l.octets = plateforme::octets_memoire(l.tube.debut);
@@ -274,64 +276,65 @@ std::optional<std::string> ouvrir_tube(LecteurAudio& l, int fd, std::span<const 
 }
 
 // A descriptor that is no regular file (a pipe, a named pipe, a terminal) goes through the prefix.
-std::optional<std::string> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
+Resultat<> ouvrir_descripteur(LecteurAudio& l, int fd, bool fermer) {
     if (fermer) l.fd_a_fermer = fd;
     struct stat st {};
     const bool regulier = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!regulier) return ouvrir_tube(l, fd, {}, taille_debut_tube);
     const off_t depart = std::max<off_t>(0, ::lseek(fd, 0, SEEK_CUR));
-    if (st.st_size <= depart) return t::fichier_vide;
+    if (st.st_size <= depart) return Echec{t::fichier_vide};
     l.octets = plateforme::octets_fichier(fd, depart, st.st_size - depart);
     return ouvrir_octets(l);
 }
 
 // With l.info as libsndfile should take it (zero, or the form of headerless samples).
-std::optional<std::string> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
+Resultat<> ouvrir_avec_info(LecteurAudio& l, const std::string& chemin) {
     if (chemin == "-") return ouvrir_descripteur(l, STDIN_FILENO, false);
-    int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd;
+    // A FIFO's open waits for its writer; a signal that asks the stop ends the wait.
+    while ((fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+        if (arret_tubes_demande()) return Echec{t::ouverture_interrompue};
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return t::fichier_introuvable;
-        if (errno == EACCES || errno == EPERM) return t::acces_refuse;
-        return std::string(t::erreur_lecture) + std::strerror(errno);
+        if (errno == ENOENT || errno == ENOTDIR) return Echec{t::fichier_introuvable};
+        if (errno == EACCES || errno == EPERM) return Echec{t::acces_refuse};
+        return Echec{std::string(t::erreur_lecture) + std::strerror(errno)};
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return t::est_un_dossier;
+        return Echec{t::est_un_dossier};
     }
     return ouvrir_descripteur(l, fd, true);
 }
 
 }  // namespace
 
-std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
+Resultat<> ouvrir_chemin(LecteurAudio& l, const std::string& chemin) {
     l.info = {};
     return ouvrir_avec_info(l, chemin);
 }
 
-std::optional<std::string> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech,
-                                       int canaux) {
+Resultat<> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech, int canaux) {
     l.info = {};
     l.info.format = SF_FORMAT_RAW | sous_type | SF_ENDIAN_LITTLE;
     l.info.samplerate = freq_ech;
     l.info.channels = canaux;
-    auto e = ouvrir_avec_info(l, chemin);
+    auto ouvert = ouvrir_avec_info(l, chemin);
     // No header to believe: a stream ends where its bytes end, and libsndfile's length of the pipe is no length.
     struct stat st {};
     const bool flux = chemin == "-" ? ::fstat(STDIN_FILENO, &st) == 0 && !S_ISREG(st.st_mode) : l.en_flux;
-    if (!e && flux) l.trames_annoncees = -1;
-    return e;
+    if (ouvert && flux) l.trames_annoncees = -1;
+    return ouvert;
 }
 
-std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets,
-                                              std::size_t taille_debut) {
+Resultat<> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets, std::size_t taille_debut) {
     l.info = {};
     return ouvrir_tube(l, -1, octets, taille_debut);
 }
 
-std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {
+Resultat<> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets) {
     l.info = {};
-    if (octets.empty()) return t::fichier_vide;
+    if (octets.empty()) return Echec{t::fichier_vide};
     l.octets = plateforme::octets_memoire(octets);
     return ouvrir_octets(l);
 }
@@ -360,34 +363,36 @@ std::int64_t trames_possibles(const LecteurAudio& l) {
 
 }  // namespace
 
-std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur) {
-    if (!l.fichier) return 0;
+Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std::size_t trames) {
+    if (!l.fichier) return std::size_t{0};
     if (codage_a_debit_fixe(l.info.format)) {
         const std::int64_t reste = trames_possibles(l) - l.trames_lues;
-        if (reste <= 0) return 0;
+        if (reste <= 0) return std::size_t{0};
         trames = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(trames), reste));
     }
     sf_count_t n = lire_bloc(l, dest, trames);
     if (n <= 0) n = apres_la_fin(l, dest, trames);
     if (n <= 0) {
         if (l.fichier && sf_error(l.fichier) != SF_ERR_NO_ERROR)
-            erreur = std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")";
-        return 0;
+            return Echec{std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")"};
+        return std::size_t{0};
     }
     l.trames_lues += n;
     return static_cast<std::size_t>(n);
 }
 
-std::optional<std::string> verifier_fin(const LecteurAudio& l) {
+void demander_arret_lectures() { demander_arret_tubes(); }
+
+Resultat<> verifier_fin(const LecteurAudio& l) {
     if (l.trames_annoncees > 0 && l.trames_lues < l.trames_annoncees) {
         char b[128];
         std::snprintf(b, sizeof b, " (%.3f%s%.3f%s)", double(l.trames_lues) / l.info.samplerate, t::lues_sur,
                       double(l.trames_annoncees) / l.info.samplerate, t::annoncees);
-        return std::string(t::fichier_tronque) + b;
+        return Echec{std::string(t::fichier_tronque) + b};
     }
-    if (l.ogg_coupe) return std::string(t::fichier_tronque) + t::ogg_sans_fin;
-    if (l.second_fichier >= 0) return std::string(t::suite_non_lue) + std::to_string(l.second_fichier);
-    return std::nullopt;
+    if (l.ogg_coupe) return Echec{std::string(t::fichier_tronque) + t::ogg_sans_fin};
+    if (l.second_fichier >= 0) return Echec{std::string(t::suite_non_lue) + std::to_string(l.second_fichier)};
+    return plateforme::reussite();
 }
 
 }  // namespace recepteur::inline lecture

@@ -19,11 +19,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/resultat.h"
 #include "platform/sndfile_virtuel.h"
 #include "recepteur/lecture/entetes_conteneur.h"
 #include "recepteur/lecture/tube.h"
@@ -59,28 +59,31 @@ struct LecteurAudio {
 };
 
 // Opens `chemin` ("-": standard input). On failure the French reason, and the reader stays closed.
-std::optional<std::string> ouvrir_chemin(LecteurAudio& l, const std::string& chemin);
+plateforme::Resultat<> ouvrir_chemin(LecteurAudio& l, const std::string& chemin);
 
 // Opens headerless samples ("-": standard input) as libsndfile's SF_FORMAT_RAW of this subtype
 // (SF_FORMAT_PCM_16, ...), little-endian, at this rate and channel count.
-std::optional<std::string> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech,
-                                       int canaux);
+plateforme::Resultat<> ouvrir_brut(LecteurAudio& l, const std::string& chemin, int sous_type, int freq_ech, int canaux);
 
 // Opens a file held in memory; the bytes must outlive the reader.
-std::optional<std::string> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets);
+plateforme::Resultat<> ouvrir_memoire(LecteurAudio& l, std::span<const std::uint8_t> octets);
 
 // Opens bytes held in memory as if they came through a pipe: the streaming path of standard input, for
 // tests and fuzzing, with a prefix of `taille_debut` bytes. The bytes must outlive the reader.
-std::optional<std::string> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets,
-                                              std::size_t taille_debut = taille_debut_tube);
+plateforme::Resultat<> ouvrir_tube_simule(LecteurAudio& l, std::span<const std::uint8_t> octets,
+                                          std::size_t taille_debut = taille_debut_tube);
 
 // Reads up to `trames` frames, interleaved (channels × trames floats), into `dest`. Returns the frames read;
-// 0 at the end. A read error sets `erreur` (French) and returns 0.
-std::size_t lire_trames(LecteurAudio& l, float* dest, std::size_t trames, std::optional<std::string>& erreur);
+// 0 at the end. A read error fails with its French reason.
+plateforme::Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std::size_t trames);
 
-// After the last block: the French reason when the data stopped before the end that the file declared (a
-// data chunk longer than the file, a FLAC stream cut short, a pipe closed early), or when another file
-// followed this one in the input.
-std::optional<std::string> verifier_fin(const LecteurAudio& l);
+// After the last block: fails with the French reason when the data stopped before the end that the file
+// declared (a data chunk longer than the file, a FLAC stream cut short, a pipe closed early), or when another
+// file followed this one in the input.
+plateforme::Resultat<> verifier_fin(const LecteurAudio& l);
+
+// Ends every read of a pipe, FIFO or device that waits, now and later (safe in a signal handler): the input
+// then reads as ended. An open waiting for a FIFO's writer gives up with its French reason.
+void demander_arret_lectures();
 
 }  // namespace recepteur::inline lecture

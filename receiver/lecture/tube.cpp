@@ -1,6 +1,7 @@
 #include "recepteur/lecture/tube.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,21 @@ namespace {
 
 // Reads that find nothing in a row before the pipe's position reads as its end (see tube_tell).
 constexpr long lectures_vaines_max = 4096;
+
+// Set by demander_arret_tubes(); a read that waits looks at it this often.
+std::atomic<bool> arret_lectures{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+constexpr int attente_max_ms = 100;
+
+// Waits for bytes on fd: false when a stop was asked meanwhile.
+bool attendre_octets(int fd) {
+    for (;;) {
+        if (arret_lectures.load(std::memory_order_relaxed)) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, attente_max_ms);
+        if (r > 0 || (r < 0 && errno != EINTR)) return true;  // ready, ended, or an error the read will tell
+    }
+}
 
 void garder_la_queue(SourceTube& s, const std::uint8_t* p, std::size_t k) {
     s.queue.insert(s.queue.end(), p, p + k);
@@ -37,7 +53,7 @@ sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n) {
             k = static_cast<ssize_t>(std::min<std::size_t>(voulu, s.simule.size() - static_cast<std::size_t>(s.lus)));
             if (k > 0) std::memcpy(p, s.simule.data() + s.lus, static_cast<std::size_t>(k));
         } else {
-            k = ::read(s.fd, p, voulu);
+            k = attendre_octets(s.fd) ? ::read(s.fd, p, voulu) : 0;
         }
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
@@ -103,6 +119,10 @@ sf_count_t tube_tell(void* u) {
 
 }  // namespace
 
+void demander_arret_tubes() { arret_lectures.store(true, std::memory_order_relaxed); }
+
+bool arret_tubes_demande() { return arret_lectures.load(std::memory_order_relaxed); }
+
 SF_VIRTUAL_IO* io_tube() {
     static SF_VIRTUAL_IO io{tube_longueur, tube_seek, tube_read, tube_write, tube_tell};
     return &io;
@@ -119,7 +139,10 @@ void remplir_debut(SourceTube& s, bool presse) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
             pollfd p{s.fd, POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, reste.count())));
-            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno == EINTR) {
+                if (arret_tubes_demande()) s.fin = true;
+                continue;
+            }
             if (r == 0 && s.lus > 0 && presse) return;  // the time is up, and something came
             int disponibles = 0;                        // what has come, so that the read does not wait for more
             if (r > 0 && ::ioctl(s.fd, FIONREAD, &disponibles) == 0)

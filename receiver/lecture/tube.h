@@ -39,6 +39,11 @@ struct SourceTube {  // standard input when it is a pipe
 // Takes bytes from the pipe into `dest` (or drops them when dest is null); returns how many came.
 sf_count_t puiser(SourceTube& s, std::uint8_t* dest, sf_count_t n);
 
+// Every wait for a descriptor's bytes gives up, now and later: the input then reads as ended (safe in a signal
+// handler; see demander_arret_lectures).
+void demander_arret_tubes();
+bool arret_tubes_demande();
+
 // libsndfile's virtual I/O over a SourceTube.
 SF_VIRTUAL_IO* io_tube();
 

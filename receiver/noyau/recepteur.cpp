@@ -141,11 +141,11 @@ std::size_t trames_suivantes(const LecteurAudio& l, bool flux, std::size_t maxim
     return std::clamp(n, minimum, maximum);
 }
 
-ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, const Observateur& o,
+ResultatRecepteur recevoir(LecteurAudio& l, const plateforme::Resultat<>& ouverture, const Observateur& o,
                            const OptionsReception& options, bool flux) {
     ResultatRecepteur r;
-    if (erreur) {
-        r.erreur = std::move(erreur);
+    if (!ouverture) {
+        r.erreur = ouverture.raison();
         return r;
     }
     r.freq_ech = l.info.samplerate;
@@ -170,8 +170,18 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
         },
         options.fils, cote_a_cote);
     std::vector<float> bloc(trames_bloc * canaux);
+    // A block read, or 0 at the end or on an error (told in r.erreur).
+    auto lire = [&](std::size_t maximum) -> std::size_t {
+        const auto lues = lire_trames(l, bloc.data(), maximum);
+        if (!lues) r.erreur = lues.raison();
+        return lues ? *lues : 0;
+    };
+    auto observer = [&](std::size_t n) {
+        return !o.bloc || o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n));
+    };
     if (cote_a_cote) {
-        // The next block read while this one is decoded.
+        // The next block read while this one is decoded; the observer sees it once the previous one is told,
+        // as with one thread.
         std::vector<float> suivant(bloc.size());
         std::int64_t decodees = 0;
         std::size_t en_cours = 0;
@@ -182,24 +192,25 @@ ResultatRecepteur recevoir(LecteurAudio& l, std::optional<std::string> erreur, c
             en_cours = 0;
             if (o.progression) o.progression(decodees, total);
         };
-        while (std::size_t n = lire_trames(l, bloc.data(), trames_bloc, r.erreur)) {
-            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
+        while (const std::size_t n = lire(trames_bloc)) {
             finir();
+            if (!observer(n)) break;
             detecteurs.lancer(bloc.data(), n);
             en_cours = n;
             std::swap(bloc, suivant);
         }
         finir();
     } else {
-        while (std::size_t n = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc), r.erreur)) {
-            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
+        while (const std::size_t n = lire(trames_suivantes(l, flux, trames_bloc))) {
+            if (!observer(n)) break;
             detecteurs.pousser(bloc.data(), n);
             if (o.progression) o.progression(l.trames_lues, total);
         }
     }
     detecteurs.terminer();
     r.trames = l.trames_lues;
-    if (!r.erreur) r.erreur = verifier_fin(l);
+    if (!r.erreur)
+        if (const auto fin = verifier_fin(l); !fin) r.erreur = fin.raison();
     std::stable_sort(r.salves.begin(), r.salves.end(), [](const Salve& a, const Salve& b) {
         return a.debut_s != b.debut_s ? a.debut_s < b.debut_s : a.canal < b.canal;
     });
@@ -221,22 +232,20 @@ Observateur suivi_seul(const SuiviProgression& suivi) {
 ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& o, const OptionsReception& options) {
     LecteurAudio l;
     const bool flux = entree_en_flux(chemin);
-    auto e = options.brut
-                 ? ouvrir_brut(l, chemin, options.brut->sous_type, options.brut->freq_ech, options.brut->canaux)
-                 : ouvrir_chemin(l, chemin);
-    return recevoir(l, std::move(e), o, options, flux);
+    const auto ouverture =
+        options.brut ? ouvrir_brut(l, chemin, options.brut->sous_type, options.brut->freq_ech, options.brut->canaux)
+                     : ouvrir_chemin(l, chemin);
+    return recevoir(l, ouverture, o, options, flux);
 }
 
 ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const Observateur& o) {
     LecteurAudio l;
-    auto e = ouvrir_memoire(l, octets);
-    return recevoir(l, std::move(e), o, {}, false);
+    return recevoir(l, ouvrir_memoire(l, octets), o, {}, false);
 }
 
 ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const Observateur& o) {
     LecteurAudio l;
-    auto e = ouvrir_tube_simule(l, octets);
-    return recevoir(l, std::move(e), o, {}, false);
+    return recevoir(l, ouvrir_tube_simule(l, octets), o, {}, false);
 }
 
 ResultatRecepteur recevoir_chemin(const std::string& chemin, const SuiviProgression& suivi) {

@@ -31,18 +31,28 @@ struct Salve {
     bool prise_de_ligne = false;       // channel seizure (alternating bits) seen before the mark
     std::vector<std::uint8_t> octets;  // type, length, parameters, check byte, as framed
     SensLongueur sens_longueur = SensLongueur::etsi;
-    bool controle_ok = false;  // FSK: the check byte (NTT: parity, CRC) holds; DTMF: a known form,
+    bool controle_ok = false;  // the burst passes. FSK: the check byte (NTT: parity, CRC) holds, the structure is
+                               // a message's and no character was read near its decision; DTMF: a known form,
                                // every digit clean
     int bits_corriges = 0;     // bits repaired with the help of the check byte
+    // FSK: the check byte's own verdict, whatever the structure and the margins; the structure's first oddity
+    // when the check holds and the structure does not; by how much (log-likelihood) the reading beats the
+    // likeliest other reading that holds as well (two characters whose errors cancel in the sum; infinite when
+    // none does), and whether that is too little for the burst to pass.
+    bool controle_juste = false;
+    std::string forme_inhabituelle;
+    double marge = 0;
+    bool pres_decision = false;
 
     // DTMF
     std::string chiffres;  // the digits between the start and end digits
     char chiffre_debut = 0, chiffre_fin = 0;
 
-    // TDD: the Baudot codes are in `octets`; "correct" when every character was framed
+    // TDD: the Baudot codes are in `octets`; controle_ok when every character was framed (TDD has no check)
     std::string texte;
     double debit_bauds = 0;
     int erreurs_cadrage = 0;  // characters without their stop bit
+    double confiance = 0;     // TDD has no check: the mean over the characters of their weakest bit decision, 0 to 1
 };
 
 }  // namespace recepteur::inline salve

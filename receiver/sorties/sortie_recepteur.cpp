@@ -12,16 +12,16 @@
 
 namespace recepteur::inline sorties {
 
-namespace {
-
-namespace t = textes;
-using json = nlohmann::ordered_json;
-
 std::string fixe(double v, int decimales) {
     char b[64];
     std::snprintf(b, sizeof b, "%.*f", decimales, v);
     return b;
 }
+
+namespace {
+
+namespace t = textes;
+using json = nlohmann::ordered_json;
 
 const char* code_norme(Modulation n) {
     switch (n) {
@@ -70,8 +70,10 @@ std::string duree_salves(const ResultatRecepteur& r, std::size_t salves) {
     return fixe(double(r.trames) / r.freq_ech, 3) + t::s + ", " + std::to_string(salves) + t::salves;
 }
 
+std::string texte_salve(int numero, const Salve& s) { return texte_salve(numero, s, interpreter(s)); }
+
 // The block of one burst, numbered from 1.
-std::string texte_salve(int numero, const Salve& s) {
+std::string texte_salve(int numero, const Salve& s, const MessageRecu& m, const NomCarnet& nom_carnet) {
     std::ostringstream out;
     out << t::salve << numero << t::a << fixe(s.debut_s, 3) << t::s << ", " << t::canal << s.canal + 1 << ", "
         << nom_norme(s) << ", " << t::niveau << fixe(s.niveau_dbfs, 1) << t::dbfs << ", " << t::rsb << fixe(s.rsb_db, 1)
@@ -84,18 +86,27 @@ std::string texte_salve(int numero, const Salve& s) {
         out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec) << '\n';
     } else {
         out << "  " << t::octets << en_hex(s.octets) << '\n';
-        out << "  " << t::controle << (s.controle_ok ? t::controle_ok : t::controle_echec);
+        const bool fsk = s.norme != Modulation::tdd;
+        // FSK: the check byte's own verdict, the structure's oddity beside it.
+        const bool juste = fsk ? s.controle_juste : s.controle_ok;
+        out << "  " << t::controle << (!fsk && juste ? t::sans_controle_tdd : juste ? t::controle_ok : t::controle_echec);
+        if (!s.forme_inhabituelle.empty()) out << ", " << t::forme_inhabituelle << s.forme_inhabituelle;
         if (s.norme == Modulation::tdd) out << ", " << fixe(s.debit_bauds, 2) << t::bit_s;
+        if (s.norme == Modulation::tdd && juste) out << ", " << t::confiance << fixe(100 * s.confiance, 0) << " %";
         if (s.erreurs_cadrage) out << ", " << s.erreurs_cadrage << t::erreurs_cadrage;
-        if (s.controle_ok && s.norme != Modulation::tdd)
+        if (juste && fsk)
             out << ", "
                 << (s.sens_longueur == SensLongueur::etsi  ? t::longueur_etsi
                     : s.sens_longueur == SensLongueur::ntt ? t::longueur_ntt
                                                            : t::longueur_entiere);
         if (s.bits_corriges) out << ", " << s.bits_corriges << t::bits_corriges;
         out << '\n';
+        if (verdict_salve(s) == Verdict::douteux) {
+            out << "  " << t::verdict << t::douteux;
+            if (s.pres_decision) out << ", " << t::pres_decision;
+            out << '\n';
+        }
     }
-    auto m = interpreter(s);
     if (s.norme != Modulation::dtmf)
         out << "  " << t::message << (m.type >= 0 ? hex2(m.type) + " " : "") << m.libelle << '\n';
     for (const auto& c : m.champs) {
@@ -103,7 +114,15 @@ std::string texte_salve(int numero, const Salve& s) {
         if (c.type >= 0) out << hex2(c.type) << ' ';
         out << c.libelle << " : " << c.valeur << '\n';
     }
+    if (nom_carnet)
+        if (const auto nom = nom_carnet(s)) out << "  " << t::nom_carnet << *nom << '\n';
     return out.str();
+}
+
+void avec_nom_carnet(json& j, const Salve& s, const NomCarnet& nom_carnet) {
+    if (!nom_carnet) return;
+    const auto nom = nom_carnet(s);
+    j["nom_carnet"] = nom ? json(*nom) : json();
 }
 
 // The line of one alert signal; `lie`: with the burst that follows it (known once the input is read whole).
@@ -131,10 +150,10 @@ json alerte_en_json(const Alerte& a) {
 }
 
 // A file's heading, its bursts and its alert signals, as the text form prints a file read whole.
-std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r) {
+std::string texte_fichier(const std::string& chemin, const ResultatRecepteur& r, const NomCarnet& nom_carnet) {
     std::string s = nom_fichier(chemin) + " : " + debit_canaux(r) + ", " + duree_salves(r, r.salves.size()) + '\n';
     int numero = 0;
-    for (const auto& b : r.salves) s += texte_salve(++numero, b);
+    for (const auto& b : r.salves) s += texte_salve(++numero, b, interpreter(b), nom_carnet);
     return s + texte_alertes(r);
 }
 
@@ -161,7 +180,9 @@ void ecrire_texte(std::ostream& out, const std::string& chemin, const ResultatRe
     if (r.erreur) out << t::erreur << *r.erreur << '\n';
 }
 
-json salve_en_json(const Salve& s) {
+json salve_en_json(const Salve& s) { return salve_en_json(s, interpreter(s)); }
+
+json salve_en_json(const Salve& s, const MessageRecu& m) {
     json j;
     j["debut_s"] = arrondi(s.debut_s, 6);
     j["duree_s"] = arrondi(s.duree_s, 6);
@@ -170,7 +191,7 @@ json salve_en_json(const Salve& s) {
     j["niveau_dbfs"] = arrondi(s.niveau_dbfs, 2);
     j["rsb_db"] = arrondi(s.rsb_db, 2);
     j["controle_ok"] = s.controle_ok;
-    auto m = interpreter(s);
+    j["verdict"] = code_verdict(verdict_salve(s));
     if (s.norme == Modulation::dtmf) {
         j["chiffre_debut"] = s.chiffre_debut ? json(std::string(1, s.chiffre_debut)) : json();
         j["chiffre_fin"] = s.chiffre_fin ? json(std::string(1, s.chiffre_fin)) : json();
@@ -182,11 +203,18 @@ json salve_en_json(const Salve& s) {
                              : s.sens_longueur == SensLongueur::ntt ? "ntt"
                                                                     : "message_entier";
         j["bits_corriges"] = s.bits_corriges;
+        if (s.norme != Modulation::tdd) {
+            // The check byte's own verdict, the structure's oddity, the least margin of a character.
+            j["controle"] = s.controle_juste ? "correct" : "echec";
+            j["forme_inhabituelle"] = s.forme_inhabituelle.empty() ? json() : json(s.forme_inhabituelle);
+            j["marge"] = std::isfinite(s.marge) ? json(arrondi(s.marge, 2)) : json();
+        }
         j["type_message"] = m.type;
         if (s.norme == Modulation::tdd) {
             j["texte"] = s.texte;
             j["debit_bauds"] = s.debit_bauds;
             j["erreurs_cadrage"] = s.erreurs_cadrage;
+            j["confiance"] = arrondi(s.confiance, 3);
         }
     }
     j["libelle_message"] = m.libelle;
@@ -246,10 +274,15 @@ std::string mesures_alerte(const Alerte& a) {
 }
 
 json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s) {
+    return ligne_appel(chemin, heure, s, interpreter(s));
+}
+
+json ligne_appel(const std::string& chemin, std::chrono::system_clock::time_point heure, const Salve& s,
+                 const MessageRecu& m) {
     json j;
     j["fichier"] = chemin;
     j["heure"] = heure_iso(heure);
-    const json salve = salve_en_json(s);
+    const json salve = salve_en_json(s, m);
     for (const auto& [cle, valeur] : salve.items()) j[cle] = valeur;
     return j;
 }

@@ -13,7 +13,10 @@ namespace recepteur::inline tdd {
 
 namespace {
 
-constexpr double duree_fenetre_s = 0.015;
+constexpr double duree_fenetre_s = 0.02;
+// The tones over the noise in their two bins: to go on with a burst, and to start one (noise alone seldom gets
+// there, so no stray character from the noise before a burst joins it).
+constexpr double rapport_bins = 1.5, rapport_bins_debut = 6.0;
 constexpr double part_min = 0.3;         // the two tones' share of the window's energy (a half of each at an edge: 0.5)
 constexpr double niveau_min_dbfs = -50;  // peak of the tone
 constexpr double chute_max = 0.125;      // the tones' power may fall 9 dB below its running level
@@ -23,6 +26,7 @@ constexpr std::size_t codes_max = 512;   // a longer run is cut: memory stays bo
 constexpr std::int64_t recalcul = 1 << 16;
 constexpr double duree_bloc_s = 0.008;
 constexpr double marge_porte = 1.4;  // a block this far above the noise floor goes on
+constexpr double marge_tons = 4.0;   // or whose tones are this far above their own floor
 constexpr double croissance_db_s =
     10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
@@ -120,16 +124,6 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
     while (nx > 0) {
-        if (remplis == 0 && nx >= blocs_cote_a_cote * longueur_bloc) {  // whole blocks in place: no copy
-            double e[blocs_cote_a_cote];
-            sommes_carres_blocs(x, longueur_bloc, blocs_cote_a_cote, e);
-            for (double carres : e) {
-                fin_bloc(x, longueur_bloc, sortie, carres);
-                x += longueur_bloc;
-                nx -= longueur_bloc;
-            }
-            continue;
-        }
         if (remplis == 0 && nx >= longueur_bloc) {  // a whole block in place: no copy
             fin_bloc(x, longueur_bloc, sortie);
             x += longueur_bloc;
@@ -148,14 +142,29 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
     }
 }
 
-void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
-    fin_bloc(x, longueur, sortie, somme_carres(x, longueur));
+// The power of the two tones in a block (a DFT bin at each over the block).
+double puissance_tons(const float* x, std::size_t longueur, double fe) {
+    double p = 0;
+    for (double f : {faits::tdd_f_un, faits::tdd_f_zero}) {
+        const std::complex<double> pas = std::polar(1.0, -2 * std::numbers::pi * f / fe);
+        std::complex<double> z = 0, w = 1;
+        for (std::size_t i = 0; i < longueur; ++i) {
+            z += double(x[i]) * w;
+            w *= pas;
+        }
+        p += 2 * std::norm(z) / (double(longueur) * double(longueur));
+    }
+    return p;
 }
 
-void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie, double carres) {
-    const double e = carres / static_cast<double>(longueur);
-    const bool porte = debut >= 0 || (e > marge_porte * plancher && e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10));
+void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
+    const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
+    // A tone well above the noise in its own bins opens the gate too, however weak against the noise of the band.
+    const double et = puissance_tons(x, longueur, freq_ech);
+    const bool assez = e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10);
+    const bool porte = debut >= 0 || (assez && (e > marge_porte * plancher || et > marge_tons * plancher_tons));
     plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
+    plancher_tons = std::min(plancher_tons * croissance_plancher, std::max(et, 1e-12));
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);
     if (!porte) {
         ouvert = false;
@@ -187,7 +196,7 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     }
     energie += y * y - histo_e[position];
     histo_e[position] = y * y;
-    if (++position == fenetre) position = 0;
+    position = (position + 1) % fenetre;
     ++n;
     ++valides;
     if (n % recalcul == 0) {
@@ -207,7 +216,12 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     const double moyen = std::max(energie, 0.0) / l;
     const double tons = p_un + p_zero;
     // A window that holds only the last few samples of a tone is no carrier: it must keep most of the level.
-    const bool porteuse = tons >= part_min * moyen && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) &&
+    // The tones hold a good share of the window, or stand well above the noise beside them in their own bins
+    // (a window's bin holds 2 / l of white noise's power).
+    const double reste = std::max(moyen - tons, 0.0);
+    const double rapport = debut < 0 ? rapport_bins_debut : rapport_bins;
+    const bool nets = tons >= part_min * moyen || tons * l >= rapport * 4 * reste;
+    const bool porteuse = nets && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) &&
                           tons >= chute_max * niveau_porteuse;
     if (porteuse) niveau_porteuse += (tons - niveau_porteuse) / (suivi_niveau_s * fd);
     const double d = porteuse ? (p_un - p_zero) / tons : 0;
@@ -239,7 +253,9 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
     const auto& b = cadreurs[1];
     if (b.erreurs < a.erreurs || (b.erreurs == a.erreurs && moyenne(b) > moyenne(a))) meilleur = 1;
     const auto& c = cadreurs[meilleur];
-    if (c.codes.size() >= 2) {
+    // One character alone (no shift before it) is a burst when it was framed cleanly and is text.
+    const bool seul_net = c.codes.size() == 1 && c.erreurs == 0 && !texte_baudot(c.codes).empty();
+    if (c.codes.size() >= 2 || seul_net) {
         Salve s;
         s.norme = Modulation::tdd;
         s.canal = canal;
@@ -256,6 +272,7 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
         s.debit_bauds = faits::tdd_debits[meilleur];
         s.erreurs_cadrage = c.erreurs;
         s.controle_ok = c.erreurs == 0 && !s.texte.empty();
+        s.confiance = moyenne(c);
         sortie.push_back(std::move(s));
     }
     for (auto& k : cadreurs) k.vider();

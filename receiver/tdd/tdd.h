@@ -5,8 +5,11 @@
 // hold most of the energy. Two framers, one per rate, follow the same powers: each finds a start bit's edge where space
 // takes over from mark, reads the five data bits and the stop bit at their centres, and counts the characters whose
 // stop bit is missing. When the carrier has been gone for a while the burst is closed with the framer that made fewer
-// errors (then the clearer decisions): its codes, its text through the letters and figures shifts, and "correct" when
-// every character was framed. The code tables are the facts library's (faits/tdd.h), shared with the generator.
+// errors (then the clearer decisions): its codes, its text through the letters and figures shifts, whether every
+// character was framed (TDD has no check) and a confidence, the mean of each character's weakest decision. The
+// carrier is there where the tones stand well above the noise in their own bins, however weak against the band's
+// noise; a block opens the gate when its tones stand above their own floor. One character alone is a burst when
+// it was framed cleanly. The code tables are the facts library's (faits/tdd.h), shared with the generator.
 #pragma once
 
 #include "recepteur/salve/salve.h"
@@ -57,6 +60,7 @@ struct DemodulateurTdd {
     std::vector<float> bloc;
     std::size_t remplis = 0;
     double plancher = 1e-10;     // noise floor (mean square)
+    double plancher_tons = 1e-12;  // the same in the tones' bins
     double croissance_plancher;  // per block
     bool ouvert = false;         // the last block went through
     std::int64_t valides = 0;    // samples in the window since it was last emptied
@@ -78,7 +82,6 @@ struct DemodulateurTdd {
     std::int64_t n_porteuse = 0;
 
     void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
-    void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie, double carres);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };

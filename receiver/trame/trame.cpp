@@ -5,6 +5,8 @@
 #include "faits/trame_ntt.h"
 #include "faits/types_message.h"
 
+#include "recepteur/textes/textes_recepteur.h"
+
 #include <bit>
 #include <optional>
 #include <span>
@@ -68,6 +70,51 @@ bool mdmf_possible(Vue corps, SensLongueur sens) {
     return liste_possible(corps, [&](std::uint8_t type, Vue v) {
         return faits::type_parametre_possible(type) && valeur_possible(type, v, sens);
     });
+}
+
+std::string hex_octet(std::uint8_t o) {
+    constexpr char chiffres[] = "0123456789ABCDEF";
+    return {chiffres[o >> 4], chiffres[o & 15]};
+}
+
+// A parameter's value in the oddity's text: quoted when printable, else in hex.
+std::string valeur_lisible(Vue v) {
+    bool imprimable = !v.empty();
+    for (auto c : v) imprimable = imprimable && c >= 0x20 && c < 0x7F;
+    std::string r;
+    if (imprimable) return "'" + std::string(v.begin(), v.end()) + "'";
+    for (std::size_t i = 0; i < v.size(); ++i) r += (i ? " " : "") + hex_octet(v[i]);
+    return r;
+}
+
+// The first parameter that is not what a message holds, or the list's overflow.
+std::string liste_inhabituelle(Vue corps, SensLongueur sens) {
+    namespace t = textes;
+    if (corps.empty()) return t::sans_parametre;
+    std::size_t p = 0;
+    while (p < corps.size()) {
+        if (p + 2 > corps.size() || p + 2 + corps[p + 1] > corps.size()) return t::parametres_debordent;
+        const std::uint8_t type = corps[p];
+        const Vue v = corps.subspan(p + 2, corps[p + 1]);
+        if (!faits::type_parametre_possible(type)) return hex_octet(type) + " " + t::type_parametre_inconnu;
+        if (!valeur_possible(type, v, sens)) return hex_octet(type) + " " + valeur_lisible(v) + " " + t::valeur_inconnue;
+        p += 2 + v.size();
+    }
+    return {};
+}
+
+// What a message that holds may still have that a sender seldom sends: a name with a byte beyond ASCII (two
+// characters whose eighth bits both flipped keep the one-byte sum). Empty when nothing.
+std::string particularite(const std::vector<std::uint8_t>& m) {
+    namespace t = textes;
+    if (faits::forme_sdmf(m[0]) || m.size() < 3) return {};
+    const Vue corps = Vue(m).subspan(2, m.size() - 3);
+    for (std::size_t p = 0; p + 2 <= corps.size() && p + 2 + corps[p + 1] <= corps.size(); p += 2 + corps[p + 1]) {
+        if (corps[p] != faits::p_nom_appelant) continue;
+        for (auto c : corps.subspan(p + 2, corps[p + 1]))
+            if (c >= 0x80) return hex_octet(corps[p]) + " " + t::hors_ascii;
+    }
+    return {};
 }
 
 bool structure_valide(const std::vector<std::uint8_t>& m, SensLongueur sens) {
@@ -134,9 +181,33 @@ MessageCadre cadrer_ntt(const std::vector<std::uint8_t>& tout) {
     std::vector<std::uint8_t> m(tout.begin(), tout.begin() + std::ptrdiff_t(*t));
     if (paquet_ntt_valide(m)) {
         r.octets = std::move(m);
-        r.controle_ok = true;
+        r.controle_ok = r.controle_juste = true;
     }
     return r;
+}
+
+// The likeliest reading other than m that holds as well, two characters changed to alternatives whose changes
+// cancel in the sum: its cost, infinite when there is none.
+double lecture_rivale(const std::vector<CaractereRecu>& car, std::vector<std::uint8_t> m, SensLongueur s) {
+    double meilleure = std::numeric_limits<double>::infinity();
+    const std::size_t n = std::min(m.size(), car.size());
+    for (std::size_t i = 0; i < n; ++i)
+        for (const auto& vi : car[i].variantes) {
+            if (vi.ecart >= meilleure) break;  // closest first
+            const std::uint8_t d = std::uint8_t(vi.valeur - m[i]);
+            for (std::size_t j = i + 1; j < n; ++j)
+                for (const auto& vj : car[j].variantes) {
+                    if (vi.ecart + vj.ecart >= meilleure) break;
+                    if (std::uint8_t(vj.valeur - m[j] + d) != 0) continue;
+                    const std::uint8_t ai = m[i], aj = m[j];
+                    m[i] = vi.valeur;
+                    m[j] = vj.valeur;
+                    if (taille_lecture(m[1], s) == m.size() && structure_valide(m, s)) meilleure = vi.ecart + vj.ecart;
+                    m[i] = ai;
+                    m[j] = aj;
+                }
+        }
+    return meilleure;
 }
 
 struct Reparation {
@@ -167,6 +238,14 @@ bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens) 
     return faits::controle_juste(octets) && structure_valide(octets, sens);
 }
 
+std::string forme_inhabituelle(const std::vector<std::uint8_t>& m, SensLongueur sens) {
+    if (sens == SensLongueur::ntt || m.size() < 3 || structure_valide(m, sens)) return {};
+    const Vue corps = Vue(m).subspan(2, m.size() - 3);
+    if (type_sdmf(m[0])) return textes::forme_sdmf_inattendue;
+    const std::string r = liste_inhabituelle(corps, sens);
+    return r.empty() ? textes::forme_sdmf_inattendue : r;
+}
+
 bool cadre_complet(const std::vector<std::uint8_t>& octets) {
     if (octets.size() < 3) return false;
     for (auto sens : {SensLongueur::etsi, SensLongueur::message_entier}) {
@@ -192,9 +271,11 @@ MessageCadre cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
         if (!t || *t > tout.size()) continue;
         std::vector<std::uint8_t> m(tout.begin(), tout.begin() + std::ptrdiff_t(*t));
         if (lecture_valide(m, s)) {
+            r.rivale = lecture_rivale(car, m, s);
+            r.forme_inhabituelle = particularite(m);
             r.octets = std::move(m);
             r.sens = s;
-            r.controle_ok = true;
+            r.controle_ok = r.controle_juste = true;
             return r;
         }
     }
@@ -246,11 +327,27 @@ MessageCadre cadrer(const std::vector<CaractereRecu>& car, float ecart_max) {
             r.bits_corriges = std::popcount(unsigned(r.octets[meilleure->position] ^ meilleure->valeur));
             r.octets[meilleure->position] = meilleure->valeur;
             r.sens = sens_meilleure;
-            r.controle_ok = true;
+            r.controle_ok = r.controle_juste = true;
+            // Two more characters whose errors cancel would hold as well.
+            std::vector<CaractereRecu> repares(car.begin(), car.begin() + std::ptrdiff_t(r.octets.size()));
+            repares[meilleure->position].variantes.clear();
+            r.rivale = lecture_rivale(repares, r.octets, r.sens) + meilleure->ecart;
+            r.forme_inhabituelle = particularite(r.octets);
             return r;
         }
     }
-    // No reading holds: keep the reading whose extent the carrier covered exactly, else everything.
+    // No reading holds. One whose check byte adds up over exactly what the carrier covered keeps that verdict, its
+    // structure's oddity said beside it.
+    for (auto s : sens) {
+        auto t = taille_lecture(tout[1], s);
+        if (t && *t == tout.size() && faits::controle_juste(tout)) {
+            r.sens = s;
+            r.controle_juste = true;
+            r.forme_inhabituelle = forme_inhabituelle(tout, s);
+            return r;
+        }
+    }
+    // Else keep the reading whose extent the carrier covered exactly, else everything.
     for (auto s : sens) {
         auto t = taille_lecture(tout[1], s);
         if (t && *t == tout.size()) {

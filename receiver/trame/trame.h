@@ -9,13 +9,16 @@
 // log-likelihood); the repair is refused when two repairs compete or when more than two characters are that
 // doubtful. A burst that no reading confirms keeps all its bytes. A burst that begins with NTT's DLE is framed
 // as NTT's packet instead (faits/trame_ntt.h): parity on each character, the CRC, the control characters in their
-// places and parameters that fill the length; it is never repaired.
+// places and parameters that fill the length; it is never repaired. A message whose check byte holds and whose
+// structure does not (a value the standard does not list) keeps its check verdict, its oddity said beside it.
 #pragma once
 
 #include "recepteur/salve/salve.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace recepteur::inline trame {
@@ -35,8 +38,14 @@ struct CaractereRecu {
 struct MessageCadre {
     std::vector<std::uint8_t> octets;
     SensLongueur sens = SensLongueur::etsi;
-    bool controle_ok = false;
+    bool controle_ok = false;     // check byte and structure hold
+    bool controle_juste = false;  // the check byte holds, whatever the structure
+    std::string forme_inhabituelle;  // where the check holds and the structure does not: its first oddity
     int bits_corriges = 0;
+    // A reading that holds unrepaired: how much less likely (log-likelihood, from the characters' alternatives)
+    // the likeliest other reading that holds as well is, two characters whose errors cancel in the sum;
+    // infinite when none does.
+    double rivale = std::numeric_limits<double>::infinity();
 };
 
 // First characters whose framing is known (the message types, NTT's DLE); the demodulator accepts a first
@@ -50,6 +59,10 @@ std::size_t longueur_attendue(std::uint8_t type, std::uint8_t longueur);
 
 // Whether `octets` (the whole message, check byte last) holds in that sense: sum and structure.
 bool lecture_valide(const std::vector<std::uint8_t>& octets, SensLongueur sens);
+
+// What in `octets` (the whole message, check byte last) is not a message's structure in that sense, in French
+// ("08 'p' valeur inconnue"); empty when nothing.
+std::string forme_inhabituelle(const std::vector<std::uint8_t>& octets, SensLongueur sens);
 
 // Whether the first bytes of `octets` hold a whole message in either sense of its length byte, its check byte
 // adding up, whatever its type: a burst of a type this framing does not know is still a message.

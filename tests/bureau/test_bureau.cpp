@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -184,4 +185,105 @@ TEST_F(Bureau, TavolinNormesAuClavier) {
         const auto capture = essais::lire_fichier(son);
         return capture && std::string(capture->begin(), capture->end()).find(echantillons) != std::string::npos;
     })) << "the second sending was not heard";
+}
+
+namespace {
+
+struct CasBureau {
+    const char* nom;
+    std::vector<std::string> arguments;  // after the program
+    const char* titre;                   // start of the window's name
+    const char* entree;                  // its desktop entry, resources/ENTREE.desktop
+};
+
+const CasBureau cas_bureau[] = {
+    {"Tavolin", {CHEMIN_TAVOLIN}, "Tavolin$", "tavolin"},
+    {"TavolinNormes", {CHEMIN_TAVOLIN, "--normes"}, "Tavolin .*banc", "tavolin-normes"},
+    {"Ostrevy", {CHEMIN_OSTREVY}, "Ostrevy $", "ostrevy"},
+    {"OstrevyRecepteur", {CHEMIN_OSTREVY, "--recepteur"}, "Ostrevy .*cepteur", "ostrevy-recepteur"},
+};
+
+// One line of a desktop entry, "" when it has none.
+std::string cle_entree(const std::string& entree, const std::string& cle) {
+    const auto texte = essais::lire_fichier(fs::path(DOSSIER_RESSOURCES) / (entree + ".desktop"));
+    if (!texte) return "";
+    std::istringstream in(std::string(texte->begin(), texte->end()));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(cle + "=", 0) == 0) return l.substr(cle.size() + 1);
+    return "";
+}
+
+}  // namespace
+
+// The four windows side by side as a dock sees them: each with the WM_CLASS
+// instance that its desktop entry names in StartupWMClass, each with an icon
+// of its own.
+TEST_F(Bureau, ChaqueFenetreSaClasseEtSonIcone) {
+    std::vector<Processus> programmes;
+    std::map<std::string, std::string> icones;  // pixels' digest, desktop entry
+    for (const CasBureau& c : cas_bureau) {
+        SCOPED_TRACE(c.nom);
+        const std::string classe = cle_entree(c.entree, "StartupWMClass");
+        EXPECT_EQ(classe, c.entree);
+        programmes.emplace_back(c.arguments);
+        std::string w;
+        ASSERT_TRUE(attendre([&] { return !(w = fenetre(c.titre)).empty(); })) << "no window";
+        EXPECT_EQ(sortie("xprop -id " + w + " WM_CLASS | sed 's/^[^\"]*\"//; s/\".*//'"), classe);
+        const std::string icone = sortie("xprop -id " + w + " -notype _NET_WM_ICON | md5sum | cut -c1-32");
+        const auto [i, nouvelle] = icones.emplace(icone, c.entree);
+        EXPECT_TRUE(nouvelle) << c.entree << " shows the icon of " << i->second;
+    }
+}
+
+namespace {
+
+// The screen (or one window, `id`) as a PNG in the build folder, to be looked at.
+void capturer_ecran(const std::string& nom, const std::string& id = "") {
+    if (!essais::trouver_programme("xwd") || !essais::trouver_programme("convert")) return;
+    const std::string xwd = std::string(DOSSIER_CAPTURE "/") + nom + ".xwd";
+    (void)sortie("xwd " + (id.empty() ? std::string("-root") : "-id " + id) + " -silent -out '" + xwd +
+                 "' && convert '" + xwd + "' '" DOSSIER_CAPTURE "/" + nom + ".png' && rm -f '" + xwd + "'");
+}
+
+int fenetres_nommees(const std::string& nom) {
+    return std::stoi("0" + sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | wc -l"));
+}
+
+}  // namespace
+
+// As a person meets them: a damaged settings file loaded from the bench's button (Alt+C, its name typed) is
+// refused in a box that names its line, and nothing of it is kept; two recordings named to the receiver open
+// as two tabs of one window, with one box for the one that cannot be read.
+TEST_F(Bureau, ReglageAbimeRefuseEtFichiersEnOnglets) {
+    const auto abime = dossier_.chemin / "abime.tavolin";
+    std::system(("printf -- '--norme\\nfoo\\n' > '" + abime.string() + "'").c_str());
+    programme_ = Processus({CHEMIN_TAVOLIN, "--normes"});
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Tavolin .*banc")).empty(); })) << "no window";
+    std::this_thread::sleep_for(500ms);
+    xdotool("windowactivate --sync " + w);
+    xdotool("key alt+c");
+    taper_et_valider("Ouvrir", abime.string());
+    std::string boite;
+    ASSERT_TRUE(attendre([&] { return !(boite = fenetre("Tavolin$")).empty(); })) << "no error box";
+    std::this_thread::sleep_for(1500ms);  // painted
+    capturer_ecran("bureau_reglage_abime");
+    capturer_ecran("bureau_reglage_abime_boite", boite);
+    xdotool("key Return");
+    ASSERT_TRUE(attendre([&] { return fenetre("Tavolin$").empty(); })) << "the box stays";
+    const auto conf = essais::lire_fichier(dossier_.chemin / "clip-outils" / "tavolin-normes.conf");
+    ASSERT_TRUE(conf);
+    EXPECT_EQ(std::string(conf->begin(), conf->end()).find("foo"), std::string::npos);
+    programme_ = Processus();
+
+    const auto route = fichier_route(dossier_.chemin);
+    programme_ = Processus({CHEMIN_OSTREVY, "--recepteur", route.string(), (dossier_.chemin / "absent.wav").string()});
+    ASSERT_TRUE(attendre([&] { return !fenetre("Ostrevy — récepteur — 2 fichiers").empty(); })) << "no window";
+    ASSERT_TRUE(attendre([&] { return !(boite = fenetre("Ostrevy$")).empty(); })) << "no error box";
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(fenetres_nommees("Ostrevy"), 2);  // the tabs' window and one box
+    capturer_ecran("bureau_onglets");
+    capturer_ecran("bureau_onglets_boite", boite);
+    xdotool("key Return");
+    EXPECT_TRUE(attendre([&] { return fenetre("Ostrevy$").empty(); })) << "the box stays";
 }

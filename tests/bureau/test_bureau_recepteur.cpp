@@ -234,3 +234,39 @@ TEST_F(BureauRecepteur, OuvrirEcouterExporterPuisRecommencer) {
 }
 
 }  // namespace
+
+// The sound heard stopped as a person stops it: a wide span played (Maj+Espace after zooming out), Échap, and
+// SDL's disk driver receives nothing more; the window with its playhead and stop button kept as a picture.
+TEST_F(BureauRecepteur, EcouteArreteeParEchap) {
+    const auto wav = dossier_.chemin / "trois.wav";
+    essais::ecrire_enregistrement(wav, essais::trois_salves(), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto joue = dossier_.chemin / "joue_echap.raw";
+    Processus ostrevy({CHEMIN_OSTREVY, "--recepteur", wav.string()}, [&] {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", joue.c_str(), 1);
+    });
+    std::string w;
+    ASSERT_TRUE(attendre([&] { return !(w = fenetre("Ostrevy — récepteur — trois.wav")).empty(); })) << "no window";
+    ASSERT_TRUE(attendre([&] {
+        auto im = capturer(w);
+        return im && ligne_choisie(*im);
+    })) << "no burst chosen";
+    xdotool("windowactivate --sync " + w);
+    for (int k = 0; k < 3; ++k) xdotool("key ctrl+minus");
+    std::this_thread::sleep_for(300ms);
+    xdotool("key shift+space");
+    auto taille = [&] { return fs::exists(joue) ? fs::file_size(joue) : std::uintmax_t{0}; };
+    ASSERT_TRUE(attendre([&] { return taille() > 0; })) << "nothing played";
+    std::this_thread::sleep_for(400ms);
+    const auto pendant = taille();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GT(taille(), pendant) << "the sound was not going on";
+    (void)sortie("xwd -silent -id " + w +
+                 " -out '" DOSSIER_CAPTURE "/bureau_ecoute.xwd' && convert '" DOSSIER_CAPTURE
+                 "/bureau_ecoute.xwd' '" DOSSIER_CAPTURE "/bureau_ecoute.png'");
+    xdotool("key Escape");
+    std::this_thread::sleep_for(400ms);
+    const auto arretee = taille();
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(taille(), arretee) << "the sound goes on after Escape";
+}

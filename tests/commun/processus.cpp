@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace essais {
@@ -240,6 +241,23 @@ int EnfantInteractif::attendre(std::string* reste) {
     const int statut = attendre_fin(pid_);
     pid_ = -1;
     return statut;
+}
+
+std::optional<int> EnfantInteractif::attendre_pendant(int delai_ms, std::string* reste) {
+    fermer_entree();
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(delai_ms);
+    int statut = 0;
+    pid_t r = 0;
+    while ((r = ::waitpid(pid_, &statut, WNOHANG)) == 0 && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (r != pid_) return std::nullopt;
+    pid_ = -1;
+    // What it wrote before its end; a descendant that still holds the pipes is not waited for.
+    for (int n = 0; n < 20 && sortie_ >= 0; ++n) lire_disponible(50);
+    erreurs();
+    if (reste) *reste = tampon_;
+    tampon_.clear();
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
 }
 
 }  // namespace essais

@@ -52,6 +52,9 @@ public:
     void signaler(int signal);
     // Closes its input, reads the rest of its output into `reste` and waits: exit status or 128 + signal.
     int attendre(std::string* reste = nullptr);
+    // Closes its input and waits up to `delai_ms` for its end: its exit status (or 128 + signal), with what is
+    // left of its output in `reste`; nothing when it is still running (then still to be waited for).
+    std::optional<int> attendre_pendant(int delai_ms, std::string* reste = nullptr);
     pid_t pid() const { return pid_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "analyser/recepteur_fenetre/enveloppe.h"
 #include "analyser/recepteur_fenetre/extrait.h"
 #include "analyser/recepteur_fenetre/spectrogramme.h"
+#include "recepteur/textes/textes_recepteur.h"
 
 #include "dossier_temporaire.h"
 #include "outils_recepteur.h"
@@ -84,7 +85,7 @@ TEST(Extrait, LesTramesDuFichier) {
     for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>((int(k % 2001) - 1000) / 1024.0);
     essais::ecrire_audio(chemin, x, 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     Extrait e;
-    ASSERT_FALSE(lire_extrait(chemin.string(), 30000, 5000, e));
+    ASSERT_TRUE(lire_extrait(chemin.string(), 30000, 5000, e));
     EXPECT_EQ(e.freq_ech, 48000);
     EXPECT_EQ(e.canaux, 2);
     ASSERT_EQ(e.trames(), 5000);
@@ -93,9 +94,40 @@ TEST(Extrait, LesTramesDuFichier) {
     ASSERT_EQ(v.size(), 5000u);
     EXPECT_NEAR(v[7], x[60000 + 15], 1e-4);
     // Past the end: what there is.
-    ASSERT_FALSE(lire_extrait(chemin.string(), 47000, 5000, e));
+    ASSERT_TRUE(lire_extrait(chemin.string(), 47000, 5000, e));
     EXPECT_EQ(e.trames(), 1000);
-    EXPECT_TRUE(lire_extrait((d.chemin / "absent.wav").string(), 0, 10, e));
+    const auto absent = lire_extrait((d.chemin / "absent.wav").string(), 0, 10, e);
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.raison(), recepteur::textes::fichier_introuvable);
+    EXPECT_EQ(e.trames(), 0);
 }
 
 }  // namespace
+
+// Windows here and there in a file, opened once: each the frames of its channel, zeros past the end.
+TEST(Extrait, FenetresEparses) {
+    essais::DossierTemporaire d;
+    const auto chemin = d.chemin / "x.flac";
+    std::vector<float> x(2 * 48000);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = static_cast<float>((int(k % 2001) - 1000) / 1024.0);
+    essais::ecrire_audio(chemin, x, 48000, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    struct Cas {
+        std::int64_t premiere;
+        std::int64_t lisibles;  // frames of the file in the window
+    };
+    const Cas cas[] = {{0, 64}, {30000, 64}, {47990, 10}, {60000, 0}};
+    std::vector<std::int64_t> premieres;
+    for (const auto& c : cas) premieres.push_back(c.premiere);
+    std::vector<float> f;
+    ASSERT_TRUE(lire_fenetres(chemin.string(), premieres, 64, 1, f));
+    ASSERT_EQ(f.size(), std::size(cas) * 64);
+    for (std::size_t k = 0; k < std::size(cas); ++k)
+        for (std::int64_t t = 0; t < 64; ++t) {
+            const float attendu =
+                t < cas[k].lisibles ? x[static_cast<std::size_t>((cas[k].premiere + t) * 2 + 1)] : 0.0f;
+            ASSERT_NEAR(f[k * 64 + static_cast<std::size_t>(t)], attendu, 1e-4) << k << " " << t;
+        }
+    const auto absent = lire_fenetres((d.chemin / "absent.wav").string(), premieres, 64, 0, f);
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.raison(), recepteur::textes::fichier_introuvable);
+}

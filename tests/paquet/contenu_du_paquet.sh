@@ -25,6 +25,7 @@ attendus=(
   usr/share/applications/ostrevy.desktop usr/share/applications/tavolin.desktop
   usr/share/applications/tavolin-normes.desktop usr/share/icons/hicolor/scalable/apps/tavolin-normes.svg
   usr/share/applications/ostrevy-recepteur.desktop usr/share/icons/hicolor/scalable/apps/ostrevy-recepteur.svg
+  usr/share/applications/ostrevy-veille.desktop
   usr/share/bash-completion/completions/ostrevy-cli usr/share/bash-completion/completions/tavolin-cli
   usr/share/doc/clip-outils/changelog.Debian.gz usr/share/doc/clip-outils/copyright
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
@@ -84,6 +85,18 @@ grep -qx 'Exec=tavolin --normes' "$racine/usr/share/applications/tavolin-normes.
 grep -qx 'Exec=ostrevy %f' "$racine/usr/share/applications/ostrevy.desktop" || echec "Exec d'Ostrevy"
 grep -qx 'MimeType=audio/x-wav;audio/wav;audio/vnd.wave;' "$racine/usr/share/applications/ostrevy.desktop" ||
   echec "MimeType d'Ostrevy"
+# A dock tells the four windows apart by the WM_CLASS each entry names.
+for programme in tavolin tavolin-normes ostrevy ostrevy-recepteur; do
+  grep -qx "StartupWMClass=$programme" "$racine/usr/share/applications/$programme.desktop" ||
+    echec "StartupWMClass de $programme"
+done
+# The bench's menu description and its manual page name every standard it makes.
+banc=$racine/usr/share/applications/tavolin-normes.desktop
+page_tavolin=$(gzip -dc "$racine/usr/share/man/man1/tavolin.1.gz" | MANWIDTH=200 man -l - 2>/dev/null)
+for norme in ETSI Bellcore BT ACLIP NTT DTMF TDD; do
+  grep -q "^Comment=.*\b$norme\b" "$banc" || echec "le banc d'essai ne nomme pas $norme"
+  grep -A3 -- '--normes' <<<"$page_tavolin" | grep -qw "$norme" || echec "tavolin.1 : --normes ne nomme pas $norme"
+done
 # The receiver window: every file named, the audio types libsndfile reads.
 recepteur=$racine/usr/share/applications/ostrevy-recepteur.desktop
 grep -qx 'Exec=ostrevy --recepteur %F' "$recepteur" || echec "Exec du récepteur"
@@ -91,6 +104,10 @@ grep -qx 'Icon=ostrevy-recepteur' "$recepteur" || echec "Icon du récepteur"
 for type in audio/x-wav audio/flac audio/ogg audio/x-aiff; do
   grep -q "^MimeType=.*$type;" "$recepteur" || echec "MimeType du récepteur sans $type"
 done
+# The watcher: its own entry, the receiver's icon.
+cmp -s "$racine/usr/share/applications/ostrevy-veille.desktop" "$sources/resources/ostrevy-veille.desktop" ||
+  echec "entrée de bureau ostrevy-veille"
+grep -qx 'Exec=ostrevy --veille' "$racine/usr/share/applications/ostrevy-veille.desktop" || echec "Exec de la veille"
 head -1 "$racine/usr/share/doc/clip-outils/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' || echec "copyright"
 gzip -dc "$racine/usr/share/doc/clip-outils/changelog.Debian.gz" | head -1 | grep -q "^clip-outils (${version}-1) " ||

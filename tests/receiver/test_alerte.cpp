@@ -339,6 +339,111 @@ TEST(Tdd, texte_de_spandsp) {
     }
 }
 
+// spandsp's text in white noise at SNR in 0..4000 Hz (the tones' power where they sound), a second of silence after
+// the noise (spandsp's receiver hands on its text once the carrier drops).
+Echantillons tdd_spandsp_bruite(const std::string& texte, double rsb_db, unsigned graine) {
+    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
+    std::uint8_t message[256];
+    int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
+    n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
+                       static_cast<int>(texte.size()));
+    adsi_tx_put_message(tx, message, n);
+    Echantillons x = silence(0.3);
+    std::int16_t t[160];
+    double e = 0;
+    std::size_t nb = 0;
+    for (int k; x.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
+        for (int j = 0; j < k; ++j) {
+            x.push_back(t[j] / 32768.0f);
+            if (t[j]) {
+                e += double(x.back()) * x.back();
+                ++nb;
+            }
+        }
+    adsi_tx_free(tx);
+    x = suite({x, silence(0.5)});
+    const auto b = bruit(double(x.size()) / 8000, std::sqrt(e / double(nb) / std::pow(10.0, rsb_db / 10)), graine);
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = std::clamp(x[k] + b[k], -1.0f, 1.0f);
+    return suite({x, silence(1)});
+}
+
+void texte_recu(void* u, const std::uint8_t* msg, int len) {
+    if (len > 0) static_cast<std::string*>(u)->append(reinterpret_cast<const char*>(msg), std::size_t(len));
+}
+
+std::string tdd_lu_par_spandsp(const Echantillons& x) {
+    std::string lu;
+    adsi_rx_state_t* rx = adsi_rx_init(nullptr, ADSI_STANDARD_TDD, texte_recu, &lu);
+    std::vector<std::int16_t> b(x.size());
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::int16_t(std::lround(std::clamp(x[i] * 32767.0f, -32768.0f, 32767.0f)));
+    adsi_rx(rx, b.data(), int(b.size()));
+    adsi_rx_free(rx);
+    return lu;
+}
+
+// Weak text in noise, as spandsp's receiver reads it: at -4 dB and -2 dB nearly every text exactly.
+TEST(Tdd, sensible_comme_spandsp) {
+    const char* textes[] = {"HELLO WORLD", "CALL 555 1234", "GA SK", "TTY TEST 42", "QUICK FOX"};
+    for (double rsb : {-4.0, -2.0}) {
+        int exacts = 0, total = 0;
+        for (unsigned graine = 1; graine <= 4; ++graine)
+            for (const char* texte : textes) {
+                const auto x = tdd_spandsp_bruite(texte, rsb, graine);
+                ++total;
+                for (const auto& s : salves_tdd(x)) exacts += s.texte == texte;
+            }
+        EXPECT_GE(exacts, total * 8 / 10) << rsb << " dB";
+    }
+}
+
+// One Baudot code alone, no shift before it, in Tavolin's phase-continuous FSK of the test's own making (mark,
+// start, five bits, one and a half stop bits): a burst, read as spandsp reads it.
+TEST(Tdd, un_seul_caractere) {
+    struct Cas {
+        std::uint8_t code;
+        const char* texte;
+    };
+    for (const Cas c : {Cas{0x03, "A"}, Cas{0x01, "E"}, Cas{0x15, "Y"}, Cas{0x10, "T"}}) {
+        Echantillons x = silence(0.3);
+        std::vector<int> bits(int(0.15 * 45.45), 1);
+        bits.push_back(0);
+        for (int b = 0; b < 5; ++b) bits.push_back((c.code >> b) & 1);
+        double phase = 0;
+        const double par_bit = 8000 / 45.45;
+        // The stop bit and a half, then mark for a while as a sender holds it.
+        bits.push_back(1);
+        const double fin = (double(bits.size()) + 0.5 + 4) * par_bit;
+        for (std::size_t k = 0; double(k) < fin; ++k) {
+            const std::size_t i = std::min(bits.size() - 1, std::size_t(double(k) / par_bit));
+            phase += 2 * 3.141592653589793 * (bits[i] ? 1400.0 : 1800.0) / 8000;
+            x.push_back(float(0.3 * std::sin(phase)));
+        }
+        x = suite({x, silence(0.5)});
+        const auto s = salves_tdd(x);
+        ASSERT_EQ(s.size(), 1u) << c.texte;
+        EXPECT_EQ(s[0].texte, c.texte);
+        EXPECT_TRUE(s[0].controle_ok);
+        EXPECT_EQ(tdd_lu_par_spandsp(x), c.texte);
+    }
+}
+
+// TDD has no check: the output says so, with a confidence, in text and JSON.
+TEST(Tdd, sans_controle_avec_confiance) {
+    DossierTemporaire d;
+    const auto f = (d.chemin / "t.wav").string();
+    ASSERT_EQ(commande(std::string(CHEMIN_TAVOLIN_CLI) + " --norme tdd --texte 'HELLO GA' -o " + f), 0);
+    const auto texte = lancer_cli("--recepteur " + f);
+    EXPECT_EQ(texte.statut, 0);
+    EXPECT_NE(texte.sortie.find("  contrôle : aucun, le TDD n'en a pas, 45.45 bit/s, confiance "), std::string::npos)
+        << texte.sortie;
+    EXPECT_EQ(texte.sortie.find("correct"), std::string::npos) << texte.sortie;
+    const auto j = nlohmann::json::parse(lancer_cli("--recepteur --json " + f).sortie);
+    const auto& b = j["salves"][0];
+    EXPECT_EQ(b["verdict"], "sans_controle");
+    EXPECT_GT(b["confiance"].get<double>(), 0.9);
+    EXPECT_LE(b["confiance"].get<double>(), 1.0);
+}
+
 TEST(Tdd, aller_retour_et_salve_coupee) {
     struct Cas {
         std::string arguments, texte;

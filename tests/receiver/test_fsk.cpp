@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -282,5 +283,62 @@ TEST(Fsk, parole_aucun_message) {
         for (const auto& v : s) EXPECT_FALSE(v.controle_ok) << gain << " " << v.debut_s;
     }
 }
+
+
+// Noisy draws whose message came out wrong with a check that adds up (two errors that cancel in the one-byte
+// sum, two eighth bits flipped): each is reported, its check true to the sum, and not passed. Drawn as
+// bench/receiver/faux_passants_fsk draws them (call set-up with date-time, ten digits and "SMITH JOHN").
+struct TirageBruite {
+    const char* nom;
+    Modulation norme;
+    double rsb_db;
+    std::uint64_t graine;
+};
+
+void PrintTo(const TirageBruite& t, std::ostream* o) { *o << t.nom; }
+
+const TirageBruite tirages_compenses[] = {
+    {"V23Zero1082", Modulation::v23, 0, 100001082},        {"V23ZeroHuitiemesBits", Modulation::v23, 0, 100001555},
+    {"V23Un531", Modulation::v23, 1, 101000531},           {"Bell202Zero320", Modulation::bell202, 0, 100000320},
+    {"Bell202Zero594", Modulation::bell202, 0, 100000594}, {"Bell202Un793", Modulation::bell202, 1, 101000793},
+    {"Bell202UnHuitiemesBits", Modulation::bell202, 1, 101001159},
+    {"Bell202Deux353", Modulation::bell202, 2, 102000353},
+};
+
+class Compenses : public testing::TestWithParam<TirageBruite> {};
+
+TEST_P(Compenses, SignaleSansPasser) {
+    const auto& c = GetParam();
+    std::mt19937_64 g(c.graine);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::uniform_int_distribution<int> chiffre(0, 9);
+    const int h = int(u(g) * 24), mn = int(u(g) * 60);
+    const std::string date = "0314" + std::string{char('0' + h / 10), char('0' + h % 10), char('0' + mn / 10),
+                                                  char('0' + mn % 10)};
+    std::string numero;
+    for (int i = 0; i < 10; ++i) numero += char('0' + chiffre(g));
+    const auto m = message_etsi(0x80, {{0x01, date}, {0x02, numero}, {0x07, "SMITH JOHN"}});
+    std::vector<float> x;
+    Emission e;
+    e.norme = c.norme;
+    e.phase = 6.283185307179586 * u(g);
+    e.amplitude = 0.3;
+    synthetiser(x, 0.2 + 0.1 * u(g), m, e);
+    x.resize(x.size() + 2400, 0.0f);
+    ajouter_bruit(x, 8000, e.amplitude, c.rsb_db, g);
+    for (auto& v : x) v = std::clamp(v, -1.0f, 1.0f);
+    const auto s = demoduler(x, 8000);
+    int justes = 0;
+    for (const auto& v : s) {
+        if (v.controle_ok) {
+            EXPECT_EQ(v.octets, m) << "passe, faux";
+        }
+        justes += v.controle_juste && v.octets != m;
+    }
+    EXPECT_EQ(justes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bruit, Compenses, testing::ValuesIn(tirages_compenses),
+                         [](const testing::TestParamInfo<TirageBruite>& i) { return std::string(i.param.nom); });
 
 }  // namespace

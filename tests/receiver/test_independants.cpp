@@ -7,14 +7,18 @@
 
 #include "recepteur/message/message_recu.h"
 #include "recepteur/noyau/recepteur.h"
+#include "recepteur/sorties/sortie_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <spandsp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 using namespace essais;
 using recepteur::Modulation;
@@ -42,12 +46,27 @@ struct Fabrique {
 
 using Fabricant = std::function<Fabrique(const fs::path& dossier)>;
 
-Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs) {
+// `bits_arret`: stop bits a character (-1: spandsp's own); `rsb_db`: white noise at this SNR in 0..4000 Hz
+// (the burst's power where it sends tone), none when infinite.
+Fabricant spandsp(int norme, std::uint8_t type, std::vector<ChampAdsi> champs, int bits_arret = -1,
+                  double rsb_db = INFINITY) {
     return [=](const fs::path& dossier) {
         Fabrique f;
         f.fichier = dossier / "spandsp.wav";
         Octets message;
-        auto x = suite({silence(0.25), salve_spandsp(norme, type, champs, &message), silence(0.25)});
+        auto x = suite({silence(0.25), salve_spandsp(norme, type, champs, &message, bits_arret), silence(0.25)});
+        if (std::isfinite(rsb_db)) {
+            double e = 0;
+            std::size_t n = 0;
+            for (float v : x)
+                if (v != 0) {
+                    e += double(v) * v;
+                    ++n;
+                }
+            const double rms = std::sqrt(e / double(n) / std::pow(10.0, rsb_db / 10));
+            const auto b = bruit(double(x.size()) / 8000, rms, 25);
+            for (std::size_t k = 0; k < x.size(); ++k) x[k] = std::clamp(x[k] + b[k], -1.0f, 1.0f);
+        }
         ecrire_audio(f.fichier, x, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         f.attendus = message;
         f.attendus.push_back(octet_controle(message));
@@ -238,8 +257,57 @@ const std::vector<PaquetJclip> paquets_jclip = {
       {t::p_absence_numero, std::string("C : ") + t::cabine_publique}}},
 };
 
+// Stop bits beyond the first (any number of marks between characters), clean and in noise, in each standard.
+struct EnArrets {
+    std::string nom;
+    int norme;
+    std::uint8_t type;
+    std::vector<ChampAdsi> champs;
+    Modulation modulation;
+    std::vector<std::pair<std::string, std::string>> attendus;
+};
+
+const std::vector<EnArrets> en_arrets = {
+    {"ClipDupontJean",
+     ADSI_STANDARD_CLIP,
+     CLIP_MDMF_CALLERID,
+     {{CLIP_DATETIME, "12251830"}, {CLIP_CALLER_NUMBER, "0123456789"}, {CLIP_CALLER_NAME, "DUPONT JEAN"}},
+     Modulation::v23,
+     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "0123456789"}, {t::p_nom_appelant, "DUPONT JEAN"}}},
+    // BT's call set-up, number withheld.
+    {"ClipSecret",
+     ADSI_STANDARD_CLIP,
+     CLIP_MDMF_CALLERID,
+     {{CLIP_DATETIME, "01020304"}, {CLIP_ABSENCE1, "P"}},
+     Modulation::v23,
+     {{t::p_date_heure, "02/01 03:04"}, {t::p_absence_numero, std::string("P : ") + t::secret}}},
+    {"AclipSdmf",
+     ADSI_STANDARD_ACLIP,
+     ACLIP_SDMF_CALLERID,
+     {{0, "12251830"}, {0, "61234567"}},
+     Modulation::v23,
+     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "61234567"}}},
+    {"ClassMdmf",
+     ADSI_STANDARD_CLASS,
+     CLASS_MDMF_CALLERID,
+     {{MCLASS_DATETIME, "12251830"}, {MCLASS_CALLER_NUMBER, "5551234567"}, {MCLASS_CALLER_NAME, "DUPONT JEAN"}},
+     Modulation::bell202,
+     {{t::p_date_heure, "25/12 18:30"}, {t::p_numero_appelant, "5551234567"}, {t::p_nom_appelant, "DUPONT JEAN"}}},
+    {"ClassSdmf", ADSI_STANDARD_CLASS, CLASS_SDMF_CALLERID, {{0, "12251830"}, {0, "0123456789"}}, Modulation::bell202,
+     date_numero},
+};
+
 std::vector<Cas> tous_les_cas() {
     std::vector<Cas> r;
+    for (const auto& e : en_arrets)
+        for (int bits : {2, 3, 4, 6, 10})
+            for (double rsb : {double(INFINITY), 20.0})
+                r.push_back({"Spandsp" + e.nom + "Arrets" + std::to_string(bits) + (std::isfinite(rsb) ? "Bruit20dB" : ""),
+                             spandsp(e.norme, e.type, e.champs, bits, rsb), e.modulation, true, SensLongueur::etsi,
+                             e.attendus});
+    for (int bits : {2, 3, 6, 10})
+        r.push_back({"SpandspJclipNumeroArrets" + std::to_string(bits), spandsp_jclip(paquets_jclip[0].champs, bits),
+                     Modulation::v23, true, SensLongueur::ntt, paquets_jclip[0].attendus});
     for (const auto& p : paquets_jclip) {
         r.push_back(
             {"SpandspJclip" + p.nom, spandsp_jclip(p.champs), Modulation::v23, true, SensLongueur::ntt, p.attendus});
@@ -308,6 +376,35 @@ TEST(Independants, TousEnUnEnregistrementStereo) {
     EXPECT_EQ(r.salves[2].chiffres, "0612");
     EXPECT_NEAR(r.salves[2].debut_s, 3 + double(clip.size()) / 8000, 0.03);
     for (const auto& s : r.salves) EXPECT_TRUE(s.controle_ok);
+}
+
+
+// A receiver chip maker's application note, sent by minimodem: its check byte adds up, its reason byte is a
+// lowercase "p". The check stays "correct", the oddity is said beside it, the burst is doubtful (text, JSON).
+TEST(Independants, NoteDApplicationDouteuse) {
+    DossierTemporaire d;
+    const Octets note = {0x80, 0x19, 0x01, 0x08, 0x30, 0x34, 0x32, 0x38, 0x31, 0x33, 0x32, 0x30, 0x02, 0x0A,
+                         0x34, 0x30, 0x38, 0x34, 0x33, 0x34, 0x36, 0x34, 0x30, 0x30, 0x08, 0x01, 0x70};
+    const Fabrique f = minimodem(note, false, true)(d.chemin);
+    ASSERT_EQ(f.attendus.back(), 0x44);
+    const auto r = recepteur::recevoir_chemin(f.fichier.string());
+    ASSERT_EQ(r.salves.size(), 1u);
+    const auto& s = r.salves[0];
+    EXPECT_EQ(recepteur::en_hex(s.octets), recepteur::en_hex(f.attendus));
+    EXPECT_FALSE(s.controle_ok);
+    EXPECT_TRUE(s.controle_juste);
+    EXPECT_EQ(recepteur::verdict_salve(s), recepteur::Verdict::douteux);
+    std::ostringstream texte;
+    recepteur::ecrire_texte(texte, "note.wav", r);
+    EXPECT_NE(texte.str().find("  contrôle : correct, forme inhabituelle : 08 'p' valeur inconnue, longueur comptant "
+                               "les octets qui la suivent\n  verdict : douteux\n"),
+              std::string::npos)
+        << texte.str();
+    const auto j = recepteur::salve_en_json(s);
+    EXPECT_EQ(j["controle"], "correct");
+    EXPECT_EQ(j["verdict"], "douteux");
+    EXPECT_EQ(j["forme_inhabituelle"], "08 'p' valeur inconnue");
+    EXPECT_EQ(j["controle_ok"], false);
 }
 
 }  // namespace

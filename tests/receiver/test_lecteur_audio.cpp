@@ -38,12 +38,21 @@ void ecrire_octets(const fs::path& p, const Octets& o) {
     out.write(reinterpret_cast<const char*>(o.data()), static_cast<std::streamsize>(o.size()));
 }
 
-// Everything the reader gives, in blocks of an awkward size.
+// A step's outcome as data, to compare: its reason, or nothing when it succeeded.
+std::optional<std::string> raison(const plateforme::Resultat<>& r) {
+    return r ? std::nullopt : std::optional<std::string>(r.raison());
+}
+
+// Everything the reader gives, in blocks of an awkward size; a read error's reason in `erreur`.
 Echantillons tout_lire(LecteurAudio& l, std::optional<std::string>& erreur) {
     Echantillons x;
     std::vector<float> bloc(1000 * static_cast<std::size_t>(l.info.channels));
-    while (std::size_t n = lire_trames(l, bloc.data(), 1000, erreur))
-        x.insert(x.end(), bloc.begin(), bloc.begin() + static_cast<std::ptrdiff_t>(n * l.info.channels));
+    while (true) {
+        const auto lues = lire_trames(l, bloc.data(), 1000);
+        if (!lues) erreur = lues.raison();
+        if (!lues || *lues == 0) break;
+        x.insert(x.end(), bloc.begin(), bloc.begin() + static_cast<std::ptrdiff_t>(*lues * l.info.channels));
+    }
     return x;
 }
 
@@ -73,7 +82,7 @@ TEST_P(Formats, EchantillonsRelus) {
     const auto octets = lire_octets(chemin);
     for (int voie = 0; voie < 2; ++voie) {  // the file, then its bytes as a pipe would bring them
         LecteurAudio l;
-        ASSERT_EQ(voie == 0 ? ouvrir_chemin(l, chemin.string()) : ouvrir_tube_simule(l, octets), std::nullopt);
+        ASSERT_TRUE(voie == 0 ? ouvrir_chemin(l, chemin.string()) : ouvrir_tube_simule(l, octets));
         EXPECT_EQ(l.info.samplerate, 8000);
         EXPECT_EQ(l.info.channels, 2);
         std::optional<std::string> erreur;
@@ -83,7 +92,7 @@ TEST_P(Formats, EchantillonsRelus) {
         double ecart = 0;
         for (std::size_t k = 0; k < x.size(); ++k) ecart = std::max(ecart, double(std::abs(x[k] - y[k])));
         EXPECT_LE(ecart, f.tolerance) << voie;
-        EXPECT_EQ(verifier_fin(l), std::nullopt) << voie;
+        EXPECT_EQ(raison(verifier_fin(l)), std::nullopt) << voie;
     }
 }
 
@@ -99,7 +108,7 @@ TEST_P(Formats, TubeAuDelaDuPrefixe) {
     const auto octets = lire_octets(chemin);
     ASSERT_GT(octets.size(), std::size_t(1) << 20);
     LecteurAudio l;
-    ASSERT_EQ(ouvrir_tube_simule(l, octets), std::nullopt);
+    ASSERT_TRUE(ouvrir_tube_simule(l, octets));
     std::optional<std::string> erreur;
     auto y = tout_lire(l, erreur);
     EXPECT_EQ(erreur, std::nullopt);
@@ -130,14 +139,15 @@ TEST_P(Frequences, DansLaPlageOuRefusee) {
     auto chemin = d.chemin / "essai.wav";
     ecrire_audio(chemin, sinus(1000, 0.5, 0.1, fe), fe, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     LecteurAudio l;
-    auto e = ouvrir_chemin(l, chemin.string());
+    auto e = raison(ouvrir_chemin(l, chemin.string()));
     if (fe >= freq_ech_min && fe <= freq_ech_max) {
         EXPECT_EQ(e, std::nullopt);
         EXPECT_EQ(l.info.samplerate, fe);
     } else {
         EXPECT_EQ(e, std::string(textes::frequence_hors_plage) + std::to_string(fe) + " Hz");
-        std::optional<std::string> erreur;
-        EXPECT_EQ(lire_trames(l, nullptr, 10, erreur), 0u);
+        const auto lues = lire_trames(l, nullptr, 10);
+        ASSERT_TRUE(lues);
+        EXPECT_EQ(*lues, 0u);
     }
 }
 
@@ -158,10 +168,9 @@ TEST(Lecteur, FichierDeTavolin) {
 
     for (int voie = 0; voie < 3; ++voie) {  // file, memory, pipe
         LecteurAudio l;
-        ASSERT_EQ(voie == 0   ? ouvrir_chemin(l, chemin.string())
-                  : voie == 1 ? ouvrir_memoire(l, octets)
-                              : ouvrir_tube_simule(l, octets),
-                  std::nullopt);
+        ASSERT_TRUE(voie == 0   ? ouvrir_chemin(l, chemin.string())
+                    : voie == 1 ? ouvrir_memoire(l, octets)
+                                : ouvrir_tube_simule(l, octets));
         EXPECT_EQ(l.info.samplerate, 24000);
         EXPECT_EQ(l.info.channels, 1);
         std::optional<std::string> erreur;
@@ -181,11 +190,11 @@ TEST(Lecteur, DonneesTronqueesLuesJusquALaFin) {
     o.resize(44 + 2 * 3000 + 1);
     ecrire_octets(chemin, o);
     LecteurAudio l;
-    ASSERT_EQ(ouvrir_chemin(l, chemin.string()), std::nullopt);
+    ASSERT_TRUE(ouvrir_chemin(l, chemin.string()));
     std::optional<std::string> erreur;
     EXPECT_EQ(tout_lire(l, erreur).size(), 3000u);
     EXPECT_EQ(erreur, std::nullopt);
-    EXPECT_EQ(verifier_fin(l),
+    EXPECT_EQ(raison(verifier_fin(l)),
               std::string(textes::fichier_tronque) + " (0.375" + textes::lues_sur + "1.000" + textes::annoncees + ")");
 }
 
@@ -200,20 +209,20 @@ TEST(Lecteur, FinAnnonceeAtteinte) {
     tavolin::enregistrer(g, tav.string());
     for (const auto& f : {wav, flac, tav}) {
         LecteurAudio l;
-        ASSERT_EQ(ouvrir_chemin(l, f.string()), std::nullopt);
+        ASSERT_TRUE(ouvrir_chemin(l, f.string()));
         std::optional<std::string> erreur;
         tout_lire(l, erreur);
-        EXPECT_EQ(verifier_fin(l), std::nullopt) << f;
+        EXPECT_EQ(raison(verifier_fin(l)), std::nullopt) << f;
     }
     // A FLAC stream cut in two: the frames it announced never come.
     auto o = lire_octets(flac);
     o.resize(o.size() / 2);
     ecrire_octets(flac, o);
     LecteurAudio l;
-    ASSERT_EQ(ouvrir_chemin(l, flac.string()), std::nullopt);
+    ASSERT_TRUE(ouvrir_chemin(l, flac.string()));
     std::optional<std::string> erreur;
     tout_lire(l, erreur);
-    auto e = verifier_fin(l);
+    auto e = raison(verifier_fin(l));
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->substr(0, std::string(textes::fichier_tronque).size()), textes::fichier_tronque);
     EXPECT_NE(e->find(" s annoncées"), std::string::npos) << *e;
@@ -279,9 +288,9 @@ TEST_P(Refus, RaisonEnFrancais) {
     ecrire_octets(chemin, o);
     for (int voie = 0; voie < 3; ++voie) {  // file, memory, pipe
         LecteurAudio l;
-        auto e = voie == 0   ? ouvrir_chemin(l, chemin.string())
-                 : voie == 1 ? ouvrir_memoire(l, o)
-                             : ouvrir_tube_simule(l, o);
+        auto e = raison(voie == 0   ? ouvrir_chemin(l, chemin.string())
+                        : voie == 1 ? ouvrir_memoire(l, o)
+                                    : ouvrir_tube_simule(l, o));
         ASSERT_TRUE(e.has_value()) << voie;
         EXPECT_EQ(e->substr(0, m.attendu.size()), m.attendu) << *e << " " << voie;
         EXPECT_EQ(l.fichier, nullptr);
@@ -294,9 +303,10 @@ INSTANTIATE_TEST_SUITE_P(Fichiers, Refus, testing::ValuesIn(mauvais),
 TEST(Lecteur, CheminsRefuses) {
     DossierTemporaire d;
     LecteurAudio a, b, c;
-    EXPECT_EQ(ouvrir_chemin(a, (d.chemin / "absent.wav").string()), std::string(textes::fichier_introuvable));
-    EXPECT_EQ(ouvrir_chemin(b, (d.chemin / "absent" / "x.wav").string()), std::string(textes::fichier_introuvable));
-    EXPECT_EQ(ouvrir_chemin(c, d.chemin.string()), std::string(textes::est_un_dossier));
+    EXPECT_EQ(raison(ouvrir_chemin(a, (d.chemin / "absent.wav").string())), std::string(textes::fichier_introuvable));
+    EXPECT_EQ(raison(ouvrir_chemin(b, (d.chemin / "absent" / "x.wav").string())),
+              std::string(textes::fichier_introuvable));
+    EXPECT_EQ(raison(ouvrir_chemin(c, d.chemin.string())), std::string(textes::est_un_dossier));
 }
 
 // ---- pipes, cuts and odd inputs ----------------------------------------------------------------------------
@@ -313,13 +323,13 @@ struct Lecture {
     std::optional<std::string> premiere_erreur() const { return ouverture ? ouverture : erreur ? erreur : fin; }
 };
 
-Lecture lire(const std::function<std::optional<std::string>(LecteurAudio&)>& ouvrir) {
+Lecture lire(const std::function<plateforme::Resultat<>(LecteurAudio&)>& ouvrir) {
     Lecture r;
     LecteurAudio l;
-    r.ouverture = ouvrir(l);
+    r.ouverture = raison(ouvrir(l));
     if (r.ouverture) return r;
     r.x = tout_lire(l, r.erreur);
-    r.fin = verifier_fin(l);
+    r.fin = raison(verifier_fin(l));
     return r;
 }
 
@@ -494,7 +504,7 @@ TEST(Lecteur, OggCoupeDansSesEnTetes) {
             const Octets o(entier.begin(), entier.begin() + static_cast<std::ptrdiff_t>(n));
             for (int voie = 0; voie < 2; ++voie) {
                 LecteurAudio l;
-                auto e = voie == 0 ? ouvrir_memoire(l, o) : ouvrir_tube_simule(l, o);
+                auto e = raison(voie == 0 ? ouvrir_memoire(l, o) : ouvrir_tube_simule(l, o));
                 EXPECT_EQ(e, std::string(textes::fichier_endommage) + textes::ogg_incomplet) << n;
             }
         }
@@ -516,7 +526,7 @@ TEST(Lecteur, EnTeteIncoherentQuiNEstPasUneFrequenceNulle) {
     const std::uint32_t riff = static_cast<std::uint32_t>(o.size() - 8);
     std::memcpy(o.data() + 4, &riff, 4);
     LecteurAudio l;
-    auto e = ouvrir_memoire(l, o);
+    auto e = raison(ouvrir_memoire(l, o));
     ASSERT_TRUE(e.has_value());
     EXPECT_NE(*e, textes::frequence_nulle);
     EXPECT_TRUE(commence_par(e, textes::en_tete_incoherent)) << *e;
@@ -612,17 +622,22 @@ TEST(Tube, TailleProvisoireLueJusquAuBoutDuFlux) {
         ::close(fd);
     });
     LecteurAudio l;
-    EXPECT_EQ(ouvrir_chemin(l, "/dev/fd/" + std::to_string(fds[0])), std::nullopt);
+    EXPECT_TRUE(ouvrir_chemin(l, "/dev/fd/" + std::to_string(fds[0])));
     EXPECT_EQ(l.trames_annoncees, -1);
     std::optional<std::string> erreur;
     std::vector<float> bloc(1 << 16);
     std::int64_t trames = 0;
-    while (std::size_t n = lire_trames(l, bloc.data(), bloc.size(), erreur)) trames += static_cast<std::int64_t>(n);
+    while (true) {
+        const auto lues = lire_trames(l, bloc.data(), bloc.size());
+        if (!lues) erreur = lues.raison();
+        if (!lues || *lues == 0) break;
+        trames += static_cast<std::int64_t>(*lues);
+    }
     ecrivain.join();
     ::close(fds[0]);
     EXPECT_EQ(erreur, std::nullopt);
     EXPECT_EQ(trames, static_cast<std::int64_t>(octets_donnees / 2));
-    EXPECT_EQ(verifier_fin(l), std::nullopt);
+    EXPECT_EQ(raison(verifier_fin(l)), std::nullopt);
 }
 
 // A live source with a header (a recorder writing WAV to a pipe at the line's pace) is not kept waiting for
@@ -648,7 +663,7 @@ TEST(Tube, SourceLenteOuverteSansAttendreLeMegaoctet) {
         ::close(fd);
     });
     LecteurAudio l;
-    EXPECT_EQ(ouvrir_chemin(l, "/dev/fd/" + std::to_string(fds[0])), std::nullopt);
+    EXPECT_TRUE(ouvrir_chemin(l, "/dev/fd/" + std::to_string(fds[0])));
     {
         std::lock_guard<std::mutex> verrou(m);
         ouvert = true;
@@ -662,7 +677,7 @@ TEST(Tube, SourceLenteOuverteSansAttendreLeMegaoctet) {
     EXPECT_TRUE(l.en_flux);
     EXPECT_EQ(erreur, std::nullopt);
     EXPECT_EQ(x.size(), 80000u);
-    EXPECT_EQ(verifier_fin(l), std::nullopt);
+    EXPECT_EQ(raison(verifier_fin(l)), std::nullopt);
 }
 
 }  // namespace

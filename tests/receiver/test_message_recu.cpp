@@ -3,6 +3,8 @@
 #include "recepteur/message/message_recu.h"
 #include "recepteur/textes/textes_recepteur.h"
 
+#include "faits/trame_ntt.h"
+
 #include "octet_controle.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +270,102 @@ TEST(Interpretation, SalveVideOuTropCourte) {
 }
 
 TEST(Interpretation, Hexadecimal) { EXPECT_EQ(en_hex({0x00, 0x0A, 0xFF}), "00 0A FF"); }
+
+// Each field's nature, and the bytes (FSK) or digits (DTMF) of the burst it was read from.
+struct CasPlace {
+    std::string nom;
+    Salve salve;
+    std::vector<std::pair<Nature, Place>> champs;
+};
+
+// NTT's packet: DLE SOH header DLE STX, type 0x40, the length, parameters (each DLE doubled), DLE ETX, CRC. The
+// parity bits are the interpretation's to drop; the CRC is not read.
+Salve ntt(const Octets& parametres) {
+    Salve s;
+    s.sens_longueur = SensLongueur::ntt;
+    s.controle_ok = true;
+    s.octets = Octets{0x10, 0x01, 0x07, 0x10, 0x02, 0x40, std::uint8_t(parametres.size())} + parametres +
+               Octets{0x10, 0x03, 0x00, 0x00};
+    for (auto& o : s.octets) o = faits::avec_parite(o);
+    return s;
+}
+
+const std::vector<CasPlace> cas_places = {
+    // Type and length bytes first: a parameter's field starts at its type byte.
+    {"Mdmf",
+     fsk(0x80, date + numero + parametre(0x07, ascii("DUPONT"))),
+     {{Nature::date_heure, {2, 10}}, {Nature::numero_appelant, {12, 12}}, {Nature::nom_appelant, {24, 8}}}},
+    {"MdmfAbsencesEtInconnu",
+     fsk(0x80, parametre(0x04, ascii("P")) + parametre(0x08, ascii("O")) + parametre(0x77, {0xAA})),
+     {{Nature::absence_numero, {2, 3}}, {Nature::absence_nom, {5, 3}}, {Nature::inconnu, {8, 3}}}},
+    {"MdmfTronque",
+     fsk(0x80, date + Octets{0x02, 0x0A, '0', '1'}),
+     {{Nature::date_heure, {2, 10}}, {Nature::tronque, {12, 4}}}},
+    {"NumeroAnnuaireTelcordia",
+     fsk(0x80, parametre(0x03, ascii("5551234")), SensLongueur::etsi, Modulation::bell202),
+     {{Nature::numero_appele, {2, 9}}}},
+    {"LongueurDuMessageEntier", fsk(0x80, date, SensLongueur::message_entier), {{Nature::date_heure, {2, 10}}}},
+    // SDMF's fixed fields: the date's eight digits, then the number or a reason for its absence.
+    {"SdmfAppel",
+     fsk(0x04, ascii("12251830") + ascii("5551234567")),
+     {{Nature::date_heure, {2, 8}}, {Nature::numero_appelant, {10, 10}}}},
+    {"SdmfSecret", fsk(0x04, ascii("01010000P")), {{Nature::date_heure, {2, 8}}, {Nature::absence_numero, {10, 1}}}},
+    {"SdmfAttente", fsk(0x06, {0x42, 0x42, 0x42}), {{Nature::indicateur_message, {2, 3}}}},
+    {"TypeInconnu", fsk(0x42, {0x01, 0x02}), {{Nature::reste, {2, 2}}}},
+    // NTT: the packet's header takes seven bytes; a doubled DLE is one value byte from two burst bytes.
+    {"Ntt",
+     ntt(parametre(0x02, ascii("0312345678")) + parametre(0x09, ascii("061"))),
+     {{Nature::numero_appelant, {7, 12}}, {Nature::numero_compose, {19, 5}}}},
+    {"NttDleDouble",
+     ntt(Octets{0x21, 0x02, 0x10, 0x10, 0x41} + parametre(0x04, ascii("C"))),
+     {{Nature::description_appelant, {7, 5}}, {Nature::absence_numero, {12, 3}}}},
+    // DTMF: a field is its start digit and its digits, in the whole string.
+    {"DtmfChaine",
+     dtmf('A', "0123D0611", 'C'),
+     {{Nature::numero_appelant, {0, 5}}, {Nature::numero_renvoi, {5, 5}}, {Nature::forme_dtmf, {0, 11}}}},
+    {"DtmfAbsence", dtmf('B', "10", 'C'), {{Nature::absence_numero, {0, 3}}, {Nature::forme_dtmf, {0, 4}}}},
+    {"DtmfSansDebut", dtmf(0, "0612", '#'), {{Nature::numero_appelant, {0, 4}}, {Nature::forme_dtmf, {0, 5}}}},
+    {"DtmfRenvoiOuAppelant",
+     dtmf('D', "0611", 'C'),
+     {{Nature::renvoi_ou_appelant, {0, 5}}, {Nature::forme_dtmf, {0, 6}}}},
+};
+
+class PlaceDesChamps : public testing::TestWithParam<CasPlace> {};
+
+TEST_P(PlaceDesChamps, NatureEtOctets) {
+    const auto& c = GetParam();
+    const auto m = interpreter(c.salve);
+    ASSERT_EQ(m.champs.size(), c.champs.size());
+    for (std::size_t k = 0; k < c.champs.size(); ++k) {
+        const auto& champ = m.champs[k];
+        EXPECT_EQ(champ.nature, c.champs[k].first) << k << " " << champ.libelle;
+        EXPECT_EQ(champ.place, c.champs[k].second)
+            << k << " " << champ.libelle << " : " << champ.place.debut << "+" << champ.place.longueur;
+        // An FSK parameter's bytes are its place's (NTT's: once parity and doubled DLE are dropped).
+        if (c.salve.norme == Modulation::dtmf || c.salve.sens_longueur == SensLongueur::ntt) continue;
+        ASSERT_LE(champ.place.debut + champ.place.longueur, c.salve.octets.size()) << k;
+        const Octets lus(
+            c.salve.octets.begin() + static_cast<std::ptrdiff_t>(champ.place.debut),
+            c.salve.octets.begin() + static_cast<std::ptrdiff_t>(champ.place.debut + champ.place.longueur));
+        const Octets fin(lus.end() - static_cast<std::ptrdiff_t>(std::min(lus.size(), champ.octets.size())), lus.end());
+        EXPECT_EQ(fin, champ.octets) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, PlaceDesChamps, testing::ValuesIn(cas_places),
+                         [](const testing::TestParamInfo<CasPlace>& i) { return i.param.nom; });
+
+// TDD: the text is read from every code, shifts included.
+TEST(PlaceDesChamps, TexteTdd) {
+    Salve s;
+    s.norme = Modulation::tdd;
+    s.octets = {0x1F, 0x14, 0x01};
+    s.texte = "HE";
+    const auto m = interpreter(s);
+    ASSERT_EQ(m.champs.size(), 1u);
+    EXPECT_EQ(m.champs[0].nature, Nature::texte);
+    EXPECT_EQ(m.champs[0].place, (Place{0, 3}));
+}
 
 }  // namespace
 

@@ -36,6 +36,7 @@ const std::map<std::string, std::string> attendus = {
     {"pas_audio", t::pas_audio},
     {"quatre_vingt_seize_canaux", t::fichier_tronque},
     {"salve_en_echec", t::fichier_tronque},
+    {"sds_messages_de_libsndfile", ""},
     {"tronque_77_octets", t::fichier_tronque},
     {"trop_de_canaux", t::trop_de_canaux},
     {"tube_8svx_sox", ""},
@@ -66,13 +67,16 @@ TEST(Regressions, EntreesDuFuzzing) {
         // Past a prefix of 256 bytes, streaming: an end, with a reason if any.
         {
             recepteur::LecteurAudio l;
-            auto ouverture = recepteur::ouvrir_tube_simule(l, octets, 256);
-            std::optional<std::string> erreur;
+            const auto ouverture = recepteur::ouvrir_tube_simule(l, octets, 256);
             std::vector<float> bloc(4096 * static_cast<std::size_t>(std::max(1, l.info.channels)));
             std::int64_t trames = 0;
-            if (!ouverture)
-                while (std::size_t n = recepteur::lire_trames(l, bloc.data(), 4096, erreur)) trames += std::int64_t(n);
-            EXPECT_TRUE(!ouverture || !ouverture->empty()) << e.path();
+            if (ouverture)
+                while (true) {
+                    const auto lues = recepteur::lire_trames(l, bloc.data(), 4096);
+                    if (!lues || *lues == 0) break;
+                    trames += std::int64_t(*lues);
+                }
+            EXPECT_TRUE(ouverture || !ouverture.raison().empty()) << e.path();
             // No more than the whole file gives, or than the bytes hold at eight frames a byte, give or take
             // the last blocks of a compressed coding.
             EXPECT_LE(trames, std::max<std::int64_t>(r.trames, 8 * std::int64_t(octets.size())) + 2048) << e.path();

@@ -206,6 +206,60 @@ TEST_P(Cadrage, lecture_de_la_longueur_et_controle) {
 INSTANTIATE_TEST_SUITE_P(Trame, Cadrage, ::testing::ValuesIn(cas_trame),
                          [](const ::testing::TestParamInfo<CasTrame>& i) { return std::string(i.param.nom); });
 
+// A check byte that adds up keeps its verdict whatever the structure; the structure's first oddity is said beside.
+struct CasForme {
+    const char* nom;
+    Octets recus;
+    bool structure;  // the structure holds (the oddity is one a sender seldom sends)
+    std::string forme;
+};
+
+void PrintTo(const CasForme& c, std::ostream* os) { *os << c.nom; }
+
+const CasForme cas_formes[] = {
+    // A receiver chip maker's application note: reason byte lowercase.
+    {"note_d_application",
+     {0x80, 0x19, 0x01, 0x08, 0x30, 0x34, 0x32, 0x38, 0x31, 0x33, 0x32, 0x30, 0x02, 0x0A, 0x34,
+      0x30, 0x38, 0x34, 0x33, 0x34, 0x36, 0x34, 0x30, 0x30, 0x08, 0x01, 0x70, 0x44},
+     false, "08 'p' valeur inconnue"},
+    {"date_impossible", message_etsi(0x80, {{0x01, "13321830"}, {0x02, "0123456789"}}), false,
+     "01 '13321830' valeur inconnue"},
+    {"absence_de_deux_lettres", message_etsi(0x80, {{0x04, "OP"}}), false, "04 'OP' valeur inconnue"},
+    {"numero_avec_une_lettre", message_etsi(0x80, {{0x02, "01234X6789"}}), false, "02 '01234X6789' valeur inconnue"},
+    {"octet_non_imprimable", message_etsi(0x80, {{0x11, std::string("\x01\x02", 2)}}), false,
+     "11 01 02 valeur inconnue"},
+    {"parametre_debordant", essais::avec_octet_controle({0x80, 0x03, 0x02, 0x05, 0x31}), false,
+     "paramètres débordant la longueur"},
+    {"sdmf_date_impossible", message_sdmf(0x04, "12451830O"), false, "champs inattendus"},
+    // Two eighth bits flipped keep the sum: a name beyond ASCII.
+    {"nom_hors_ascii", message_etsi(0x80, {{0x01, "12251830"}, {0x07, "\xC8" "ENRI"}}), true, "07 caractère hors ASCII"},
+    {"nom_ascii", message_etsi(0x80, {{0x07, "HENRI"}}), true, ""},
+};
+
+class Formes : public ::testing::TestWithParam<CasForme> {};
+
+TEST_P(Formes, controle_juste_et_forme_dite) {
+    const auto& c = GetParam();
+    const MessageCadre t = cadrer(c.recus);
+    EXPECT_TRUE(t.controle_juste);
+    EXPECT_EQ(t.controle_ok, c.structure);
+    EXPECT_EQ(t.octets, c.recus);
+    EXPECT_EQ(t.forme_inhabituelle, c.forme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trame, Formes, ::testing::ValuesIn(cas_formes),
+                         [](const ::testing::TestParamInfo<CasForme>& i) { return std::string(i.param.nom); });
+
+// A check byte that does not add up: no verdict of the structure.
+TEST(Trame, controle_faux_sans_forme) {
+    auto m = message_etsi(0x80, {{0x04, "p"}});
+    m.back() ^= 0x01;
+    const MessageCadre t = cadrer(m);
+    EXPECT_FALSE(t.controle_juste);
+    EXPECT_FALSE(t.controle_ok);
+    EXPECT_EQ(t.forme_inhabituelle, "");
+}
+
 std::vector<CaractereRecu> avec_variantes(const Octets& o) {
     std::vector<CaractereRecu> c(o.size());
     for (std::size_t i = 0; i < o.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "outils_normes.h"
 #include "processus.h"
 
+#include "standards/alerte.h"
 #include "standards/ecriture_formats.h"
 #include "standards/signal_normes.h"
 
@@ -53,6 +54,11 @@ const CasRefus cas_refus[] = {
      {"--norme", "bellcore", "--trame", "sdmf", "--message", "attente", "--date", "12011200", "-o", "@"},
      "--date"},
     {"DateEnDtmf", {"--norme", "dtmf", "--numero", "1", "--date", "12011200", "-o", "@"}, "--date"},
+    {"BitsArretZero", {"--norme", "etsi", "--numero", "1", "--bits-arret", "0", "-o", "@"}, "--bits-arret"},
+    {"BitsArretOnze", {"--norme", "bellcore", "--numero", "1", "--bits-arret", "11", "-o", "@"}, "--bits-arret"},
+    {"BitsArretNonNumerique", {"--norme", "ntt", "--numero", "1", "--bits-arret", "2x", "-o", "@"}, "--bits-arret"},
+    {"BitsArretEnDtmf", {"--norme", "dtmf", "--numero", "1", "--bits-arret", "2", "-o", "@"}, "--bits-arret"},
+    {"BitsArretEnTdd", {"--norme", "tdd", "--texte", "A", "--bits-arret", "2", "-o", "@"}, "--bits-arret"},
     {"FormatInconnu", {"--norme", "etsi", "--numero", "1", "--format", "mp3", "-o", "@"}, "--format"},
     {"NiveauPositif", {"--norme", "etsi", "--numero", "1", "--niveau", "3", "-o", "@"}, "--niveau"},
     {"NiveauDbm0TropHaut", {"--norme", "etsi", "--numero", "1", "--niveau-dbm0", "4", "-o", "@"}, "--niveau-dbm0"},
@@ -128,6 +134,9 @@ const CasRefus cas_refus[] = {
     {"TddCaractereSansCode", {"--norme", "tdd", "--texte", "A%B", "-o", "@"}, "--texte"},
     {"TddDebitInconnu", {"--norme", "tdd", "--texte", "A", "--debit-tdd", "75", "-o", "@"}, "--debit-tdd"},
     {"TddAvecNumero", {"--norme", "tdd", "--texte", "A", "--numero", "1", "-o", "@"}, "--numero"},
+    {"TddAvecNumeroAppele", {"--norme", "tdd", "--texte", "A", "--numero-appele", "1", "-o", "@"}, "--numero-appele"},
+    {"TddAvecVariante", {"--norme", "tdd", "--texte", "A", "--variante", "a-c", "-o", "@"}, "--variante"},
+    {"TddAvecRenvoi", {"--norme", "tdd", "--texte", "A", "--renvoi", "1", "-o", "@"}, "--renvoi"},
 };
 
 class RefusCli : public testing::TestWithParam<CasRefus> {
@@ -160,6 +169,25 @@ TEST(CliNormes, MessageEnFrancais) {
     const auto r = lancer({cli, "--norme", "bellcore", "--nom", "ABCDEFGHIJKLMNOP", "-o", "/tmp/x"});
     EXPECT_EQ(r.erreurs.substr(0, r.erreurs.find('\n')),
               "tavolin-cli : --nom : nom trop long pour la norme (15 caractères au plus)");
+}
+
+// The refused character is shown whole, or as \xNN when its bytes are no UTF-8.
+TEST(CliNormes, CaractereRefuseEntier) {
+    for (const auto& [texte, montre] : std::vector<std::pair<std::string, std::string>>{
+             {"aé", "é"}, {"A€B", "€"}, {"A😀", "😀"}, {"A\xC3", "\\xC3"}, {std::string("A\xFF") + "B", "\\xFF"}, {"A\xE2\x82", "\\xE2"}}) {
+        const auto r = lancer({cli, "--norme", "tdd", "--texte", texte, "-o", "/tmp/x"});
+        EXPECT_EQ(r.statut, 2);
+        EXPECT_EQ(r.erreurs.substr(0, r.erreurs.find('\n')), "tavolin-cli : --texte : caractère sans code Baudot : " + montre)
+            << montre;
+    }
+}
+
+// The usage line names every standard that --norme takes.
+TEST(CliNormes, UsageNommeChaqueNorme) {
+    const auto r = lancer({cli, "--norme", "etsi", "--rien"});
+    EXPECT_EQ(r.statut, 2);
+    EXPECT_NE(r.erreurs.find("usage : tavolin-cli --norme etsi|bellcore|dtmf|tdd|bt|aclip|ntt "), std::string::npos)
+        << r.erreurs;
 }
 
 // Every option is documented, with an example for each standard.
@@ -465,6 +493,7 @@ const CasOption cas_options[] = {
     {"Longueur", {"--longueur", "7"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.longueur_forcee = 7; }},
     {"SommeFausse", {"--somme-fausse"}, [](ChampsMessage& c, ParametresSignal&, Format&) { c.somme_fausse = true; }},
     {"Frequence", {"--freq", "11025"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.frequence_ech = 11025; }},
+    {"BitsArret", {"--bits-arret", "3"}, [](ChampsMessage&, ParametresSignal& p, Format&) { p.bits_arret = 3; }},
     {"ZeroEnTeteDecimal",
      {"--freq", "08000", "--type-appel", "010"},
      [](ChampsMessage& c, ParametresSignal& p, Format&) {
@@ -638,3 +667,114 @@ INSTANTIATE_TEST_SUITE_P(Cas, JouerFormats,
                          [](const testing::TestParamInfo<normes::Format>& i) {
                              return std::string(normes::nom_format(i.param));
                          });
+
+namespace {
+
+// A standard's preamble when none is given, as the texts give it: spandsp's transmitter for NTT (no seizure, 75
+// marks), the generator's choices inside SIN 227 3.2.2 for BT and for its idle-state sequence, none and 80 marks
+// after Type II's acknowledgement, 7 marks before TDD's first character.
+struct CasDefaut {
+    const char* nom;
+    std::vector<std::string> arguments;
+    normes::ChampsMessage champs;
+    normes::ParametresSequence sequence;
+    int prise, marque;
+};
+
+void PrintTo(const CasDefaut& c, std::ostream* os) { *os << c.nom; }
+
+using normes::NormeEmission;
+using normes::Sequence;
+
+const CasDefaut cas_defauts[] = {
+    {"Ntt",
+     {"--norme", "ntt", "--numero", "0312345678"},
+     {.norme = NormeEmission::ntt, .numero = "0312345678"},
+     {},
+     0,
+     75},
+    {"Jclip",
+     {"--norme", "jclip", "--absence-numero", "C"},
+     {.norme = NormeEmission::ntt, .absence_numero = 'C'},
+     {},
+     0,
+     75},
+    {"Bt",
+     {"--norme", "bt", "--date", "12251830", "--numero", "0123"},
+     {.norme = NormeEmission::bt, .date = "12251830", .numero = "0123"},
+     {},
+     300,
+     55},
+    {"Etsi",
+     {"--norme", "etsi", "--date", "12251830", "--numero", "0123"},
+     {.date = "12251830", .numero = "0123"},
+     {},
+     300,
+     180},
+    {"Aclip",
+     {"--norme", "aclip", "--date", "12251830", "--numero", "0123"},
+     {.norme = NormeEmission::aclip, .date = "12251830", .numero = "0123"},
+     {},
+     300,
+     180},
+    {"Tdd", {"--norme", "tdd", "--texte", "HELLO"}, {.norme = NormeEmission::tdd, .texte = "HELLO"}, {}, 0, 7},
+    {"SequenceBt",
+     {"--norme", "etsi", "--date", "12251830", "--numero", "0123", "--sequence", "bt"},
+     {.date = "12251830", .numero = "0123"},
+     {.sequence = Sequence::bt},
+     200,
+     80},
+    {"Type2Bellcore",
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123", "--sequence", "type2"},
+     {.norme = NormeEmission::bellcore, .date = "12251830", .numero = "0123"},
+     {.sequence = Sequence::type2},
+     0,
+     80},
+    {"NttSonneries",
+     {"--norme", "ntt", "--numero", "03", "--sonneries-avant", "1"},
+     {.norme = NormeEmission::ntt, .numero = "03"},
+     {.sonneries_avant = 1},
+     0,
+     75},
+};
+
+class DefautsNormes : public testing::TestWithParam<CasDefaut> {};
+
+std::vector<float> synthese(const CasDefaut& c, const normes::ParametresSignal& p) {
+    return normes::sequence_demandee(c.sequence) ? normes::synthetiser_ligne(c.champs, p, c.sequence)
+                                                 : normes::synthetiser(c.champs, p);
+}
+
+}  // namespace
+
+// The library knows each standard's preamble: normes::synthetiser given none sends the texts' values, and the
+// command line sends the same file.
+TEST_P(DefautsNormes, LaBibliothequeEtLaCliLesMemes) {
+    const auto& c = GetParam();
+    const auto pr = normes::preambule_defaut(c.sequence.sequence, c.champs.norme);
+    EXPECT_EQ(pr.prise, c.prise);
+    EXPECT_EQ(pr.marque, c.marque);
+
+    const auto bibliotheque = synthese(c, {});
+    EXPECT_EQ(bibliotheque, synthese(c, {.bits_prise = c.prise, .bits_marque = c.marque}));
+
+    DossierTemporaire dossier;
+    const auto sortie = dossier.chemin / "defaut.wav";
+    std::vector<std::string> args{cli};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    args.insert(args.end(), {"-o", sortie.string()});
+    const auto r = lancer(args);
+    ASSERT_EQ(r.statut, 0) << r.erreurs;
+    EXPECT_EQ(lire_fichier(sortie), normes::image_fichier(bibliotheque, 8000, normes::Format::s16, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, DefautsNormes, testing::ValuesIn(cas_defauts),
+                         [](const testing::TestParamInfo<CasDefaut>& i) { return std::string(i.param.nom); });
+
+// The generator's DTMF digit and pause lengths by default are inside the lengths a receiver takes.
+TEST(DefautsNormes, DtmfDansLesLimites) {
+    const normes::ParametresSignal p;
+    const auto& d = faits::descripteur(NormeEmission::dtmf);
+    EXPECT_TRUE(d.duree_tonalite_ms.contient(p.duree_tonalite_ms));
+    EXPECT_TRUE(d.duree_pause_ms.contient(p.duree_pause_ms));
+}

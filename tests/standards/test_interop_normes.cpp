@@ -182,6 +182,8 @@ const CasAltere cas_alteres[] = {
     {"DebitMoins2pc", {.ecart_debit_pct = -2}},
     {"ContinuEtGain", {.continu = 0.05, .gain_db = -6}},
     {"PriseEtMarqueCourtes", {.bits_prise = 100, .bits_marque = 80}},
+    {"DeuxBitsArret", {.bits_arret = 2}},
+    {"DixBitsArret", {.bits_arret = 10}},
     {"TroisMessages", {.silence_avant_ms = 100, .silence_apres_ms = 100, .nombre = 3, .intervalle_ms = 300}},
     {"DtmfCourt", {.duree_tonalite_ms = 45, .duree_pause_ms = 45}},
 };

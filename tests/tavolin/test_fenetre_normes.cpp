@@ -28,9 +28,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +217,16 @@ const CasControle cas_controles[] = {
     {"DtmfFormeRenvoi",
      {{"--norme", "dtmf"}, {"--variante", "a-c"}, {"--renvoi", "5551234"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "a-c", "--renvoi", "5551234"}},
+    {"SequenceType2Controles",
+     {{"--norme", "bellcore"}, {"--sequence", "type2"}, {"--acquittement", "A"}, {"--sonneries-apres", "1"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--sequence", "type2", "--acquittement",
+      "A", "--sonneries-apres", "1"}},
+    {"SequenceBtAlerte",
+     {{"--sequence", "bt"}, {"--duree-alerte", "90"}, {"--torsion-alerte", "-3"}},
+     plus(b, {"--sequence", "bt", "--duree-alerte", "90", "--torsion-alerte", "-3"})},
+    {"InversionEtSonneries",
+     {{"--inversion", "oui"}, {"--sonneries-avant", "1"}, {"--cadence", "400,200,400,2000"}, {"--freq-sonnerie", "25"}},
+     plus(b, {"--inversion", "--sonneries-avant", "1", "--cadence", "400,200,400,2000", "--freq-sonnerie", "25"})},
     {"DtmfFormeDiese",
      {{"--norme", "dtmf"}, {"--variante", "diese"}},
      {"--norme", "dtmf", "--numero", "0123456789", "--variante", "diese"}},
@@ -259,6 +274,7 @@ struct CasRefus {
     std::vector<std::pair<QString, QString>> reglages;
     QString champ;                     // the control marked
     std::vector<std::string> options;  // the CLI's, refused with the same text
+    const char* libelle;               // the field's label, named in place of the option; none: as the CLI
 };
 
 void PrintTo(const CasRefus& c, std::ostream* os) { *os << c.nom; }
@@ -267,25 +283,37 @@ const CasRefus cas_refus[] = {
     {"NomTropLong",
      {{"--norme", "bellcore"}, {"--nom", "ABCDEFGHIJKLMNOP"}},
      "--nom",
-     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "ABCDEFGHIJKLMNOP"}},
+     {"--norme", "bellcore", "--date", "12251830", "--numero", "0123456789", "--nom", "ABCDEFGHIJKLMNOP"},
+     "Nom"},
     {"NumeroNonNumerique",
      {{"--numero", "01234x6789"}},
      "--numero",
-     {"--norme", "etsi", "--date", "12251830", "--numero", "01234x6789"}},
-    {"Frequence", {{"--freq", "7999"}}, "--freq", plus(b, {"--freq", "7999"})},
-    {"Niveau", {{"--niveau", "3"}}, "--niveau", plus(b, {"--niveau", "3"})},
-    {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"})},
-    {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"})},
-    {"TypeBrut", {{"--message", ""}, {"type_brut", "0x1FF"}}, "type_brut", plus(b, {"--message", "0x1FF"})},
+     {"--norme", "etsi", "--date", "12251830", "--numero", "01234x6789"},
+     "Numéro"},
+    {"Frequence", {{"--freq", "7999"}}, "--freq", plus(b, {"--freq", "7999"}), "Fréquence (Hz)"},
+    {"Niveau", {{"--niveau", "3"}}, "--niveau", plus(b, {"--niveau", "3"}), "Niveau"},
+    {"Bruit", {{"--bruit", "fort"}}, "--bruit", plus(b, {"--bruit", "fort"}), "Bruit, RSB (dB)"},
+    {"Param", {{"--param", "0Z"}}, "--param", plus(b, {"--param", "0Z"}), "Paramètres bruts (hexa)"},
+    {"TypeBrut",
+     {{"--message", ""}, {"type_brut", "0x1FF"}},
+     "type_brut",
+     plus(b, {"--message", "0x1FF"}),
+     "Type (0xNN)"},
     {"RenvoiSansFormeAC",
      {{"--norme", "dtmf"}, {"--variante", "d-c"}, {"--renvoi", "12"}},
      "--renvoi",
-     {"--norme", "dtmf", "--numero", "0123456789", "--variante", "d-c", "--renvoi", "12"}},
-    {"AutreOptionInconnue", {{"autres_options", "--vitesse 2"}}, "autres_options", plus(b, {"--vitesse", "2"})},
+     {"--norme", "dtmf", "--numero", "0123456789", "--variante", "d-c", "--renvoi", "12"},
+     "Numéro de renvoi"},
+    {"AutreOptionInconnue",
+     {{"autres_options", "--vitesse 2"}},
+     "autres_options",
+     plus(b, {"--vitesse", "2"}),
+     nullptr},
     {"SignalTropLong",
      {{"--nombre", "100"}, {"--intervalle", "6500"}},
      "--nombre",
-     plus(b, {"--nombre", "100", "--intervalle", "6500"})},
+     plus(b, {"--nombre", "100", "--intervalle", "6500"}),
+     "Messages dans le fichier"},
 };
 
 class RefusNormes : public Normes, public testing::WithParamInterface<CasRefus> {};
@@ -298,7 +326,7 @@ TEST_F(Normes, AideRefuseeDansLaFenetre) {
     EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "--help");
     EXPECT_EQ(etat(), "--help : sans objet dans cette fenêtre");
     EXPECT_FALSE(f_->image());
-    EXPECT_EQ(controle<QLineEdit>("autres_options")->toolTip(), etat());
+    EXPECT_TRUE(controle<QLineEdit>("autres_options")->toolTip().startsWith(etat()));
 }
 
 TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
@@ -311,10 +339,15 @@ TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
     const auto r = essais::lancer(args);
     ASSERT_EQ(r.statut, 2);
     const std::string premiere = r.erreurs.substr(0, r.erreurs.find('\n'));
-    const QString texte = QString::fromStdString(premiere.substr(std::string("tavolin-cli : ").size()));
+    QString texte = QString::fromStdString(premiere.substr(std::string("tavolin-cli : ").size()));
+    // The user reads the field's label where the CLI names its option.
+    if (GetParam().libelle) {
+        ASSERT_TRUE(texte.startsWith("--")) << texte.toStdString();
+        texte = QString::fromUtf8(GetParam().libelle) + texte.mid(texte.indexOf(" : "));
+    }
     EXPECT_EQ(etat(), texte);
     auto* champ = controle<QWidget>(GetParam().champ);
-    EXPECT_EQ(champ->toolTip(), texte);
+    EXPECT_TRUE(champ->toolTip().startsWith(texte)) << champ->toolTip().toStdString();
     EXPECT_FALSE(f_->image());
     EXPECT_FALSE(controle<QPushButton>("envoyer")->isEnabled());
     EXPECT_FALSE(controle<QPushButton>("repeter")->isEnabled());
@@ -322,7 +355,7 @@ TEST_P(RefusNormes, TexteDeLaCliAuChamp) {
     // Mended, the field is no longer marked and sending comes back.
     f_->appliquer(base);
     EXPECT_TRUE(f_->image());
-    EXPECT_TRUE(champ->toolTip().isEmpty());
+    EXPECT_EQ(champ->toolTip(), champ->property("aide").toString());
     EXPECT_TRUE(controle<QPushButton>("envoyer")->isEnabled());
 }
 
@@ -474,12 +507,12 @@ TEST_F(Normes, LuParLeRecepteur) {
         const char* verdict;
     };
     const Cas cas[] = {
-        {base, recepteur::Modulation::v23, "contrôle bon"},
-        {base + QStringList{"--somme-fausse"}, recepteur::Modulation::v23, "contrôle FAUX"},
+        {base, recepteur::Modulation::v23, "contrôle : correct"},
+        {base + QStringList{"--somme-fausse"}, recepteur::Modulation::v23, "contrôle : ÉCHEC"},
         {{"--norme", "bellcore", "--trame", "sdmf", "--date", "12251830", "--numero", "0123456789"},
          recepteur::Modulation::bell202,
-         "contrôle bon"},
-        {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Modulation::dtmf, "contrôle bon"},
+         "contrôle : correct"},
+        {{"--norme", "dtmf", "--numero", "0123456789"}, recepteur::Modulation::dtmf, "contrôle : correct"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -489,4 +522,369 @@ TEST_F(Normes, LuParLeRecepteur) {
             << lus.toStdString();
         EXPECT_TRUE(lus.contains("0123456789")) << lus.toStdString();
     }
+}
+
+namespace {
+
+struct CasReglageAbime {
+    const char* nom;
+    QByteArray contenu;
+    int ligne;           // the line named
+    const char* raison;  // how the reason begins
+};
+
+void PrintTo(const CasReglageAbime& c, std::ostream* os) { *os << c.nom; }
+
+QByteArray au_hasard() {
+    QByteArray o;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 300; ++i) {
+        x = x * 1103515245u + 12345u;
+        o += char(x >> 24);
+    }
+    return o;
+}
+
+const CasReglageAbime cas_reglages_abimes[] = {
+    {"OctetsAuHasard", au_hasard(), 1, ""},
+    {"NormeInconnue", "--norme\nfoo\n--numero\n0123456789\n", 2, "Norme : norme inconnue (etsi"},
+    {"OptionInconnue", "--norme\netsi\n--vitesse\n2\n", 3, "une option --NOM était attendue : --vitesse"},
+    {"PasUneOption", "--norme\netsi\nDUPONT\n", 3, "une option --NOM était attendue : DUPONT"},
+    {"ValeurManquante", "--norme\netsi\n--nom\n", 3, "Nom : valeur manquante"},
+    {"PasDeL_UTF8",
+     "--norme\netsi\n--nom\nH\xe9"
+     "l\xe8"
+     "ne\n",
+     4, "pas du texte UTF-8"},
+    {"CaractereDeControle",
+     "--norme\netsi\n--nom\nA\x01"
+     "B\n",
+     4, "caractère de contrôle"},
+    {"FormatInconnu", "--norme\netsi\n--format\nmp3\n", 4, "Format : format inconnu"},
+};
+
+class ReglagesAbimes : public Normes, public testing::WithParamInterface<CasReglageAbime> {};
+
+}  // namespace
+
+// A damaged settings file is refused with its line, and nothing of it is
+// taken: neither the controls nor the settings kept for the next start.
+TEST_P(ReglagesAbimes, RefuseSansRienChanger) {
+    f_->appliquer(base + QStringList{"--nom", "DUPONT JEAN"});
+    const QStringList avant = f_->arguments();
+    const QString chemin = dossier_.filePath("abime.tavolin");
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(GetParam().contenu);
+    fichier.close();
+
+    tests_qt::BoiteVue boite;
+    tests_qt::repondre_fichier(chemin);
+    tests_qt::repondre_boite(&boite);
+    QTest::mouseClick(controle<QPushButton>("charger_reglage"), Qt::LeftButton);
+    ASSERT_TRUE(tests_qt::attendre([&] { return boite.vue; }));
+    const QString debut = "réglage illisible : " + chemin + ", ligne " + QString::number(GetParam().ligne) + " : ";
+    EXPECT_TRUE(boite.texte.startsWith(debut + QString::fromUtf8(GetParam().raison))) << boite.texte.toStdString();
+    EXPECT_EQ(boite.icone, QMessageBox::Critical);
+    EXPECT_EQ(f_->arguments(), avant);
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "");
+    ouvrir();  // the next start
+    QStringList apres = f_->arguments();
+    const auto i = apres.indexOf("--date");
+    ASSERT_GE(i, 0);
+    apres[i + 1] = "12251830";
+    EXPECT_EQ(apres, avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ReglagesAbimes, testing::ValuesIn(cas_reglages_abimes),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// Kept settings that a file would be refused for are not applied at the next start.
+TEST_F(Normes, ReglagesGardesAbimesIgnores) {
+    QSettings(tavolin::organisation_reglages, tavolin::application_reglages)
+        .setValue("normes/arguments", QStringList{"--norme", "foo", "--nom", "X\x01Y"});
+    ouvrir();
+    EXPECT_EQ(controle<QComboBox>("--norme")->currentData().toString(), "etsi");
+    EXPECT_EQ(controle<QLineEdit>("--nom")->text(), "");
+    EXPECT_EQ(controle<QLineEdit>("autres_options")->text(), "");
+}
+
+namespace {
+
+struct CasChamps {
+    const char* nom;
+    QStringList arguments;
+    std::vector<const char*> montres;
+    std::vector<const char*> caches;
+};
+
+void PrintTo(const CasChamps& c, std::ostream* os) { *os << c.nom; }
+
+const CasChamps cas_champs[] = {
+    {"Etsi",
+     {"--norme", "etsi"},
+     {"--numero", "--nom", "--date", "--type-appel", "--param", "--prise"},
+     {"--texte", "--debit-tdd", "--trame", "--numero-appele", "--variante", "--debut", "--duree-tonalite",
+      "--indicateur", "--nb-messages"}},
+    {"EtsiAttente", {"--norme", "etsi", "--message", "attente"}, {"--indicateur", "--nb-messages"}, {"--type-appel"}},
+    {"BellcoreSdmf",
+     {"--norme", "bellcore", "--trame", "sdmf"},
+     {"--trame", "--numero", "--date"},
+     {"--nom", "--absence-nom", "--type-appel", "--numero-appele"}},
+    {"AclipMdmf", {"--norme", "aclip"}, {"--trame", "--nom", "--numero-appele"}, {"--type-appel"}},
+    {"Tdd",
+     {"--norme", "tdd"},
+     {"--texte", "--debit-tdd"},
+     {"--numero", "--absence-numero", "--nom", "--date", "--message", "--param", "--longueur", "--somme-fausse",
+      "--prise"}},
+    {"Dtmf",
+     {"--norme", "dtmf"},
+     {"--numero", "--variante", "--debut", "--fin", "--renvoi", "--duree-tonalite", "--duree-pause"},
+     {"--nom", "--date", "--message", "--prise", "--marque", "--longueur"}},
+    {"DtmfForme", {"--norme", "dtmf", "--variante", "a-c"}, {"--renvoi"}, {"--debut", "--fin"}},
+    {"Ntt", {"--norme", "ntt"}, {"--numero", "--numero-appele"}, {"--nom", "--absence-nom", "--date", "--trame"}},
+};
+
+class ChampsDeLaNorme : public Normes, public testing::WithParamInterface<CasChamps> {};
+
+// Shown in its page of the window (whichever page is in front).
+bool montre(const QWidget* w) {
+    for (; w && !qobject_cast<const QStackedWidget*>(w->parentWidget()); w = w->parentWidget())
+        if (w->isHidden()) return false;
+    return true;
+}
+
+}  // namespace
+
+// Only the fields of the chosen standard are shown, with their labels; the
+// others are neither shown nor given to the command.
+TEST_P(ChampsDeLaNorme, SeulementLesSiens) {
+    f_->appliquer(GetParam().arguments);
+    for (const char* o : GetParam().montres) {
+        auto* w = controle<QWidget>(o);
+        EXPECT_TRUE(montre(w) && w->isEnabled()) << o;
+    }
+    for (const char* o : GetParam().caches) {
+        auto* w = controle<QWidget>(o);
+        EXPECT_FALSE(montre(w)) << o;
+        EXPECT_FALSE(f_->arguments().contains(o)) << o;
+    }
+    f_->actualiser();
+    EXPECT_TRUE(f_->grab().save(QStringLiteral(DOSSIER_CAPTURE "/normes_") + GetParam().nom + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ChampsDeLaNorme, testing::ValuesIn(cas_champs),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// Fields typed for one standard do not block the next: a number and a name
+// left from ETSI, then TDD chosen in the list and its text typed.
+TEST_F(Normes, ChampsDeLaNormePrecedenteSansEffet) {
+    f_->appliquer(base);
+    regler("--nom", "DUPONT JEAN");
+    regler("--norme", "tdd");
+    regler("--texte", "HELLO GA");
+    f_->actualiser();
+    EXPECT_TRUE(f_->image()) << etat().toStdString();
+    EXPECT_EQ(etat(), "prêt");
+    regler("--norme", "bellcore");
+    regler("--trame", "sdmf");
+    f_->actualiser();
+    EXPECT_TRUE(f_->image()) << etat().toStdString();  // the name is not sent in SDMF
+    EXPECT_FALSE(f_->arguments().contains("--nom"));
+}
+
+// A line sequence's alert is read too, and said before the burst it announces; its controls show only
+// where a sequence is chosen.
+TEST_F(Normes, SequenceEtAlerteLue) {
+    f_->appliquer({"--norme", "bellcore", "--numero", "5551234567"});
+    EXPECT_FALSE(montre(controle<QWidget>("--acquittement")));
+    EXPECT_FALSE(montre(controle<QWidget>("--duree-alerte")));
+    regler("--sequence", "type2");
+    f_->actualiser();
+    ASSERT_TRUE(f_->image()) << etat().toStdString();
+    EXPECT_TRUE(montre(controle<QWidget>("--acquittement")));
+    EXPECT_TRUE(montre(controle<QWidget>("--duree-alerte")));
+    const QString lus = controle<QPlainTextEdit>("champs_lus")->toPlainText();
+    EXPECT_TRUE(lus.startsWith("signal d'alerte à 0,")) << lus.toStdString();
+    EXPECT_TRUE(lus.contains("Bell 202")) << lus.toStdString();
+    // The signal drawn on a time axis with the sequence's parts named, in their order.
+    auto* onde = f_->findChild<tavolin::FormeOnde*>("onde");
+    ASSERT_NE(onde, nullptr);
+    auto noms = [&] {
+        QStringList n;
+        for (const auto& p : onde->parties()) n << p.nom;
+        return n;
+    };
+    EXPECT_EQ(noms(), (QStringList{"alerte", "attente de l'acquittement", "données"}));
+    EXPECT_NEAR(onde->parties().at(0).fin_s - onde->parties().at(0).debut_s, 0.08, 0.001);
+    regler("--sonneries-apres", "1");
+    f_->actualiser();
+    EXPECT_EQ(noms(), (QStringList{"alerte", "attente de l'acquittement", "données", "sonnerie"}));
+    regler("--sequence", "");
+    f_->actualiser();
+    EXPECT_EQ(noms(), (QStringList{"données", "sonnerie"}));
+    regler("--sonneries-apres", "0");
+    regler("--sequence", "type2");
+    f_->actualiser();
+    auto* pages = f_->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(2).center());
+    EXPECT_TRUE(controle<QWidget>("--sequence")->isVisible());
+    EXPECT_TRUE(f_->grab().save(QStringLiteral(DOSSIER_CAPTURE "/normes_sequence.png")));
+    regler("--norme", "dtmf");
+    EXPECT_FALSE(montre(controle<QWidget>("--sequence")));
+    EXPECT_FALSE(f_->arguments().contains("--sequence"));
+}
+
+// NTT's CRC-16 takes two bytes: both are labelled, low then high.
+TEST_F(Normes, OctetsNttEtiquetes) {
+    f_->appliquer({"--norme", "ntt", "--numero", "0312345678"});
+    ASSERT_TRUE(f_->image()) << etat().toStdString();
+    const auto contenu = normes::construire_contenu(
+        normes::lire_options_normes(std::vector<std::string>{"--norme", "ntt", "--numero", "0312345678", "--jouer"})
+            .champs);
+    const QString octets = controle<QPlainTextEdit>("octets")->toPlainText();
+    const std::vector<std::uint8_t> crc(contenu.trame.end() - 2, contenu.trame.end());
+    EXPECT_TRUE(
+        octets.endsWith("\ncontrôle CRC-16, octet bas puis haut : " + QString::fromStdString(recepteur::en_hex(crc))))
+        << octets.toStdString();
+    // The bytes before it end with DLE ETX (DLE with its parity bit).
+    EXPECT_TRUE(octets.section('\n', -2, -2).endsWith("90 03")) << octets.toStdString();
+}
+
+// Every field of the signal's pages says what it does and which option of tavolin-cli it is (the test-plan
+// tab's fields are a plan's, not options).
+TEST_F(Normes, AideSurChaqueChamp) {
+    const auto* plan = f_->findChild<QWidget*>("onglet_plan");
+    ASSERT_TRUE(plan);
+    for (const char* norme : {"etsi", "dtmf", "tdd", "ntt"}) {
+        f_->appliquer({"--norme", norme});
+        for (auto* w : f_->findChildren<QWidget*>()) {
+            if (plan->isAncestorOf(w)) continue;
+            const bool champ = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                               qobject_cast<QCheckBox*>(w) || qobject_cast<QDateTimeEdit*>(w);
+            if (!champ || !montre(w) || !w->isEnabled() || qobject_cast<QLineEdit*>(w->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            if (w->objectName() == "sortie_son") continue;
+            EXPECT_TRUE(w->toolTip().contains("tavolin-cli -")) << norme << " " << w->objectName().toStdString();
+        }
+    }
+}
+
+// A digit typed into a part of Date-heure replaces it, as a person expects;
+// the next one completes it.
+TEST_F(Normes, DateHeureTapeeParDessus) {
+    f_->appliquer(base);
+    auto* date = controle<QDateTimeEdit>("--date");
+    ASSERT_EQ(date->dateTime().toString("ddMMHHmm"), "25121830");
+    struct Cas {
+        QDateTimeEdit::Section partie;
+        const char* chiffres;
+        const char* attendu;  // ddMMHHmm
+    };
+    const Cas cas[] = {
+        {QDateTimeEdit::DaySection, "14", "14121830"},
+        {QDateTimeEdit::MonthSection, "03", "25031830"},
+        {QDateTimeEdit::HourSection, "09", "25120930"},
+        {QDateTimeEdit::MinuteSection, "5", "25121805"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.chiffres);
+        f_->appliquer(base);
+        // A click on the part, then the digits.
+        const QString texte = date->text();
+        const int position =
+            date->sectionText(c.partie).isEmpty()
+                ? 0
+                : int(texte.indexOf(date->sectionText(c.partie), c.partie == QDateTimeEdit::DaySection ? 0 : 3));
+        const QFontMetrics m(date->font());
+        QTest::mouseClick(date, Qt::LeftButton, {},
+                          QPoint(4 + m.horizontalAdvance(texte.left(position)) + 2, date->height() / 2));
+        ASSERT_EQ(date->currentSection(), c.partie);
+        QTest::keyClicks(date, c.chiffres);
+        if (std::string(c.chiffres).size() < 2) QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(date->dateTime().toString("ddMMHHmm"), c.attendu);
+    }
+}
+
+// One decimal convention in the window: the French comma, everywhere but in
+// the command line (tavolin-cli's).
+TEST_F(Normes, UneSeuleVirgule) {
+    for (const QStringList& a : {QStringList{"--norme", "tdd", "--texte", "HELLO"},
+                                 base + QStringList{"--niveau-dbm0", "-13.5", "--silence-avant", "12.5"}}) {
+        f_->appliquer(a);
+        ASSERT_TRUE(f_->image()) << etat().toStdString();
+        const QRegularExpression point("\\d\\.\\d");
+        for (auto* l : f_->findChildren<QLabel*>())
+            if (l->isVisible()) {
+                EXPECT_FALSE(l->text().contains(point)) << l->text().toStdString();
+            }
+        for (auto* c : f_->findChildren<QComboBox*>())
+            for (int i = 0; i < c->count(); ++i)
+                EXPECT_FALSE(c->itemText(i).contains(point)) << c->itemText(i).toStdString();
+        for (auto* t : f_->findChildren<QPlainTextEdit*>())
+            if (t->objectName() != "commande") {
+                EXPECT_FALSE(t->toPlainText().contains(point)) << t->toPlainText().toStdString();
+            }
+        EXPECT_TRUE(controle<QLabel>("duree")->text().contains(QRegularExpression("\\d,\\d{3} s")));
+    }
+}
+
+// Saving says so; the command line names the saved file only while the
+// settings are those it was saved with, and the dialog offers a name of the
+// standard's in the folder last used, its list in French.
+TEST_F(Normes, CommandeEtNomSuiventLeReglage) {
+    QDir(dossier_.path()).mkdir("sous");
+    f_->appliquer(base);
+    const QString chemin = dossier_.filePath("etsi_gui.wav");
+    tests_qt::repondre_fichier(chemin);
+    QTest::mouseClick(controle<QPushButton>("enregistrer"), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(chemin));
+    EXPECT_TRUE(etat().startsWith("enregistré : " + chemin + " (")) << etat().toStdString();
+    auto commande = [&] { return controle<QPlainTextEdit>("commande")->toPlainText(); };
+    EXPECT_TRUE(commande().endsWith("-o " + chemin)) << commande().toStdString();
+
+    regler("--norme", "bellcore");
+    f_->actualiser();
+    EXPECT_FALSE(commande().contains("etsi_gui.wav")) << commande().toStdString();
+    EXPECT_TRUE(commande().endsWith("-o " + dossier_.filePath("bellcore.wav"))) << commande().toStdString();
+    regler("--numero", "5551234567");
+    regler("--norme", "etsi");
+    f_->actualiser();
+    EXPECT_TRUE(commande().endsWith("-o " + dossier_.filePath("etsi.wav"))) << commande().toStdString();
+    regler("--numero", "0123456789");
+    f_->actualiser();
+    EXPECT_TRUE(commande().endsWith("-o " + chemin)) << commande().toStdString();
+
+    regler("--norme", "bellcore");
+    f_->actualiser();
+    QString propose, dossier, type_dossier, date;
+    tests_qt::quand_modal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                          [&](QWidget* w) {
+                              auto* d = qobject_cast<QFileDialog*>(w);
+                              propose = d->findChild<QLineEdit*>("fileNameEdit")->text();
+                              dossier = d->directory().absolutePath();
+                              auto* arbre = d->findChild<QTreeView*>();
+                              tests_qt::attendre([&] { return arbre->model()->rowCount(arbre->rootIndex()) >= 2; });
+                              for (int r = 0; r < arbre->model()->rowCount(arbre->rootIndex()); ++r)
+                                  if (arbre->model()->index(r, 0, arbre->rootIndex()).data().toString() == "sous") {
+                                      type_dossier = arbre->model()->index(r, 2, arbre->rootIndex()).data().toString();
+                                      date = arbre->model()->index(r, 3, arbre->rootIndex()).data().toString();
+                                  }
+                              const QString png = QStringLiteral(DOSSIER_CAPTURE "/dialogue_normes.png");
+                              d->grab().save(png);
+                              d->reject();
+                          });
+    QTest::mouseClick(controle<QPushButton>("enregistrer"), Qt::LeftButton);
+    EXPECT_EQ(propose, "bellcore.wav");
+    EXPECT_EQ(dossier, QDir(dossier_.path()).absolutePath());
+    EXPECT_EQ(type_dossier, "Dossier");
+    EXPECT_EQ(date, QLocale(QLocale::French, QLocale::France)
+                        .toString(QFileInfo(dossier_.filePath("sous")).lastModified(), QLocale::ShortFormat));
+
+    const QString reglage = dossier_.filePath("banc.tavolin");
+    tests_qt::repondre_fichier(reglage);
+    QTest::mouseClick(controle<QPushButton>("enregistrer_reglage"), Qt::LeftButton);
+    EXPECT_EQ(etat(), "réglage enregistré : " + reglage);
 }
