@@ -235,11 +235,11 @@ inline constexpr Champs champs_dtmf = {C::numero, C::absence_numero, C::debut_fi
 inline constexpr Champs champs_tdd = {C::texte, C::debit_tdd, C::marque, C::ecart_debit};
 
 inline constexpr std::string_view sans_texte = "no text at hand";
-inline constexpr Origine fiche_recepteur = tiers("caller-ID receiver chip's data sheet");
+inline constexpr Origine fiche_recepteur = tiers("fiche technique d'un circuit récepteur d'identification de l'appelant");
 inline constexpr Origine q24_constructeur = tiers(
     "a router maker's command reference (dtmf threshold), after ITU-T Q.24: a key tone of 45 ms at least, "
     "23 ms between two");
-inline constexpr Origine spandsp_emetteur = tiers("spandsp adsi.c, adsi_tx_set_preamble (its transmitter)");
+inline constexpr Origine spandsp_emetteur = tiers("émetteur de spandsp, adsi.c, adsi_tx_set_preamble");
 
 }  // namespace detail
 
@@ -357,7 +357,7 @@ inline constexpr Descripteur descripteurs[] = {
      .origine_preambule = non_verifie("V.18 annex A"),
      .prise_bits = {},
      .marque_bits = non_verifiee("V.18 annex A"),
-     .arrets = plage(1.5, 1.5, tiers("spandsp adsi.c, adsi_rx_init (its receiver)")),
+     .arrets = plage(1.5, 1.5, tiers("récepteur de spandsp, adsi.c, adsi_rx_init")),
      .marque_finale = non_verifiee("V.18 annex A"),
      .cadrage = Cadrage::baudot,
      .champs = detail::champs_tdd,
@@ -386,7 +386,7 @@ inline constexpr Descripteur descripteurs[] = {
      .texte = "NTT, Japan (no text at hand)",
      .modulation = Modulation::v23,
      .tons = &v23,
-     .origine_tons = tiers("spandsp adsi.c, start_tx (V.23 for JCLIP)"),
+     .origine_tons = tiers("émetteur de spandsp, adsi.c, start_tx (V.23 pour JCLIP)"),
      .preambule = preambule_ntt,
      .origine_preambule = detail::spandsp_emetteur,
      .prise_bits = non_verifiee(detail::sans_texte),
@@ -423,7 +423,7 @@ inline constexpr Descripteur descripteurs[] = {
      .tons = &v23,
      .origine_tons = clause("SIN 227 3.2.1.1.6, table 2"),
      .preambule = preambule_bt,
-     .origine_preambule = non_verifie("the generator's, inside SIN 227 3.2.2.1 and 3.2.2.2"),
+     .origine_preambule = non_verifie("celles du générateur, dans les fenêtres de SIN 227 3.2.2.1 et 3.2.2.2"),
      .prise_bits = plage(96, 315, clause("SIN 227 3.2.2.1; SIN 242 2.2.1")),
      .marque_bits = plage(55, infini, clause("SIN 227 3.2.2.2")),
      .arrets = plage(1, 10, clause("SIN 227 3.2.1.1.6, table 2")),
@@ -455,7 +455,7 @@ inline constexpr Descripteur descripteurs[] = {
      .texte = "IDA Singapore (no text at hand)",
      .modulation = Modulation::v23,
      .tons = &v23,
-     .origine_tons = tiers("spandsp adsi.c, start_tx (V.23 for ACLIP)"),
+     .origine_tons = tiers("émetteur de spandsp, adsi.c, start_tx (V.23 pour ACLIP)"),
      .preambule = preambule_etsi,
      .origine_preambule = non_verifie(detail::sans_texte),
      .prise_bits = non_verifiee(detail::sans_texte),
@@ -638,7 +638,7 @@ inline constexpr DescripteurEnchainement descripteurs_enchainement[] = {
      .avant_acquittement_ms = plage(0, 100, clause("SIN 227 3.2.1.2.1, figure 3")),
      .acquittement_ms = plage(65, 75, clause("SIN 227 3.2.1.2.1; 3.2.1.2.3 (DTMF D)")),
      .avant_donnees_ms = plage(5, 100, clause("SIN 227 3.2.1.2.1, figure 3")),
-     .prise_ms = plage(0, 0, clause("SIN 227 3.2.2.1 (no seizure in the loop state)")),
+     .prise_ms = plage(0, 0, clause("SIN 227 3.2.2.1 (pas de prise de ligne en état de boucle)")),
      .marque_ms = plage(45, infini, clause("SIN 227 3.2.2.2")),
      .donnees_ms = non_verifiee("SIN 227"),
      .sonnerie_a_donnees_ms = {},

@@ -82,8 +82,16 @@ std::string valeur_lisible(Vue v) {
     bool imprimable = !v.empty();
     for (auto c : v) imprimable = imprimable && c >= 0x20 && c < 0x7F;
     std::string r;
-    if (imprimable) return "'" + std::string(v.begin(), v.end()) + "'";
-    for (std::size_t i = 0; i < v.size(); ++i) r += (i ? " " : "") + hex_octet(v[i]);
+    if (imprimable) {
+        r += '\'';
+        r.append(v.begin(), v.end());
+        r += '\'';
+        return r;
+    }
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) r += ' ';
+        r += hex_octet(v[i]);
+    }
     return r;
 }
 

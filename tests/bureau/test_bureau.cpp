@@ -246,7 +246,9 @@ void capturer_ecran(const std::string& nom, const std::string& id = "") {
 }
 
 int fenetres_nommees(const std::string& nom) {
-    return std::stoi("0" + sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | wc -l"));
+    std::string compte(1, '0');  // "0" before the count, for an empty answer
+    compte += sortie("xdotool search --onlyvisible --name '^" + nom + "' 2>/dev/null | wc -l");
+    return std::stoi(compte);
 }
 
 }  // namespace
