@@ -447,8 +447,8 @@ TEST_P(FilsCli, MemeSortieQuUnSeulFil) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formes, FilsCli,
-                         testing::Values(CasFils{"Texte", ""}, CasFils{"Json", "--json"},
-                                         CasFils{"JsonLignes", "--jsonl"}),
+                         testing::Values(CasFils{"Texte", ""}, CasFils{"TexteMesures", "--mesures"},
+                                         CasFils{"Json", "--json"}, CasFils{"JsonLignes", "--jsonl"}),
                          [](const testing::TestParamInfo<CasFils>& i) { return i.param.nom; });
 
 TEST_F(CliRecepteur, FilsIncorrectsErreurDUsage) {
