@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "faits/descripteurs.h"
 #include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/equipe.h"
 #include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
@@ -40,6 +41,8 @@ namespace t = textes_cli_recepteur;
 namespace tr = recepteur::textes;
 using recepteur::Forme;
 
+constexpr int fils_max = 256;
+
 struct ErreurUsage {
     std::string texte;
 };
@@ -48,7 +51,7 @@ struct CommandeRecepteur {
     bool aide = false, version = false, entrees = false, capture = false;
     recepteur::OptionsCommande options;
     std::optional<std::string> encodage;
-    std::optional<int> freq, canaux;
+    std::optional<int> freq, canaux, fils;
     std::string entree_son;  // empty: the default input
     std::optional<std::string> journal;
     std::vector<std::string> crochet;  // argv of the hook
@@ -118,6 +121,8 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
             c.entree_son = prendre();
         } else if (arg == "--entrees") {
             c.entrees = true;
+        } else if (arg == "--fils") {
+            c.fils = entier(prendre(), 1, fils_max, t::fils_incorrects);
         } else if (arg == "--journal") {
             c.journal = prendre();
         } else if (arg == "--crochet") {
@@ -144,6 +149,7 @@ CommandeRecepteur lire_arguments(int argc, char** argv) {
     if (inconnue) throw ErreurUsage{t::option_inconnue + *inconnue};
     if (json && jsonl) throw ErreurUsage{t::json_exclusifs};
     c.options.forme = json ? Forme::json : jsonl ? Forme::jsonl : Forme::texte;
+    c.options.fils = c.fils.value_or(std::min(recepteur::fils_par_defaut(), fils_max));
     if (c.encodage) {
         auto sous_type = encodage_brut(*c.encodage);
         if (!sous_type) throw ErreurUsage{t::encodage_inconnu + *c.encodage};

@@ -75,7 +75,7 @@ inline constexpr const char* usage =
     "usage : ostrevy-cli --recepteur [--json | --jsonl] [--brut ENCODAGE --freq HZ --canaux N]\n"
     "                    [--journal FICHIER] [--crochet COMMANDE] [--carnet FICHIER [--pays CODE]]\n"
     "                    [--mqtt URL] [--mesures] [--calibrage NIVEAU] [--norme-attendue NOM]\n"
-    "                    [--conformite] [--] {FICHIER | -} [...]\n"
+    "                    [--conformite] [--fils N] [--] {FICHIER | -} [...]\n"
     "        ostrevy-cli --recepteur --capture [--entree-son NOM] [--freq HZ] [options de sortie]\n"
     "        ostrevy-cli --recepteur --entrees\n";
 inline constexpr const char* aide =
@@ -90,6 +90,8 @@ inline constexpr const char* aide =
     "  --capture           écoute l'entrée son par défaut (SDL2), jusqu'à Ctrl-C ou SIGTERM\n"
     "  --entree-son NOM    écoute cette entrée son (voir --entrees)\n"
     "  --entrees           affiche les entrées son, une par ligne\n"
+    "  --fils N            fichiers, ou canaux d'un fichier, décodés côte à côte sur N fils (par défaut un\n"
+    "                      par cœur ; 1 : l'un après l'autre) ; les résultats restent dans l'ordre des entrées\n"
     "  --journal FICHIER   ajoute chaque salve à ce fichier (JSON Lines, écrit sur le disque à chaque ligne,\n"
     "                      rouvert sur SIGHUP)\n"
     "  --crochet COMMANDE  lance COMMANDE (mots séparés par des blancs, sans shell) pour chaque salve : les\n"
@@ -117,6 +119,7 @@ inline constexpr const char* valeur_manquante = "valeur manquante : ";
 inline constexpr const char* encodage_inconnu = "encodage inconnu : ";
 inline constexpr const char* frequence_incorrecte = "fréquence incorrecte (8000 à 192000 Hz) : ";
 inline constexpr const char* canaux_incorrects = "nombre de canaux incorrect (1 à 256) : ";
+inline constexpr const char* fils_incorrects = "nombre de fils incorrect (1 à 256) : ";
 inline constexpr const char* aucune_entree = "aucun fichier";
 inline constexpr const char* capture_et_fichiers = "--capture ne prend pas de fichier";
 inline constexpr const char* json_exclusifs = "--json et --jsonl s'excluent";

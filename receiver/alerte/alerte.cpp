@@ -44,6 +44,20 @@ DetecteurAlerte::DetecteurAlerte(double fe, int c) : freq_ech(fe), canal(c) {
 
 void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte>& sortie) {
     while (nx > 0) {
+        if (remplis == 0 && nx >= blocs_cote_a_cote * longueur) {
+            // Whole blocks in place: their energies all at once.
+            double e[blocs_cote_a_cote];
+            sommes_carres_blocs(x, longueur, blocs_cote_a_cote, e);
+            for (double carres : e) {
+                std::memcpy(bloc.data(), x, longueur * sizeof(float));
+                fin_bloc(bloc.data(), sortie, carres);
+                std::swap(bloc, precedent);
+                precedent_plein = true;
+                x += longueur;
+                nx -= longueur;
+            }
+            continue;
+        }
         const std::size_t k = std::min(nx, longueur - remplis);
         std::memcpy(bloc.data() + remplis, x, k * sizeof(float));
         remplis += k;
@@ -88,9 +102,13 @@ void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) con
 }
 
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
+    fin_bloc(x, sortie, somme_carres(x, longueur));
+}
+
+void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres) {
     const double b = static_cast<double>(longueur);
     // The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it.
-    const double moyen = somme_carres(x, longueur) / b;
+    const double moyen = carres / b;
     const double p_min = 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10);
     const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * p_min);
     plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
@@ -198,6 +216,31 @@ double somme_carres(const float* x, std::size_t n) {
     for (float t : a) e += t;
     for (; k < n; ++k) e += double(x[k]) * x[k];
     return e;
+}
+
+[[gnu::target_clones("avx2", "default")]] void sommes_carres_blocs(const float* x, std::size_t n, std::size_t nb,
+                                                                  double* e) {
+    constexpr std::size_t cote = 4;  // blocks side by side, so that their sums do not wait for each other
+    std::size_t b = 0;
+    for (; b + cote <= nb; b += cote) {
+        float a[cote][8] = {};
+        std::size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            for (std::size_t l = 0; l < cote; ++l) {
+                const float* y = x + (b + l) * n + k;
+                for (int j = 0; j < 8; ++j) a[l][j] += y[j] * y[j];
+            }
+        double r[cote] = {};
+        for (int j = 0; j < 8; ++j)
+            for (std::size_t l = 0; l < cote; ++l) r[l] += a[l][j];
+        for (; k < n; ++k)
+            for (std::size_t l = 0; l < cote; ++l) {
+                const float y = x[(b + l) * n + k];
+                r[l] += double(y) * y;
+            }
+        for (std::size_t l = 0; l < cote; ++l) e[b + l] = r[l];
+    }
+    for (; b < nb; ++b) e[b] = somme_carres(x + b * n, n);
 }
 
 const Alerte* alerte_de_salve(const std::vector<Alerte>& alertes, int salve) {

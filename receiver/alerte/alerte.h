@@ -65,6 +65,7 @@ struct DetecteurAlerte {
     double coherence_norme = 0;       // sum of |z(k+1)| |z(k)|, both tones
 
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
+    void fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres);  // its sum of squares taken
     void correler(const float* x, std::complex<double> (&z)[2]) const;
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
@@ -72,6 +73,10 @@ struct DetecteurAlerte {
 // Sum of squares with independent accumulators, so that the loop needs no reassociation to run on vectors
 // (the block detectors' energy gates).
 double somme_carres(const float* x, std::size_t n);
+// somme_carres of each of `nb` blocks of `n` samples in a row, into e[0 .. nb - 1], several at once.
+void sommes_carres_blocs(const float* x, std::size_t n, std::size_t nb, double* e);
+// Blocks whose energies a detector takes at once when they are all in place.
+inline constexpr std::size_t blocs_cote_a_cote = 8;
 
 // Sets each alert's `salve`: the first burst on its channel that starts within alerte_suite_max_s after its end
 // (the bursts by start time).

@@ -4,10 +4,16 @@
 #include "recepteur/sorties/sortie_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 namespace recepteur::inline commande {
 
@@ -212,7 +218,7 @@ struct EnDirect {
 
 // One file: true when it gave a burst that passed its check and its results were written.
 bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options, const SortiesCommande& sorties,
-                      bool& ecrit) {
+                      bool& ecrit, bool* sans_memoire = nullptr) {
     EnDirect d(chemin, options, sorties);
     Observateur o;
     o.salve = [&](const Salve& s) { d.salve(s); };
@@ -229,6 +235,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     reception.garder_salves =
         options.forme == Forme::json || (options.forme == Forme::texte && !entree_en_flux(chemin));
     reception.ouverte = [&](int fe, int canaux, bool flux) { d.ouverte(fe, canaux, flux); };
+    reception.fils = options.fils;
     ResultatRecepteur r;
     bool bon = false;
     try {
@@ -237,6 +244,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     } catch (const std::bad_alloc&) {
         r = ResultatRecepteur{};
         r.erreur = t::memoire_insuffisante;
+        if (sans_memoire) *sans_memoire = true;
     }
     d.fin(r);
     ecrit = d.ecrit;
@@ -244,10 +252,192 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     return bon && !(options.conformite && d.hors_limite);
 }
 
+int commande_en_serie(const std::vector<std::string>& fichiers, const OptionsCommande& options,
+                      const SortiesCommande& sorties);
+struct Recit;
+int raconter_en_ordre(const std::vector<std::string>& fichiers, const OptionsCommande& une,
+                      const SortiesCommande& sorties, std::vector<Recit>& recits, const std::vector<bool>& en_flux,
+                      std::mutex& m, std::condition_variable& change, std::size_t& racontes);
+
+// What one file's run told its outputs, kept to be told again in the list's order. Progress keeps only its
+// latest step.
+struct Recit {
+    struct Pas {
+        enum class Quoi { ecrire, signaler, progression, fin_entree, appel } quoi;
+        std::string texte;
+        json appel;
+        std::int64_t lues = 0, total = 0;
+    };
+    std::vector<Pas> pas;
+    bool bon = false;
+    bool pret = false;
+    bool sans_memoire = false;  // its memory ran out beside the others: read again alone
+    std::exception_ptr erreur;  // thrown by its run, thrown again in its turn
+
+    SortiesCommande sorties(const SortiesCommande& vraies, const std::atomic<bool>& arret) {
+        using Q = Pas::Quoi;
+        SortiesCommande s;
+        s.ecrire = [this](const std::string& t) {
+            pas.push_back({Q::ecrire, t, {}});
+            return true;
+        };
+        s.signaler = [this](const std::string& t) { pas.push_back({Q::signaler, t, {}}); };
+        if (vraies.progression)
+            s.progression = [this](const std::string&, std::int64_t lues, std::int64_t total) {
+                if (pas.empty() || pas.back().quoi != Q::progression) pas.push_back({Q::progression, {}, {}});
+                pas.back().lues = lues;
+                pas.back().total = total;
+            };
+        s.fin_entree = [this] { pas.push_back({Q::fin_entree, {}, {}}); };
+        if (vraies.appel) s.appel = [this](const json& a) { pas.push_back({Q::appel, {}, a}); };
+        s.continuer = [&vraies, &arret] { return !arret && (!vraies.continuer || vraies.continuer()); };
+        return s;
+    }
+
+    // False when a write failed.
+    bool raconter(const SortiesCommande& vraies, const std::string& chemin) const {
+        for (const auto& p : pas) switch (p.quoi) {
+            case Pas::Quoi::ecrire:
+                if (vraies.ecrire && !vraies.ecrire(p.texte)) return false;
+                break;
+            case Pas::Quoi::signaler:
+                if (vraies.signaler) vraies.signaler(p.texte);
+                break;
+            case Pas::Quoi::progression:
+                if (vraies.progression) vraies.progression(chemin, p.lues, p.total);
+                break;
+            case Pas::Quoi::fin_entree:
+                if (vraies.fin_entree) vraies.fin_entree();
+                break;
+            case Pas::Quoi::appel:
+                if (vraies.appel) vraies.appel(p.appel);
+                break;
+            }
+        return true;
+    }
+};
+
+// The files side by side on `fils` threads, each told in turn once it and those before it are done; a stream
+// is read by the caller when its turn comes, as it happens. At most a few files run ahead of the one told.
+int commande_en_parallele(const std::vector<std::string>& fichiers, const OptionsCommande& options,
+                          const SortiesCommande& sorties) {
+    OptionsCommande une = options;
+    une.fils = 1;
+    const std::size_t n = fichiers.size();
+    const std::size_t avance = static_cast<std::size_t>(options.fils) * 2;
+    std::vector<Recit> recits(n);
+    std::vector<bool> en_flux(n);
+    for (std::size_t i = 0; i < n; ++i) en_flux[i] = entree_en_flux(fichiers[i]);
+    std::mutex m;
+    std::condition_variable change;
+    std::size_t suivant = 0, racontes = 0;
+    std::atomic<bool> arret{false};
+    auto travailler = [&] {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock l(m);
+                while (suivant < n && en_flux[suivant]) ++suivant;
+                change.wait(l, [&] { return arret || suivant >= n || suivant < racontes + avance; });
+                while (suivant < n && en_flux[suivant]) ++suivant;
+                if (arret || suivant >= n) return;
+                i = suivant++;
+            }
+            Recit& r = recits[i];
+            const SortiesCommande s = r.sorties(sorties, arret);
+            bool ecrit = true;
+            bool sans_memoire = false;
+            bool bon = false;
+            try {
+                bon = recevoir_fichier(fichiers[i], une, s, ecrit, &sans_memoire);
+            } catch (const std::bad_alloc&) {
+                sans_memoire = true;
+            } catch (...) {
+                r.erreur = std::current_exception();
+            }
+            std::lock_guard l(m);
+            r.bon = bon;
+            r.sans_memoire = sans_memoire;
+            r.pret = true;
+            change.notify_all();
+        }
+    };
+    std::vector<std::thread> fils;
+    try {
+        for (int k = 0; k < options.fils; ++k) fils.emplace_back(travailler);
+    } catch (const std::system_error&) {
+    }
+    if (fils.empty()) return commande_en_serie(fichiers, options, sorties);
+    auto arreter = [&] {
+        {
+            std::lock_guard l(m);
+            arret = true;
+        }
+        change.notify_all();
+        for (auto& f : fils) f.join();
+    };
+    int statut = 0;
+    try {
+        statut = raconter_en_ordre(fichiers, une, sorties, recits, en_flux, m, change, racontes);
+    } catch (...) {
+        arreter();
+        throw;
+    }
+    arreter();
+    return statut;
+}
+
+// The caller's part of commande_en_parallele: each file told in its turn, a stream read then.
+int raconter_en_ordre(const std::vector<std::string>& fichiers, const OptionsCommande& une,
+                      const SortiesCommande& sorties, std::vector<Recit>& recits, const std::vector<bool>& en_flux,
+                      std::mutex& m, std::condition_variable& change, std::size_t& racontes) {
+    const std::size_t n = fichiers.size();
+    int statut = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        bool bon = false, ecrit = true;
+        bool seul = en_flux[i];
+        if (!seul) {
+            std::unique_lock l(m);
+            change.wait(l, [&] { return recits[i].pret; });
+            seul = recits[i].sans_memoire;
+            if (recits[i].erreur) std::rethrow_exception(recits[i].erreur);
+        }
+        if (seul) {
+            recits[i] = Recit{};
+            bon = recevoir_fichier(fichiers[i], une, sorties, ecrit);
+        } else {
+            ecrit = recits[i].raconter(sorties, fichiers[i]);
+            bon = recits[i].bon;
+            recits[i] = Recit{};
+            recits[i].pret = true;
+        }
+        {
+            std::lock_guard l(m);
+            racontes = i + 1;
+        }
+        change.notify_all();
+        if (!bon) statut = 1;
+        if (!ecrit) {
+            statut = 1;
+            break;
+        }
+        if (sorties.continuer && !sorties.continuer()) break;
+    }
+    return statut;
+}
+
 }  // namespace
 
 int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCommande& options,
                        const SortiesCommande& sorties) {
+    if (options.fils > 1 && fichiers.size() > 1) return commande_en_parallele(fichiers, options, sorties);
+    return commande_en_serie(fichiers, options, sorties);
+}
+
+namespace {
+
+int commande_en_serie(const std::vector<std::string>& fichiers, const OptionsCommande& options,
+                      const SortiesCommande& sorties) {
     int statut = 0;
     for (const auto& chemin : fichiers) {
         bool ecrit = true;
@@ -257,6 +447,8 @@ int commande_recepteur(const std::vector<std::string>& fichiers, const OptionsCo
     }
     return statut;
 }
+
+}  // namespace
 
 int commande_recepteur(const std::vector<std::string>& fichiers, bool json, std::ostream& out) {
     OptionsCommande options;

@@ -33,6 +33,9 @@ struct OptionsCommande {
     bool mesures_texte = false;
     OptionsMesures mesures;
     bool conformite = false;  // an input with a measure out of its limits fails
+    // Threads: the files of a list decoded side by side (their results still written in the list's order,
+    // a stream's when its turn comes), a single file's channels side by side; 1: one after the other.
+    int fils = 1;
 };
 
 struct SortiesCommande {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace recepteur::inline dtmf {
@@ -40,6 +43,89 @@ bool est_debut(char c) { return c == 'A' || c == 'B' || c == 'D'; }
 bool est_fin(char c) { return c == 'C' || c == '#'; }
 
 double sinc(double x) { return std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
+
+// Hops whose sums are taken side by side, one per lane: each lane adds its hop's samples in their order, so
+// that every sum is the one a hop alone gives.
+constexpr std::size_t hops_cote_a_cote = 8;
+
+}  // namespace
+
+void tourner_phases(std::array<std::complex<double>, 8>& phase, const std::array<std::complex<double>, 8>& avance) {
+    const __m128d deux = _mm_set1_pd(2.0), quatre = _mm_set1_pd(4.0), signe = _mm_set1_pd(-0.0);
+    for (std::size_t q = 0; q < 8; q += 2) {
+        const __m128d a = _mm_set_pd(phase[q + 1].real(), phase[q].real());
+        const __m128d b = _mm_set_pd(phase[q + 1].imag(), phase[q].imag());
+        const __m128d c = _mm_set_pd(avance[q + 1].real(), avance[q].real());
+        const __m128d d = _mm_set_pd(avance[q + 1].imag(), avance[q].imag());
+        // The product, as std::complex forms it.
+        const __m128d re = _mm_sub_pd(_mm_mul_pd(a, c), _mm_mul_pd(b, d));
+        const __m128d im = _mm_add_pd(_mm_mul_pd(a, d), _mm_mul_pd(b, c));
+        // Its modulus: the rounded root corrected by its residual, computed exactly (Borges, "An improved
+        // algorithm for hypot(a, b)", 2019), as glibc's hypot does.
+        const __m128d fx = _mm_andnot_pd(signe, re), fy = _mm_andnot_pd(signe, im);
+        const __m128d ax = _mm_max_pd(fx, fy), ay = _mm_min_pd(fx, fy);
+        const __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(ax, ax), _mm_mul_pd(ay, ay)));
+        const __m128d d1 = _mm_sub_pd(h, ay);  // when h <= 2 ay
+        const __m128d t1a = _mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(deux, d1), ax));
+        const __m128d t2a = _mm_mul_pd(_mm_sub_pd(d1, _mm_mul_pd(deux, _mm_sub_pd(ax, ay))), d1);
+        const __m128d d2 = _mm_sub_pd(h, ax);  // otherwise
+        const __m128d t1b = _mm_mul_pd(_mm_mul_pd(deux, d2), _mm_sub_pd(ax, _mm_mul_pd(deux, ay)));
+        const __m128d t2b = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_mul_pd(quatre, d2), ay), ay), _mm_mul_pd(d2, d2));
+        const __m128d cas = _mm_cmple_pd(h, _mm_mul_pd(deux, ay));
+        const __m128d t1 = _mm_or_pd(_mm_and_pd(cas, t1a), _mm_andnot_pd(cas, t1b));
+        const __m128d t2 = _mm_or_pd(_mm_and_pd(cas, t2a), _mm_andnot_pd(cas, t2b));
+        const __m128d m = _mm_sub_pd(h, _mm_div_pd(_mm_add_pd(t1, t2), _mm_mul_pd(deux, h)));
+        double r[2], i[2];
+        _mm_storeu_pd(r, _mm_div_pd(re, m));
+        _mm_storeu_pd(i, _mm_div_pd(im, m));
+        phase[q] = {r[0], i[0]};
+        phase[q + 1] = {r[1], i[1]};
+    }
+}
+
+namespace {
+
+// n samples, those that are no number (infinities and NaN: the exponent all ones) made silence.
+void nettoyer(float* d, const float* x, std::size_t n) {
+    typedef std::uint32_t V4u __attribute__((vector_size(16)));
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        V4u b;
+        std::memcpy(&b, x + k, sizeof b);
+        const V4u non_nombre = (b & 0x7F800000u) == 0x7F800000u;
+        b &= ~non_nombre;
+        std::memcpy(d + k, &b, sizeof b);
+    }
+    for (; k < n; ++k) {
+        std::uint32_t b;
+        std::memcpy(&b, x + k, sizeof b);
+        if ((b & 0x7F800000u) == 0x7F800000u) b = 0;
+        std::memcpy(d + k, &b, sizeof b);
+    }
+}
+
+// The sum and the sum of squares of each of `hops_cote_a_cote` hops of `pas` samples in a row, a sample that
+// is no number already made silence.
+[[gnu::target_clones("avx2", "default")]] void sommes_hops(const float* x, std::size_t pas, double* sommes,
+                                                          double* carres) {
+    using V4 = double __attribute__((vector_size(32)));
+    V4 s0 = {}, s1 = {}, c0 = {}, c1 = {};
+    for (std::size_t k = 0; k < pas; ++k) {
+        double v[hops_cote_a_cote];
+        for (std::size_t h = 0; h < hops_cote_a_cote; ++h) v[h] = x[h * pas + k];
+        const V4 a = {v[0], v[1], v[2], v[3]}, b = {v[4], v[5], v[6], v[7]};
+        s0 += a;
+        s1 += b;
+        c0 += a * a;
+        c1 += b * b;
+    }
+    for (std::size_t h = 0; h < 4; ++h) {
+        sommes[h] = s0[h];
+        sommes[h + 4] = s1[h];
+        carres[h] = c0[h];
+        carres[h + 4] = c1[h];
+    }
+}
 
 }  // namespace
 
@@ -91,6 +177,21 @@ void DetecteurDtmf::reduire(const float* x) {
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
+        if (remplis == 0 && n >= hops_cote_a_cote * pas) {
+            // Whole hops in place: their energies all at once.
+            double sommes[hops_cote_a_cote], carres[hops_cote_a_cote];
+            propres.resize(hops_cote_a_cote * pas);
+            nettoyer(propres.data(), x, propres.size());
+            sommes_hops(propres.data(), pas, sommes, carres);
+            for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
+                std::copy_n(propres.data() + h * pas, pas, bloc.begin());
+                fin_bloc_(bloc.data(), sortie, sommes[h], carres[h]);
+                std::swap(bloc, bloc_precedent);
+                x += pas;
+                n -= pas;
+            }
+            continue;
+        }
         std::size_t k = std::min(n, pas - remplis);
         // A sample that is no number counts as silence.
         std::transform(x, x + k, bloc.begin() + static_cast<std::ptrdiff_t>(remplis),
@@ -147,20 +248,27 @@ char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colo
 }
 
 void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
-    const std::int64_t j = blocs++;
     double somme = 0, carres = 0;
     for (std::size_t k = 0; k < pas; ++k) {
         somme += x[k];
         carres += double(x[k]) * x[k];
     }
+    fin_bloc_(x, sortie, somme, carres);
+}
+
+void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres) {
+    const std::int64_t j = blocs++;
     const double moyenne_brute = somme / double(pas);
     const double e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
-    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it.
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
+    // down (R = 1), the hop's own.
     reduire(x);
-    somme = carres = 0;
-    for (float v : reduit) {
-        somme += v;
-        carres += double(v) * v;
+    if (facteur > 1) {
+        somme = carres = 0;
+        for (float v : reduit) {
+            somme += v;
+            carres += double(v) * v;
+        }
     }
     const double moyenne = somme / double(pas_reduit);
     const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
@@ -192,10 +300,7 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
     if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
 
-    for (int k = 0; k < 8; ++k) {
-        phase[k] *= avance[k];
-        phase[k] /= std::abs(phase[k]);
-    }
+    tourner_phases(phase, avance);
     porte_precedente = porte;
     calcule_precedent = calcule;
     energie_precedente = e;

@@ -42,6 +42,10 @@ struct CourseDtmf {
     int n_energie = 0;
 };
 
+// Each phase reference turned by its step and brought back to the unit circle, the eight side by side: the
+// values of `phase[k] *= avance[k]; phase[k] /= std::abs(phase[k])`, bit for bit, without the calls.
+void tourner_phases(std::array<std::complex<double>, 8>& phase, const std::array<std::complex<double>, 8>& avance);
+
 struct DetecteurDtmf {
     DetecteurDtmf(double freq_ech, int canal);
     void pousser(const float* x, std::size_t n, std::vector<Salve>& sortie);
@@ -63,6 +67,7 @@ struct DetecteurDtmf {
 
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
+    std::vector<float> propres;                   // whole hops in place, cleaned, when their energies go at once
     std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
     std::vector<float> reduit, reduit_precedent;  // the hops brought down
     std::size_t remplis = 0;
@@ -89,6 +94,8 @@ struct DetecteurDtmf {
     std::vector<float> bruits;  // energies of the quiet hops between digits (a bounded sample)
 
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
+    // The same, the hop's sum and sum of squares already taken.
+    void fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres);
     void reduire(const float* x);
     std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne,
                                                  const std::array<std::complex<double>, 8>& reference) const;

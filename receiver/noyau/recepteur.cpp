@@ -1,10 +1,9 @@
 #include "recepteur/noyau/recepteur.h"
 
 #include "recepteur/alerte/alerte.h"
-#include "recepteur/dtmf/dtmf.h"
-#include "recepteur/fsk/demodulateur_fsk.h"
+#include "recepteur/frontal/voie_frontale.h"
 #include "recepteur/lecture/lecteur_audio.h"
-#include "recepteur/tdd/tdd.h"
+#include "recepteur/noyau/equipe.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -16,19 +15,26 @@ namespace recepteur::inline noyau {
 
 struct EtatFlux {
     std::size_t canaux = 1;
-    std::vector<DemodulateurFsk> fsk;
-    std::vector<DetecteurDtmf> dtmf;
-    std::vector<DemodulateurTdd> tdd;
-    std::vector<DetecteurAlerte> alerte;
-    std::vector<float> voie;       // one channel of the block, when there are several
+    std::vector<VoieFrontale> voies;
+    std::vector<float*> destinations;  // each channel's samples, taken apart by the threads
+    std::unique_ptr<Equipe> equipe;
+    std::size_t en_cours = 0;      // frames of the block being decoded
+    bool lecteur = false;          // the caller reads while the team decodes
     std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
     std::function<void(const Alerte&)> rappel_alerte;
     std::int64_t trames = 0;
 
-    // Alerts first: one decided in the same block as the burst it announces is still told before it.
+    // Alerts first: one decided in the same block as the burst it announces is still told before it. The
+    // channels' results in channel order, as if they had run one after the other.
     void annoncer() {
+        for (auto& v : voies) {
+            nouvelles.insert(nouvelles.end(), v.salves.begin(), v.salves.end());
+            nouvelles_alertes.insert(nouvelles_alertes.end(), v.alertes.begin(), v.alertes.end());
+            v.salves.clear();
+            v.alertes.clear();
+        }
         for (const auto& a : nouvelles_alertes)
             if (rappel_alerte) rappel_alerte(a);
         nouvelles_alertes.clear();
@@ -39,48 +45,70 @@ struct EtatFlux {
 };
 
 FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                             std::function<void(const Alerte&)> alerte)
+                             std::function<void(const Alerte&)> alerte, int fils, bool lecteur)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
     e.salve = std::move(salve);
     e.rappel_alerte = std::move(alerte);
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        e.fsk.emplace_back(freq_ech, static_cast<int>(c));
-        e.dtmf.emplace_back(freq_ech, static_cast<int>(c));
-        e.tdd.emplace_back(freq_ech, static_cast<int>(c));
-        e.alerte.emplace_back(freq_ech, static_cast<int>(c));
-    }
+    e.voies.reserve(e.canaux);
+    for (std::size_t c = 0; c < e.canaux; ++c) e.voies.emplace_back(freq_ech, static_cast<int>(c));
+    const int decodeurs = std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux));
+    e.lecteur = lecteur && decodeurs > 1;
+    e.equipe = std::make_unique<Equipe>(e.lecteur ? decodeurs + 1 : decodeurs);
 }
 
 FluxRecepteur::~FluxRecepteur() = default;
 
-void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
+void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
     auto& e = *etat_;
-    if (e.canaux > 1 && e.voie.size() < trames) e.voie.resize(trames);
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        const float* x = echantillons;
-        if (e.canaux > 1) {
-            for (std::size_t k = 0; k < trames; ++k) e.voie[k] = echantillons[k * e.canaux + c];
-            x = e.voie.data();
-        }
-        e.fsk[c].pousser(x, trames, e.nouvelles);
-        e.dtmf[c].pousser(x, trames, e.nouvelles);
-        e.tdd[c].pousser(x, trames, e.nouvelles);
-        e.alerte[c].pousser(x, trames, e.nouvelles_alertes);
+    e.en_cours = trames;
+    if (e.equipe->fils() == 1) {
+        for (auto& v : e.voies) v.pousser(echantillons, trames, e.canaux);
+        return;
     }
-    e.trames += static_cast<std::int64_t>(trames);
+    // The channels taken apart first, each thread over a span of frames (a channel alone would read every
+    // line of the block), then decoded side by side.
+    e.destinations.resize(e.canaux);
+    for (std::size_t c = 0; c < e.canaux; ++c) {
+        auto& v = e.voies[c].voie;
+        if (v.size() < trames) v.resize(trames);
+        e.destinations[c] = v.data();
+    }
+    const std::size_t parts = static_cast<std::size_t>(e.equipe->fils());
+    e.equipe->lancer(parts, [&e, echantillons, trames, parts](std::size_t p) {
+        const std::size_t debut = trames * p / parts, fin = trames * (p + 1) / parts, canaux = e.canaux;
+        float* const* d = e.destinations.data();
+        constexpr std::size_t tuile = 128;  // frames whose lines stay in the cache while each channel is taken
+        for (std::size_t t = debut; t < fin; t += tuile) {
+            const std::size_t n = std::min(tuile, fin - t);
+            for (std::size_t c = 0; c < canaux; ++c) {
+                const float* x = echantillons + t * canaux + c;
+                float* y = d[c] + t;
+                for (std::size_t k = 0; k < n; ++k) y[k] = x[k * canaux];
+            }
+        }
+    });
+    e.equipe->attendre();
+    e.equipe->lancer(e.canaux, [&e, trames](std::size_t c) { e.voies[c].pousser(e.voies[c].voie.data(), trames); });
+}
+
+void FluxRecepteur::attendre() {
+    auto& e = *etat_;
+    e.equipe->attendre(!e.lecteur);
+    e.trames += static_cast<std::int64_t>(e.en_cours);
+    e.en_cours = 0;
     e.annoncer();
+}
+
+void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
+    lancer(echantillons, trames);
+    attendre();
 }
 
 void FluxRecepteur::terminer() {
     auto& e = *etat_;
-    for (std::size_t c = 0; c < e.canaux; ++c) {
-        e.fsk[c].terminer(e.nouvelles);
-        e.dtmf[c].terminer(e.nouvelles);
-        e.tdd[c].terminer(e.nouvelles);
-        e.alerte[c].terminer(e.nouvelles_alertes);
-    }
+    for (auto& v : e.voies) v.terminer();
     e.annoncer();
 }
 
@@ -124,6 +152,9 @@ ResultatRecepteur recevoir(LecteurAudio& l, const plateforme::Resultat<>& ouvert
     r.canaux = l.info.channels;
     if (options.ouverte) options.ouverte(r.freq_ech, r.canaux, flux);
     const std::size_t canaux = static_cast<std::size_t>(r.canaux);
+    // The same blocks side by side or not: what a block decides is told together, in channel order, so that
+    // their bounds are part of the output's order.
+    const bool cote_a_cote = options.fils > 1 && canaux > 1 && !flux;
     const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
@@ -136,16 +167,45 @@ ResultatRecepteur recevoir(LecteurAudio& l, const plateforme::Resultat<>& ouvert
         [&](const Alerte& a) {
             if (o.alerte) o.alerte(a);
             if (options.garder_salves) r.alertes.push_back(a);
-        });
+        },
+        options.fils, cote_a_cote);
     std::vector<float> bloc(trames_bloc * canaux);
-    for (;;) {
-        const auto lues = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc));
+    // A block read, or 0 at the end or on an error (told in r.erreur).
+    auto lire = [&](std::size_t maximum) -> std::size_t {
+        const auto lues = lire_trames(l, bloc.data(), maximum);
         if (!lues) r.erreur = lues.raison();
-        const std::size_t n = lues ? *lues : 0;
-        if (n == 0) break;
-        if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
-        detecteurs.pousser(bloc.data(), n);
-        if (o.progression) o.progression(l.trames_lues, total);
+        return lues ? *lues : 0;
+    };
+    auto observer = [&](std::size_t n) {
+        return !o.bloc || o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n));
+    };
+    if (cote_a_cote) {
+        // The next block read while this one is decoded; the observer sees it once the previous one is told,
+        // as with one thread.
+        std::vector<float> suivant(bloc.size());
+        std::int64_t decodees = 0;
+        std::size_t en_cours = 0;
+        auto finir = [&] {
+            if (en_cours == 0) return;
+            detecteurs.attendre();
+            decodees += static_cast<std::int64_t>(en_cours);
+            en_cours = 0;
+            if (o.progression) o.progression(decodees, total);
+        };
+        while (const std::size_t n = lire(trames_bloc)) {
+            finir();
+            if (!observer(n)) break;
+            detecteurs.lancer(bloc.data(), n);
+            en_cours = n;
+            std::swap(bloc, suivant);
+        }
+        finir();
+    } else {
+        while (const std::size_t n = lire(trames_suivantes(l, flux, trames_bloc))) {
+            if (!observer(n)) break;
+            detecteurs.pousser(bloc.data(), n);
+            if (o.progression) o.progression(l.trames_lues, total);
+        }
     }
     detecteurs.terminer();
     r.trames = l.trames_lues;

@@ -53,6 +53,7 @@ struct OptionsReception {
     bool garder_salves = true;         // false: bursts go to the observer only (a stream of days)
     // Once the input is open: its rate and channels, and whether it is a stream (pipe, FIFO, device).
     std::function<void(int freq_ech, int canaux, bool flux)> ouverte;
+    int fils = 1;  // threads over the channels; a file's next block is read while one is decoded
 };
 
 // A pipe, a FIFO or a device ("-": standard input): read as it comes, in blocks of what it holds.
@@ -74,12 +75,18 @@ struct EtatFlux;
 class FluxRecepteur {
 public:
     // `alerte`: each alert signal, the moment it is decided (its burst not linked yet).
+    // `fils`: threads over the channels (no more than the channels); `lecteur`: the caller reads the next block
+    // while one is decoded (lancer, then attendre), beside those threads rather than as one of them.
     FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                  std::function<void(const Alerte&)> alerte = {});
+                  std::function<void(const Alerte&)> alerte = {}, int fils = 1, bool lecteur = false);
     ~FluxRecepteur();
     FluxRecepteur(const FluxRecepteur&) = delete;
     FluxRecepteur& operator=(const FluxRecepteur&) = delete;
     void pousser(const float* echantillons, std::size_t trames);
+    // The same in two steps: the block's decoding started, then awaited and its results told; the block
+    // must stay in place until then.
+    void lancer(const float* echantillons, std::size_t trames);
+    void attendre();
     // The bursts still open at the end of the input.
     void terminer();
     std::int64_t trames() const;

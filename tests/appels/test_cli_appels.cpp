@@ -93,8 +93,9 @@ TEST(CliCarnet, VariablesHeriteesEffaceesNomDuCarnetGarde) {
                         ::setenv("OSTREVY_NOM", "FAUX NOM", 1);
                     });
     ASSERT_EQ(s.statut, 0) << s.erreurs;
-    EXPECT_EQ(lignes(lire(env)),
-              (std::vector<std::string>{"0612345678|RESEAU1|Jean Dupont (mobile)", "0698765432|MARTIN|", "||"}));
+    auto vues = lignes(lire(env));  // the hooks run side by side: in any order
+    std::sort(vues.begin(), vues.end());
+    EXPECT_EQ(vues, (std::vector<std::string>{"0612345678|RESEAU1|Jean Dupont (mobile)", "0698765432|MARTIN|", "||"}));
 }
 
 TEST(CliCarnet, SansLOptionRienNeChange) {

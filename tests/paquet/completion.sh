@@ -81,7 +81,7 @@ _ostrevy_cli|ostrevy-cli c|
 _ostrevy_cli|ostrevy-cli f|
 _ostrevy_cli|ostrevy-cli --r|--recepteur
 _ostrevy_cli|ostrevy-cli --recepteur |-x.wav -y.flac a.wav b.WAV d.flac e.AIFF f.au sous
-_ostrevy_cli|ostrevy-cli --json --recepteur -|-- --brut --calibrage --canaux --capture --carnet --conformite --crochet --entree-son --entrees --freq --help --journal --json --jsonl --mesures --mqtt --norme-attendue --pays --version
+_ostrevy_cli|ostrevy-cli --json --recepteur -|-- --brut --calibrage --canaux --capture --carnet --conformite --crochet --entree-son --entrees --fils --freq --help --journal --json --jsonl --mesures --mqtt --norme-attendue --pays --version
 _ostrevy_cli|ostrevy-cli --recepteur --norme-attendue b|bellcore bt
 _ostrevy_cli|ostrevy-cli --recepteur --j|--journal --json --jsonl
 _ostrevy_cli|ostrevy-cli --recepteur --brut |alaw f32 s16 s24 s32 s8 u8 ulaw

@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <random>
+
 extern "C" {
 #include <spandsp.h>
 }
@@ -508,6 +510,26 @@ TEST(Alerte, rien_dans_la_parole) {
                 EXPECT_TRUE(alertes(y, fe).empty()) << v << " " << vitesse << " " << gain;
                 EXPECT_TRUE(salves_tdd(y, fe).empty()) << v << " " << vitesse << " " << gain;
             }
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks' energies taken several at once: each the sum a block alone gives, whatever the block's length and
+// the number of blocks (the groups of four and the rest), on loud and quiet samples.
+TEST(EnergiesBlocs, CommeUnBlocSeul) {
+    std::mt19937 alea(5);
+    std::normal_distribution<float> bruit(0.0f, 0.3f);
+    for (std::size_t n : {8u, 13u, 38u, 52u, 64u, 383u})
+        for (std::size_t nb : {1u, 4u, 7u, 8u, 9u}) {
+            std::vector<float> x(n * nb);
+            for (std::size_t k = 0; k < x.size(); ++k) x[k] = bruit(alea) * (k % 3 ? 1e-3f : 1.0f);
+            std::vector<double> e(nb);
+            recepteur::sommes_carres_blocs(x.data(), n, nb, e.data());
+            for (std::size_t b = 0; b < nb; ++b)
+                EXPECT_EQ(e[b], recepteur::somme_carres(x.data() + b * n, n)) << n << " x " << nb << ", bloc " << b;
         }
 }
 

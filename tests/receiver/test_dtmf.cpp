@@ -499,3 +499,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasGenerateur>& i) { return i.param.nom; });
 
 }  // namespace
+
+namespace {
+
+// The phase references turned side by side: the bits of std::complex's product and of std::abs, over long
+// runs of each tone's step at several working rates, and from phasors off the circle by a few units.
+TEST(PhasesDtmf, MemesBitsQueLeCalculComplexe) {
+    std::mt19937_64 alea(3);
+    std::uniform_real_distribution<double> angle(0, 2 * std::numbers::pi), ecart(-1e-15, 1e-15);
+    for (double fr : {8000.0, 8820.0, 11025.0, 12000.0, 16000.0}) {
+        std::array<std::complex<double>, 8> avance, a, b;
+        const auto pas = std::max(8L, std::lround(fr * 0.0065));
+        for (int k = 0; k < 8; ++k) {
+            avance[k] = std::polar(1.0, -2 * std::numbers::pi * (600 + 130 * k) / fr * double(pas));
+            a[k] = b[k] = std::polar(1 + ecart(alea), angle(alea));
+        }
+        for (int j = 0; j < 200000; ++j) {
+            for (int k = 0; k < 8; ++k) {
+                a[k] *= avance[k];
+                a[k] /= std::abs(a[k]);
+            }
+            recepteur::tourner_phases(b, avance);
+            ASSERT_EQ(a, b) << fr << " Hz, pas " << j;
+        }
+    }
+}
+
+}  // namespace

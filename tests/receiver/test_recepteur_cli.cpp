@@ -401,3 +401,115 @@ TEST_F(CliRecepteur, ParoleEtBruitSansMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each form's output and status with --fils 1 and with several threads: the same bytes, in the input's order
+// (the JSON Lines' wall-clock times taken out).
+struct CasFils {
+    const char* nom;
+    const char* forme;
+};
+
+class FilsCli : public CliRecepteur, public testing::WithParamInterface<CasFils> {};
+
+TEST_P(FilsCli, MemeSortieQuUnSeulFil) {
+    // Channels that speak at different times, a silent file, one that is missing, the same file twice.
+    auto trois = d.chemin / "trois.wav";
+    ecrire_audio(trois,
+                 entrelacer({suite({silence(1.5), dtmf({{'B', "00"}, {'C', ""}}), silence(0.3)}),
+                             suite({silence(0.2), dtmf(numero), silence(0.5)}),
+                             suite({silence(0.9), dtmf(numero), silence(0.2)})}),
+                 8000, 3, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto absent = d.chemin / "absent.wav";
+    const std::string fichiers = q(trois) + " " + q(muet) + " " + q(absent) + " " + q(bon) + " " + q(trois);
+    const std::regex heure("\"heure\":\"[^\"]*\"");
+    auto sortie = [&](int fils) {
+        auto s = lancer_cli("--recepteur " + std::string(GetParam().forme) + " --fils " + std::to_string(fils) + " " +
+                            fichiers);
+        s.sortie = std::regex_replace(s.sortie, heure, "");
+        return s;
+    };
+    const auto un = sortie(1);
+    EXPECT_EQ(un.statut, 1);
+    EXPECT_NE(un.sortie.find("0123456789"), std::string::npos) << un.sortie;
+    for (int fils : {2, 4, 16}) {
+        const auto n = sortie(fils);
+        EXPECT_EQ(n.statut, un.statut) << fils;
+        EXPECT_EQ(n.sortie, un.sortie) << fils;
+        EXPECT_EQ(n.erreurs, un.erreurs) << fils;
+    }
+    // One multi-channel file: its channels side by side.
+    const auto seul = lancer_cli("--recepteur " + std::string(GetParam().forme) + " --fils 1 " + q(trois));
+    const auto cote = lancer_cli("--recepteur " + std::string(GetParam().forme) + " --fils 3 " + q(trois));
+    EXPECT_EQ(std::regex_replace(cote.sortie, heure, ""), std::regex_replace(seul.sortie, heure, ""));
+    EXPECT_EQ(cote.statut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formes, FilsCli,
+                         testing::Values(CasFils{"Texte", ""}, CasFils{"TexteMesures", "--mesures"},
+                                         CasFils{"Json", "--json"}, CasFils{"JsonLignes", "--jsonl"}),
+                         [](const testing::TestParamInfo<CasFils>& i) { return i.param.nom; });
+
+TEST_F(CliRecepteur, FilsIncorrectsErreurDUsage) {
+    for (const char* v : {"0", "-1", "deux", "257", ""}) {
+        auto s = lancer_cli("--recepteur --fils '" + std::string(v) + "' " + q(bon));
+        EXPECT_EQ(s.statut, 2) << v;
+        EXPECT_NE(s.erreurs.find("nombre de fils incorrect (1 à 256) : " + std::string(v)), std::string::npos)
+            << s.erreurs;
+    }
+}
+
+// The hook and the log see the calls of a list in its order whatever the threads.
+TEST_F(CliRecepteur, FilsJournalDansLOrdre) {
+    auto autre = d.chemin / "autre.wav";
+    ecrire_audio(autre, suite({silence(0.1), dtmf({{'A', "0999999999"}, {'C', ""}}), silence(0.2)}), 8000, 1,
+                 SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string liste;
+    for (int k = 0; k < 6; ++k) liste += " " + q(k % 2 ? autre : bon);
+    auto journal = [&](int fils) {
+        const auto j = d.chemin / ("journal" + std::to_string(fils));
+        lancer_cli("--recepteur --fils " + std::to_string(fils) + " --journal " + q(j) + liste);
+        std::ifstream in(j);
+        const std::string texte((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string numeros;
+        for (const auto& l : lignes(texte)) numeros += nlohmann::json::parse(l)["chiffres"].get<std::string>() + " ";
+        return numeros;
+    };
+    const std::string attendu = "0123456789 0999999999 0123456789 0999999999 0123456789 0999999999 ";
+    EXPECT_EQ(journal(1), attendu);
+    EXPECT_EQ(journal(6), attendu);
+}
+
+}  // namespace
+
+namespace {
+
+// Many channels: the blocks are shorter (their samples bounded), and what a block decides is told in channel
+// order, so that the threads must keep the same blocks. Here the last channel's burst is decided in a block
+// before the first channel's, and JSON Lines tells it first.
+TEST_F(CliRecepteur, FilsMemesBlocsSurVingtQuatreCanaux) {
+    constexpr int canaux = 24;
+    const auto salve = dtmf(numero);
+    std::vector<Echantillons> voies(canaux, silence(3.6));
+    auto placer = [&](int c, double debut) {
+        for (std::size_t k = 0; k < salve.size(); ++k) voies[c][static_cast<std::size_t>(debut * 8000) + k] = salve[k];
+    };
+    placer(canaux - 1, 0.9);  // decided at about 2.35 s, after the second block's start (1.37 s)
+    placer(0, 1.6);           // at about 3.05 s, in the third (2.73 s); blocks of 2.05 s would hold both
+    const auto f = d.chemin / "vingt_quatre.wav";
+    ecrire_audio(f, entrelacer(voies), 8000, canaux, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::regex heure("\"heure\":\"[^\"]*\"");
+    auto jsonl = [&](int fils) {
+        return lancer_cli("--recepteur --jsonl --fils " + std::to_string(fils) + " " + q(f)).sortie;
+    };
+    const auto brut = jsonl(1);
+    const auto l = lignes(brut);
+    ASSERT_EQ(l.size(), 2u) << brut;
+    EXPECT_EQ(nlohmann::json::parse(l[0])["canal"], canaux) << brut;
+    const auto un = std::regex_replace(brut, heure, "");
+    EXPECT_EQ(std::regex_replace(jsonl(4), heure, ""), un);
+    EXPECT_EQ(std::regex_replace(jsonl(24), heure, ""), un);
+}
+
+}  // namespace
