@@ -2,12 +2,12 @@
 
 #include "textes_fenetre_recepteur.h"
 
+#include "faits/clavier_dtmf.h"
 #include "faits/tdd.h"
 #include "faits/tons_fsk.h"
 #include "recepteur/message/message_recu.h"
 #include "recepteur/sorties/sortie_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
-#include "standards/dtmf.h"
 
 #include <sndfile.h>
 
@@ -239,7 +239,12 @@ std::pair<double, double> tons_salve(const Salve& s) {
     switch (s.norme) {
     case Modulation::v23: return {faits::v23.marque, faits::v23.espace};
     case Modulation::bell202: return {faits::bell202.marque, faits::bell202.espace};
-    case Modulation::dtmf: return normes::frequences_dtmf(s.chiffre_debut ? s.chiffre_debut : 'A');
+    case Modulation::dtmf: {
+        // The start digit's row and column tones, from the keypad.
+        const auto i = faits::touches_dtmf.find(s.chiffre_debut ? s.chiffre_debut : 'A');
+        if (i == std::string_view::npos) return {0, 0};
+        return {faits::tons_dtmf[i / 4], faits::tons_dtmf[4 + i % 4]};
+    }
     case Modulation::tdd: return {faits::tdd_f_un, faits::tdd_f_zero};
     }
     return {0, 0};
