@@ -48,9 +48,9 @@ function(clip_ajouter_test cible)
       DISCOVERY_TIMEOUT 30
       TEST_FILTER "${arg_SEUL}"
       PROPERTIES
+        RUN_SERIAL TRUE
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy"
-        TIMEOUT ${arg_DELAI}
-        RUN_SERIAL TRUE)
+        TIMEOUT ${arg_DELAI})
   endif()
   gtest_discover_tests(${cible}
     TEST_PREFIX "${arg_PREFIXE}"
