@@ -10,6 +10,7 @@
 //   bench_sensibilite_fsk [--tirages N] [--de DB] [--a DB] [--spandsp] [--bell] [--sans-minimodem]
 //                         [--douteuses] [--freqs HZ,HZ,...]
 #include "recepteur/fsk/demodulateur_fsk.h"
+#include "point_sensibilite.h"
 #include "test_fsk_signaux.h"
 
 #include <sndfile.h>
@@ -171,20 +172,6 @@ bool minimodem_exact(const Tirage& t, bool bell, int id) {
     }
     fs::remove(f);
     return std::search(sortie.begin(), sortie.end(), t.message.begin(), t.message.end()) != sortie.end();
-}
-
-// The SNR where the share first reaches `niveau`, interpolated between steps; nan when never.
-double point(const std::vector<double>& rsb, const std::vector<double>& part, double niveau) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i] < niveau) continue;
-        // The last crossing from below: from here on the curve stays above.
-        bool reste = true;
-        for (std::size_t j = i; j < part.size(); ++j) reste = reste && part[j] >= niveau;
-        if (!reste) continue;
-        if (i == 0) return rsb[0];
-        return rsb[i - 1] + (niveau - part[i - 1]) / (part[i] - part[i - 1]) * (rsb[i] - rsb[i - 1]);
-    }
-    return NAN;
 }
 
 // The receiver alone at each rate of --freqs, eight draws at a time.

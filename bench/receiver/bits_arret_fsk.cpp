@@ -8,6 +8,7 @@
 #include "outils_recepteur.h"
 #include "octet_controle.h"
 #include "recepteur/fsk/demodulateur_fsk.h"
+#include "point_sensibilite.h"
 #include "test_fsk_signaux.h"
 
 #include <spandsp.h>
@@ -183,18 +184,6 @@ void montrer(const NormeBanc& n, int bits, double rsb, unsigned graine, int rang
         for (auto o : v.octets) std::printf(" %02X", o);
         std::printf("\n");
     }
-}
-
-double point(const std::vector<double>& rsb, const std::vector<double>& part, double niveau) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i] < niveau) continue;
-        bool reste = true;
-        for (std::size_t j = i; j < part.size(); ++j) reste = reste && part[j] >= niveau;
-        if (!reste) continue;
-        if (i == 0) return rsb[0];
-        return rsb[i - 1] + (niveau - part[i - 1]) / (part[i] - part[i - 1]) * (rsb[i] - rsb[i - 1]);
-    }
-    return NAN;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // wrong, and the SNR of the 50 % and 90 % points.
 //   sensibilite_tdd [--tirages N] [--de DB] [--a DB]
 #include "recepteur/tdd/tdd.h"
+#include "point_sensibilite.h"
 #include "test_fsk_signaux.h"
 
 #include <spandsp.h>
@@ -90,18 +91,6 @@ Resultat lire(const Tirage& t) {
     adsi_rx_free(rx);
     r.spandsp = lu.find(t.texte) != std::string::npos && lu.size() <= t.texte.size() + 2;
     return r;
-}
-
-double point(const std::vector<double>& rsb, const std::vector<double>& part, double niveau) {
-    for (std::size_t i = 0; i < part.size(); ++i) {
-        if (part[i] < niveau) continue;
-        bool reste = true;
-        for (std::size_t j = i; j < part.size(); ++j) reste = reste && part[j] >= niveau;
-        if (!reste) continue;
-        if (i == 0) return rsb[0];
-        return rsb[i - 1] + (niveau - part[i - 1]) / (part[i] - part[i - 1]) * (rsb[i] - rsb[i - 1]);
-    }
-    return NAN;
 }
 
 }  // namespace
