@@ -1,5 +1,6 @@
 #include "onglet_plan.h"
 
+#include "generator/plan/execution_plan.h"
 #include "generator/plan/lecture_appareil.h"
 #include "generator/plan/plan_type.h"
 #include "generator/plan/rapport_plan.h"
@@ -329,8 +330,7 @@ void OngletPlan::envoyer_suivant() {
     const auto& e = plan_->etapes[etape_];
     const auto c = plan::commande_essai(e, essai_);
     en_cours_ = plan::preparer_envoi(e, static_cast<int>(etape_) + 1, essai_);
-    const auto image =
-        normes::image_fichier(normes::synthetiser_normes(c), c.signal.frequence_ech, c.format, false);
+    const auto image = plan::image_essai(c);
     plan::marquer_envoi(*en_cours_);
     if (!emission_->envoyer(image.data(), 0)) {
         etat_ = Etat::arrete;

@@ -56,10 +56,6 @@ CommandePlan lire(int argc, char** argv) {
         }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--help") {
-            c.aide = true;
-            continue;
-        }
         if (a == "--jouer") {
             c.jouer = true;
             continue;

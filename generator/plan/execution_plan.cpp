@@ -64,12 +64,11 @@ void attendre_enfant(pid_t pid) {
     }
 }
 
-// The trial's signal as a WAV image, in the step's format.
+}  // namespace
+
 std::vector<std::uint8_t> image_essai(const normes::CommandeNormes& c) {
     return normes::image_fichier(normes::synthetiser_normes(c), c.signal.frequence_ech, c.format, false);
 }
-
-}  // namespace
 
 std::unique_ptr<LignesEntrantes> LignesEntrantes::serie(const std::string& peripherique, const std::string& init) {
     const int fd = ::open(peripherique.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ private:
 std::optional<std::string> sortie_commande(const std::string& commande,
                                            const std::vector<std::pair<std::string, std::string>>& variables,
                                            double delai_s = 60);
+
+// A trial's signal as a WAV image, in its step's format, as it is played or written.
+std::vector<std::uint8_t> image_essai(const normes::CommandeNormes& c);
 
 // The name of a trial's file: NNN-KKKK.wav.
 std::string nom_fichier_essai(int etape, int essai);
