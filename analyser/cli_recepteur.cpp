@@ -17,6 +17,7 @@
 #include "faits/descripteurs.h"
 #include "recepteur/lecture/lecteur_audio.h"
 #include "recepteur/noyau/equipe.h"
+#include "recepteur/sorties/sortie_recepteur.h"
 #include "recepteur/textes/textes_recepteur.h"
 
 #include <sndfile.h>
@@ -242,8 +243,8 @@ std::vector<std::pair<std::string, std::string>> environnement_appel(const nlohm
 // "salve de 2026-12-20T17:58:03.120+01:00 (entrée standard, 12.5 s)": a call as the hook's messages name it.
 std::string etiquette_appel(const nlohmann::ordered_json& a) {
     const std::string fichier = valeur_texte(a["fichier"]);
-    return t::salve_de + valeur_texte(a["heure"]) + " (" + (fichier == "-" ? std::string(tr::entree_standard) : fichier) +
-           ", " + valeur_texte(a["debut_s"]) + tr::s + ")";
+    return t::salve_de + valeur_texte(a["heure"]) + " (" + recepteur::nom_fichier(fichier) + ", " +
+           valeur_texte(a["debut_s"]) + tr::s + ")";
 }
 
 std::string texte_echec(const plateforme::EchecProgramme& e) {

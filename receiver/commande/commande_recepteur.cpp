@@ -240,7 +240,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
     bool bon = false;
     try {
         r = recevoir_chemin(chemin, o, reception);
-        bon = !r.erreur && d.correcte && !(options.conformite && d.hors_limite);
+        bon = !r.erreur && d.correcte;
     } catch (const std::bad_alloc&) {
         r = ResultatRecepteur{};
         r.erreur = t::memoire_insuffisante;
