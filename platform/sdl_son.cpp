@@ -4,6 +4,8 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include <mutex>
+
 namespace plateforme {
 
 namespace {
@@ -67,10 +69,18 @@ const FonctionsSdl* sdl(std::string* raison) {
     return c.complet ? &c.f : nullptr;
 }
 
+// SDL counts its subsystem's users without a lock: a capture thread starting its audio while the window lists the
+// inputs could see the count fall to nought under it. Every start and end goes through this one lock.
+static std::mutex& verrou_sous_systeme() {
+    static std::mutex v;
+    return v;
+}
+
 const FonctionsSdl* demarrer_son_sdl(std::string* raison) {
     const FonctionsSdl* s = sdl(raison);
     if (s == nullptr) return nullptr;
     faire_taire_alsa();
+    std::lock_guard<std::mutex> l(verrou_sous_systeme());
     s->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program stops on its own signals
     if (s->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return s;
     if (raison != nullptr) *raison = s->SDL_GetError();
@@ -78,7 +88,10 @@ const FonctionsSdl* demarrer_son_sdl(std::string* raison) {
 }
 
 void fin_son_sdl() {
-    if (const FonctionsSdl* s = sdl()) s->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const FonctionsSdl* s = sdl();
+    if (s == nullptr) return;
+    std::lock_guard<std::mutex> l(verrou_sous_systeme());
+    s->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::vector<std::string> noms_peripheriques(bool capture) {
