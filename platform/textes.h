@@ -33,5 +33,9 @@ inline constexpr const char* sdl_introuvable =
     "son indisponible : la bibliothèque SDL2 (paquet libsdl2-2.0-0) ne se charge pas : ";
 inline constexpr const char* sdl_incomplet =
     "son indisponible : la bibliothèque SDL2 est trop ancienne (2.24 ou suivante requise), il lui manque ";
+// A module of the programs' own that cannot be opened (module_partage.h): the path or the system's reason follows.
+inline constexpr const char* module_introuvable = "module introuvable : ";
+inline constexpr const char* module_illisible = "module illisible : ";
+inline constexpr const char* module_incomplet = "module d'une autre version, il lui manque : ";
 
 }  // namespace plateforme::textes
