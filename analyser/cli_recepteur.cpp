@@ -2,6 +2,7 @@
 
 #include "textes_ostrevy.h"
 
+#include "appels/module_appels.h"
 #include "appels/options_appels.h"
 #include "appels/textes_appels.h"
 
@@ -11,6 +12,7 @@
 #include "platform/erreur.h"
 #include "platform/fichiers.h"
 #include "platform/journal.h"
+#include "platform/module_partage.h"
 #include "platform/son.h"
 #include "platform/textes.h"
 #include "platform/version.h"
@@ -265,7 +267,7 @@ struct Appels {
     std::unique_ptr<plateforme::Journal> journal;
     bool ancien_journal = false;  // a reopening failed: the calls still go to the file opened before
     std::unique_ptr<plateforme::FileProgrammes> crochets;
-    appels::SortiesAppels* publication = nullptr;
+    appels::ModuleAppels* publication = nullptr;
     bool erreur = false;
 
     void signaler(const std::string& quoi, const std::string& raison) {
@@ -460,18 +462,27 @@ int executer_recepteur(int argc, char** argv) {
     }
     if (c.entrees) return lister_entrees();
 
-    std::optional<appels::SortiesAppels> carnet_mqtt;
-    try {
-        carnet_mqtt.emplace(c.appels);
-    } catch (const appels::ErreurOptions& e) {
-        std::cerr << textes_cli::prefixe << e.texte << '\n' << (e.usage ? t::usage : "");
-        return e.usage ? 2 : 1;
+    std::unique_ptr<appels::ModuleAppels> carnet_mqtt;
+    if (c.appels.donnees()) {
+        std::string raison;
+        const auto ouvrir = reinterpret_cast<appels::OuvrirAppels>(
+            plateforme::symbole_module(appels::fichier_module, appels::point_entree, raison));
+        if (ouvrir == nullptr) {
+            std::cerr << textes_cli::prefixe << t::appels_indisponibles << raison << '\n';
+            return 1;
+        }
+        appels::ErreurOptions e;
+        carnet_mqtt.reset(ouvrir(c.appels, e));
+        if (!carnet_mqtt) {
+            std::cerr << textes_cli::prefixe << e.texte << '\n' << (e.usage ? t::usage : "");
+            return e.usage ? 2 : 1;
+        }
     }
-    if (carnet_mqtt->carnet())
-        c.options.nom_carnet = [&](const recepteur::Salve& s) { return carnet_mqtt->nom_carnet(s); };
+    if (carnet_mqtt && carnet_mqtt->carnet())
+        c.options.nom_carnet = [&](const recepteur::Salve& s) { return carnet_mqtt->nom_carnet(appels::numero_de(s)); };
 
     Appels appels;
-    if (carnet_mqtt->publie()) appels.publication = &*carnet_mqtt;
+    if (carnet_mqtt && carnet_mqtt->publie()) appels.publication = carnet_mqtt.get();
     if (c.journal) {
         try {
             appels.journal = std::make_unique<plateforme::Journal>(*c.journal);

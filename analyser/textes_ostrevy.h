@@ -153,4 +153,7 @@ inline constexpr const char* journal_rouvert = " : rouvert";
 // The sound input, when it is not read in time.
 inline constexpr const char* audio_perdu = "entrée son lue en retard : échantillons perdus, ";
 inline constexpr const char* audio_perdu_total = " s au total";
+// The calls' module (address book, MQTT) that cannot be opened: the reason follows.
+inline constexpr const char* appels_indisponibles =
+    "--carnet, --pays et --mqtt indisponibles : ";
 }  // namespace ostrevy::textes_cli_recepteur

@@ -1,8 +1,7 @@
 #include "nettoyage.h"
 
-#include "recepteur/message/message_recu.h"
-
 #include <cstdint>
+#include <cstdio>
 
 namespace appels {
 
@@ -46,6 +45,14 @@ bool dangereux(char32_t c) {
            c == 0xFEFF;
 }
 
+// "\x1B": a byte as the receiver writes it (recepteur::hex_octet), written here so that the calls' module
+// links nothing of the receiver.
+std::string code(std::uint8_t o) {
+    char b[8];
+    std::snprintf(b, sizeof b, "\\x%02X", o);
+    return b;
+}
+
 }  // namespace
 
 std::string visible(std::string_view t) {
@@ -56,7 +63,7 @@ std::string visible(std::string_view t) {
         const int n = sequence(t, p, c);
         if (n == 0 || dangereux(c)) {
             const std::size_t fin = n == 0 ? p + 1 : p + static_cast<std::size_t>(n);
-            for (; p < fin; ++p) s += "\\x" + recepteur::hex_octet(static_cast<std::uint8_t>(t[p]));
+            for (; p < fin; ++p) s += code(static_cast<std::uint8_t>(t[p]));
             continue;
         }
         s.append(t.substr(p, static_cast<std::size_t>(n)));

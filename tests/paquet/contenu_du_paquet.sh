@@ -2,9 +2,9 @@
 # Builds the Debian package with CPack from the build folder, into a folder of
 # its own, and checks its files (dpkg-deb -c), its control fields (dpkg-deb
 # -f) and a few of its files' contents against the tree.
-#   contenu_du_paquet.sh DOSSIER_BUILD DOSSIER_SOURCES VERSION
+#   contenu_du_paquet.sh DOSSIER_BUILD DOSSIER_SOURCES VERSION DOSSIER_MODULES
 set -uo pipefail
-build=$1 sources=$2 version=$3
+build=$1 sources=$2 version=$3 modules=$4
 
 dossier=$(mktemp -d)
 trap 'rm -rf "$dossier"' EXIT
@@ -31,6 +31,7 @@ attendus=(
   usr/share/man/man1/ostrevy-cli.1.gz usr/share/man/man1/ostrevy.1.gz
   usr/share/man/man1/tavolin-cli.1.gz usr/share/man/man1/tavolin.1.gz
   usr/share/icons/hicolor/scalable/apps/ostrevy.svg usr/share/icons/hicolor/scalable/apps/tavolin.svg
+  "usr/$modules/libostrevy-appels.so"
 )
 for n in 16 32 48 64 128; do
   attendus+=("usr/share/icons/hicolor/${n}x${n}/apps/ostrevy.png" "usr/share/icons/hicolor/${n}x${n}/apps/tavolin.png"
@@ -57,9 +58,12 @@ champ Description | head -1 | grep -q 'CLIP' || echec "Description : $(champ Des
 # Dependencies found in the binaries by dpkg-shlibdeps, with their versions; SDL2 and libasound, opened
 # with dlopen, named by the package's rules.
 depends=$(champ Depends)
-for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2 libfftw3-single3; do
+for bib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libasound2 libfftw3-single3 \
+           libmosquitto1; do
   grep -qF ", $bib (>= " <<<", $depends" || echec "Depends sans $bib : $depends"
 done
+# libphonenumber's package is named after the protobuf it was built with, without a version.
+grep -qE ", libphonenumber8[-a-z0-9]*(,| \(|$)" <<<", $depends" || echec "Depends sans libphonenumber8 : $depends"
 grep -q fonts-liberation2 <<<"$(champ Recommends)" || echec "Recommends : $(champ Recommends)"
 
 # Contents: the files as the tree has them.
@@ -123,6 +127,18 @@ done
 for p in tavolin ostrevy tavolin-cli ostrevy-cli; do
   readelf -d "$racine/usr/bin/$p" | grep -E 'NEEDED.*(libSDL2|libasound)' >&2 && echec "$p lié à SDL2 ou libasound"
 done
+
+# The address book and MQTT are in the calls' module, which ostrevy-cli opens when their options are given:
+# neither command-line tool links what it links, and the packaged ostrevy-cli finds it where it is installed.
+for p in tavolin-cli ostrevy-cli; do
+  readelf -d "$racine/usr/bin/$p" | grep -E 'NEEDED.*(libphonenumber|libprotobuf|libicu|libmosquitto|libsqlite3)' >&2 &&
+    echec "$p lié aux bibliothèques du module des appels"
+done
+file "$racine/usr/$modules/libostrevy-appels.so" | grep -q 'shared object.*, stripped' || echec "module non dépouillé"
+"$racine/usr/bin/tavolin-cli" --norme etsi --numero 0612345678 -o "$dossier/appel.wav" || echec "tavolin-cli -o"
+printf 'Jean Dupont,0612345678\n' >"$dossier/carnet.csv"
+sortie=$("$racine/usr/bin/ostrevy-cli" --recepteur --carnet "$dossier/carnet.csv" "$dossier/appel.wav" 2>&1)
+grep -qx '  nom dans le carnet : Jean Dupont' <<<"$sortie" || echec "ostrevy-cli --carnet : $sortie"
 
 [ "$echecs" -eq 0 ] && echo "paquet $(basename "$deb") : correct"
 exit $((echecs > 0))
