@@ -135,6 +135,8 @@ for p in tavolin-cli ostrevy-cli; do
     echec "$p lié aux bibliothèques du module des appels"
 done
 file "$racine/usr/$modules/libostrevy-appels.so" | grep -q 'shared object.*, stripped' || echec "module non dépouillé"
+# A private module: no ldconfig run by maintainer scripts for it.
+dpkg-deb -I "$deb" | grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\*? *(postinst|postrm) ' && echec "scripts postinst/postrm"
 "$racine/usr/bin/tavolin-cli" --norme etsi --numero 0612345678 -o "$dossier/appel.wav" || echec "tavolin-cli -o"
 printf 'Jean Dupont,0612345678\n' >"$dossier/carnet.csv"
 sortie=$("$racine/usr/bin/ostrevy-cli" --recepteur --carnet "$dossier/carnet.csv" "$dossier/appel.wav" 2>&1)
