@@ -53,6 +53,8 @@ struct DetecteurAlerte {
     std::vector<float> bloc, precedent;
     std::size_t remplis = 0;
     bool precedent_plein = false;
+    const float* bloc_avant =
+        nullptr;              // the block before the one being judged: `precedent`, or in the caller's samples
     std::int64_t blocs = 0;   // blocks done
     double plancher = 1e-10;  // noise floor (mean square): a block far above it goes on
 

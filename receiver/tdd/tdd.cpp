@@ -57,8 +57,10 @@ using v8 = float __attribute__((vector_size(32)));
             a[4] += y < 0 ? -y : y;
             a[5] += y * y;
         }
+        float b[6][8];
+        std::memcpy(b, a, sizeof b);
         for (int i = 0; i < 6; ++i)
-            r[i] = ((a[i][0] + a[i][4]) + (a[i][1] + a[i][5])) + ((a[i][2] + a[i][6]) + (a[i][3] + a[i][7]));
+            r[i] = ((b[i][0] + b[i][4]) + (b[i][1] + b[i][5])) + ((b[i][2] + b[i][6]) + (b[i][3] + b[i][7]));
         for (; k < fin; ++k) {
             const float y = x[k];
             r[0] += y * t0[k];
