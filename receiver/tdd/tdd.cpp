@@ -198,6 +198,8 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
         }
     }
     morceaux.resize(anneau_morceaux);
+    if (groupes % morceau == 0 && fenetre % morceau == 0)
+        suite_reguliere.assign(7 * (fenetre / morceau + 1 + groupes / morceau), 0.0);
     sommes_morceaux.resize(6 * ((groupes + morceau - 1) / morceau));
     // A window's tones 2 (b0^2 + b1^2) / l^2 at least the carrier's level, and at least the share of its energy
     // (at least `interieur` / l) that its test of the tones against the noise needs.
@@ -258,6 +260,7 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
     const std::size_t nb = (groupes + morceau - 1) / morceau;
     produits(x, table_morceaux[0].data(), table_morceaux[1].data(), table_morceaux[2].data(), table_morceaux[3].data(),
              longueur_bloc, morceau * f, sommes_morceaux.data());
+    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers(z, somme_abs);
     z[0] = z[1] = 0;
     somme_abs = 0;
     bool possible = false;
@@ -310,6 +313,58 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
     for (auto& p : phase_bloc) {
         p *= pas_bloc_morceaux[&p - phase_bloc];
         p /= std::sqrt(std::norm(p));
+    }
+    return possible;
+}
+
+// The same where the blocks and the window are whole numbers of pieces: a window ending in piece j covers the
+// pieces j - p .. j (p pieces to a window), of which j - p and j are its ends. The last p + 1 pieces' sums of
+// everything up to them come before this block's in `suite_reguliere`, one array per sum.
+bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs) {
+    const std::size_t p = fenetre / morceau, nb = longueur_bloc / static_cast<std::size_t>(facteur) / morceau;
+    const std::size_t h = p + 1 + nb;
+    double* cumul_re[2] = {suite_reguliere.data(), suite_reguliere.data() + h};
+    double* cumul_im[2] = {suite_reguliere.data() + 2 * h, suite_reguliere.data() + 3 * h};
+    double* a = suite_reguliere.data() + 4 * h;  // each piece's sum of |y| (at most)
+    double* cumul_a_ = suite_reguliere.data() + 5 * h;
+    double* cumul_q_ = suite_reguliere.data() + 6 * h;
+    z[0] = z[1] = 0;
+    somme_abs = 0;
+    for (std::size_t c = 0; c < nb; ++c) {
+        const float* r = sommes_morceaux.data() + 6 * c;
+        const std::size_t i = p + 1 + c;
+        for (int t = 0; t < 2; ++t) {
+            const std::complex<double> relatif(r[2 * t], r[2 * t + 1]);
+            z[t] += relatif;
+            const std::complex<double> absolu = relatif * phase_bloc[t];
+            cumul_re[t][i] = cumul_re[t][i - 1] + absolu.real();
+            cumul_im[t][i] = cumul_im[t][i - 1] + absolu.imag();
+        }
+        somme_abs += r[4];
+        a[i] = r[4] / facteur;
+        cumul_a_[i] = cumul_a_[i - 1] + a[i];
+        cumul_q_[i] = cumul_q_[i - 1] + (facteur == 1 ? r[5] : 0);
+    }
+    n_morceaux += static_cast<std::int64_t>(nb);
+    bool possible = false;
+    for (std::size_t i = p + 1; i < h; ++i) {
+        const std::size_t avant = i - p - 1;
+        const double s0r = cumul_re[0][i] - cumul_re[0][avant], s0i = cumul_im[0][i] - cumul_im[0][avant];
+        const double s1r = cumul_re[1][i] - cumul_re[1][avant], s1i = cumul_im[1][i] - cumul_im[1][avant];
+        const double e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
+        const double seuil = std::max(seuil_b2, seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]));
+        const double n0 = s0r * s0r + s0i * s0i, n1 = s1r * s1r + s1i * s1i;
+        if (2 * (n0 + n1) + 4 * e * e < seuil) continue;  // (a + e)^2 <= 2 a^2 + 2 e^2
+        const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
+        if (b0 * b0 + b1 * b1 >= seuil) possible = true;
+    }
+    for (int k = 0; k < 7; ++k) {
+        double* v = suite_reguliere.data() + static_cast<std::size_t>(k) * h;
+        std::memmove(v, v + nb, (p + 1) * sizeof(double));
+    }
+    for (auto& q : phase_bloc) {
+        q *= pas_bloc_morceaux[&q - phase_bloc];
+        q /= std::sqrt(std::norm(q));
     }
     return possible;
 }

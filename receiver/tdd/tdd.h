@@ -75,7 +75,8 @@ struct DemodulateurTdd {
     std::int64_t n_morceaux = 0, premier_morceau = 0, premier_interieur = 0;
     std::complex<double> cumul[2]{};
     double cumul_a = 0, cumul_q = 0;
-    std::vector<float> sommes_morceaux;  // a block's pieces: 6 sums each
+    std::vector<float> sommes_morceaux;   // a block's pieces: 6 sums each
+    std::vector<double> suite_reguliere;  // blocks and window of whole pieces: the last pieces' sums, by sum
     // The bounds (b0 + b1)^2 a window may hold the carrier from: alone, and per unit of its energy.
     double seuil_b2, seuil_b2_parts;
     bool porte_fine = true;  // false: every block through the first gate goes through the correlators
@@ -118,6 +119,7 @@ struct DemodulateurTdd {
     double puissance_tons(const float* x, std::size_t longueur);
     // The pieces of a whole block: whether a window ending in it may hold the carrier; the tones' block sums.
     bool mesurer_morceaux(const float* x, std::complex<double> (&z)[2], double& somme_abs);
+    bool mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs);
     // The energy gate (and the floors): the tones' power from z (at most a float's error from the exact one,
     // which is taken where that error could change a decision), or the exact one when z is null.
     bool porte_energie(const float* x, std::size_t longueur, double e, const std::complex<double>* z, double somme_abs);

@@ -101,8 +101,9 @@ TEST_P(PorteTdd, memes_salves_qu_avec_les_correlateurs_partout) {
 // Clean text, text near the carrier's level, noise near and above the gates' floors; the rates where the
 // averaging takes 1, 2, 5 and 6 samples (a block of 71 samples after averaging at 44100 Hz).
 const CasPorte cas_portes[] = {
-    {8000, -20, -200}, {8000, -45, -60},  {8000, -50, -50},  {8000, -52, -55},  {8000, -35, -40},  {8000, -30, -50},
-    {11025, -48, -50}, {16000, -50, -52}, {44100, -47, -50}, {48000, -50, -50}, {48000, -40, -45}, {48000, -20, -200},
+    {8000, -20, -200}, {8000, -45, -60},  {8000, -50, -50},  {8000, -52, -55},   {8000, -35, -40},  {8000, -30, -50},
+    {8000, -51, -62},  {8000, -50, -200}, {11025, -48, -50}, {16000, -50, -52},  {16000, -51, -60}, {44100, -47, -50},
+    {48000, -50, -50}, {48000, -51, -58}, {48000, -40, -45}, {48000, -20, -200},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tdd, PorteTdd, ::testing::ValuesIn(cas_portes),
