@@ -208,6 +208,7 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
     seuil_b2_parts = 0.99 * std::min(part_min, r4 / (l + r4)) * l / 2;
     blocs_gardes = (fenetre + groupes - 1) / groupes + 2;
     gardes.resize(blocs_gardes * longueur_bloc);
+    blocs_places.assign(blocs_gardes, nullptr);
 }
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
@@ -228,6 +229,16 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
             remplis = 0;
         }
     }
+    garder_blocs();
+}
+
+// The kept blocks still in the caller's samples copied before they go.
+void DemodulateurTdd::garder_blocs() {
+    for (std::size_t i = 0; i < blocs_gardes; ++i)
+        if (blocs_places[i]) {
+            std::memcpy(gardes.data() + i * longueur_bloc, blocs_places[i], longueur_bloc * sizeof(float));
+            blocs_places[i] = nullptr;
+        }
 }
 
 // The power of the two tones in a block (a DFT bin at each over the block).
@@ -452,9 +463,16 @@ void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector
         valides += static_cast<std::int64_t>(groupes);
         a_jour = false;
     }
-    if (entier)
-        std::memcpy(gardes.data() + static_cast<std::size_t>(blocs) % blocs_gardes * longueur_bloc, x,
-                    longueur_bloc * sizeof(float));
+    if (entier) {
+        // Kept where it lies while it lies in the caller's samples.
+        const std::size_t i = static_cast<std::size_t>(blocs) % blocs_gardes;
+        if (x == bloc.data()) {
+            std::memcpy(gardes.data() + i * longueur_bloc, x, longueur_bloc * sizeof(float));
+            blocs_places[i] = nullptr;
+        } else {
+            blocs_places[i] = x;
+        }
+    }
     ++blocs;
 }
 
@@ -472,10 +490,11 @@ void DemodulateurTdd::remplir_fenetre() {
     n -= v;
     for (std::int64_t s = n_bloc - v; s < n_bloc; ++s) {
         const std::int64_t k = (n_bloc - 1 - s) / groupes + 1;  // blocks back
-        const float* x = gardes.data() + static_cast<std::size_t>(blocs - k) % blocs_gardes * longueur_bloc +
+        const std::size_t i = static_cast<std::size_t>(blocs - k) % blocs_gardes;
+        const float* x = (blocs_places[i] ? blocs_places[i] : gardes.data() + i * longueur_bloc) +
                          static_cast<std::size_t>(s - (n_bloc - k * groupes)) * static_cast<std::size_t>(facteur);
         float y = 0;
-        for (int i = 0; i < facteur; ++i) y += x[i];
+        for (int r = 0; r < facteur; ++r) y += x[r];
         glisser(y / static_cast<float>(facteur));
     }
     a_jour = true;

@@ -83,6 +83,8 @@ struct DemodulateurTdd {
     // The blocks through the first gate, kept for refilling the window.
     std::vector<float> gardes;
     std::size_t blocs_gardes;
+    std::vector<const float*> blocs_places;  // a kept block still in the caller's samples (until pousser
+                                             // returns), or null: in `gardes`
     std::int64_t blocs = 0;
     bool a_jour = true;  // the window holds the samples up to n
 
@@ -124,6 +126,7 @@ struct DemodulateurTdd {
     // which is taken where that error could change a decision), or the exact one when z is null.
     bool porte_energie(const float* x, std::size_t longueur, double e, const std::complex<double>* z, double somme_abs);
     void remplir_fenetre();
+    void garder_blocs();
     void glisser(double y);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
