@@ -82,33 +82,34 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
 
 // Each tone's correlation over one block, with independent accumulators so that the loop needs no reassociation
 // to run on vectors.
-void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
-    v8 a[4] = {};
-    const float *c0 = table[0][0].data(), *s0 = table[0][1].data(), *c1 = table[1][0].data(), *s1 = table[1][1].data();
+void DetecteurAlerte::correler_ton(const float* x, int i, std::complex<double>& z) const {
+    v8 a[2] = {};
+    const float *c = table[i][0].data(), *s = table[i][1].data();
     std::size_t k = 0;
     for (; k + 8 <= longueur; k += 8) {
-        v8 y, t[4];
+        v8 y, t[2];
         charger(y, x + k);
-        charger(t[0], c0 + k);
-        charger(t[1], s0 + k);
-        charger(t[2], c1 + k);
-        charger(t[3], s1 + k);
-        for (int i = 0; i < 4; ++i) a[i] += y * t[i];
+        charger(t[0], c + k);
+        charger(t[1], s + k);
+        a[0] += y * t[0];
+        a[1] += y * t[1];
     }
-    float sommes[4][8];
+    float sommes[2][8];
     std::memcpy(sommes, a, sizeof sommes);
-    double r[4] = {};
-    for (int i = 0; i < 4; ++i)
-        for (float t : sommes[i]) r[i] += t;
+    double r[2] = {};
+    for (int j = 0; j < 2; ++j)
+        for (float t : sommes[j]) r[j] += t;
     for (; k < longueur; ++k) {
         const double y = x[k];
-        r[0] += y * c0[k];
-        r[1] += y * s0[k];
-        r[2] += y * c1[k];
-        r[3] += y * s1[k];
+        r[0] += y * c[k];
+        r[1] += y * s[k];
     }
-    z[0] = {r[0], -r[1]};
-    z[1] = {r[2], -r[3]};
+    z = {r[0], -r[1]};
+}
+
+void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
+    correler_ton(x, 0, z[0]);
+    correler_ton(x, 1, z[1]);
 }
 
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
@@ -126,8 +127,11 @@ void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie, doub
     if (!porte) return;
 
     std::complex<double> z[2];
-    correler(x, z);
-    const double p0 = 2 * std::norm(z[0]) / (b * b), p1 = 2 * std::norm(z[1]) / (b * b);
+    correler_ton(x, 0, z[0]);
+    const double p0 = 2 * std::norm(z[0]) / (b * b);
+    if (bloc_debut < 0 && p0 < p_min) return;  // no run to start: the high tone cannot make one
+    correler_ton(x, 1, z[1]);
+    const double p1 = 2 * std::norm(z[1]) / (b * b);
     const double t = std::pow(10.0, torsion_bloc_db / 10);
     const bool en_tonalite = p0 >= p_min && p1 >= p_min && p0 + p1 >= purete_min * moyen && p0 < t * p1 && p1 < t * p0;
 

@@ -69,6 +69,7 @@ struct DetecteurAlerte {
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
     void fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres);  // its sum of squares taken
     void correler(const float* x, std::complex<double> (&z)[2]) const;
+    void correler_ton(const float* x, int i, std::complex<double>& z) const;  // tone i's alone, the same sums
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 
