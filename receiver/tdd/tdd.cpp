@@ -73,6 +73,55 @@ using v8 = float __attribute__((vector_size(32)));
     }
 }
 
+// produits for pieces of 8 samples, 64 samples at a time: the 8 pieces side by side in the lanes, over the
+// samples transposed, with tables transposed the same way (tt[j][64 g + 8 r + c]: piece c's sample r).
+[[gnu::target_clones("avx2", "default")]] void produits_par_8(const float* x, const float* const (&tt)[4],
+                                                              std::size_t n, float* r) {
+    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 6 * 8) {
+        float xt[8][8];
+        for (std::size_t k = 0; k < 8; ++k)
+            for (std::size_t c = 0; c < 8; ++c) xt[k][c] = x[g + 8 * c + k];
+        v8 a[6] = {};
+        for (std::size_t k = 0; k < 8; ++k) {
+            v8 y, c0, c1, c2, c3;
+            std::memcpy(&y, xt[k], sizeof y);
+            std::memcpy(&c0, tt[0] + g + 8 * k, sizeof y);
+            std::memcpy(&c1, tt[1] + g + 8 * k, sizeof y);
+            std::memcpy(&c2, tt[2] + g + 8 * k, sizeof y);
+            std::memcpy(&c3, tt[3] + g + 8 * k, sizeof y);
+            a[0] += y * c0;
+            a[1] += y * c1;
+            a[2] += y * c2;
+            a[3] += y * c3;
+            a[4] += y < 0 ? -y : y;
+            a[5] += y * y;
+        }
+        float b[6][8];
+        std::memcpy(b, a, sizeof b);
+        for (std::size_t c = 0; c < 8; ++c)
+            for (std::size_t j = 0; j < 6; ++j) r[6 * c + j] = b[j][c];
+    }
+}
+
+// Whether some piece i in p + 1 .. h - 1 may hold the carrier by the bound (a + e)^2 <= 2 a^2 + 2 e^2 of its
+// window's (mesurer_morceaux_reguliers' arrays), on every piece at once.
+[[gnu::target_clones("avx2", "default")]] bool peut_etre_porteuse(
+    const double* __restrict re0, const double* __restrict im0, const double* __restrict re1,
+    const double* __restrict im1, const double* __restrict a, const double* __restrict cumul_a,
+    const double* __restrict cumul_q, std::size_t p, std::size_t h, double seuil_b2, double seuil_b2_parts) {
+    int oui = 0;
+    for (std::size_t i = p + 1; i < h; ++i) {
+        const std::size_t avant = i - p - 1;
+        const double s0r = re0[i] - re0[avant], s0i = im0[i] - im0[avant];
+        const double s1r = re1[i] - re1[avant], s1i = im1[i] - im1[avant];
+        const double e = a[i] + a[i - p] + 1e-4 * (cumul_a[i] - cumul_a[avant]) + 1e-12;
+        const double parts = seuil_b2_parts * (cumul_q[i - 1] - cumul_q[i - p]);
+        const double seuil = parts > seuil_b2 ? parts : seuil_b2;
+        oui |= 2 * (s0r * s0r + s0i * s0i + s1r * s1r + s1i * s1i) + 4 * e * e >= seuil;
+    }
+    return oui != 0;
+}
+
 // A float sum's error against the exact one, per sample of the sum of |x| (eight lanes, then their sum; twice the
 // bound).
 double erreur_float(std::size_t n) { return (static_cast<double>(n) / 8 + 8) * 2.4e-7; }
@@ -198,8 +247,20 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
         }
     }
     morceaux.resize(anneau_morceaux);
-    if (groupes % morceau == 0 && fenetre % morceau == 0)
-        suite_reguliere.assign(7 * (fenetre / morceau + 1 + groupes / morceau), 0.0);
+    if (facteur == 1 && morceau == 8 && longueur_bloc % 64 == 0)
+        for (int j = 0; j < 4; ++j) {
+            tables_transposees[j].resize(longueur_bloc);
+            for (std::size_t g = 0; g < longueur_bloc; g += 64)
+                for (std::size_t k = 0; k < 8; ++k)
+                    for (std::size_t c = 0; c < 8; ++c)
+                        tables_transposees[j][g + 8 * k + c] = table_morceaux[j][g + 8 * c + k];
+        }
+    if (groupes % morceau == 0 && fenetre % morceau == 0) {
+        pieces_fenetre = fenetre / morceau;
+        pieces_bloc = groupes / morceau;
+        capacite_suite = pieces_fenetre + 1 + 32 * pieces_bloc;
+        suite_reguliere.assign(7 * capacite_suite, 0.0);
+    }
     sommes_morceaux.resize(6 * ((groupes + morceau - 1) / morceau));
     // A window's tones 2 (b0^2 + b1^2) / l^2 at least the carrier's level, and at least the share of its energy
     // (at least `interieur` / l) that its test of the tones against the noise needs.
@@ -269,8 +330,14 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
     const auto l = static_cast<std::int64_t>(fenetre);
     constexpr std::size_t masque = anneau_morceaux - 1;
     const std::size_t nb = (groupes + morceau - 1) / morceau;
-    produits(x, table_morceaux[0].data(), table_morceaux[1].data(), table_morceaux[2].data(), table_morceaux[3].data(),
-             longueur_bloc, morceau * f, sommes_morceaux.data());
+    if (!tables_transposees[0].empty())
+        produits_par_8(x,
+                       {tables_transposees[0].data(), tables_transposees[1].data(), tables_transposees[2].data(),
+                        tables_transposees[3].data()},
+                       longueur_bloc, sommes_morceaux.data());
+    else
+        produits(x, table_morceaux[0].data(), table_morceaux[1].data(), table_morceaux[2].data(),
+                 table_morceaux[3].data(), longueur_bloc, morceau * f, sommes_morceaux.data());
     if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers(z, somme_abs);
     z[0] = z[1] = 0;
     somme_abs = 0;
@@ -330,26 +397,26 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
 
 // The same where the blocks and the window are whole numbers of pieces: a window ending in piece j covers the
 // pieces j - p .. j (p pieces to a window), of which j - p and j are its ends. The last p + 1 pieces' sums of
-// everything up to them come before this block's in `suite_reguliere`, one array per sum.
+// everything up to them come before this block's in `suite_reguliere` from `debut_suite`, one array per
+// sum.
 bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs) {
-    const std::size_t p = fenetre / morceau, nb = longueur_bloc / static_cast<std::size_t>(facteur) / morceau;
-    const std::size_t h = p + 1 + nb;
-    double* cumul_re[2] = {suite_reguliere.data(), suite_reguliere.data() + h};
-    double* cumul_im[2] = {suite_reguliere.data() + 2 * h, suite_reguliere.data() + 3 * h};
-    double* a = suite_reguliere.data() + 4 * h;  // each piece's sum of |y| (at most)
-    double* cumul_a_ = suite_reguliere.data() + 5 * h;
-    double* cumul_q_ = suite_reguliere.data() + 6 * h;
+    const std::size_t p = pieces_fenetre, nb = pieces_bloc, h = p + 1 + nb, capacite = capacite_suite;
+    double* v = suite_reguliere.data() + debut_suite;
+    double* cumul_re[2] = {v, v + capacite};
+    double* cumul_im[2] = {v + 2 * capacite, v + 3 * capacite};
+    double* a = v + 4 * capacite;  // each piece's sum of |y| (at most)
+    double* cumul_a_ = v + 5 * capacite;
+    double* cumul_q_ = v + 6 * capacite;
     z[0] = z[1] = 0;
     somme_abs = 0;
     for (std::size_t c = 0; c < nb; ++c) {
         const float* r = sommes_morceaux.data() + 6 * c;
         const std::size_t i = p + 1 + c;
         for (int t = 0; t < 2; ++t) {
-            const std::complex<double> relatif(r[2 * t], r[2 * t + 1]);
-            z[t] += relatif;
-            const std::complex<double> absolu = relatif * phase_bloc[t];
-            cumul_re[t][i] = cumul_re[t][i - 1] + absolu.real();
-            cumul_im[t][i] = cumul_im[t][i - 1] + absolu.imag();
+            const double x_re = r[2 * t], x_im = r[2 * t + 1], p_re = phase_bloc[t].real(), p_im = phase_bloc[t].imag();
+            z[t] += std::complex<double>(x_re, x_im);
+            cumul_re[t][i] = cumul_re[t][i - 1] + (x_re * p_re - x_im * p_im);
+            cumul_im[t][i] = cumul_im[t][i - 1] + (x_re * p_im + x_im * p_re);
         }
         somme_abs += r[4];
         a[i] = r[4] / facteur;
@@ -357,21 +424,35 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], d
         cumul_q_[i] = cumul_q_[i - 1] + (facteur == 1 ? r[5] : 0);
     }
     n_morceaux += static_cast<std::int64_t>(nb);
-    bool possible = false;
-    for (std::size_t i = p + 1; i < h; ++i) {
+    // Each piece's window: its tones' sums, the magnitudes at its ends (with the floats' errors, far within this)
+    // and the least energy it holds.
+    const auto borne = [&](std::size_t i, double& n0, double& n1, double& e, double& seuil) {
         const std::size_t avant = i - p - 1;
         const double s0r = cumul_re[0][i] - cumul_re[0][avant], s0i = cumul_im[0][i] - cumul_im[0][avant];
         const double s1r = cumul_re[1][i] - cumul_re[1][avant], s1i = cumul_im[1][i] - cumul_im[1][avant];
-        const double e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
-        const double seuil = std::max(seuil_b2, seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]));
-        const double n0 = s0r * s0r + s0i * s0i, n1 = s1r * s1r + s1i * s1i;
-        if (2 * (n0 + n1) + 4 * e * e < seuil) continue;  // (a + e)^2 <= 2 a^2 + 2 e^2
-        const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
-        if (b0 * b0 + b1 * b1 >= seuil) possible = true;
-    }
-    for (int k = 0; k < 7; ++k) {
-        double* v = suite_reguliere.data() + static_cast<std::size_t>(k) * h;
-        std::memmove(v, v + nb, (p + 1) * sizeof(double));
+        e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
+        const double parts = seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]);
+        seuil = parts > seuil_b2 ? parts : seuil_b2;
+        n0 = s0r * s0r + s0i * s0i;
+        n1 = s1r * s1r + s1i * s1i;
+    };
+    bool possible = false;
+    if (peut_etre_porteuse(cumul_re[0], cumul_im[0], cumul_re[1], cumul_im[1], a, cumul_a_, cumul_q_, p, h, seuil_b2,
+                           seuil_b2_parts))
+        for (std::size_t i = p + 1; i < h; ++i) {
+            double n0, n1, e, seuil;
+            borne(i, n0, n1, e, seuil);
+            const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
+            if (b0 * b0 + b1 * b1 >= seuil) possible = true;
+        }
+    // The next block's pieces follow; the arrays' ends moved back to their starts now and then.
+    debut_suite += nb;
+    if (debut_suite + h > capacite) {
+        for (std::size_t k = 0; k < 7; ++k) {
+            double* w = suite_reguliere.data() + k * capacite;
+            std::memmove(w, w + debut_suite, (p + 1) * sizeof(double));
+        }
+        debut_suite = 0;
     }
     for (auto& q : phase_bloc) {
         q *= pas_bloc_morceaux[&q - phase_bloc];

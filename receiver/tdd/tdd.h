@@ -68,8 +68,9 @@ struct DemodulateurTdd {
         double q = 0, q_avant = 0;  // sums of y * y (at least)
     };
     std::size_t morceau = 8;
-    std::vector<float> table_morceaux[4];  // per raw sample of a block: mark cos, sin, space cos, sin, / facteur
-    std::vector<float> table_bloc[4];      // the same at the raw rate, for the block's tones (facteur > 1)
+    std::vector<float> table_morceaux[4];      // per raw sample of a block: mark cos, sin, space cos, sin, / facteur
+    std::vector<float> table_bloc[4];          // the same at the raw rate, for the block's tones (facteur > 1)
+    std::vector<float> tables_transposees[4];  // pieces of 8 samples: table_morceaux, 8 pieces side by side
     std::complex<double> phase_bloc[2] = {1.0, 1.0}, pas_bloc_morceaux[2];
     std::vector<Morceau> morceaux;  // a ring
     std::int64_t n_morceaux = 0, premier_morceau = 0, premier_interieur = 0;
@@ -77,6 +78,7 @@ struct DemodulateurTdd {
     double cumul_a = 0, cumul_q = 0;
     std::vector<float> sommes_morceaux;   // a block's pieces: 6 sums each
     std::vector<double> suite_reguliere;  // blocks and window of whole pieces: the last pieces' sums, by sum
+    std::size_t debut_suite = 0, capacite_suite = 0, pieces_fenetre = 0, pieces_bloc = 0;
     // The bounds (b0 + b1)^2 a window may hold the carrier from: alone, and per unit of its energy.
     double seuil_b2, seuil_b2_parts;
     bool porte_fine = true;  // false: every block through the first gate goes through the correlators
