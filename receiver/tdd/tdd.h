@@ -14,6 +14,8 @@
 // tones' sums over pieces of 8 samples bound every window's tones from above (the window's whole pieces, plus the
 // magnitudes at its two ends); while no bound reaches the carrier's level or share, the block is only kept, and
 // the window is refilled from the kept blocks when a block needs it, so that it holds what it would have held.
+// The first gate takes its tones' power from the same float sums, and the exact one only where a float's error
+// could change its decision or its floor.
 #pragma once
 
 #include "recepteur/salve/salve.h"
