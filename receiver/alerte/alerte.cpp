@@ -22,6 +22,12 @@ constexpr double croissance_db_s =
 
 constexpr double f_tons[2] = {faits::faits_alerte.f_bas, faits::faits_alerte.f_haut};
 
+// Eight floats side by side: the sums below in eight lanes, each lane's terms in the order a loop over the
+// samples takes them.
+using v8 = float __attribute__((vector_size(32)));
+
+inline void charger(v8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+
 double sinc(double x) { return std::abs(x) < 1e-9 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
 
 }  // namespace
@@ -48,14 +54,15 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
             // Whole blocks in place: their energies all at once.
             double e[blocs_cote_a_cote];
             sommes_carres_blocs(x, longueur, blocs_cote_a_cote, e);
-            for (double carres : e) {
-                std::memcpy(bloc.data(), x, longueur * sizeof(float));
-                fin_bloc(bloc.data(), sortie, carres);
-                std::swap(bloc, precedent);
+            for (std::size_t i = 0; i < blocs_cote_a_cote; ++i) {
+                bloc_avant = i == 0 ? precedent.data() : x - longueur;
+                fin_bloc(x, sortie, e[i]);
                 precedent_plein = true;
                 x += longueur;
                 nx -= longueur;
             }
+            bloc_avant = precedent.data();
+            std::memcpy(precedent.data(), x - longueur, longueur * sizeof(float));
             continue;
         }
         const std::size_t k = std::min(nx, longueur - remplis);
@@ -64,6 +71,7 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
         x += k;
         nx -= k;
         if (remplis == longueur) {
+            bloc_avant = precedent.data();
             fin_bloc(bloc.data(), sortie);
             std::swap(bloc, precedent);
             precedent_plein = true;
@@ -74,31 +82,34 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
 
 // Each tone's correlation over one block, with independent accumulators so that the loop needs no reassociation
 // to run on vectors.
-void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
-    constexpr std::size_t v = 8;
-    float a[4][v] = {};
-    const float *c0 = table[0][0].data(), *s0 = table[0][1].data(), *c1 = table[1][0].data(), *s1 = table[1][1].data();
+void DetecteurAlerte::correler_ton(const float* x, int i, std::complex<double>& z) const {
+    v8 a[2] = {};
+    const float *c = table[i][0].data(), *s = table[i][1].data();
     std::size_t k = 0;
-    for (; k + v <= longueur; k += v)
-        for (std::size_t j = 0; j < v; ++j) {
-            const float y = x[k + j];
-            a[0][j] += y * c0[k + j];
-            a[1][j] += y * s0[k + j];
-            a[2][j] += y * c1[k + j];
-            a[3][j] += y * s1[k + j];
-        }
-    double r[4] = {};
-    for (int i = 0; i < 4; ++i)
-        for (float t : a[i]) r[i] += t;
+    for (; k + 8 <= longueur; k += 8) {
+        v8 y, t[2];
+        charger(y, x + k);
+        charger(t[0], c + k);
+        charger(t[1], s + k);
+        a[0] += y * t[0];
+        a[1] += y * t[1];
+    }
+    float sommes[2][8];
+    std::memcpy(sommes, a, sizeof sommes);
+    double r[2] = {};
+    for (int j = 0; j < 2; ++j)
+        for (float t : sommes[j]) r[j] += t;
     for (; k < longueur; ++k) {
         const double y = x[k];
-        r[0] += y * c0[k];
-        r[1] += y * s0[k];
-        r[2] += y * c1[k];
-        r[3] += y * s1[k];
+        r[0] += y * c[k];
+        r[1] += y * s[k];
     }
-    z[0] = {r[0], -r[1]};
-    z[1] = {r[2], -r[3]};
+    z = {r[0], -r[1]};
+}
+
+void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
+    correler_ton(x, 0, z[0]);
+    correler_ton(x, 1, z[1]);
 }
 
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
@@ -116,8 +127,11 @@ void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie, doub
     if (!porte) return;
 
     std::complex<double> z[2];
-    correler(x, z);
-    const double p0 = 2 * std::norm(z[0]) / (b * b), p1 = 2 * std::norm(z[1]) / (b * b);
+    correler_ton(x, 0, z[0]);
+    const double p0 = 2 * std::norm(z[0]) / (b * b);
+    if (bloc_debut < 0 && p0 < p_min) return;  // no run to start: the high tone cannot make one
+    correler_ton(x, 1, z[1]);
+    const double p1 = 2 * std::norm(z[1]) / (b * b);
     const double t = std::pow(10.0, torsion_bloc_db / 10);
     const bool en_tonalite = p0 >= p_min && p1 >= p_min && p0 + p1 >= purete_min * moyen && p0 < t * p1 && p1 < t * p0;
 
@@ -126,7 +140,7 @@ void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie, doub
             bloc_debut = blocs - 1;
             n = 0;
             if (precedent_plein)
-                correler(precedent.data(), avant);
+                correler(bloc_avant, avant);
             else
                 avant[0] = avant[1] = 0;
             for (int i = 0; i < 2; ++i) {
@@ -207,32 +221,40 @@ void DetecteurAlerte::terminer(std::vector<Alerte>& sortie) {
     remplis = 0;
 }
 
-double somme_carres(const float* x, std::size_t n) {
-    float a[8] = {};
+[[gnu::target_clones("avx2", "default")]] double somme_carres(const float* x, std::size_t n) {
+    v8 a{};
     std::size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-        for (int j = 0; j < 8; ++j) a[j] += x[k + j] * x[k + j];
+    for (; k + 8 <= n; k += 8) {
+        v8 y;
+        charger(y, x + k);
+        a += y * y;
+    }
+    float sommes[8];
+    std::memcpy(sommes, &a, sizeof sommes);
     double e = 0;
-    for (float t : a) e += t;
+    for (float t : sommes) e += t;
     for (; k < n; ++k) e += double(x[k]) * x[k];
     return e;
 }
 
 [[gnu::target_clones("avx2", "default")]] void sommes_carres_blocs(const float* x, std::size_t n, std::size_t nb,
-                                                                  double* e) {
+                                                                   double* e) {
     constexpr std::size_t cote = 4;  // blocks side by side, so that their sums do not wait for each other
     std::size_t b = 0;
     for (; b + cote <= nb; b += cote) {
-        float a[cote][8] = {};
+        v8 a[cote] = {};
         std::size_t k = 0;
         for (; k + 8 <= n; k += 8)
             for (std::size_t l = 0; l < cote; ++l) {
-                const float* y = x + (b + l) * n + k;
-                for (int j = 0; j < 8; ++j) a[l][j] += y[j] * y[j];
+                v8 y;
+                charger(y, x + (b + l) * n + k);
+                a[l] += y * y;
             }
+        float sommes[cote][8];
+        std::memcpy(sommes, a, sizeof sommes);
         double r[cote] = {};
         for (int j = 0; j < 8; ++j)
-            for (std::size_t l = 0; l < cote; ++l) r[l] += a[l][j];
+            for (std::size_t l = 0; l < cote; ++l) r[l] += sommes[l][j];
         for (; k < n; ++k)
             for (std::size_t l = 0; l < cote; ++l) {
                 const float y = x[(b + l) * n + k];

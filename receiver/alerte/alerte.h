@@ -53,6 +53,8 @@ struct DetecteurAlerte {
     std::vector<float> bloc, precedent;
     std::size_t remplis = 0;
     bool precedent_plein = false;
+    const float* bloc_avant =
+        nullptr;              // the block before the one being judged: `precedent`, or in the caller's samples
     std::int64_t blocs = 0;   // blocks done
     double plancher = 1e-10;  // noise floor (mean square): a block far above it goes on
 
@@ -67,6 +69,7 @@ struct DetecteurAlerte {
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
     void fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres);  // its sum of squares taken
     void correler(const float* x, std::complex<double> (&z)[2]) const;
+    void correler_ton(const float* x, int i, std::complex<double>& z) const;  // tone i's alone, the same sums
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 

@@ -31,6 +31,103 @@ constexpr double marge_tons = 4.0;   // or whose tones are this far above their 
 constexpr double croissance_db_s =
     10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
+// For each piece of `m` samples of x[0 .. n - 1] (the last one may be shorter): its products with four tables,
+// its sum of |x| and of x * x, into r[6 * piece ..]. Eight lanes each so that the loop runs on vectors without
+// reassociation.
+using v8 = float __attribute__((vector_size(32)));
+
+[[gnu::target_clones("avx2", "default")]] void produits(const float* x, const float* t0, const float* t1,
+                                                        const float* t2, const float* t3, std::size_t n, std::size_t m,
+                                                        float* r) {
+    for (std::size_t debut = 0; debut < n; debut += m, r += 6) {
+        const std::size_t fin = std::min(n, debut + m);
+        v8 a[6] = {};
+        std::size_t k = debut;
+        for (; k + 8 <= fin; k += 8) {
+            v8 y, c0, c1, c2, c3;
+            std::memcpy(&y, x + k, sizeof y);
+            std::memcpy(&c0, t0 + k, sizeof y);
+            std::memcpy(&c1, t1 + k, sizeof y);
+            std::memcpy(&c2, t2 + k, sizeof y);
+            std::memcpy(&c3, t3 + k, sizeof y);
+            a[0] += y * c0;
+            a[1] += y * c1;
+            a[2] += y * c2;
+            a[3] += y * c3;
+            a[4] += y < 0 ? -y : y;
+            a[5] += y * y;
+        }
+        float b[6][8];
+        std::memcpy(b, a, sizeof b);
+        for (int i = 0; i < 6; ++i)
+            r[i] = ((b[i][0] + b[i][4]) + (b[i][1] + b[i][5])) + ((b[i][2] + b[i][6]) + (b[i][3] + b[i][7]));
+        for (; k < fin; ++k) {
+            const float y = x[k];
+            r[0] += y * t0[k];
+            r[1] += y * t1[k];
+            r[2] += y * t2[k];
+            r[3] += y * t3[k];
+            r[4] += std::abs(y);
+            r[5] += y * y;
+        }
+    }
+}
+
+// produits for pieces of 8 samples, 64 samples at a time: the 8 pieces side by side in the lanes, over the
+// samples transposed, with tables transposed the same way (tt[j][64 g + 8 r + c]: piece c's sample r).
+[[gnu::target_clones("avx2", "default")]] void produits_par_8(const float* x, const float* const (&tt)[4],
+                                                              std::size_t n, float* r) {
+    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 6 * 8) {
+        float xt[8][8];
+        for (std::size_t k = 0; k < 8; ++k)
+            for (std::size_t c = 0; c < 8; ++c) xt[k][c] = x[g + 8 * c + k];
+        v8 a[6] = {};
+        for (std::size_t k = 0; k < 8; ++k) {
+            v8 y, c0, c1, c2, c3;
+            std::memcpy(&y, xt[k], sizeof y);
+            std::memcpy(&c0, tt[0] + g + 8 * k, sizeof y);
+            std::memcpy(&c1, tt[1] + g + 8 * k, sizeof y);
+            std::memcpy(&c2, tt[2] + g + 8 * k, sizeof y);
+            std::memcpy(&c3, tt[3] + g + 8 * k, sizeof y);
+            a[0] += y * c0;
+            a[1] += y * c1;
+            a[2] += y * c2;
+            a[3] += y * c3;
+            a[4] += y < 0 ? -y : y;
+            a[5] += y * y;
+        }
+        float b[6][8];
+        std::memcpy(b, a, sizeof b);
+        for (std::size_t c = 0; c < 8; ++c)
+            for (std::size_t j = 0; j < 6; ++j) r[6 * c + j] = b[j][c];
+    }
+}
+
+// Whether some piece i in p + 1 .. h - 1 may hold the carrier by the bound (a + e)^2 <= 2 a^2 + 2 e^2 of its
+// window's (mesurer_morceaux_reguliers' arrays), on every piece at once.
+[[gnu::target_clones("avx2", "default")]] bool peut_etre_porteuse(
+    const double* __restrict re0, const double* __restrict im0, const double* __restrict re1,
+    const double* __restrict im1, const double* __restrict a, const double* __restrict cumul_a,
+    const double* __restrict cumul_q, std::size_t p, std::size_t h, double seuil_b2, double seuil_b2_parts) {
+    int oui = 0;
+    for (std::size_t i = p + 1; i < h; ++i) {
+        const std::size_t avant = i - p - 1;
+        const double s0r = re0[i] - re0[avant], s0i = im0[i] - im0[avant];
+        const double s1r = re1[i] - re1[avant], s1i = im1[i] - im1[avant];
+        const double e = a[i] + a[i - p] + 1e-4 * (cumul_a[i] - cumul_a[avant]) + 1e-12;
+        const double parts = seuil_b2_parts * (cumul_q[i - 1] - cumul_q[i - p]);
+        const double seuil = parts > seuil_b2 ? parts : seuil_b2;
+        oui |= 2 * (s0r * s0r + s0i * s0i + s1r * s1r + s1i * s1i) + 4 * e * e >= seuil;
+    }
+    return oui != 0;
+}
+
+// A float sum's error against the exact one, per sample of the sum of |x| (eight lanes, then their sum; twice the
+// bound).
+double erreur_float(std::size_t n) { return (static_cast<double>(n) / 8 + 8) * 2.4e-7; }
+
+constexpr std::size_t anneau_morceaux = 64;  // a power of two
+
 }  // namespace
 
 std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
@@ -121,6 +218,58 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
     longueur_bloc = static_cast<std::size_t>(facteur) * static_cast<std::size_t>(std::lround(fd * duree_bloc_s));
     bloc.resize(longueur_bloc);
     croissance_plancher = std::pow(10.0, croissance_db_s * (static_cast<double>(longueur_bloc) / fe) / 10.0);
+
+    const std::size_t groupes = longueur_bloc / static_cast<std::size_t>(facteur);
+    for (int i = 0; i < 2; ++i) {
+        auto& re = table_morceaux[2 * i];
+        auto& im = table_morceaux[2 * i + 1];
+        re.resize(longueur_bloc);
+        im.resize(longueur_bloc);
+        std::complex<double> v = 1;
+        for (std::size_t g = 0; g < groupes; ++g) {
+            for (int r = 0; r < facteur; ++r) {
+                const std::size_t k = g * static_cast<std::size_t>(facteur) + static_cast<std::size_t>(r);
+                re[k] = static_cast<float>(v.real() / facteur);
+                im[k] = static_cast<float>(v.imag() / facteur);
+            }
+            v *= pas[i];
+        }
+        pas_bloc_morceaux[i] = std::polar(1.0, -2 * std::numbers::pi * f[i] / fd * static_cast<double>(groupes));
+        if (facteur > 1) {
+            // The block's own tones at the raw rate: the phasors puissance_tons takes, as floats.
+            puissance_tons(bloc.data(), longueur_bloc);
+            table_bloc[2 * i].resize(longueur_bloc);
+            table_bloc[2 * i + 1].resize(longueur_bloc);
+            for (std::size_t k = 0; k < longueur_bloc; ++k) {
+                table_bloc[2 * i][k] = static_cast<float>(phaseurs_bloc[i][k].real());
+                table_bloc[2 * i + 1][k] = static_cast<float>(phaseurs_bloc[i][k].imag());
+            }
+        }
+    }
+    morceaux.resize(anneau_morceaux);
+    if (facteur == 1 && morceau == 8 && longueur_bloc % 64 == 0)
+        for (int j = 0; j < 4; ++j) {
+            tables_transposees[j].resize(longueur_bloc);
+            for (std::size_t g = 0; g < longueur_bloc; g += 64)
+                for (std::size_t k = 0; k < 8; ++k)
+                    for (std::size_t c = 0; c < 8; ++c)
+                        tables_transposees[j][g + 8 * k + c] = table_morceaux[j][g + 8 * c + k];
+        }
+    if (groupes % morceau == 0 && fenetre % morceau == 0) {
+        pieces_fenetre = fenetre / morceau;
+        pieces_bloc = groupes / morceau;
+        capacite_suite = pieces_fenetre + 1 + 32 * pieces_bloc;
+        suite_reguliere.assign(7 * capacite_suite, 0.0);
+    }
+    sommes_morceaux.resize(6 * ((groupes + morceau - 1) / morceau));
+    // A window's tones 2 (b0^2 + b1^2) / l^2 at least the carrier's level, and at least the share of its energy
+    // (at least `interieur` / l) that its test of the tones against the noise needs.
+    const double r4 = 4 * rapport_bins_debut, l = static_cast<double>(fenetre);
+    seuil_b2 = 0.99 * 0.5 * std::pow(10.0, niveau_min_dbfs / 10) * l * l / 2;
+    seuil_b2_parts = 0.99 * std::min(part_min, r4 / (l + r4)) * l / 2;
+    blocs_gardes = (fenetre + groupes - 1) / groupes + 2;
+    gardes.resize(blocs_gardes * longueur_bloc);
+    blocs_places.assign(blocs_gardes, nullptr);
 }
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
@@ -141,6 +290,16 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
             remplis = 0;
         }
     }
+    garder_blocs();
+}
+
+// The kept blocks still in the caller's samples copied before they go.
+void DemodulateurTdd::garder_blocs() {
+    for (std::size_t i = 0; i < blocs_gardes; ++i)
+        if (blocs_places[i]) {
+            std::memcpy(gardes.data() + i * longueur_bloc, blocs_places[i], longueur_bloc * sizeof(float));
+            blocs_places[i] = nullptr;
+        }
 }
 
 // The power of the two tones in a block (a DFT bin at each over the block).
@@ -165,36 +324,264 @@ double DemodulateurTdd::puissance_tons(const float* x, std::size_t longueur) {
     return p;
 }
 
+bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)[2], double& somme_abs) {
+    const std::size_t groupes = longueur_bloc / static_cast<std::size_t>(facteur);
+    const std::size_t f = static_cast<std::size_t>(facteur);
+    const auto l = static_cast<std::int64_t>(fenetre);
+    constexpr std::size_t masque = anneau_morceaux - 1;
+    const std::size_t nb = (groupes + morceau - 1) / morceau;
+    if (!tables_transposees[0].empty())
+        produits_par_8(x,
+                       {tables_transposees[0].data(), tables_transposees[1].data(), tables_transposees[2].data(),
+                        tables_transposees[3].data()},
+                       longueur_bloc, sommes_morceaux.data());
+    else
+        produits(x, table_morceaux[0].data(), table_morceaux[1].data(), table_morceaux[2].data(),
+                 table_morceaux[3].data(), longueur_bloc, morceau * f, sommes_morceaux.data());
+    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers(z, somme_abs);
+    z[0] = z[1] = 0;
+    somme_abs = 0;
+    bool possible = false;
+    for (std::size_t c = 0; c < nb; ++c) {
+        const float* r = sommes_morceaux.data() + 6 * c;
+        const std::complex<double> relatif[2] = {{r[0], r[1]}, {r[2], r[3]}};
+        const std::int64_t j = n_morceaux++;
+        Morceau& m = morceaux[static_cast<std::size_t>(j) & masque];
+        m.debut = n + static_cast<std::int64_t>(c * morceau);
+        m.fin = n + static_cast<std::int64_t>(std::min(groupes, (c + 1) * morceau)) - 1;
+        for (int i = 0; i < 2; ++i) {
+            z[i] += relatif[i];
+            m.c[i] = relatif[i] * phase_bloc[i];
+            m.avant[i] = cumul[i];
+            cumul[i] += m.c[i];
+        }
+        somme_abs += r[4];
+        m.a = r[4] / facteur;  // at least the sum of |y|: each y is a mean
+        m.a_avant = cumul_a;
+        cumul_a += m.a;
+        m.q = facteur == 1 ? r[5] : 0;
+        m.q_avant = cumul_q;
+        cumul_q += m.q;
+
+        // The pieces that a window ending in this one may cover, and those that do not lie inside every such
+        // window (the first ones, and this one unless it is one sample).
+        const auto mor = [&](std::int64_t k) -> const Morceau& {
+            return morceaux[static_cast<std::size_t>(k) & masque];
+        };
+        while (mor(premier_morceau).fin < m.debut - l + 1) ++premier_morceau;
+        while (premier_interieur <= j && mor(premier_interieur).debut < m.fin - l + 1) ++premier_interieur;
+        const Morceau& premier = mor(premier_morceau);
+        const bool dedans = premier_interieur <= j;
+        double bords = (dedans ? mor(premier_interieur).a_avant : cumul_a) - premier.a_avant;
+        double interieur = 0;
+        if (m.fin > m.debut) {
+            if (dedans) bords += m.a;
+            if (premier_interieur < j) interieur = m.q_avant - mor(premier_interieur).q_avant;
+        } else if (dedans) {
+            interieur = cumul_q - mor(premier_interieur).q_avant;
+        }
+        // The floats' errors, far within this.
+        const double e = bords + 1e-4 * (cumul_a - premier.a_avant) + 1e-12;
+        const double seuil = std::max(seuil_b2, seuil_b2_parts * interieur);
+        const double n0 = std::norm(cumul[0] - premier.avant[0]), n1 = std::norm(cumul[1] - premier.avant[1]);
+        if (2 * (n0 + n1) + 4 * e * e < seuil) continue;  // (a + e)^2 <= 2 a^2 + 2 e^2
+        const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
+        if (b0 * b0 + b1 * b1 >= seuil) possible = true;
+    }
+    for (auto& p : phase_bloc) {
+        p *= pas_bloc_morceaux[&p - phase_bloc];
+        p /= std::sqrt(std::norm(p));
+    }
+    return possible;
+}
+
+// The same where the blocks and the window are whole numbers of pieces: a window ending in piece j covers the
+// pieces j - p .. j (p pieces to a window), of which j - p and j are its ends. The last p + 1 pieces' sums of
+// everything up to them come before this block's in `suite_reguliere` from `debut_suite`, one array per
+// sum.
+bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs) {
+    const std::size_t p = pieces_fenetre, nb = pieces_bloc, h = p + 1 + nb, capacite = capacite_suite;
+    double* v = suite_reguliere.data() + debut_suite;
+    double* cumul_re[2] = {v, v + capacite};
+    double* cumul_im[2] = {v + 2 * capacite, v + 3 * capacite};
+    double* a = v + 4 * capacite;  // each piece's sum of |y| (at most)
+    double* cumul_a_ = v + 5 * capacite;
+    double* cumul_q_ = v + 6 * capacite;
+    z[0] = z[1] = 0;
+    somme_abs = 0;
+    for (std::size_t c = 0; c < nb; ++c) {
+        const float* r = sommes_morceaux.data() + 6 * c;
+        const std::size_t i = p + 1 + c;
+        for (int t = 0; t < 2; ++t) {
+            const double x_re = r[2 * t], x_im = r[2 * t + 1], p_re = phase_bloc[t].real(), p_im = phase_bloc[t].imag();
+            z[t] += std::complex<double>(x_re, x_im);
+            cumul_re[t][i] = cumul_re[t][i - 1] + (x_re * p_re - x_im * p_im);
+            cumul_im[t][i] = cumul_im[t][i - 1] + (x_re * p_im + x_im * p_re);
+        }
+        somme_abs += r[4];
+        a[i] = r[4] / facteur;
+        cumul_a_[i] = cumul_a_[i - 1] + a[i];
+        cumul_q_[i] = cumul_q_[i - 1] + (facteur == 1 ? r[5] : 0);
+    }
+    n_morceaux += static_cast<std::int64_t>(nb);
+    // Each piece's window: its tones' sums, the magnitudes at its ends (with the floats' errors, far within this)
+    // and the least energy it holds.
+    const auto borne = [&](std::size_t i, double& n0, double& n1, double& e, double& seuil) {
+        const std::size_t avant = i - p - 1;
+        const double s0r = cumul_re[0][i] - cumul_re[0][avant], s0i = cumul_im[0][i] - cumul_im[0][avant];
+        const double s1r = cumul_re[1][i] - cumul_re[1][avant], s1i = cumul_im[1][i] - cumul_im[1][avant];
+        e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
+        const double parts = seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]);
+        seuil = parts > seuil_b2 ? parts : seuil_b2;
+        n0 = s0r * s0r + s0i * s0i;
+        n1 = s1r * s1r + s1i * s1i;
+    };
+    bool possible = false;
+    if (peut_etre_porteuse(cumul_re[0], cumul_im[0], cumul_re[1], cumul_im[1], a, cumul_a_, cumul_q_, p, h, seuil_b2,
+                           seuil_b2_parts))
+        for (std::size_t i = p + 1; i < h; ++i) {
+            double n0, n1, e, seuil;
+            borne(i, n0, n1, e, seuil);
+            const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
+            if (b0 * b0 + b1 * b1 >= seuil) possible = true;
+        }
+    // The next block's pieces follow; the arrays' ends moved back to their starts now and then.
+    debut_suite += nb;
+    if (debut_suite + h > capacite) {
+        for (std::size_t k = 0; k < 7; ++k) {
+            double* w = suite_reguliere.data() + k * capacite;
+            std::memmove(w, w + debut_suite, (p + 1) * sizeof(double));
+        }
+        debut_suite = 0;
+    }
+    for (auto& q : phase_bloc) {
+        q *= pas_bloc_morceaux[&q - phase_bloc];
+        q /= std::sqrt(std::norm(q));
+    }
+    return possible;
+}
+
+bool DemodulateurTdd::porte_energie(const float* x, std::size_t longueur, double e, const std::complex<double>* z,
+                                    double somme_abs) {
+    // The tones' power within [bas, haut] from the float sums; the exact one only where that leaves a doubt.
+    double bas = 0, haut = 0;
+    if (z) {
+        const double eps = 1.5 * erreur_float(longueur) * somme_abs + 1e-30;
+        for (int i = 0; i < 2; ++i) {
+            const double a = std::sqrt(std::norm(z[i]));
+            bas += std::pow(std::max(0.0, a - eps), 2);
+            haut += std::pow(a + eps, 2);
+        }
+        const double k = 2 / (double(longueur) * double(longueur));
+        bas *= k * (1 - 1e-9);
+        haut *= k * (1 + 1e-9);
+    }
+    double et = -1;
+    const auto exacte = [&] {
+        if (et < 0) et = puissance_tons(x, longueur);
+        return et;
+    };
+    const auto au_dessus = [&](double s) {  // et > s
+        if (z && bas > s) return true;
+        if (z && haut <= s) return false;
+        return exacte() > s;
+    };
+    const bool assez = e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10);
+    // A tone well above the noise in its own bins opens the gate too, however weak against the noise of the band.
+    const bool porte = debut >= 0 || (assez && (e > marge_porte * plancher || au_dessus(marge_tons * plancher_tons)));
+    plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
+    const double monte = plancher_tons * croissance_plancher;
+    if (z && bas > monte)
+        plancher_tons = monte;
+    else if (z && haut < 1e-12)
+        plancher_tons = std::min(monte, 1e-12);
+    else
+        plancher_tons = std::min(monte, std::max(exacte(), 1e-12));
+    return porte;
+}
+
 void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
     const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
-    // A tone well above the noise in its own bins opens the gate too, however weak against the noise of the band.
-    const double et = puissance_tons(x, longueur);
-    const bool assez = e >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10);
-    const bool porte = debut >= 0 || (assez && (e > marge_porte * plancher || et > marge_tons * plancher_tons));
-    plancher = std::min(plancher * croissance_plancher, std::max(e, 1e-10));
-    plancher_tons = std::min(plancher_tons * croissance_plancher, std::max(et, 1e-12));
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);
+    const bool entier = longueur == longueur_bloc;
+    std::complex<double> z[2];
+    double somme_abs = 0;
+    bool possible = true;  // the last, partial block goes through
+    if (entier) {
+        possible = mesurer_morceaux(x, z, somme_abs);
+        if (facteur > 1) {
+            float r[6];
+            produits(x, table_bloc[0].data(), table_bloc[1].data(), table_bloc[2].data(), table_bloc[3].data(),
+                     longueur, longueur, r);
+            z[0] = {r[0], r[1]};
+            z[1] = {r[2], r[3]};
+            somme_abs = r[4];
+        }
+    }
+    const bool porte = porte_energie(x, longueur, e, entier ? z : nullptr, somme_abs);
     if (!porte) {
         ouvert = false;
         n += static_cast<std::int64_t>(groupes);
+        ++blocs;
         return;
     }
     if (!ouvert) {  // the window starts again empty
-        for (int i = 0; i < 2; ++i) std::fill(histo[i].begin(), histo[i].end(), 0.0);
-        std::fill(histo_e.begin(), histo_e.end(), 0.0);
-        somme[0] = somme[1] = 0;
-        energie = 0;
         valides = 0;
+        a_jour = false;
         ouvert = true;
     }
-    for (std::size_t g = 0; g < groupes; ++g) {
-        float s = 0;
-        for (int i = 0; i < facteur; ++i) s += x[g * static_cast<std::size_t>(facteur) + static_cast<std::size_t>(i)];
-        echantillon(s / static_cast<float>(facteur), sortie);
+    if (debut >= 0 || possible || !porte_fine) {
+        if (!a_jour) remplir_fenetre();
+        for (std::size_t g = 0; g < groupes; ++g) {
+            float s = 0;
+            for (int i = 0; i < facteur; ++i)
+                s += x[g * static_cast<std::size_t>(facteur) + static_cast<std::size_t>(i)];
+            echantillon(s / static_cast<float>(facteur), sortie);
+        }
+    } else {
+        // No window ending in this block holds the carrier: its samples only pass through the window.
+        n += static_cast<std::int64_t>(groupes);
+        valides += static_cast<std::int64_t>(groupes);
+        a_jour = false;
     }
+    if (entier) {
+        // Kept where it lies while it lies in the caller's samples.
+        const std::size_t i = static_cast<std::size_t>(blocs) % blocs_gardes;
+        if (x == bloc.data()) {
+            std::memcpy(gardes.data() + i * longueur_bloc, x, longueur_bloc * sizeof(float));
+            blocs_places[i] = nullptr;
+        } else {
+            blocs_places[i] = x;
+        }
+    }
+    ++blocs;
 }
 
-void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
+// The window emptied, then given the samples it holds at n from the kept blocks (those through the energy gate
+// since it last opened).
+void DemodulateurTdd::remplir_fenetre() {
+    for (int i = 0; i < 2; ++i) std::fill(histo[i].begin(), histo[i].end(), 0.0);
+    std::fill(histo_e.begin(), histo_e.end(), 0.0);
+    somme[0] = somme[1] = 0;
+    energie = 0;
+    const std::int64_t v = std::min(valides, static_cast<std::int64_t>(fenetre));
+    const std::int64_t n_bloc = n;
+    const auto groupes = static_cast<std::int64_t>(longueur_bloc) / facteur;
+    valides -= v;
+    n -= v;
+    for (std::int64_t s = n_bloc - v; s < n_bloc; ++s) {
+        const std::int64_t k = (n_bloc - 1 - s) / groupes + 1;  // blocks back
+        const std::size_t i = static_cast<std::size_t>(blocs - k) % blocs_gardes;
+        const float* x = (blocs_places[i] ? blocs_places[i] : gardes.data() + i * longueur_bloc) +
+                         static_cast<std::size_t>(s - (n_bloc - k * groupes)) * static_cast<std::size_t>(facteur);
+        float y = 0;
+        for (int r = 0; r < facteur; ++r) y += x[r];
+        glisser(y / static_cast<float>(facteur));
+    }
+    a_jour = true;
+}
+
+void DemodulateurTdd::glisser(double y) {
     // The window slides by one sample.
     for (int i = 0; i < 2; ++i) {
         const std::complex<double> z = y * phaseur[i];
@@ -217,6 +604,10 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
         }
         for (auto& p : phaseur) p /= std::abs(p);
     }
+}
+
+void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
+    glisser(y);
     if (valides < static_cast<std::int64_t>(fenetre)) return;
 
     const double l = static_cast<double>(fenetre);
@@ -229,8 +620,8 @@ void DemodulateurTdd::echantillon(double y, std::vector<Salve>& sortie) {
     const double reste = std::max(moyen - tons, 0.0);
     const double rapport = debut < 0 ? rapport_bins_debut : rapport_bins;
     const bool nets = tons >= part_min * moyen || tons * l >= rapport * 4 * reste;
-    const bool porteuse = nets && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) &&
-                          tons >= chute_max * niveau_porteuse;
+    const bool porteuse =
+        nets && tons >= 0.5 * std::pow(10.0, niveau_min_dbfs / 10) && tons >= chute_max * niveau_porteuse;
     if (porteuse) niveau_porteuse += (tons - niveau_porteuse) / (suivi_niveau_s * fd);
     const double d = porteuse ? (p_un - p_zero) / tons : 0;
     const double centre = static_cast<double>(n - 1) - (l - 1) / 2;
@@ -263,8 +654,8 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
     const auto& c = cadreurs[meilleur];
     // One character alone (no shift before it) is a burst when it was framed cleanly, is text and its bits were
     // clear: a V.23 burst's 1300 Hz beside TDD's 1400 Hz frames a lone character with a confidence of a few %.
-    const bool seul_net = c.codes.size() == 1 && c.erreurs == 0 && !texte_baudot(c.codes).empty() &&
-                          moyenne(c) >= confiance_min_seul;
+    const bool seul_net =
+        c.codes.size() == 1 && c.erreurs == 0 && !texte_baudot(c.codes).empty() && moyenne(c) >= confiance_min_seul;
     if (c.codes.size() >= 2 || seul_net) {
         Salve s;
         s.norme = Modulation::tdd;

@@ -10,6 +10,12 @@
 // carrier is there where the tones stand well above the noise in their own bins, however weak against the band's
 // noise; a block opens the gate when its tones stand above their own floor. One character alone is a burst when
 // it was framed cleanly. The code tables are the facts library's (faits/tdd.h), shared with the generator.
+// Behind that gate a second one spares the correlators the blocks where no window can hold the carrier: the
+// tones' sums over pieces of 8 samples bound every window's tones from above (the window's whole pieces, plus the
+// magnitudes at its two ends); while no bound reaches the carrier's level or share, the block is only kept, and
+// the window is refilled from the kept blocks when a block needs it, so that it holds what it would have held.
+// The first gate takes its tones' power from the same float sums, and the exact one only where a float's error
+// could change its decision or its floor.
 #pragma once
 
 #include "recepteur/salve/salve.h"
@@ -55,11 +61,42 @@ struct DemodulateurTdd {
     std::size_t fenetre;          // correlator length
     std::complex<double> pas[2];  // mark, space phasor steps
 
+    // The tones' sums over pieces of `morceau` samples after averaging (relative to the block's start: the
+    // tables, times its phasor), their magnitudes and squares, and the sums of all pieces before each.
+    struct Morceau {
+        std::int64_t debut = 0, fin = -1;  // first and last samples after averaging
+        std::complex<double> c[2]{}, avant[2]{};
+        double a = 0, a_avant = 0;  // sums of |y| (at most), of everything before
+        double q = 0, q_avant = 0;  // sums of y * y (at least)
+    };
+    std::size_t morceau = 8;
+    std::vector<float> table_morceaux[4];      // per raw sample of a block: mark cos, sin, space cos, sin, / facteur
+    std::vector<float> table_bloc[4];          // the same at the raw rate, for the block's tones (facteur > 1)
+    std::vector<float> tables_transposees[4];  // pieces of 8 samples: table_morceaux, 8 pieces side by side
+    std::complex<double> phase_bloc[2] = {1.0, 1.0}, pas_bloc_morceaux[2];
+    std::vector<Morceau> morceaux;  // a ring
+    std::int64_t n_morceaux = 0, premier_morceau = 0, premier_interieur = 0;
+    std::complex<double> cumul[2]{};
+    double cumul_a = 0, cumul_q = 0;
+    std::vector<float> sommes_morceaux;   // a block's pieces: 6 sums each
+    std::vector<double> suite_reguliere;  // blocks and window of whole pieces: the last pieces' sums, by sum
+    std::size_t debut_suite = 0, capacite_suite = 0, pieces_fenetre = 0, pieces_bloc = 0;
+    // The bounds (b0 + b1)^2 a window may hold the carrier from: alone, and per unit of its energy.
+    double seuil_b2, seuil_b2_parts;
+    bool porte_fine = true;  // false: every block through the first gate goes through the correlators
+    // The blocks through the first gate, kept for refilling the window.
+    std::vector<float> gardes;
+    std::size_t blocs_gardes;
+    std::vector<const float*> blocs_places;  // a kept block still in the caller's samples (until pousser
+                                             // returns), or null: in `gardes`
+    std::int64_t blocs = 0;
+    bool a_jour = true;  // the window holds the samples up to n
+
     // Blocks of raw samples: an energy gate over the noise floor, then the averaging.
     std::size_t longueur_bloc;  // raw samples per block
     std::vector<float> bloc;
     std::size_t remplis = 0;
-    double plancher = 1e-10;     // noise floor (mean square)
+    double plancher = 1e-10;       // noise floor (mean square)
     double plancher_tons = 1e-12;  // the same in the tones' bins
     // The two tones' DFT phasors over a block, the same products as a phasor turned sample by sample, made once
     // for the block's length.
@@ -86,6 +123,15 @@ struct DemodulateurTdd {
 
     void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
     double puissance_tons(const float* x, std::size_t longueur);
+    // The pieces of a whole block: whether a window ending in it may hold the carrier; the tones' block sums.
+    bool mesurer_morceaux(const float* x, std::complex<double> (&z)[2], double& somme_abs);
+    bool mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs);
+    // The energy gate (and the floors): the tones' power from z (at most a float's error from the exact one,
+    // which is taken where that error could change a decision), or the exact one when z is null.
+    bool porte_energie(const float* x, std::size_t longueur, double e, const std::complex<double>* z, double somme_abs);
+    void remplir_fenetre();
+    void garder_blocs();
+    void glisser(double y);
     void echantillon(double y, std::vector<Salve>& sortie);
     void clore(std::vector<Salve>& sortie);
 };

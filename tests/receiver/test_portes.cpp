@@ -1,0 +1,119 @@
+// The gates that spare the TDD demodulator's correlators the blocks where no window can hold the carrier:
+// spandsp's TDD text, at several rates, levels and noise floors near the gates' thresholds, gives the same
+// bursts with the gate as when every block through the energy gate goes through the correlators.
+#include "recepteur/tdd/tdd.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace recepteur;
+
+namespace {
+
+// spandsp's text at 8000 Hz, peak `niveau_dbfs`, after `avant_s` of silence; at `fe` by linear interpolation.
+std::vector<float> tdd_spandsp(const std::string& texte, double niveau_dbfs, double avant_s, double fe) {
+    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
+    std::uint8_t message[256];
+    int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
+    n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
+                       static_cast<int>(texte.size()));
+    adsi_tx_put_message(tx, message, n);
+    std::vector<float> s;
+    std::int16_t t[160];
+    for (int k; s.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
+        for (int j = 0; j < k; ++j) s.push_back(t[j]);
+    adsi_tx_free(tx);
+    const float crete = *std::max_element(s.begin(), s.end());
+    const double a = std::pow(10.0, niveau_dbfs / 20) / crete;
+    const std::size_t d = static_cast<std::size_t>(avant_s * fe);
+    std::vector<float> x(d + static_cast<std::size_t>(static_cast<double>(s.size() + 4000) * fe / 8000), 0.0f);
+    for (std::size_t k = d; k < x.size(); ++k) {
+        const double p = static_cast<double>(k - d) * 8000 / fe;
+        const auto i = static_cast<std::size_t>(p);
+        if (i + 1 >= s.size()) break;
+        const double u = p - static_cast<double>(i);
+        x[k] = static_cast<float>(a * ((1 - u) * s[i] + u * s[i + 1]));
+    }
+    return x;
+}
+
+std::vector<Salve> demoduler(const std::vector<float>& x, double fe, bool porte_fine, std::size_t morceau) {
+    DemodulateurTdd d(fe, 0);
+    d.porte_fine = porte_fine;
+    std::vector<Salve> s;
+    for (std::size_t k = 0; k < x.size(); k += morceau) d.pousser(x.data() + k, std::min(morceau, x.size() - k), s);
+    d.terminer(s);
+    return s;
+}
+
+struct CasPorte {
+    double fe;
+    double niveau_dbfs;  // the text's peak
+    double bruit_dbfs;   // the noise's RMS, none below -100
+};
+void PrintTo(const CasPorte& c, std::ostream* os) {
+    *os << c.fe << " Hz, text at " << c.niveau_dbfs << " dBFS, noise at " << c.bruit_dbfs << " dBFS";
+}
+
+class PorteTdd : public ::testing::TestWithParam<CasPorte> {};
+
+TEST_P(PorteTdd, memes_salves_qu_avec_les_correlateurs_partout) {
+    const auto& c = GetParam();
+    std::mt19937 alea(static_cast<unsigned>(c.fe + c.niveau_dbfs * 7 - c.bruit_dbfs));
+    std::vector<float> x = tdd_spandsp("GA 42 SK", c.niveau_dbfs, 0.37, c.fe);
+    const auto y = tdd_spandsp("HELLO", c.niveau_dbfs + 3, 0.9, c.fe);
+    x.insert(x.end(), y.begin(), y.end());
+    x.resize(x.size() + static_cast<std::size_t>(0.7 * c.fe), 0.0f);
+    if (c.bruit_dbfs > -100) {
+        std::normal_distribution<float> g(0.0f, static_cast<float>(std::pow(10.0, c.bruit_dbfs / 20)));
+        for (auto& v : x) v += g(alea);
+    }
+    const auto reference = demoduler(x, c.fe, false, 997);
+    for (std::size_t morceau : {997u, 4096u}) {
+        const auto s = demoduler(x, c.fe, true, morceau);
+        ASSERT_EQ(s.size(), reference.size()) << morceau;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto &a = s[i], &b = reference[i];
+            EXPECT_EQ(a.debut_s, b.debut_s) << i;
+            EXPECT_EQ(a.duree_s, b.duree_s) << i;
+            EXPECT_NEAR(a.niveau_dbfs, b.niveau_dbfs, 1e-9) << i;
+            EXPECT_NEAR(a.rsb_db, b.rsb_db, 1e-9) << i;
+            EXPECT_NEAR(a.confiance, b.confiance, 1e-12) << i;
+            EXPECT_EQ(a.octets, b.octets) << i;
+            EXPECT_EQ(a.texte, b.texte) << i;
+            EXPECT_EQ(a.debit_bauds, b.debit_bauds) << i;
+            EXPECT_EQ(a.erreurs_cadrage, b.erreurs_cadrage) << i;
+            EXPECT_EQ(a.controle_ok, b.controle_ok) << i;
+        }
+    }
+}
+
+// Clean text, text near the carrier's level, noise near and above the gates' floors; the rates where the
+// averaging takes 1, 2, 5 and 6 samples (a block of 71 samples after averaging at 44100 Hz).
+const CasPorte cas_portes[] = {
+    {8000, -20, -200}, {8000, -45, -60},  {8000, -50, -50},  {8000, -52, -55},   {8000, -35, -40},  {8000, -30, -50},
+    {8000, -51, -62},  {8000, -50, -200}, {11025, -48, -50}, {16000, -50, -52},  {16000, -51, -60}, {44100, -47, -50},
+    {48000, -50, -50}, {48000, -51, -58}, {48000, -40, -45}, {48000, -20, -200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tdd, PorteTdd, ::testing::ValuesIn(cas_portes),
+                         [](const ::testing::TestParamInfo<CasPorte>& i) {
+                             std::string s = std::to_string(int(i.param.fe));
+                             for (double v : {i.param.niveau_dbfs, i.param.bruit_dbfs}) {
+                                 s += v < 0 ? "_m" : "_";
+                                 s += std::to_string(int(std::abs(v)));
+                             }
+                             return s;
+                         });
+
+}  // namespace
