@@ -35,7 +35,9 @@ using SuiviProgression = std::function<void(std::int64_t lues, std::int64_t tota
 struct Observateur {
     std::function<void(const Salve&)> salve;    // each burst, the moment it is decided
     std::function<void(const Alerte&)> alerte;  // each alert signal, the moment it is decided (not yet linked)
-    // each block read, interleaved floats (trames × canaux), first frame index; returning false cancels
+    // each block read, interleaved floats (trames × canaux), first frame index, before what it decides is told;
+    // returning false cancels (with several threads over a file's channels, the few blocks already read
+    // ahead are still shown, decoded and told)
     std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
     SuiviProgression progression;
 };
@@ -53,7 +55,7 @@ struct OptionsReception {
     bool garder_salves = true;         // false: bursts go to the observer only (a stream of days)
     // Once the input is open: its rate and channels, and whether it is a stream (pipe, FIFO, device).
     std::function<void(int freq_ech, int canaux, bool flux)> ouverte;
-    int fils = 1;  // threads over the channels; a file's next block is read while one is decoded
+    int fils = 1;  // threads over the channels; a file's blocks are read ahead while others are decoded
 };
 
 // A pipe, a FIFO or a device ("-": standard input): read as it comes, in blocks of what it holds.
