@@ -19,8 +19,6 @@ struct EtatFlux {
     std::vector<VoieFrontale> voies;
     std::vector<float*> destinations;  // each channel's samples, taken apart by the threads
     std::unique_ptr<Equipe> equipe;
-    std::size_t en_cours = 0;      // frames of the block being decoded
-    bool lecteur = false;          // the caller reads while the team decodes
     std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
@@ -46,7 +44,7 @@ struct EtatFlux {
 };
 
 FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                             std::function<void(const Alerte&)> alerte, int fils, bool lecteur)
+                             std::function<void(const Alerte&)> alerte, int fils)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
@@ -54,18 +52,17 @@ FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const 
     e.rappel_alerte = std::move(alerte);
     e.voies.reserve(e.canaux);
     for (std::size_t c = 0; c < e.canaux; ++c) e.voies.emplace_back(freq_ech, static_cast<int>(c));
-    const int decodeurs = std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux));
-    e.lecteur = lecteur && decodeurs > 1;
-    e.equipe = std::make_unique<Equipe>(e.lecteur ? decodeurs + 1 : decodeurs);
+    e.equipe = std::make_unique<Equipe>(std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux)));
 }
 
 FluxRecepteur::~FluxRecepteur() = default;
 
-void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
+void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
     auto& e = *etat_;
-    e.en_cours = trames;
+    e.trames += static_cast<std::int64_t>(trames);
     if (e.equipe->fils() == 1) {
         for (auto& v : e.voies) v.pousser(echantillons, trames, e.canaux);
+        e.annoncer();
         return;
     }
     // The channels taken apart first, each thread over a span of frames (a channel alone would read every
@@ -92,19 +89,8 @@ void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
     });
     e.equipe->attendre();
     e.equipe->lancer(e.canaux, [&e, trames](std::size_t c) { e.voies[c].pousser(e.voies[c].voie.data(), trames); });
-}
-
-void FluxRecepteur::attendre() {
-    auto& e = *etat_;
-    e.equipe->attendre(!e.lecteur);
-    e.trames += static_cast<std::int64_t>(e.en_cours);
-    e.en_cours = 0;
+    e.equipe->attendre();
     e.annoncer();
-}
-
-void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
-    lancer(echantillons, trames);
-    attendre();
 }
 
 void FluxRecepteur::terminer() {

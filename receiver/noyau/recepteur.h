@@ -72,23 +72,19 @@ ResultatRecepteur recevoir_chemin(const std::string& chemin, const Observateur& 
 ResultatRecepteur recevoir_memoire(std::span<const std::uint8_t> octets, const Observateur& o);
 ResultatRecepteur recevoir_tube_simule(std::span<const std::uint8_t> octets, const Observateur& o);
 
-// The detectors of every channel, fed with interleaved blocks from any source (a file, a sound input).
+// The detectors of every channel, fed with interleaved blocks from any source (a stream, a sound input); a
+// file's channels on several threads go through recevoir_en_chaine (chaine.h).
 struct EtatFlux;
 class FluxRecepteur {
 public:
     // `alerte`: each alert signal, the moment it is decided (its burst not linked yet).
-    // `fils`: threads over the channels (no more than the channels); `lecteur`: the caller reads the next block
-    // while one is decoded (lancer, then attendre), beside those threads rather than as one of them.
+    // `fils`: threads over the channels of each block (no more than the channels).
     FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                  std::function<void(const Alerte&)> alerte = {}, int fils = 1, bool lecteur = false);
+                  std::function<void(const Alerte&)> alerte = {}, int fils = 1);
     ~FluxRecepteur();
     FluxRecepteur(const FluxRecepteur&) = delete;
     FluxRecepteur& operator=(const FluxRecepteur&) = delete;
     void pousser(const float* echantillons, std::size_t trames);
-    // The same in two steps: the block's decoding started, then awaited and its results told; the block
-    // must stay in place until then.
-    void lancer(const float* echantillons, std::size_t trames);
-    void attendre();
     // The bursts still open at the end of the input.
     void terminer();
     std::int64_t trames() const;
