@@ -80,7 +80,7 @@ struct Chaine {
     std::vector<std::unique_ptr<LecteurAudio>> copies;  // each thread's handle, for reads by position
 
     std::mutex m;
-    std::condition_variable travail, avance;  // the threads' new tasks; the caller's next block
+    std::condition_variable travail;  // new tasks, or the end
     Lecture lecture = Lecture::en_tour;
     std::int64_t total = 0, blocs_par_morceaux = 0;
     std::int64_t a_lire = 0;  // next block whose reading starts
@@ -90,7 +90,10 @@ struct Chaine {
     bool echec_vu = false;    // a read by position failed: no further block read so
     std::int64_t fin = -1;    // the block where the input ended (or failed), -1 until then
     bool sans_suite = false;  // the observer stopped the reading
-    bool arret = false;
+    bool en_recit = false;  // a thread is telling
+    bool bloc_vu = false;   // block `dit` was shown to the observer
+    std::int64_t decodees = 0;  // frames told
+    bool arret = false;     // the telling reached the end (or an exception came): the threads stop
     std::exception_ptr exception;
 
     Tranche& tranche(std::int64_t bloc) { return tranches[static_cast<std::size_t>(bloc) % tranches.size()]; }
@@ -231,21 +234,16 @@ struct Chaine {
                 t.a_decoder = canaux;
                 travail.notify_all();
             }
-            if (x.bloc == dit) avance.notify_one();
             break;
         case Tache::Quoi::part:
             if (x.avec_lecture) --morceaux_en_vol;
             if (!reussi) t.echec = echec_vu = true;
-            if (++t.parts_faites == t.parts) {
-                if (!t.echec) travail.notify_all();
-                if (x.bloc == dit) avance.notify_one();
-            }
-            if (echec_vu && morceaux_en_vol == 0) avance.notify_one();
+            if (++t.parts_faites == t.parts && !t.echec) travail.notify_all();
             break;
         case Tache::Quoi::decoder:
             pris[x.canal] = 0;
             ++prochain[x.canal];
-            if (--t.a_decoder == 0 && x.bloc == dit) avance.notify_one();
+            --t.a_decoder;
             break;
         }
     }
@@ -270,23 +268,30 @@ struct Chaine {
                 }
             } catch (...) {
                 verrou.lock();
-                if (!exception) exception = std::current_exception();
-                arret = true;
-                avance.notify_all();
-                travail.notify_all();
+                echouer();
                 return;
             }
             verrou.lock();
             finir(x, reussi);
+            raconter(verrou);
         }
     }
 
-    // ---- the caller's side ----
+    // ---- the telling, by whichever thread finds it can move on (one at a time) ----
+
+    void echouer() {
+        if (!exception) exception = std::current_exception();
+        arreter();
+    }
+
+    void arreter() {
+        if (lecture == Lecture::par_morceaux) l.trames_lues = decodees;
+        arret = true;
+        travail.notify_all();
+    }
 
     // From block `dit` on, read in turn (after the last block read by position, or one that failed so).
-    bool passer_en_tour(std::unique_lock<std::mutex>& verrou) {
-        avance.wait(verrou, [&] { return morceaux_en_vol == 0 || exception; });
-        if (exception) return false;
+    bool passer_en_tour() {
         lecture = Lecture::en_tour;
         for (auto& t : tranches)
             if (t.bloc >= dit) t.bloc = -1;
@@ -314,40 +319,53 @@ struct Chaine {
         }
     }
 
-    // Each block in turn, told once every channel has decoded it.
-    void raconter() {
-        const std::int64_t annoncees = l.trames_annoncees;
-        std::int64_t decodees = 0;
-        std::unique_lock verrou(m);
+    // Block `dit` shown to the observer once read, told once every channel has decoded it, and so on while
+    // the next can be; the callbacks run outside m, the telling held by this thread meanwhile.
+    void raconter(std::unique_lock<std::mutex>& verrou) {
+        if (en_recit || arret) return;
+        en_recit = true;
+        try {
+            avancer(verrou);
+        } catch (...) {
+            if (!verrou.owns_lock()) verrou.lock();
+            echouer();
+        }
+        en_recit = false;
+    }
+
+    void avancer(std::unique_lock<std::mutex>& verrou) {
         for (;;) {
-            avance.wait(verrou, [&] {
-                const Tranche& t = tranche(dit);
-                return exception || fin == dit || (sans_suite && dit >= a_lire) || pret(dit) ||
-                       (lecture == Lecture::par_morceaux &&
-                        (dit >= blocs_par_morceaux || (t.bloc == dit && t.echec && t.parts_faites == t.parts)));
-            });
-            if (exception || fin == dit || (sans_suite && dit >= a_lire)) break;
-            if (!pret(dit)) {
-                if (!passer_en_tour(verrou)) break;
-                continue;
-            }
+            if (arret) return;
             Tranche& t = tranche(dit);
-            verrou.unlock();
-            const bool suite = !o.bloc || o.bloc(t.entrelace.get(), t.trames, static_cast<int>(canaux), t.premiere);
-            verrou.lock();
-            if (!suite) sans_suite = true;
-            avance.wait(verrou, [&] { return exception || t.a_decoder == 0; });
-            if (exception) break;
+            if (!bloc_vu) {
+                if (fin == dit || (sans_suite && dit >= a_lire)) return arreter();
+                if (!pret(dit)) {
+                    const bool par_morceaux_fini =
+                        lecture == Lecture::par_morceaux &&
+                        (dit >= blocs_par_morceaux || (t.bloc == dit && t.echec && t.parts_faites == t.parts));
+                    // The last read by position still under way comes back here.
+                    if (!par_morceaux_fini || morceaux_en_vol > 0) return;
+                    if (!passer_en_tour()) return arreter();
+                    continue;
+                }
+                verrou.unlock();
+                const bool suite =
+                    !o.bloc || o.bloc(t.entrelace.get(), t.trames, static_cast<int>(canaux), t.premiere);
+                verrou.lock();
+                if (!suite) sans_suite = true;
+                bloc_vu = true;
+            }
+            if (t.a_decoder > 0) return;
             verrou.unlock();
             annoncer(t.salves, t.alertes);
             decodees += static_cast<std::int64_t>(t.trames);
-            if (o.progression) o.progression(decodees, annoncees);
+            if (o.progression) o.progression(decodees, l.trames_annoncees);
             verrou.lock();
             t.bloc = -1;
+            bloc_vu = false;
             ++dit;
             travail.notify_all();
         }
-        if (lecture == Lecture::par_morceaux) l.trames_lues = decodees;
     }
 
     void terminer() {
@@ -385,13 +403,14 @@ bool recevoir_en_chaine(LecteurAudio& l, int fils, std::size_t trames_bloc, cons
     Chaine c(l, trames_bloc, n, o, rappels, erreur);
     {
         Fils f{c, {}};
-        // Threads that cannot be made (no memory left for their stacks) are done without.
+        // The caller is one of the threads; those that cannot be made (no memory left for their stacks) are
+        // done without.
         try {
-            for (std::size_t k = 0; k < n; ++k) f.fils.emplace_back([&c, k] { c.travailler(k); });
+            for (std::size_t k = 1; k < n; ++k) f.fils.emplace_back([&c, k] { c.travailler(k); });
         } catch (const std::system_error&) {
         }
         if (f.fils.empty()) return false;
-        c.raconter();
+        c.travailler(0);
     }
     if (c.exception) std::rethrow_exception(c.exception);
     c.terminer();
