@@ -426,6 +426,20 @@ Resultat<> ouvrir_copie(LecteurAudio& copie, const LecteurAudio& l) {
     return verifier(copie);
 }
 
+Resultat<std::size_t> lire_trames_pcm16(LecteurAudio& l, std::int16_t* dest, std::size_t trames) {
+    if (!l.fichier || !l.pcm16) return Echec{t::erreur_lecture};
+    if (l.reste_fichier >= 0) trames = static_cast<std::size_t>(std::min<std::int64_t>(l.reste_fichier, trames));
+    const sf_count_t n = trames == 0 ? 0 : sf_readf_short(l.fichier, dest, static_cast<sf_count_t>(trames));
+    if (n <= 0) {
+        if (sf_error(l.fichier) != SF_ERR_NO_ERROR)
+            return Echec{std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")"};
+        return std::size_t{0};
+    }
+    if (l.reste_fichier >= 0) l.reste_fichier -= n;
+    l.trames_lues += n;
+    return static_cast<std::size_t>(n);
+}
+
 Resultat<> positionner(LecteurAudio& l, std::int64_t trame) {
     if (!l.fichier || l.info.frames <= 0 || trame < 0 || trame > l.info.frames ||
         sf_seek(l.fichier, static_cast<sf_count_t>(trame), SEEK_SET) != trame)

@@ -88,6 +88,10 @@ plateforme::Resultat<> verifier_fin(const LecteurAudio& l);
 bool lisible_par_morceaux(const LecteurAudio& l);
 // Opens the same bytes again in `copie`, for a read elsewhere in them; fails when they do not open alike.
 plateforme::Resultat<> ouvrir_copie(LecteurAudio& copie, const LecteurAudio& l);
+// Of a reader whose coding is 16-bit PCM (pcm16): up to `trames` frames as they are, interleaved, each of
+// which lire_trames gives as sample / 32768. Returns the frames read; 0 at the end. A read error fails with
+// its French reason.
+plateforme::Resultat<std::size_t> lire_trames_pcm16(LecteurAudio& l, std::int16_t* dest, std::size_t trames);
 // Goes to frame `trame` (of a reader lisible_par_morceaux): the next lire_trames reads from there, and
 // trames_lues counts from there.
 plateforme::Resultat<> positionner(LecteurAudio& l, std::int64_t trame);

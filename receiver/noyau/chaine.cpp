@@ -52,7 +52,8 @@ struct Chaine {
            std::optional<std::string>& e)
         : l(lecteur), o(obs), rappels(r), erreur(e), canaux(static_cast<std::size_t>(lecteur.info.channels)),
           trames_bloc(bloc), parts_max(std::min<std::size_t>(8, fils)), tranches(fils + 4),
-          prochain(canaux, 0), pris(canaux, 0), copies(fils) {
+          prochain(canaux, 0), pris(canaux, 0), copies(fils), brouillons(fils), brouillons_courts(fils),
+          entrelace_voulu(obs.bloc && obs.echantillons_au_bloc) {
         voies.reserve(canaux);
         for (std::size_t c = 0; c < canaux; ++c) voies.emplace_back(lecteur.info.samplerate, static_cast<int>(c));
         for (auto& t : tranches) {
@@ -78,6 +79,9 @@ struct Chaine {
     std::vector<std::int64_t> prochain;  // each channel's next block to decode
     std::vector<char> pris;              // a thread is decoding the channel
     std::vector<std::unique_ptr<LecteurAudio>> copies;  // each thread's handle, for reads by position
+    std::vector<std::vector<float>> brouillons;         // each thread's frames read, when not kept
+    std::vector<std::vector<std::int16_t>> brouillons_courts;
+    const bool entrelace_voulu;                         // the observer reads each block's samples
 
     std::mutex m;
     std::condition_variable travail;  // new tasks, or the end
@@ -109,11 +113,13 @@ struct Chaine {
 
     // ---- the threads' side (under m) ----
 
-    // Memory only: its pages are touched by the threads that fill it, side by side.
+    // Memory only: its pages are touched by the threads that fill it, side by side. The interleaved frames
+    // are kept for the observer, or for a read in turn.
     void allouer(Tranche& t) {
-        if (t.entrelace) return;
-        t.entrelace = std::make_unique_for_overwrite<float[]>(trames_bloc * canaux);
-        for (auto& v : t.voies) v = std::make_unique_for_overwrite<float[]>(trames_bloc);
+        if (!t.voies[0])
+            for (auto& v : t.voies) v = std::make_unique_for_overwrite<float[]>(trames_bloc);
+        if (!t.entrelace && (entrelace_voulu || lecture == Lecture::en_tour))
+            t.entrelace = std::make_unique_for_overwrite<float[]>(trames_bloc * canaux);
     }
 
 
@@ -171,32 +177,56 @@ struct Chaine {
 
     // ---- the tasks (outside m) ----
 
-    // A span of the block's frames, read by position on this thread's handle when asked, then taken apart.
-    bool faire_part(const Tache& x, std::size_t fil) {
-        Tranche& t = tranche(x.bloc);
-        const std::size_t debut = t.trames * x.part / t.parts, fin_part = t.trames * (x.part + 1) / t.parts;
-        if (x.avec_lecture) {
-            auto& copie = copies[fil];
-            if (!copie) {
-                copie = std::make_unique<LecteurAudio>();
-                if (!ouvrir_copie(*copie, l)) {
-                    copie.reset();
-                    return false;
-                }
-            }
-            if (!positionner(*copie, t.premiere + static_cast<std::int64_t>(debut))) return false;
-            const auto lues = lire_trames(*copie, t.entrelace.get() + debut * canaux, fin_part - debut);
-            if (!lues || *lues != fin_part - debut) return false;
-        }
+    // Frames debut .. fin of x, interleaved, into each channel's samples (as float(x) * f, which for 16-bit
+    // samples is lire_trames's own conversion).
+    template <typename T>
+    void separer(Tranche& t, const T* x, std::size_t debut, std::size_t fin_part, float f) {
         constexpr std::size_t tuile = 128;  // frames whose lines stay in the cache while each channel is taken
         for (std::size_t k = debut; k < fin_part; k += tuile) {
             const std::size_t n = std::min(tuile, fin_part - k);
             for (std::size_t c = 0; c < canaux; ++c) {
-                const float* s = t.entrelace.get() + k * canaux + c;
+                const T* s = x + (k - debut) * canaux + c;
                 float* d = t.voies[c].get() + k;
-                for (std::size_t i = 0; i < n; ++i) d[i] = s[i * canaux];
+                for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i * canaux]) * f;
             }
         }
+    }
+
+    // A span of the block's frames, read by position on this thread's handle when asked (as they are, when
+    // no one needs them interleaved), then taken apart.
+    bool faire_part(const Tache& x, std::size_t fil) {
+        Tranche& t = tranche(x.bloc);
+        const std::size_t debut = t.trames * x.part / t.parts, fin_part = t.trames * (x.part + 1) / t.parts;
+        const std::size_t n = fin_part - debut;
+        if (!x.avec_lecture) {
+            separer(t, t.entrelace.get() + debut * canaux, debut, fin_part, 1.0f);
+            return true;
+        }
+        auto& copie = copies[fil];
+        if (!copie) {
+            copie = std::make_unique<LecteurAudio>();
+            if (!ouvrir_copie(*copie, l)) {
+                copie.reset();
+                return false;
+            }
+        }
+        if (!positionner(*copie, t.premiere + static_cast<std::int64_t>(debut))) return false;
+        if (!t.entrelace && copie->pcm16) {
+            auto& courts = brouillons_courts[fil];
+            courts.resize(n * canaux);
+            const auto lues = lire_trames_pcm16(*copie, courts.data(), n);
+            if (!lues || *lues != n) return false;
+            separer(t, courts.data(), debut, fin_part, 1.0f / 32768);
+            return true;
+        }
+        float* dest = t.entrelace ? t.entrelace.get() + debut * canaux : nullptr;
+        if (!dest) {
+            brouillons[fil].resize(n * canaux);
+            dest = brouillons[fil].data();
+        }
+        const auto lues = lire_trames(*copie, dest, n);
+        if (!lues || *lues != n) return false;
+        separer(t, dest, debut, fin_part, 1.0f);
         return true;
     }
 

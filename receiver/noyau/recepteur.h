@@ -39,6 +39,8 @@ struct Observateur {
     // returning false cancels (with several threads over a file's channels, the few blocks already read
     // ahead are still shown, decoded and told)
     std::function<bool(const float* echantillons, std::size_t trames, int canaux, std::int64_t premiere)> bloc;
+    // false: `bloc` reads no sample and may be given none (null), which spares a file's threads a copy
+    bool echantillons_au_bloc = true;
     SuiviProgression progression;
 };
 
