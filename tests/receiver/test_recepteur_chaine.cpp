@@ -62,23 +62,36 @@ struct Recit {
     bool contigu = true;  // each block starts where the one before it ended
 };
 
-recepteur::Observateur observateur(Recit& r, std::function<void(std::int64_t)> apres_bloc = {}) {
+// `echantillons`: the observer reads each block's samples (their sum is told).
+recepteur::Observateur observateur(Recit& r, bool echantillons, std::function<void(std::int64_t)> apres_bloc = {}) {
     recepteur::Observateur o;
-    o.bloc = [&r, apres_bloc](const float*, std::size_t n, int canaux, std::int64_t premiere) {
+    o.echantillons_au_bloc = echantillons;
+    o.bloc = [&r, apres_bloc, echantillons](const float* x, std::size_t n, int canaux, std::int64_t premiere) {
         r.contigu = r.contigu && premiere == r.frames_vues;
         r.frames_vues = premiere + static_cast<std::int64_t>(n);
-        r.texte += "bloc " + std::to_string(premiere) + " " + std::to_string(n) + " " + std::to_string(canaux) + "\n";
+        r.texte += "bloc " + std::to_string(premiere) + " " + std::to_string(n) + " " + std::to_string(canaux);
+        if (echantillons) {
+            double somme = 0;
+            for (std::size_t k = 0; k < n * static_cast<std::size_t>(canaux); ++k) somme += std::abs(x[k]);
+            r.texte += " " + std::to_string(somme);
+        }
+        r.texte += "\n";
         if (apres_bloc) apres_bloc(premiere);
         return true;
     };
+    // Levels to the last bit: a sample off by one part in 32768 shows.
     o.salve = [&r](const recepteur::Salve& s) {
         std::ostringstream l;
-        l << "salve " << s.canal << " " << s.debut_s << " " << s.chiffres << " " << s.controle_ok << "\n";
+        l << "salve " << s.canal << " " << s.debut_s << " " << s.chiffres << " " << s.controle_ok;
+        l.precision(17);
+        l << " " << s.duree_s << " " << s.niveau_dbfs << " " << s.rsb_db << "\n";
         r.texte += l.str();
     };
     o.alerte = [&r](const recepteur::Alerte& a) {
         std::ostringstream l;
-        l << "alerte " << a.canal << " " << a.debut_s << " " << a.duree_s << "\n";
+        l << "alerte " << a.canal << " " << a.debut_s;
+        l.precision(17);
+        l << " " << a.duree_s << " " << a.niveau_bas_dbfs << " " << a.niveau_haut_dbfs << "\n";
         r.texte += l.str();
     };
     o.progression = [&r](std::int64_t lues, std::int64_t total) {
@@ -92,11 +105,13 @@ struct Reception {
     recepteur::ResultatRecepteur resultat;
 };
 
-Reception recevoir(const fs::path& f, int fils, std::function<void(std::int64_t)> apres_bloc = {}) {
+Reception recevoir(const fs::path& f, int fils, bool echantillons,
+                   std::function<void(std::int64_t)> apres_bloc = {}) {
     Reception r;
     recepteur::OptionsReception options;
     options.fils = fils;
-    r.resultat = recepteur::recevoir_chemin(f.string(), observateur(r.recit, std::move(apres_bloc)), options);
+    r.resultat =
+        recepteur::recevoir_chemin(f.string(), observateur(r.recit, echantillons, std::move(apres_bloc)), options);
     return r;
 }
 
@@ -131,12 +146,15 @@ TEST_P(ChaineCodages, MemeRecitQuUnFil) {
         const std::string dechets(4096, '\x5a');
         io.write(dechets.data(), static_cast<std::streamsize>(dechets.size()));
     }
-    const auto un = recevoir(f, 1);
-    // Every channel's first burst, and the alerts, were found: the case shows what it should.
-    EXPECT_GE(un.resultat.salves.size(), static_cast<std::size_t>(canaux)) << un.recit.texte;
-    EXPECT_NE(un.recit.texte.find("alerte " + std::to_string(canaux - 1)), std::string::npos) << un.recit.texte;
-    EXPECT_EQ(un.resultat.erreur.has_value(), GetParam().endommage) << un.recit.texte;
-    for (int fils : {2, 5, 12, 16}) comparer(un, recevoir(f, fils), fils);
+    // With the blocks' samples and without (the threads may then take them apart as they are read).
+    for (bool echantillons : {true, false}) {
+        const auto un = recevoir(f, 1, echantillons);
+        // Every channel's first burst, and the alerts, were found: the case shows what it should.
+        EXPECT_GE(un.resultat.salves.size(), static_cast<std::size_t>(canaux)) << un.recit.texte;
+        EXPECT_NE(un.recit.texte.find("alerte " + std::to_string(canaux - 1)), std::string::npos) << un.recit.texte;
+        EXPECT_EQ(un.resultat.erreur.has_value(), GetParam().endommage) << un.recit.texte;
+        for (int fils : {2, 5, 12, 16}) comparer(un, recevoir(f, fils, echantillons), fils);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recepteur, ChaineCodages,
@@ -161,7 +179,7 @@ TEST(Chaine, FichierCoupePendantLaLecture) {
     const auto copie = d.chemin / "coupee.wav";
     fs::copy_file(f, copie);
     fs::resize_file(copie, taille_coupee);
-    const auto un = recevoir(copie, 1);
+    const auto un = recevoir(copie, 1, false);
     ASSERT_EQ(un.resultat.trames, coupe);
     ASSERT_TRUE(un.resultat.erreur.has_value());
     EXPECT_EQ(un.resultat.erreur->rfind(recepteur::textes::fichier_tronque, 0), 0u) << *un.resultat.erreur;
@@ -169,7 +187,7 @@ TEST(Chaine, FichierCoupePendantLaLecture) {
     for (int fils : {2, 4, 16}) {
         ecrire_audio(f, entrelacer(voies), 8000, canaux, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         bool coupe_faite = false;
-        const auto n = recevoir(f, fils, [&](std::int64_t) {
+        const auto n = recevoir(f, fils, false, [&](std::int64_t) {
             if (!std::exchange(coupe_faite, true)) fs::resize_file(f, taille_coupee);
         });
         comparer(un, n, fils);
