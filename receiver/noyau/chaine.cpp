@@ -17,8 +17,8 @@ namespace recepteur::inline noyau {
 
 namespace {
 
-// One block in flight: its frames interleaved (for the observer) and taken apart, and what each channel
-// decided in it.
+// One block in flight: its frames interleaved (for the observer or a read in turn) and each channel's own
+// (`voies`), and what each channel decided in it.
 struct Tranche {
     std::int64_t bloc = -1;  // the block held, -1: free
     std::int64_t premiere = 0;
@@ -30,13 +30,13 @@ struct Tranche {
     std::size_t parts = 0;          // spans of frames read or taken apart by one thread; 0: not read yet
     std::size_t parts_donnees = 0;  // given out
     std::size_t parts_faites = 0;
-    bool echec = false;  // a read by position failed or came short
+    bool echec = false;         // a read by position failed or came short
     std::size_t a_decoder = 0;  // channels still to decode it
 };
 
 enum class Lecture {
     par_morceaux,  // each thread reads its spans by position on its own handle
-    en_tour,       // one read at a time, on the caller's handle
+    en_tour,       // one read at a time, on the reader's own handle
 };
 
 struct Tache {
@@ -50,9 +50,19 @@ struct Tache {
 struct Chaine {
     Chaine(LecteurAudio& lecteur, std::size_t bloc, std::size_t fils, const Observateur& obs, const RappelsChaine& r,
            std::optional<std::string>& e)
-        : l(lecteur), o(obs), rappels(r), erreur(e), canaux(static_cast<std::size_t>(lecteur.info.channels)),
-          trames_bloc(bloc), parts_max(std::min<std::size_t>(8, fils)), tranches(fils + 4),
-          prochain(canaux, 0), pris(canaux, 0), copies(fils), brouillons(fils), brouillons_courts(fils),
+        : l(lecteur),
+          o(obs),
+          rappels(r),
+          erreur(e),
+          canaux(static_cast<std::size_t>(lecteur.info.channels)),
+          trames_bloc(bloc),
+          parts_max(std::min<std::size_t>(8, fils)),
+          tranches(fils + 4),
+          prochain(canaux, 0),
+          pris(canaux, 0),
+          copies(fils),
+          brouillons(fils),
+          brouillons_courts(fils),
           entrelace_voulu(obs.bloc && obs.echantillons_au_bloc) {
         voies.reserve(canaux);
         for (std::size_t c = 0; c < canaux; ++c) voies.emplace_back(lecteur.info.samplerate, static_cast<int>(c));
@@ -64,8 +74,8 @@ struct Chaine {
         if (lisible_par_morceaux(l)) {
             lecture = Lecture::par_morceaux;
             total = l.reste_fichier;
-            blocs_par_morceaux = (total + static_cast<std::int64_t>(trames_bloc) - 1) /
-                                 static_cast<std::int64_t>(trames_bloc);
+            blocs_par_morceaux =
+                (total + static_cast<std::int64_t>(trames_bloc) - 1) / static_cast<std::int64_t>(trames_bloc);
         }
     }
 
@@ -76,12 +86,12 @@ struct Chaine {
     const std::size_t canaux, trames_bloc, parts_max;
     std::vector<VoieFrontale> voies;
     std::vector<Tranche> tranches;
-    std::vector<std::int64_t> prochain;  // each channel's next block to decode
-    std::vector<char> pris;              // a thread is decoding the channel
+    std::vector<std::int64_t> prochain;                 // each channel's next block to decode
+    std::vector<char> pris;                             // a thread is decoding the channel
     std::vector<std::unique_ptr<LecteurAudio>> copies;  // each thread's handle, for reads by position
     std::vector<std::vector<float>> brouillons;         // each thread's frames read, when not kept
     std::vector<std::vector<std::int16_t>> brouillons_courts;
-    const bool entrelace_voulu;                         // the observer reads each block's samples
+    const bool entrelace_voulu;  // the observer reads each block's samples
 
     std::mutex m;
     std::condition_variable travail;  // new tasks, or the end
@@ -91,20 +101,18 @@ struct Chaine {
     std::int64_t dit = 0;     // next block to tell
     bool en_lecture = false;  // a read in turn is under way
     std::size_t morceaux_en_vol = 0;
-    bool echec_vu = false;    // a read by position failed: no further block read so
-    std::int64_t fin = -1;    // the block where the input ended (or failed), -1 until then
-    bool sans_suite = false;  // the observer stopped the reading
-    bool en_recit = false;  // a thread is telling
-    bool bloc_vu = false;   // block `dit` was shown to the observer
+    bool echec_vu = false;      // a read by position failed: no further block read so
+    std::int64_t fin = -1;      // the block where the input ended (or failed), -1 until then
+    bool sans_suite = false;    // the observer stopped the reading
+    bool en_recit = false;      // a thread is telling
+    bool bloc_vu = false;       // block `dit` was shown to the observer
     std::int64_t decodees = 0;  // frames told
-    bool arret = false;     // the telling reached the end (or an exception came): the threads stop
+    bool arret = false;         // the telling reached the end (or an exception came): the threads stop
     std::exception_ptr exception;
 
     Tranche& tranche(std::int64_t bloc) { return tranches[static_cast<std::size_t>(bloc) % tranches.size()]; }
 
-    std::size_t parts_de(std::size_t trames) const {
-        return std::clamp<std::size_t>(trames / 512, 1, parts_max);
-    }
+    std::size_t parts_de(std::size_t trames) const { return std::clamp<std::size_t>(trames / 512, 1, parts_max); }
 
     bool pret(std::int64_t bloc) {
         const Tranche& t = tranche(bloc);
@@ -121,7 +129,6 @@ struct Chaine {
         if (!t.entrelace && (entrelace_voulu || lecture == Lecture::en_tour))
             t.entrelace = std::make_unique_for_overwrite<float[]>(trames_bloc * canaux);
     }
-
 
     Tache tache_de_lecture() {
         const auto fenetre = static_cast<std::int64_t>(tranches.size());
@@ -146,7 +153,8 @@ struct Chaine {
         allouer(t);
         t.bloc = a_lire;
         t.premiere = a_lire * static_cast<std::int64_t>(trames_bloc);
-        t.trames = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(trames_bloc), total - t.premiere));
+        t.trames = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(trames_bloc), total - t.premiere));
         t.parts = parts_de(t.trames);
         t.parts_donnees = 1;
         t.parts_faites = 0;
@@ -379,8 +387,7 @@ struct Chaine {
                     continue;
                 }
                 verrou.unlock();
-                const bool suite =
-                    !o.bloc || o.bloc(t.entrelace.get(), t.trames, static_cast<int>(canaux), t.premiere);
+                const bool suite = !o.bloc || o.bloc(t.entrelace.get(), t.trames, static_cast<int>(canaux), t.premiere);
                 verrou.lock();
                 if (!suite) sans_suite = true;
                 bloc_vu = true;

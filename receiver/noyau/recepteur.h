@@ -1,8 +1,10 @@
 // The receiver command: opens a recording, reads it block by block, splits the channels and hands each one to
 // its own FSK demodulator, DTMF detector, TDD demodulator and alert detector, then returns every burst and
 // alert signal found, in time order, each alert linked to the burst after it. Memory stays the
-// same whatever the recording's length: one block of samples and the detectors' own bounded state. An observer
-// sees each burst the moment a detector decides it, and each block as it is read; a pipe is read in blocks of
+// same whatever the recording's length: one block of samples (a few for each thread over a file's channels)
+// and the detectors' own bounded state. An observer sees each burst the moment a detector decides it, and each
+// block as it is read, before what it decides (with several threads over a file's channels, the observer is
+// called from any of them, one at a time); a pipe is read in blocks of
 // what it holds (at least a few milliseconds), so that a burst of a live stream is told as soon as it ends.
 #pragma once
 

@@ -69,13 +69,15 @@ recepteur::Observateur observateur(Recit& r, bool echantillons, std::function<vo
     o.bloc = [&r, apres_bloc, echantillons](const float* x, std::size_t n, int canaux, std::int64_t premiere) {
         r.contigu = r.contigu && premiere == r.frames_vues;
         r.frames_vues = premiere + static_cast<std::int64_t>(n);
-        r.texte += "bloc " + std::to_string(premiere) + " " + std::to_string(n) + " " + std::to_string(canaux);
+        std::ostringstream l;
+        l << "bloc " << premiere << " " << n << " " << canaux;
         if (echantillons) {
             double somme = 0;
             for (std::size_t k = 0; k < n * static_cast<std::size_t>(canaux); ++k) somme += std::abs(x[k]);
-            r.texte += " " + std::to_string(somme);
+            l.precision(17);
+            l << " " << somme;
         }
-        r.texte += "\n";
+        r.texte += l.str() + "\n";
         if (apres_bloc) apres_bloc(premiere);
         return true;
     };
@@ -105,8 +107,7 @@ struct Reception {
     recepteur::ResultatRecepteur resultat;
 };
 
-Reception recevoir(const fs::path& f, int fils, bool echantillons,
-                   std::function<void(std::int64_t)> apres_bloc = {}) {
+Reception recevoir(const fs::path& f, int fils, bool echantillons, std::function<void(std::int64_t)> apres_bloc = {}) {
     Reception r;
     recepteur::OptionsReception options;
     options.fils = fils;
