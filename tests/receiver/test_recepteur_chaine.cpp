@@ -107,12 +107,18 @@ struct Reception {
     recepteur::ResultatRecepteur resultat;
 };
 
-Reception recevoir(const fs::path& f, int fils, bool echantillons, std::function<void(std::int64_t)> apres_bloc = {}) {
+// `arret_a`: the observer stops the reading at the block that starts at this frame.
+Reception recevoir(const fs::path& f, int fils, bool echantillons, std::function<void(std::int64_t)> apres_bloc = {},
+                   std::int64_t arret_a = -1) {
     Reception r;
     recepteur::OptionsReception options;
     options.fils = fils;
-    r.resultat =
-        recepteur::recevoir_chemin(f.string(), observateur(r.recit, echantillons, std::move(apres_bloc)), options);
+    auto o = observateur(r.recit, echantillons, std::move(apres_bloc));
+    if (arret_a >= 0)
+        o.bloc = [vu = o.bloc, arret_a](const float* x, std::size_t n, int canaux, std::int64_t premiere) {
+            return vu(x, n, canaux, premiere) && premiere != arret_a;
+        };
+    r.resultat = recepteur::recevoir_chemin(f.string(), o, options);
     return r;
 }
 
@@ -128,7 +134,7 @@ void comparer(const Reception& un, const Reception& n, int fils) {
 struct CasCodage {
     const char* nom;
     int format;
-    int canaux;      // blocks of 2.73 s for 12, of 2.05 s for 8 (FLAC's most)
+    int canaux;      // 12, or 8 (FLAC's most): blocks of 2.05 s
     bool endommage;  // bytes in its middle overwritten: a read error there
 };
 
@@ -192,6 +198,29 @@ TEST(Chaine, FichierCoupePendantLaLecture) {
             if (!std::exchange(coupe_faite, true)) fs::resize_file(f, taille_coupee);
         });
         comparer(un, n, fils);
+    }
+}
+
+// The observer stops the reading at the fourth block: the blocks already read ahead are still shown and
+// told, each once and in order, as one thread tells the same blocks; then the reading ends.
+TEST(Chaine, ArretDemandeParLObservateur) {
+    DossierTemporaire d;
+    constexpr int canaux = 12;  // blocks of 16384 frames
+    const auto f = d.chemin / "douze.wav";
+    ecrire_audio(f, entrelacer(voies_parlantes(canaux, 60)), 8000, canaux, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::int64_t quatrieme = 3 * 16384;
+    const auto un = recevoir(f, 1, true);
+    for (int fils : {2, 4, 16}) {
+        const auto n = recevoir(f, fils, true, {}, quatrieme);
+        EXPECT_TRUE(n.recit.contigu) << fils;
+        EXPECT_GT(n.recit.frames_vues, quatrieme) << fils;
+        EXPECT_EQ(n.resultat.trames, n.recit.frames_vues) << fils;
+        // Up to its last block told, what one thread told of the same blocks.
+        const auto fin = n.recit.texte.rfind("progression ");
+        ASSERT_NE(fin, std::string::npos) << fils;
+        const auto longueur = n.recit.texte.find('\n', fin) + 1;
+        EXPECT_EQ(n.recit.texte.substr(0, longueur), un.recit.texte.substr(0, longueur)) << fils;
+        EXPECT_LT(n.recit.frames_vues, un.recit.frames_vues) << fils;
     }
 }
 
