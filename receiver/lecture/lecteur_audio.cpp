@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,7 +416,12 @@ Resultat<> ouvrir_copie(LecteurAudio& copie, const LecteurAudio& l) {
     copie.octets.position = 0;
     copie.info = {};
     if (majeur(l.info.format) == SF_FORMAT_RAW) copie.info = l.info;
-    copie.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &copie.info, &copie.octets);
+    {
+        // libsndfile keeps an opening's errors in globals: the threads' copies are opened one at a time.
+        static std::mutex ouvertures;
+        std::lock_guard verrou(ouvertures);
+        copie.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &copie.info, &copie.octets);
+    }
     if (!copie.fichier) return Echec{t::erreur_lecture};
     if (copie.info.format != l.info.format || copie.info.channels != l.info.channels ||
         copie.info.samplerate != l.info.samplerate || copie.info.frames != l.info.frames) {
