@@ -4,7 +4,7 @@
 //    reading the same file as 16-bit samples), paired runs pinned to one core;
 //  - the same at 48000 Hz, as times real time on one core;
 //  - one hour of 30-channel 8000 Hz, the speed of N threads (--fils N) beside one thread's, when the
-//    command takes --fils;
+//    command takes --fils; then the same hours as a list of 30 mono files, decoded side by side;
 //  - start-up: `ostrevy-cli --version` and a plain run on a one-second file (with the burst, and of noise
 //    alone) beside a program linking libsndfile alone doing the same.
 // The CPU of each child comes from wait4's rusage; each figure is the median of the runs.
@@ -261,17 +261,9 @@ void mesurer_48000(const Reglages& r, const Chemins& c) {
     std::printf("  %-44s %10.2f   (indicatif)\n", "fois le plancher de lecture", mediane(r_p));
 }
 
-void mesurer_fils(const Reglages& r, Chemins& c) {
-    constexpr int voies = 30;
-    std::printf("%g h de %d voies a 8000 Hz, N fils (--fils N) contre un\n", r.heures, voies);
-    const Mesure essai = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--fils", "1", c.une_seconde.string()}, c);
-    if (essai.statut == 2) {
-        std::string raison = lire_texte(c.erreurs);
-        raison = raison.substr(0, raison.find('\n'));
-        std::printf("  mesure sautee : ostrevy-cli refuse --fils (%s)\n", raison.c_str());
-        return;
-    }
-    ecrire_enregistreur(c.trente_voies, salve_tavolin(c, 8000), voies, r.heures);
+// The speed of --fils N beside --fils 1 on these inputs, for N from 2 to the cores; each output must be the
+// one thread's.
+void comparer_fils(const Reglages& r, const Chemins& c, const std::vector<std::string>& entrees) {
     std::vector<int> ns{1};
     for (int n = 2; n < coeurs(); n *= 2) ns.push_back(n);
     if (coeurs() > 1) ns.push_back(coeurs());
@@ -281,9 +273,9 @@ void mesurer_fils(const Reglages& r, Chemins& c) {
     for (int n : ns) {
         std::vector<double> murs;
         for (int tour = 0; tour < tours; ++tour) {
-            const Mesure m = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--fils", std::to_string(n),
-                                     c.trente_voies.string()},
-                                    c);
+            std::vector<std::string> arguments{CHEMIN_OSTREVY_CLI, "--recepteur", "--fils", std::to_string(n)};
+            arguments.insert(arguments.end(), entrees.begin(), entrees.end());
+            const Mesure m = lancer(arguments, c);
             exiger(m, 0, "ostrevy-cli --recepteur --fils", c);
             murs.push_back(m.mur_s);
         }
@@ -302,7 +294,32 @@ void mesurer_fils(const Reglages& r, Chemins& c) {
         verdict(quoi, vitesse, vitesse >= 0.7 * n, objectif);
         if (sortie != reference) std::printf("  ATTENTION : la sortie de %d fils differe de celle d'un fil\n", n);
     }
+}
+
+void mesurer_fils(const Reglages& r, Chemins& c) {
+    constexpr int voies = 30;
+    std::printf("%g h de %d voies a 8000 Hz, N fils (--fils N) contre un\n", r.heures, voies);
+    const Mesure essai = lancer({CHEMIN_OSTREVY_CLI, "--recepteur", "--fils", "1", c.une_seconde.string()}, c);
+    if (essai.statut == 2) {
+        std::string raison = lire_texte(c.erreurs);
+        raison = raison.substr(0, raison.find('\n'));
+        std::printf("  mesure sautee : ostrevy-cli refuse --fils (%s)\n", raison.c_str());
+        return;
+    }
+    const auto salve = salve_tavolin(c, 8000);
+    ecrire_enregistreur(c.trente_voies, salve, voies, r.heures);
+    comparer_fils(r, c, {c.trente_voies.string()});
     fs::remove(c.trente_voies);
+    // The same hours as a list of mono files, each with its burst at its own time.
+    std::printf("%d fichiers de %g h a 8000 Hz, une salve chacun, N fils contre un\n", voies, r.heures);
+    std::vector<std::string> lot;
+    for (int v = 0; v < voies; ++v) {
+        const fs::path f = c.dossier / ("lot_" + std::to_string(v) + ".wav");
+        ecrire_ligne(f, salve, 8000, r.heures * 3600, 10 + 7 * v);
+        lot.push_back(f.string());
+    }
+    comparer_fils(r, c, lot);
+    for (const auto& f : lot) fs::remove(f);
 }
 
 void mesurer_demarrage(const Reglages& r, const Chemins& c) {

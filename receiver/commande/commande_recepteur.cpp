@@ -228,6 +228,7 @@ bool recevoir_fichier(const std::string& chemin, const OptionsCommande& options,
         if (d.releveur) d.releveur->bloc(x, n, canaux);
         return d.continuer();
     };
+    o.echantillons_au_bloc = d.releveur.has_value();
     if (sorties.progression)
         o.progression = [&](std::int64_t lues, std::int64_t total) { sorties.progression(chemin, lues, total); };
     OptionsReception reception;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +383,77 @@ Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std::size_t tram
 }
 
 void demander_arret_lectures() { demander_arret_tubes(); }
+
+bool lisible_par_morceaux(const LecteurAudio& l) {
+    if (!l.fichier || l.en_flux || l.suite_brute || l.trames_lues != 0 || l.reste_fichier <= 0) return false;
+    switch (majeur(l.info.format)) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_RAW: break;
+    default: return false;
+    }
+    switch (codage(l.info.format)) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return true;
+    default: return false;
+    }
+}
+
+Resultat<> ouvrir_copie(LecteurAudio& copie, const LecteurAudio& l) {
+    if (!lisible_par_morceaux(l)) return Echec{t::erreur_lecture};
+    copie.octets = l.octets;
+    copie.octets.position = 0;
+    copie.info = {};
+    if (majeur(l.info.format) == SF_FORMAT_RAW) copie.info = l.info;
+    {
+        // libsndfile keeps an opening's errors in globals: the threads' copies are opened one at a time.
+        static std::mutex ouvertures;
+        std::lock_guard verrou(ouvertures);
+        copie.fichier = sf_open_virtual(plateforme::io_sndfile(), SFM_READ, &copie.info, &copie.octets);
+    }
+    if (!copie.fichier) return Echec{t::erreur_lecture};
+    if (copie.info.format != l.info.format || copie.info.channels != l.info.channels ||
+        copie.info.samplerate != l.info.samplerate || copie.info.frames != l.info.frames) {
+        sf_close(copie.fichier);
+        copie.fichier = nullptr;
+        return Echec{t::erreur_lecture};
+    }
+    return verifier(copie);
+}
+
+Resultat<std::size_t> lire_trames_pcm16(LecteurAudio& l, std::int16_t* dest, std::size_t trames) {
+    if (!l.fichier || !l.pcm16) return Echec{t::erreur_lecture};
+    if (l.reste_fichier >= 0) trames = static_cast<std::size_t>(std::min<std::int64_t>(l.reste_fichier, trames));
+    const sf_count_t n = trames == 0 ? 0 : sf_readf_short(l.fichier, dest, static_cast<sf_count_t>(trames));
+    if (n <= 0) {
+        if (sf_error(l.fichier) != SF_ERR_NO_ERROR)
+            return Echec{std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")"};
+        return std::size_t{0};
+    }
+    if (l.reste_fichier >= 0) l.reste_fichier -= n;
+    l.trames_lues += n;
+    return static_cast<std::size_t>(n);
+}
+
+Resultat<> positionner(LecteurAudio& l, std::int64_t trame) {
+    if (!l.fichier || l.info.frames <= 0 || trame < 0 || trame > l.info.frames ||
+        sf_seek(l.fichier, static_cast<sf_count_t>(trame), SEEK_SET) != trame)
+        return Echec{std::string(t::erreur_lecture) + sf_strerror(l.fichier)};
+    l.trames_lues = trame;
+    l.reste_fichier = l.info.frames - trame;
+    return plateforme::reussite();
+}
 
 Resultat<> verifier_fin(const LecteurAudio& l) {
     if (l.trames_annoncees > 0 && l.trames_lues < l.trames_annoncees) {

@@ -82,6 +82,20 @@ plateforme::Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std:
 // file followed this one in the input.
 plateforme::Resultat<> verifier_fin(const LecteurAudio& l);
 
+// Whether l (a file or bytes in memory, nothing read yet) can be read anywhere by other handles, each frame
+// exactly as a read in turn gives it: uncompressed codings in the plain containers, whose frames libsndfile
+// reaches by position.
+bool lisible_par_morceaux(const LecteurAudio& l);
+// Opens the same bytes again in `copie`, for a read elsewhere in them; fails when they do not open alike.
+plateforme::Resultat<> ouvrir_copie(LecteurAudio& copie, const LecteurAudio& l);
+// Of a reader whose coding is 16-bit PCM (pcm16): up to `trames` frames as they are, interleaved, each of
+// which lire_trames gives as sample / 32768. Returns the frames read; 0 at the end. A read error fails with
+// its French reason.
+plateforme::Resultat<std::size_t> lire_trames_pcm16(LecteurAudio& l, std::int16_t* dest, std::size_t trames);
+// Goes to frame `trame` (of a reader lisible_par_morceaux): the next lire_trames reads from there, and
+// trames_lues counts from there.
+plateforme::Resultat<> positionner(LecteurAudio& l, std::int64_t trame);
+
 // Ends every read of a pipe, FIFO or device that waits, now and later (safe in a signal handler): the input
 // then reads as ended. An open waiting for a FIFO's writer gives up with its French reason.
 void demander_arret_lectures();

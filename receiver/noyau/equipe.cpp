@@ -104,10 +104,10 @@ void Equipe::lancer(std::size_t n, std::function<void(std::size_t)> tache) {
     e.travail.notify_all();
 }
 
-void Equipe::attendre(bool aider) {
+void Equipe::attendre() {
     auto& e = *etat_;
     if (fils_ == 1) return;
-    if (aider) e.travailler();
+    e.travailler();
     std::unique_lock l(e.m);
     e.fini.wait(l, [&] { return e.faites == e.n && e.actifs == 0; });
     if (auto erreur = std::exchange(e.erreur, nullptr)) std::rethrow_exception(erreur);

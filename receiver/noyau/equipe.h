@@ -1,6 +1,6 @@
 // A fixed team of threads that runs the tasks 0 .. n-1 of one job at a time: the receiver's channels of a
-// block side by side. The caller starts a job, may do other work (read the next block), then waits for it;
-// a task's exception is rethrown to the waiter. With one thread the tasks run in the caller, in order.
+// stream's block side by side. The caller starts a job, then waits for it, taking part; a task's exception is
+// rethrown to the waiter. With one thread the tasks run in the caller, in order.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,8 @@ public:
     int fils() const { return fils_; }
     // Starts tache(0) .. tache(n - 1) on the threads; with one thread, runs them now.
     void lancer(std::size_t n, std::function<void(std::size_t)> tache);
-    // Until every task is done, taking part in the job unless `aider` is false (the caller has other work
-    // between its jobs, such as reading, and the team has a thread for each share).
-    void attendre(bool aider = true);
+    // Until every task is done, taking part in the job.
+    void attendre();
 
 private:
     struct Etat;

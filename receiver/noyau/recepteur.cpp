@@ -3,6 +3,7 @@
 #include "recepteur/alerte/alerte.h"
 #include "recepteur/frontal/voie_frontale.h"
 #include "recepteur/lecture/lecteur_audio.h"
+#include "recepteur/noyau/chaine.h"
 #include "recepteur/noyau/equipe.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ struct EtatFlux {
     std::vector<VoieFrontale> voies;
     std::vector<float*> destinations;  // each channel's samples, taken apart by the threads
     std::unique_ptr<Equipe> equipe;
-    std::size_t en_cours = 0;      // frames of the block being decoded
-    bool lecteur = false;          // the caller reads while the team decodes
     std::vector<Salve> nouvelles;  // decided during the current block
     std::vector<Alerte> nouvelles_alertes;
     std::function<void(const Salve&)> salve;
@@ -45,7 +44,7 @@ struct EtatFlux {
 };
 
 FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const Salve&)> salve,
-                             std::function<void(const Alerte&)> alerte, int fils, bool lecteur)
+                             std::function<void(const Alerte&)> alerte, int fils)
     : etat_(std::make_unique<EtatFlux>()) {
     auto& e = *etat_;
     e.canaux = static_cast<std::size_t>(std::max(canaux, 1));
@@ -53,18 +52,17 @@ FluxRecepteur::FluxRecepteur(int freq_ech, int canaux, std::function<void(const 
     e.rappel_alerte = std::move(alerte);
     e.voies.reserve(e.canaux);
     for (std::size_t c = 0; c < e.canaux; ++c) e.voies.emplace_back(freq_ech, static_cast<int>(c));
-    const int decodeurs = std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux));
-    e.lecteur = lecteur && decodeurs > 1;
-    e.equipe = std::make_unique<Equipe>(e.lecteur ? decodeurs + 1 : decodeurs);
+    e.equipe = std::make_unique<Equipe>(std::min<int>(std::max(fils, 1), static_cast<int>(e.canaux)));
 }
 
 FluxRecepteur::~FluxRecepteur() = default;
 
-void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
+void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
     auto& e = *etat_;
-    e.en_cours = trames;
+    e.trames += static_cast<std::int64_t>(trames);
     if (e.equipe->fils() == 1) {
         for (auto& v : e.voies) v.pousser(echantillons, trames, e.canaux);
+        e.annoncer();
         return;
     }
     // The channels taken apart first, each thread over a span of frames (a channel alone would read every
@@ -91,19 +89,8 @@ void FluxRecepteur::lancer(const float* echantillons, std::size_t trames) {
     });
     e.equipe->attendre();
     e.equipe->lancer(e.canaux, [&e, trames](std::size_t c) { e.voies[c].pousser(e.voies[c].voie.data(), trames); });
-}
-
-void FluxRecepteur::attendre() {
-    auto& e = *etat_;
-    e.equipe->attendre(!e.lecteur);
-    e.trames += static_cast<std::int64_t>(e.en_cours);
-    e.en_cours = 0;
+    e.equipe->attendre();
     e.annoncer();
-}
-
-void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
-    lancer(echantillons, trames);
-    attendre();
 }
 
 void FluxRecepteur::terminer() {
@@ -153,61 +140,33 @@ ResultatRecepteur recevoir(LecteurAudio& l, const plateforme::Resultat<>& ouvert
     if (options.ouverte) options.ouverte(r.freq_ech, r.canaux, flux);
     const std::size_t canaux = static_cast<std::size_t>(r.canaux);
     // The same blocks side by side or not: what a block decides is told together, in channel order, so that
-    // their bounds are part of the output's order.
+    // their bounds are part of the output's order. A stream keeps its blocks of what has come, in step.
     const bool cote_a_cote = options.fils > 1 && canaux > 1 && !flux;
     const std::size_t trames_bloc = std::clamp<std::size_t>(262144 / canaux, 1024, 16384);
     const std::int64_t total = l.trames_annoncees;
 
-    FluxRecepteur detecteurs(
-        r.freq_ech, r.canaux,
-        [&](const Salve& s) {
-            if (o.salve) o.salve(s);
-            if (options.garder_salves) r.salves.push_back(s);
-        },
-        [&](const Alerte& a) {
-            if (o.alerte) o.alerte(a);
-            if (options.garder_salves) r.alertes.push_back(a);
-        },
-        options.fils, cote_a_cote);
-    std::vector<float> bloc(trames_bloc * canaux);
-    // A block read, or 0 at the end or on an error (told in r.erreur).
-    auto lire = [&](std::size_t maximum) -> std::size_t {
-        const auto lues = lire_trames(l, bloc.data(), maximum);
-        if (!lues) r.erreur = lues.raison();
-        return lues ? *lues : 0;
+    auto salve = [&](const Salve& s) {
+        if (o.salve) o.salve(s);
+        if (options.garder_salves) r.salves.push_back(s);
     };
-    auto observer = [&](std::size_t n) {
-        return !o.bloc || o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n));
+    auto alerte = [&](const Alerte& a) {
+        if (o.alerte) o.alerte(a);
+        if (options.garder_salves) r.alertes.push_back(a);
     };
-    if (cote_a_cote) {
-        // The next block read while this one is decoded; the observer sees it once the previous one is told,
-        // as with one thread.
-        std::vector<float> suivant(bloc.size());
-        std::int64_t decodees = 0;
-        std::size_t en_cours = 0;
-        auto finir = [&] {
-            if (en_cours == 0) return;
-            detecteurs.attendre();
-            decodees += static_cast<std::int64_t>(en_cours);
-            en_cours = 0;
-            if (o.progression) o.progression(decodees, total);
-        };
-        while (const std::size_t n = lire(trames_bloc)) {
-            finir();
-            if (!observer(n)) break;
-            detecteurs.lancer(bloc.data(), n);
-            en_cours = n;
-            std::swap(bloc, suivant);
-        }
-        finir();
-    } else {
-        while (const std::size_t n = lire(trames_suivantes(l, flux, trames_bloc))) {
-            if (!observer(n)) break;
+    if (!cote_a_cote || !recevoir_en_chaine(l, options.fils, trames_bloc, o, {salve, alerte}, r.erreur)) {
+        FluxRecepteur detecteurs(r.freq_ech, r.canaux, salve, alerte, flux ? options.fils : 1);
+        std::vector<float> bloc(trames_bloc * canaux);
+        while (true) {
+            const auto lues = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc));
+            if (!lues) r.erreur = lues.raison();
+            const std::size_t n = lues ? *lues : 0;
+            if (n == 0) break;
+            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
             detecteurs.pousser(bloc.data(), n);
             if (o.progression) o.progression(l.trames_lues, total);
         }
+        detecteurs.terminer();
     }
-    detecteurs.terminer();
     r.trames = l.trames_lues;
     if (!r.erreur)
         if (const auto fin = verifier_fin(l); !fin) r.erreur = fin.raison();
