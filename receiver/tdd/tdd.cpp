@@ -31,75 +31,28 @@ constexpr double marge_tons = 4.0;   // or whose tones are this far above their 
 constexpr double croissance_db_s =
     10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
-// For each piece of `m` samples of x[0 .. n - 1] (the last one may be shorter): its products with four tables,
-// its sum of |x| and of x * x, into r[6 * piece ..]. Eight lanes each so that the loop runs on vectors without
-// reassociation.
 using v8 = float __attribute__((vector_size(32)));
 
-[[gnu::target_clones("avx2", "default")]] void produits(const float* x, const float* t0, const float* t1,
-                                                        const float* t2, const float* t3, std::size_t n, std::size_t m,
-                                                        float* r) {
-    for (std::size_t debut = 0; debut < n; debut += m, r += 6) {
-        const std::size_t fin = std::min(n, debut + m);
-        v8 a[6] = {};
-        std::size_t k = debut;
-        for (; k + 8 <= fin; k += 8) {
-            v8 y, c0, c1, c2, c3;
-            std::memcpy(&y, x + k, sizeof y);
-            std::memcpy(&c0, t0 + k, sizeof y);
-            std::memcpy(&c1, t1 + k, sizeof y);
-            std::memcpy(&c2, t2 + k, sizeof y);
-            std::memcpy(&c3, t3 + k, sizeof y);
-            a[0] += y * c0;
-            a[1] += y * c1;
-            a[2] += y * c2;
-            a[3] += y * c3;
-            a[4] += y < 0 ? -y : y;
-            a[5] += y * y;
-        }
-        float b[6][8];
-        std::memcpy(b, a, sizeof b);
-        for (int i = 0; i < 6; ++i)
-            r[i] = ((b[i][0] + b[i][4]) + (b[i][1] + b[i][5])) + ((b[i][2] + b[i][6]) + (b[i][3] + b[i][7]));
-        for (; k < fin; ++k) {
-            const float y = x[k];
-            r[0] += y * t0[k];
-            r[1] += y * t1[k];
-            r[2] += y * t2[k];
-            r[3] += y * t3[k];
-            r[4] += std::abs(y);
-            r[5] += y * y;
-        }
-    }
+// The sum of a vector's lanes, by halves.
+[[gnu::always_inline]] inline float somme_voies(const float (&b)[8]) {
+    return ((b[0] + b[4]) + (b[1] + b[5])) + ((b[2] + b[6]) + (b[3] + b[7]));
 }
 
-// produits for pieces of 8 samples, 64 samples at a time: the 8 pieces side by side in the lanes, over the
-// samples transposed, with tables transposed the same way (tt[j][64 g + 8 r + c]: piece c's sample r).
-[[gnu::target_clones("avx2", "default")]] void produits_par_8(const float* x, const float* const (&tt)[4],
-                                                              std::size_t n, float* r) {
-    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 6 * 8) {
-        float xt[8][8];
-        for (std::size_t k = 0; k < 8; ++k)
-            for (std::size_t c = 0; c < 8; ++c) xt[k][c] = x[g + 8 * c + k];
-        v8 a[6] = {};
-        for (std::size_t k = 0; k < 8; ++k) {
-            v8 y, c0, c1, c2, c3;
-            std::memcpy(&y, xt[k], sizeof y);
-            std::memcpy(&c0, tt[0] + g + 8 * k, sizeof y);
-            std::memcpy(&c1, tt[1] + g + 8 * k, sizeof y);
-            std::memcpy(&c2, tt[2] + g + 8 * k, sizeof y);
-            std::memcpy(&c3, tt[3] + g + 8 * k, sizeof y);
-            a[0] += y * c0;
-            a[1] += y * c1;
-            a[2] += y * c2;
-            a[3] += y * c3;
-            a[4] += y < 0 ? -y : y;
-            a[5] += y * y;
+// x[8 c + k] into lane c of t[k], for c, k < 8: by pairs of lanes, then of pairs, then of halves.
+[[gnu::always_inline]] inline void transposer_8x8(const v8 (&r)[8], v8 (&t)[8]) {
+    v8 u[8], w[8];
+    for (int i = 0; i < 8; i += 2) {
+        u[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        u[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4)
+        for (int j = 0; j < 2; ++j) {
+            w[i + 2 * j] = __builtin_shufflevector(u[i + j], u[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            w[i + 2 * j + 1] = __builtin_shufflevector(u[i + j], u[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         }
-        float b[6][8];
-        std::memcpy(b, a, sizeof b);
-        for (std::size_t c = 0; c < 8; ++c)
-            for (std::size_t j = 0; j < 6; ++j) r[6 * c + j] = b[j][c];
+    for (int k = 0; k < 4; ++k) {
+        t[k] = __builtin_shufflevector(w[k], w[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        t[k + 4] = __builtin_shufflevector(w[k], w[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
@@ -129,6 +82,110 @@ double erreur_float(std::size_t n) { return (static_cast<double>(n) / 8 + 8) * 2
 constexpr std::size_t anneau_morceaux = 64;  // a power of two
 
 }  // namespace
+
+[[gnu::target_clones("avx2", "default")]] SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4],
+                                                                 const float* const (&tm)[4], std::size_t n,
+                                                                 std::size_t m, float* r) {
+    v8 a[6] = {};
+    for (std::size_t debut = 0; debut < n; debut += m, r += 6) {
+        const std::size_t fin = std::min(n, debut + m);
+        v8 p[6] = {};
+        std::size_t k = debut;
+        for (; k + 8 <= fin; k += 8) {
+            v8 y, c0, c1, c2, c3, d0, d1, d2, d3;
+            std::memcpy(&y, x + k, sizeof y);
+            std::memcpy(&c0, tb[0] + k, sizeof y);
+            std::memcpy(&c1, tb[1] + k, sizeof y);
+            std::memcpy(&c2, tb[2] + k, sizeof y);
+            std::memcpy(&c3, tb[3] + k, sizeof y);
+            std::memcpy(&d0, tm[0] + k, sizeof y);
+            std::memcpy(&d1, tm[1] + k, sizeof y);
+            std::memcpy(&d2, tm[2] + k, sizeof y);
+            std::memcpy(&d3, tm[3] + k, sizeof y);
+            const v8 abs = y < 0 ? -y : y, carre = y * y;
+            a[0] += y * c0;
+            a[1] += y * c1;
+            a[2] += y * c2;
+            a[3] += y * c3;
+            p[0] += y * d0;
+            p[1] += y * d1;
+            p[2] += y * d2;
+            p[3] += y * d3;
+            a[4] += abs;
+            p[4] += abs;
+            a[5] += carre;
+            p[5] += carre;
+        }
+        float b[6][8];
+        std::memcpy(b, p, sizeof b);
+        for (int j = 0; j < 6; ++j) r[j] = somme_voies(b[j]);
+        for (; k < fin; ++k) {
+            const float y = x[k];
+            for (int j = 0; j < 4; ++j) r[j] += y * tm[j][k];
+            r[4] += std::abs(y);
+            r[5] += y * y;
+        }
+    }
+    float b[6][8];
+    std::memcpy(b, a, sizeof b);
+    SommesBloc s;
+    for (int j = 0; j < 4; ++j) s.produits[j] = somme_voies(b[j]);
+    s.abs = somme_voies(b[4]);
+    // somme_carres' order: the lanes one after the other, then the last samples, in double.
+    s.carres = 0;
+    for (float v : b[5]) s.carres += v;
+    for (std::size_t k = n / 8 * 8; k < n; ++k) {
+        const float y = x[k];
+        for (int j = 0; j < 4; ++j) s.produits[j] += y * tb[j][k];
+        s.abs += std::abs(y);
+        s.carres += double(y) * y;
+    }
+    return s;
+}
+
+// sommes_bloc for pieces of 8 samples (m = 8) and blocks of whole groups of 64 whose tables are the pieces'
+// (tb = table_morceaux), 64 samples at a time: the 8 pieces side by side in the lanes, over the samples
+// transposed, with tables transposed the same way (tt[j][64 g + 8 r + c]: piece c's sample r). The block's
+// products and |x| are the sums of the pieces' lanes; its squares are summed over the samples as they lie.
+[[gnu::target_clones("avx2", "default")]] SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4],
+                                                                       std::size_t n, float* r) {
+    v8 bloc[5] = {}, carres{};
+    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 6 * 8) {
+        v8 lignes[8], xt[8];
+        std::memcpy(lignes, x + g, sizeof lignes);
+        for (const v8& y : lignes) carres += y * y;
+        transposer_8x8(lignes, xt);
+        v8 a[6] = {};
+        for (std::size_t k = 0; k < 8; ++k) {
+            v8 c0, c1, c2, c3;
+            const v8 y = xt[k];
+            std::memcpy(&c0, tt[0] + g + 8 * k, sizeof y);
+            std::memcpy(&c1, tt[1] + g + 8 * k, sizeof y);
+            std::memcpy(&c2, tt[2] + g + 8 * k, sizeof y);
+            std::memcpy(&c3, tt[3] + g + 8 * k, sizeof y);
+            a[0] += y * c0;
+            a[1] += y * c1;
+            a[2] += y * c2;
+            a[3] += y * c3;
+            a[4] += y < 0 ? -y : y;
+            a[5] += y * y;
+        }
+        for (int j = 0; j < 5; ++j) bloc[j] += a[j];
+        float b[6][8];
+        std::memcpy(b, a, sizeof b);
+        for (std::size_t c = 0; c < 8; ++c)
+            for (std::size_t j = 0; j < 6; ++j) r[6 * c + j] = b[j][c];
+    }
+    SommesBloc s;
+    float b[6][8];
+    std::memcpy(b, bloc, sizeof bloc);
+    std::memcpy(b[5], &carres, sizeof carres);
+    for (int j = 0; j < 4; ++j) s.produits[j] = somme_voies(b[j]);
+    s.abs = somme_voies(b[4]);
+    s.carres = 0;
+    for (float v : b[5]) s.carres += v;
+    return s;
+}
 
 std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
     std::string t;
@@ -324,23 +381,12 @@ double DemodulateurTdd::puissance_tons(const float* x, std::size_t longueur) {
     return p;
 }
 
-bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)[2], double& somme_abs) {
+bool DemodulateurTdd::mesurer_morceaux() {
     const std::size_t groupes = longueur_bloc / static_cast<std::size_t>(facteur);
-    const std::size_t f = static_cast<std::size_t>(facteur);
     const auto l = static_cast<std::int64_t>(fenetre);
     constexpr std::size_t masque = anneau_morceaux - 1;
     const std::size_t nb = (groupes + morceau - 1) / morceau;
-    if (!tables_transposees[0].empty())
-        produits_par_8(x,
-                       {tables_transposees[0].data(), tables_transposees[1].data(), tables_transposees[2].data(),
-                        tables_transposees[3].data()},
-                       longueur_bloc, sommes_morceaux.data());
-    else
-        produits(x, table_morceaux[0].data(), table_morceaux[1].data(), table_morceaux[2].data(),
-                 table_morceaux[3].data(), longueur_bloc, morceau * f, sommes_morceaux.data());
-    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers(z, somme_abs);
-    z[0] = z[1] = 0;
-    somme_abs = 0;
+    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers();
     bool possible = false;
     for (std::size_t c = 0; c < nb; ++c) {
         const float* r = sommes_morceaux.data() + 6 * c;
@@ -350,12 +396,10 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
         m.debut = n + static_cast<std::int64_t>(c * morceau);
         m.fin = n + static_cast<std::int64_t>(std::min(groupes, (c + 1) * morceau)) - 1;
         for (int i = 0; i < 2; ++i) {
-            z[i] += relatif[i];
             m.c[i] = relatif[i] * phase_bloc[i];
             m.avant[i] = cumul[i];
             cumul[i] += m.c[i];
         }
-        somme_abs += r[4];
         m.a = r[4] / facteur;  // at least the sum of |y|: each y is a mean
         m.a_avant = cumul_a;
         cumul_a += m.a;
@@ -388,18 +432,21 @@ bool DemodulateurTdd::mesurer_morceaux(const float* x, std::complex<double> (&z)
         const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
         if (b0 * b0 + b1 * b1 >= seuil) possible = true;
     }
+    return possible;
+}
+
+void DemodulateurTdd::tourner_phase_bloc() {
     for (auto& p : phase_bloc) {
         p *= pas_bloc_morceaux[&p - phase_bloc];
         p /= std::sqrt(std::norm(p));
     }
-    return possible;
 }
 
 // The same where the blocks and the window are whole numbers of pieces: a window ending in piece j covers the
 // pieces j - p .. j (p pieces to a window), of which j - p and j are its ends. The last p + 1 pieces' sums of
 // everything up to them come before this block's in `suite_reguliere` from `debut_suite`, one array per
 // sum.
-bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs) {
+bool DemodulateurTdd::mesurer_morceaux_reguliers() {
     const std::size_t p = pieces_fenetre, nb = pieces_bloc, h = p + 1 + nb, capacite = capacite_suite;
     double* v = suite_reguliere.data() + debut_suite;
     double* cumul_re[2] = {v, v + capacite};
@@ -407,21 +454,26 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], d
     double* a = v + 4 * capacite;  // each piece's sum of |y| (at most)
     double* cumul_a_ = v + 5 * capacite;
     double* cumul_q_ = v + 6 * capacite;
-    z[0] = z[1] = 0;
-    somme_abs = 0;
-    for (std::size_t c = 0; c < nb; ++c) {
-        const float* r = sommes_morceaux.data() + 6 * c;
-        const std::size_t i = p + 1 + c;
-        for (int t = 0; t < 2; ++t) {
-            const double x_re = r[2 * t], x_im = r[2 * t + 1], p_re = phase_bloc[t].real(), p_im = phase_bloc[t].imag();
-            z[t] += std::complex<double>(x_re, x_im);
-            cumul_re[t][i] = cumul_re[t][i - 1] + (x_re * p_re - x_im * p_im);
-            cumul_im[t][i] = cumul_im[t][i - 1] + (x_re * p_im + x_im * p_re);
+    {
+        // The running sums in registers, the phases and the rate out of the loop: the arrays may alias them.
+        const double p_re[2] = {phase_bloc[0].real(), phase_bloc[1].real()};
+        const double p_im[2] = {phase_bloc[0].imag(), phase_bloc[1].imag()};
+        const double f = facteur;
+        const bool carres = facteur == 1;
+        double s_re[2] = {cumul_re[0][p], cumul_re[1][p]}, s_im[2] = {cumul_im[0][p], cumul_im[1][p]};
+        double s_a = cumul_a_[p], s_q = cumul_q_[p];
+        const float* r = sommes_morceaux.data();
+        for (std::size_t i = p + 1; i < h; ++i, r += 6) {
+            for (int t = 0; t < 2; ++t) {
+                const double x_re = r[2 * t], x_im = r[2 * t + 1];
+                cumul_re[t][i] = s_re[t] += x_re * p_re[t] - x_im * p_im[t];
+                cumul_im[t][i] = s_im[t] += x_re * p_im[t] + x_im * p_re[t];
+            }
+            const double ai = carres ? double(r[4]) : r[4] / f;
+            a[i] = ai;
+            cumul_a_[i] = s_a += ai;
+            cumul_q_[i] = s_q += carres ? r[5] : 0;
         }
-        somme_abs += r[4];
-        a[i] = r[4] / facteur;
-        cumul_a_[i] = cumul_a_[i - 1] + a[i];
-        cumul_q_[i] = cumul_q_[i - 1] + (facteur == 1 ? r[5] : 0);
     }
     n_morceaux += static_cast<std::int64_t>(nb);
     // Each piece's window: its tones' sums, the magnitudes at its ends (with the floats' errors, far within this)
@@ -453,10 +505,6 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers(std::complex<double> (&z)[2], d
             std::memmove(w, w + debut_suite, (p + 1) * sizeof(double));
         }
         debut_suite = 0;
-    }
-    for (auto& q : phase_bloc) {
-        q *= pas_bloc_morceaux[&q - phase_bloc];
-        q /= std::sqrt(std::norm(q));
     }
     return possible;
 }
@@ -501,24 +549,34 @@ bool DemodulateurTdd::porte_energie(const float* x, std::size_t longueur, double
 }
 
 void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
-    const double e = somme_carres(x, longueur) / static_cast<double>(longueur);
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);
     const bool entier = longueur == longueur_bloc;
     std::complex<double> z[2];
-    double somme_abs = 0;
-    bool possible = true;  // the last, partial block goes through
+    double somme_abs = 0, e;
     if (entier) {
-        possible = mesurer_morceaux(x, z, somme_abs);
-        if (facteur > 1) {
-            float r[6];
-            produits(x, table_bloc[0].data(), table_bloc[1].data(), table_bloc[2].data(), table_bloc[3].data(),
-                     longueur, longueur, r);
-            z[0] = {r[0], r[1]};
-            z[1] = {r[2], r[3]};
-            somme_abs = r[4];
-        }
+        // The block's own tones at the raw rate; after averaging by 1 the pieces' tables are those.
+        const auto& t = facteur > 1 ? table_bloc : table_morceaux;
+        const auto& m = table_morceaux;
+        const SommesBloc s =
+            !tables_transposees[0].empty()
+                ? sommes_bloc_par_8(x,
+                                    {tables_transposees[0].data(), tables_transposees[1].data(),
+                                     tables_transposees[2].data(), tables_transposees[3].data()},
+                                    longueur, sommes_morceaux.data())
+                : sommes_bloc(x, {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
+                              {m[0].data(), m[1].data(), m[2].data(), m[3].data()}, longueur,
+                              morceau * static_cast<std::size_t>(facteur), sommes_morceaux.data());
+        e = s.carres / static_cast<double>(longueur);
+        z[0] = {s.produits[0], s.produits[1]};
+        z[1] = {s.produits[2], s.produits[3]};
+        somme_abs = s.abs;
+    } else {
+        e = somme_carres(x, longueur) / static_cast<double>(longueur);
     }
     const bool porte = porte_energie(x, longueur, e, entier ? z : nullptr, somme_abs);
+    // Windows reaching back past the gate's opening make no decision: a block kept out needs no pieces.
+    const bool possible = !entier || (porte && mesurer_morceaux());  // the last, partial block goes through
+    if (entier) tourner_phase_bloc();
     if (!porte) {
         ouvert = false;
         n += static_cast<std::int64_t>(groupes);

@@ -14,8 +14,10 @@
 // tones' sums over pieces of 8 samples bound every window's tones from above (the window's whole pieces, plus the
 // magnitudes at its two ends); while no bound reaches the carrier's level or share, the block is only kept, and
 // the window is refilled from the kept blocks when a block needs it, so that it holds what it would have held.
-// The first gate takes its tones' power from the same float sums, and the exact one only where a float's error
-// could change its decision or its floor.
+// The first gate takes its tones' power from float sums over the block, made in the same pass as its sum of
+// squares, and the exact one only where a float's error could change its decision or its floor. The pieces are
+// measured only for blocks through the first gate: a window makes decisions only once it holds nothing but samples
+// since the gate last opened.
 #pragma once
 
 #include "recepteur/salve/salve.h"
@@ -30,6 +32,20 @@ namespace recepteur::inline tdd {
 
 // Letters and figures: the text of Baudot codes.
 std::string texte_baudot(const std::vector<std::uint8_t>& codes);
+
+// One pass over a block of n samples: its products with four tables tb and its sum of |x| (eight float lanes
+// each, then their sum), its sum of squares as somme_carres gives it, to the last bit; and into r[6 * piece ..]
+// for each piece of m samples (a multiple of 8; the last one may be shorter): its products with four tables tm,
+// its sums of |x| and of x * x.
+struct SommesBloc {
+    float produits[4];
+    float abs;
+    double carres;
+};
+SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4], const float* const (&tm)[4], std::size_t n,
+                       std::size_t m, float* r);
+// The same for n a multiple of 64, m = 8 and tb = tm, faster: tt[j][64 g + 8 k + c] = tm[j][64 g + 8 c + k].
+SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4], std::size_t n, float* r);
 
 struct CadreurTdd {
     double bit = 0;  // samples per bit (after averaging)
@@ -123,9 +139,10 @@ struct DemodulateurTdd {
 
     void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
     double puissance_tons(const float* x, std::size_t longueur);
-    // The pieces of a whole block: whether a window ending in it may hold the carrier; the tones' block sums.
-    bool mesurer_morceaux(const float* x, std::complex<double> (&z)[2], double& somme_abs);
-    bool mesurer_morceaux_reguliers(std::complex<double> (&z)[2], double& somme_abs);
+    // The pieces of a whole block: whether a window ending in it may hold the carrier.
+    bool mesurer_morceaux();  // from sommes_morceaux
+    bool mesurer_morceaux_reguliers();
+    void tourner_phase_bloc();  // phase_bloc to the next block's start
     // The energy gate (and the floors): the tones' power from z (at most a float's error from the exact one,
     // which is taken where that error could change a decision), or the exact one when z is null.
     bool porte_energie(const float* x, std::size_t longueur, double e, const std::complex<double>* z, double somme_abs);

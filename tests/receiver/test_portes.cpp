@@ -3,6 +3,8 @@
 // bursts with the gate as when every block through the energy gate goes through the correlators.
 #include "recepteur/tdd/tdd.h"
 
+#include "recepteur/alerte/alerte.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -60,9 +62,11 @@ struct CasPorte {
     double fe;
     double niveau_dbfs;  // the text's peak
     double bruit_dbfs;   // the noise's RMS, none below -100
+    double hache_s = 0;  // the noise on and off for this long each, so that the energy gate keeps opening
 };
 void PrintTo(const CasPorte& c, std::ostream* os) {
     *os << c.fe << " Hz, text at " << c.niveau_dbfs << " dBFS, noise at " << c.bruit_dbfs << " dBFS";
+    if (c.hache_s > 0) *os << ", on and off every " << c.hache_s << " s";
 }
 
 class PorteTdd : public ::testing::TestWithParam<CasPorte> {};
@@ -76,7 +80,11 @@ TEST_P(PorteTdd, memes_salves_qu_avec_les_correlateurs_partout) {
     x.resize(x.size() + static_cast<std::size_t>(0.7 * c.fe), 0.0f);
     if (c.bruit_dbfs > -100) {
         std::normal_distribution<float> g(0.0f, static_cast<float>(std::pow(10.0, c.bruit_dbfs / 20)));
-        for (auto& v : x) v += g(alea);
+        const auto periode = static_cast<std::size_t>(c.hache_s * c.fe);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const float b = g(alea);
+            if (periode == 0 || (k / periode) % 2 == 0) x[k] += b;
+        }
     }
     const auto reference = demoduler(x, c.fe, false, 997);
     for (std::size_t morceau : {997u, 4096u}) {
@@ -104,6 +112,9 @@ const CasPorte cas_portes[] = {
     {8000, -20, -200}, {8000, -45, -60},  {8000, -50, -50},  {8000, -52, -55},   {8000, -35, -40},  {8000, -30, -50},
     {8000, -51, -62},  {8000, -50, -200}, {11025, -48, -50}, {16000, -50, -52},  {16000, -51, -60}, {44100, -47, -50},
     {48000, -50, -50}, {48000, -51, -58}, {48000, -40, -45}, {48000, -20, -200},
+    // The gate opening every few blocks, windows reaching back past its opening.
+    {8000, -48, -40, 0.021},   {8000, -42, -40, 0.05},  {48000, -42, -38, 0.021}, {11025, -48, -42, 0.033},
+    {44100, -47, -42, 0.029},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tdd, PorteTdd, ::testing::ValuesIn(cas_portes),
@@ -113,7 +124,74 @@ INSTANTIATE_TEST_SUITE_P(Tdd, PorteTdd, ::testing::ValuesIn(cas_portes),
                                  s += v < 0 ? "_m" : "_";
                                  s += std::to_string(int(std::abs(v)));
                              }
+                             if (i.param.hache_s > 0) s += "_hache_" + std::to_string(int(i.param.hache_s * 1000));
                              return s;
                          });
+
+// The block's sums in one pass: its squares to the last bit as somme_carres, its products and |x| and its pieces'
+// within the float error the energy gate and the pieces' bounds allow for, at lengths with and without a tail and
+// pieces with and without a shorter last one.
+struct CasSommes {
+    std::size_t n, m;
+};
+const CasSommes cas_sommes[] = {{64, 8}, {384, 48}, {88, 8}, {71 * 5, 40}, {130, 16}, {7, 8}, {192, 96}};
+
+TEST(SommesBlocTdd, carres_exacts_produits_dans_l_erreur_permise) {
+    std::mt19937 alea(5);
+    std::normal_distribution<float> g(0.0f, 0.3f);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (const auto& c : cas_sommes) {
+        std::vector<float> x(c.n), t[8];
+        for (auto& v : x) v = g(alea);
+        for (auto& w : t) {
+            w.resize(c.n);
+            for (auto& v : w) v = u(alea);
+        }
+        double abs = 0;
+        for (float v : x) abs += std::abs(v);
+        const double erreur = (static_cast<double>(c.n) / 8 + 8) * 1.2e-7 * abs;  // half what the gate allows
+        const auto exact = [&](const std::vector<float>& w, std::size_t debut, std::size_t fin) {
+            double p = 0;
+            for (std::size_t k = debut; k < fin; ++k) p += double(x[k]) * w[k];
+            return p;
+        };
+        const std::size_t pieces = (c.n + c.m - 1) / c.m;
+        const auto verifier = [&](const SommesBloc& s, const std::vector<float>& r, const std::vector<float>* tb,
+                                  const std::vector<float>* tm, const char* quoi) {
+            EXPECT_EQ(s.carres, somme_carres(x.data(), c.n)) << quoi << c.n;
+            EXPECT_NEAR(s.abs, abs, erreur) << quoi << c.n;
+            for (int j = 0; j < 4; ++j) EXPECT_NEAR(s.produits[j], exact(tb[j], 0, c.n), erreur) << quoi << c.n << ", " << j;
+            for (std::size_t i = 0; i < pieces; ++i) {
+                const std::size_t debut = i * c.m, fin = std::min(c.n, debut + c.m);
+                double q4 = 0, q5 = 0;
+                for (std::size_t k = debut; k < fin; ++k) {
+                    q4 += std::abs(x[k]);
+                    q5 += double(x[k]) * x[k];
+                }
+                for (int j = 0; j < 4; ++j)
+                    EXPECT_NEAR(r[6 * i + j], exact(tm[j], debut, fin), 1e-5 * (q4 + 1e-3)) << quoi << c.n << ", " << i;
+                EXPECT_NEAR(r[6 * i + 4], q4, 1e-5 * (q4 + 1e-3)) << quoi << c.n << ", " << i;
+                EXPECT_NEAR(r[6 * i + 5], q5, 1e-5 * (q5 + 1e-3)) << quoi << c.n << ", " << i;
+            }
+        };
+        std::vector<float> r(6 * pieces, -1.0f);
+        verifier(sommes_bloc(x.data(), {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
+                             {t[4].data(), t[5].data(), t[6].data(), t[7].data()}, c.n, c.m, r.data()),
+                 r, t, t + 4, "");
+        if (c.n % 64 == 0 && c.m == 8) {  // the tables transposed, the block's the pieces'
+            std::vector<float> tt[4];
+            for (int j = 0; j < 4; ++j) {
+                tt[j].resize(c.n);
+                for (std::size_t g8 = 0; g8 < c.n; g8 += 64)
+                    for (std::size_t k = 0; k < 8; ++k)
+                        for (std::size_t l = 0; l < 8; ++l) tt[j][g8 + 8 * k + l] = t[4 + j][g8 + 8 * l + k];
+            }
+            std::fill(r.begin(), r.end(), -1.0f);
+            verifier(sommes_bloc_par_8(x.data(), {tt[0].data(), tt[1].data(), tt[2].data(), tt[3].data()}, c.n,
+                                       r.data()),
+                     r, t + 4, t + 4, "by 8, ");
+        }
+    }
+}
 
 }  // namespace
