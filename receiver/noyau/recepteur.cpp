@@ -7,6 +7,7 @@
 #include "recepteur/noyau/equipe.h"
 
 #include <algorithm>
+#include <memory>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -155,14 +156,16 @@ ResultatRecepteur recevoir(LecteurAudio& l, const plateforme::Resultat<>& ouvert
     };
     if (!cote_a_cote || !recevoir_en_chaine(l, options.fils, trames_bloc, o, {salve, alerte}, r.erreur)) {
         FluxRecepteur detecteurs(r.freq_ech, r.canaux, salve, alerte, flux ? options.fils : 1);
-        std::vector<float> bloc(trames_bloc * canaux);
+        // Not zeroed: only the frames read are looked at, and a short file touches no more of it than it fills.
+        const auto tampon = std::make_unique_for_overwrite<float[]>(trames_bloc * canaux);
+        float* const bloc = tampon.get();
         while (true) {
-            const auto lues = lire_trames(l, bloc.data(), trames_suivantes(l, flux, trames_bloc));
+            const auto lues = lire_trames(l, bloc, trames_suivantes(l, flux, trames_bloc));
             if (!lues) r.erreur = lues.raison();
             const std::size_t n = lues ? *lues : 0;
             if (n == 0) break;
-            if (o.bloc && !o.bloc(bloc.data(), n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
-            detecteurs.pousser(bloc.data(), n);
+            if (o.bloc && !o.bloc(bloc, n, r.canaux, l.trames_lues - static_cast<std::int64_t>(n))) break;
+            detecteurs.pousser(bloc, n);
             if (o.progression) o.progression(l.trames_lues, total);
         }
         detecteurs.terminer();

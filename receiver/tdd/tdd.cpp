@@ -649,7 +649,7 @@ void DemodulateurTdd::glisser(double y) {
     }
     energie += y * y - histo_e[position];
     histo_e[position] = y * y;
-    position = (position + 1) % fenetre;
+    if (++position == fenetre) position = 0;
     ++n;
     ++valides;
     if (n % recalcul == 0) {
