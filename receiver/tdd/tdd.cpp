@@ -32,6 +32,9 @@ constexpr double croissance_db_s =
     10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
 using v8 = float __attribute__((vector_size(32)));
+using v8i = std::int32_t __attribute__((vector_size(32)));
+constexpr v8i sans_signe = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                            0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};  // |y|: y's sign bits cleared
 
 // The sum of a vector's lanes, by halves.
 [[gnu::always_inline]] inline float somme_voies(const float (&b)[8]) {
@@ -85,7 +88,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
 
 [[gnu::target_clones("avx2", "default")]] SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4],
                                                                  const float* const (&tm)[4], std::size_t n,
-                                                                 std::size_t m, float* r) {
+                                                                 std::size_t m, float* r, bool carres_morceaux) {
     v8 a[6] = {};
     for (std::size_t debut = 0; debut < n; debut += m, r += 6) {
         const std::size_t fin = std::min(n, debut + m);
@@ -102,7 +105,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
             std::memcpy(&d1, tm[1] + k, sizeof y);
             std::memcpy(&d2, tm[2] + k, sizeof y);
             std::memcpy(&d3, tm[3] + k, sizeof y);
-            const v8 abs = y < 0 ? -y : y, carre = y * y;
+            const v8 abs = reinterpret_cast<v8>(reinterpret_cast<v8i>(y) & sans_signe), carre = y * y;
             a[0] += y * c0;
             a[1] += y * c1;
             a[2] += y * c2;
@@ -114,7 +117,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
             a[4] += abs;
             p[4] += abs;
             a[5] += carre;
-            p[5] += carre;
+            if (carres_morceaux) p[5] += carre;
         }
         float b[6][8];
         std::memcpy(b, p, sizeof b);
@@ -123,7 +126,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
             const float y = x[k];
             for (int j = 0; j < 4; ++j) r[j] += y * tm[j][k];
             r[4] += std::abs(y);
-            r[5] += y * y;
+            if (carres_morceaux) r[5] += y * y;
         }
     }
     float b[6][8];
@@ -167,7 +170,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
             a[1] += y * c1;
             a[2] += y * c2;
             a[3] += y * c3;
-            a[4] += y < 0 ? -y : y;
+            a[4] += reinterpret_cast<v8>(reinterpret_cast<v8i>(y) & sans_signe);
             a[5] += y * y;
         }
         for (int j = 0; j < 5; ++j) bloc[j] += a[j];
@@ -565,7 +568,7 @@ void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector
                                     longueur, sommes_morceaux.data())
                 : sommes_bloc(x, {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
                               {m[0].data(), m[1].data(), m[2].data(), m[3].data()}, longueur,
-                              morceau * static_cast<std::size_t>(facteur), sommes_morceaux.data());
+                              morceau * static_cast<std::size_t>(facteur), sommes_morceaux.data(), facteur == 1);
         e = s.carres / static_cast<double>(longueur);
         z[0] = {s.produits[0], s.produits[1]};
         z[1] = {s.produits[2], s.produits[3]};

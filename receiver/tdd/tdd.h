@@ -36,14 +36,14 @@ std::string texte_baudot(const std::vector<std::uint8_t>& codes);
 // One pass over a block of n samples: its products with four tables tb and its sum of |x| (eight float lanes
 // each, then their sum), its sum of squares as somme_carres gives it, to the last bit; and into r[6 * piece ..]
 // for each piece of m samples (a multiple of 8; the last one may be shorter): its products with four tables tm,
-// its sums of |x| and of x * x.
+// its sums of |x| and of x * x (0 unless carres_morceaux).
 struct SommesBloc {
     float produits[4];
     float abs;
     double carres;
 };
 SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4], const float* const (&tm)[4], std::size_t n,
-                       std::size_t m, float* r);
+                       std::size_t m, float* r, bool carres_morceaux = true);
 // The same for n a multiple of 64, m = 8 and tb = tm, faster: tt[j][64 g + 8 k + c] = tm[j][64 g + 8 c + k].
 SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4], std::size_t n, float* r);
 
