@@ -19,6 +19,7 @@ struct EtatFsk {
     double fs = 0;  // working rate
     EntreeFsk entree;
     PorteFsk porte;
+    VeilleFsk veille;
     SommesFsk sommes;
     // Replaying: the running sums and the tracks run, from the gate's opening until both tracks rest.
     bool actif = false;
@@ -46,7 +47,9 @@ void activer(EtatFsk& s) {
     const std::int64_t n = s.entree.n;
     auto histoire = std::min(std::int64_t(s.entree.masque + 1) - std::int64_t(s.entree.bloc) - 16,
                              std::int64_t(420 * s.fs / debit));
-    demarrer_sommes(s.sommes, s.entree.brut, std::max<std::int64_t>({0, n - histoire, s.fin_precedente}), n);
+    const std::int64_t t0 = std::max<std::int64_t>({0, n - histoire, s.fin_precedente});
+    assurer(s.entree, t0, n);
+    demarrer_sommes(s.sommes, s.entree.brut, t0, n);
     // The mark run is in the last blocks: the tracks look for it from a little before them.
     const double depuis = double(n - s.sommes.t0) - double(PorteFsk::k_blocs * s.entree.bloc) - 8 * s.fs / debit;
     for (int k = 0; k < 2; ++k) reinitialiser(s.pistes[k], k, depuis, s.sommes);
@@ -63,11 +66,33 @@ void desactiver(EtatFsk& s, std::vector<Salve>& sortie) {
     s.fin_precedente = std::max<std::int64_t>(s.sommes.t0 + std::int64_t(curseur) - std::int64_t(8 * s.fs / debit), 0);
 }
 
+// The watch over the inputs of the block just filled: whether its gate may be open.
+bool veiller_bloc(EtatFsk& s) {
+    const EntreeFsk& e = s.entree;
+    const std::size_t m = s.veille.entrees_bloc, taille = e.masque_entrees + 1;
+    const std::size_t debut = std::size_t(entree_recente(e, e.n - 1) + 1 - std::int64_t(m)) & e.masque_entrees;
+    const std::size_t n1 = std::min(m, taille - debut);
+    return veiller(s.veille, e.entrees.data() + debut, n1, e.entrees.data(), m - n1);
+}
+
 // One whole block of working-rate samples.
 void ajouter_bloc(EtatFsk& s, std::vector<Salve>& sortie) {
     const float* b = fermer_bloc(s.entree);
     const std::int64_t n = s.entree.n;
-    regarder_bloc(s.porte, b, n);
+    const std::int64_t bloc = std::int64_t(s.entree.bloc);
+    const float* avant = nullptr;
+    if (differe(s.entree)) {
+        // Where the watch is shut and no replay runs, the block is neither made nor looked at.
+        const bool ouverte = veiller_bloc(s);
+        if (!s.actif && !ouverte) {
+            passer_bloc(s.porte);
+            return;
+        }
+        const bool refaire = !s.porte.bloc_prec_fait && n >= 2 * bloc;
+        assurer(s.entree, refaire ? n - 2 * bloc : n - bloc, n);
+        if (refaire) avant = s.entree.brut.data() + (std::size_t(n - 2 * bloc) & s.entree.masque);
+    }
+    regarder_bloc(s.porte, b, n, avant);
     if (!s.actif && s.porte.dernier_ouvert == n) activer(s);
     if (!s.actif) return;
     integrer(s.sommes, s.entree.brut, n);
@@ -93,6 +118,9 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     while (double(taille) < 0.45 * s.fs) taille <<= 1;
     preparer_entree(s.entree, freq_ech, decim, bloc, taille);
     preparer_porte(s.porte, bloc, fs_int);
+    if (differe(s.entree))
+        preparer_veille(s.veille, bloc, decim, std::max(1L, std::lround(freq_ech)), s.entree.h.size(),
+                        s.entree.bande_bruit);
     preparer_sommes(s.sommes, s.fs, fs_int, taille);
     s.sommes.d_origine = decim == 1;
     s.sommes.bande_bruit = s.entree.bande_bruit;
