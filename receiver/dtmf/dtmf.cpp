@@ -127,6 +127,70 @@ void nettoyer(float* d, const float* x, std::size_t n) {
     }
 }
 
+// The triangle over the hop (and the R - 1 samples before it, `e`): sample m from e[m R] .. e[m R + 2R - 2], its
+// weights from the newest back, four samples side by side, each summed in the order one alone takes.
+[[gnu::target_clones("avx2", "default")]] void trianguler(const float* e, std::size_t r, const double* poids,
+                                                         std::size_t nb_poids, float* sortie, std::size_t nb) {
+    using V4 = double __attribute__((vector_size(32)));
+    std::size_t m = 0;
+    for (; m + 4 <= nb; m += 4) {
+        V4 s = {0, 0, 0, 0};
+        const float* fin = e + m * r + 2 * r - 2;
+        for (std::size_t k = 0; k < nb_poids; ++k) {
+            const float* q = fin - k;
+            const V4 v = {double(q[0]), double(q[r]), double(q[2 * r]), double(q[3 * r])};
+            s += poids[k] * v;
+        }
+        for (std::size_t l = 0; l < 4; ++l) sortie[m + l] = static_cast<float>(s[l]);
+    }
+    for (; m < nb; ++m) {
+        const float* fin = e + m * r + 2 * r - 2;
+        double s = 0;
+        for (std::size_t k = 0; k < nb_poids; ++k) s += poids[k] * double(fin[-static_cast<std::ptrdiff_t>(k)]);
+        sortie[m] = static_cast<float>(s);
+    }
+}
+
+// The eight frequencies' DFT of n samples less their mean, referred to the first, in floats; and the sum of
+// the samples' magnitudes (for the rounding's bound).
+[[gnu::target_clones("avx2", "default")]] void spectre_flottant(const float* x, std::size_t n, float moyenne,
+                                                               const float* tc, const float* ts, float* re,
+                                                               float* im, float* somme_abs) {
+    typedef float v8 __attribute__((vector_size(32)));
+    v8 c0 = {}, c1 = {}, s0 = {}, s1 = {};
+    float a0 = 0, a1 = 0;
+    std::size_t m = 0;
+    for (; m + 2 <= n; m += 2) {
+        const float v0 = x[m] - moyenne, v1 = x[m + 1] - moyenne;
+        v8 t;
+        std::memcpy(&t, tc + 8 * m, sizeof t);
+        c0 += v0 * t;
+        std::memcpy(&t, ts + 8 * m, sizeof t);
+        s0 += v0 * t;
+        std::memcpy(&t, tc + 8 * m + 8, sizeof t);
+        c1 += v1 * t;
+        std::memcpy(&t, ts + 8 * m + 8, sizeof t);
+        s1 += v1 * t;
+        a0 += std::fabs(v0);
+        a1 += std::fabs(v1);
+    }
+    for (; m < n; ++m) {
+        const float v0 = x[m] - moyenne;
+        v8 t;
+        std::memcpy(&t, tc + 8 * m, sizeof t);
+        c0 += v0 * t;
+        std::memcpy(&t, ts + 8 * m, sizeof t);
+        s0 += v0 * t;
+        a0 += std::fabs(v0);
+    }
+    const v8 c = c0 + c1, sn = s0 + s1;
+    for (int k = 0; k < 8; ++k) {
+        re[k] = c[k];
+        im[k] = -sn[k];
+    }
+    *somme_abs = a0 + a1;
+}
+
 }  // namespace
 
 DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
@@ -150,6 +214,12 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
+    for (std::size_t m = 0; m < pas_reduit; ++m)
+        for (int k = 0; k < 8; ++k) {
+            const double a = 2 * std::numbers::pi * formes_dtmf::frequences[k] / fr * double(m);
+            table_cos.push_back(static_cast<float>(std::cos(a)));
+            table_sin.push_back(static_cast<float>(std::sin(a)));
+        }
     bloc.resize(pas);
     bloc_precedent.resize(pas);
     etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
@@ -167,12 +237,40 @@ void DetecteurDtmf::reduire(const float* x) {
     }
     std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
     std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
-    for (std::size_t m = 0; m < pas_reduit; ++m) {
-        const float* fin = etendu.data() + (m + 1) * r - 1 + (r - 1);
-        double s = 0;
-        for (std::size_t k = 0; k < poids.size(); ++k) s += poids[k] * fin[-static_cast<std::ptrdiff_t>(k)];
-        reduit[m] = static_cast<float>(s);
+    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit);
+}
+
+DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
+    Spectre s;
+    float somme_abs = 0;
+    const auto m = static_cast<float>(moyenne);
+    spectre_flottant(x, pas_reduit, m, table_cos.data(), table_sin.data(), s.re.data(), s.im.data(), &somme_abs);
+    // Each product and sum off by a unit of the float's last place at most, on n terms; the mean and the table
+    // rounded once; four times that.
+    constexpr double u = 0x1p-24;
+    const double n = double(pas_reduit);
+    s.erreur = 4 * u * ((n + 8) * double(somme_abs) + n * std::abs(double(m)) + n * std::abs(moyenne - double(m)) / u);
+    return s;
+}
+
+bool DetecteurDtmf::peut_sonner(const Spectre& a, const Spectre& b, double energie) const {
+    // Each tone's power over the window at most: the two hops' values added, the second turned by a hop.
+    double p[8];
+    for (int k = 0; k < 8; ++k) {
+        const Complexe w = Complexe(a.re[k], a.im[k]) + avance[k] * Complexe(b.re[k], b.im[k]);
+        const double borne = (std::sqrt(std::norm(w)) + a.erreur + b.erreur) * (1 + 1e-9);
+        p[k] = borne * borne / (gain[k] * gain[k]);
     }
+    const double n = 2.0 * double(pas_reduit);
+    const double ton = 2 * (*std::max_element(p, p + 4) + *std::max_element(p + 4, p + 8)) / (n * n) * (1 + 1e-9);
+    // classer's thresholds on the two tones.
+    return ton >= ton_min && ton >= part_min * energie;
+}
+
+void DetecteurDtmf::phase_pour(std::int64_t j) {
+    if (phase_bloc == j) return;
+    if (phase_bloc == j - 1) tourner_phases(phase, avance);
+    phase_bloc = j;
 }
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
@@ -276,33 +374,51 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if
-    // it was not.
+    // it was not. Outside a run, a window whose short spectrum shows no digit goes no further.
     char classe = 0;
     Tons z{};
     const bool calcule = porte || porte_precedente;
+    bool differe = false;
     if (calcule) {
-        z = goertzel(reduit.data(), moyenne, phase);
-        if (!calcule_precedent && j > 0) {
-            Tons avant;
-            for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
-            z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+        Spectre s;
+        if (!course.classe && j > 0) {
+            if (!spectre_precedent_fait)
+                spectre_precedent = spectre(reduit_precedent.data(), moyenne_precedente);
+            s = spectre(reduit.data(), moyenne);
+            differe = !peut_sonner(spectre_precedent, s, 0.5 * (er + energie_reduite_precedente));
         }
-        if (j > 0) {
-            Tons fenetre;
-            for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
-            int ligne = 0, colonne = 0;
-            classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
-            suivre(j, classe, ligne, colonne, z, e);
+        spectre_precedent = s;
+        spectre_precedent_fait = !course.classe && j > 0;
+        if (!differe) {
+            if (z_differe) {
+                phase_pour(j - 1);
+                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, phase);
+            }
+            phase_pour(j);
+            z = goertzel(reduit.data(), moyenne, phase);
+            if (!calcule_precedent && j > 0) {
+                Tons avant;
+                for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
+                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+            }
+            if (j > 0) {
+                Tons fenetre;
+                for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
+                int ligne = 0, colonne = 0;
+                classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
+                suivre(j, classe, ligne, colonne, z, e);
+            }
         }
-    } else if (course.classe) {
-        suivre(j, 0, 0, 0, z, e);
+    } else {
+        spectre_precedent_fait = false;
+        if (course.classe) suivre(j, 0, 0, 0, z, e);
     }
     if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
 
-    tourner_phases(phase, avance);
     porte_precedente = porte;
     calcule_precedent = calcule;
+    z_differe = differe;
     energie_precedente = e;
     energie_reduite_precedente = er;
     moyenne_precedente = moyenne;
