@@ -128,17 +128,27 @@ void nettoyer(float* d, const float* x, std::size_t n) {
 }
 
 // The triangle over the hop (and the R - 1 samples before it, `e`): sample m from e[m R] .. e[m R + 2R - 2], its
-// weights from the newest back, four samples side by side, each summed in the order one alone takes.
+// weights from the newest back, each summed in the order one alone takes. Four samples side by side, from the
+// inputs laid out by their place in the R (`colonnes`: R rows of nb + 1).
 [[gnu::target_clones("avx2", "default")]] void trianguler(const float* e, std::size_t r, const double* poids,
-                                                         std::size_t nb_poids, float* sortie, std::size_t nb) {
+                                                         std::size_t nb_poids, float* sortie, std::size_t nb,
+                                                         double* colonnes) {
     using V4 = double __attribute__((vector_size(32)));
+    const std::size_t longueur = nb * r + r - 1, ligne = nb + 1;
+    for (std::size_t i = 0; i < r; ++i) {
+        double* c = colonnes + i * ligne;
+        const float* q = e + i;
+        for (std::size_t m = 0; m < nb; ++m) c[m] = q[m * r];
+        if (nb * r + i < longueur) c[nb] = q[nb * r];
+    }
     std::size_t m = 0;
     for (; m + 4 <= nb; m += 4) {
         V4 s = {0, 0, 0, 0};
-        const float* fin = e + m * r + 2 * r - 2;
         for (std::size_t k = 0; k < nb_poids; ++k) {
-            const float* q = fin - k;
-            const V4 v = {double(q[0]), double(q[r]), double(q[2 * r]), double(q[3 * r])};
+            const std::size_t t = 2 * r - 2 - k;
+            const double* c = t < r ? colonnes + t * ligne + m : colonnes + (t - r) * ligne + m + 1;
+            V4 v;
+            std::memcpy(&v, c, sizeof v);
             s += poids[k] * v;
         }
         for (std::size_t l = 0; l < 4; ++l) sortie[m + l] = static_cast<float>(s[l]);
@@ -223,6 +233,7 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
     bloc.resize(pas);
     bloc_precedent.resize(pas);
     etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
+    colonnes.resize(static_cast<std::size_t>(facteur) * (pas_reduit + 1));
     reduit.resize(pas_reduit);
     reduit_precedent.resize(pas_reduit);
 }
@@ -237,7 +248,7 @@ void DetecteurDtmf::reduire(const float* x) {
     }
     std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
     std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
-    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit);
+    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit, colonnes.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
