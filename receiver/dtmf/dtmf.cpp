@@ -127,28 +127,56 @@ void nettoyer(float* d, const float* x, std::size_t n) {
     }
 }
 
+std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
+
 // The triangle over the hop (and the R - 1 samples before it, `e`): sample m from e[m R] .. e[m R + 2R - 2], its
 // weights from the newest back, each summed in the order one alone takes. Four samples side by side, from the
-// inputs laid out by their place in the R (`colonnes`: R rows of nb + 1).
+// inputs laid out by their place in the R (`colonnes`: R rows of nb + 1 and more); `depart`: where each weight's
+// inputs start there.
 [[gnu::target_clones("avx2", "default")]] void trianguler(const float* e, std::size_t r, const double* poids,
                                                          std::size_t nb_poids, float* sortie, std::size_t nb,
-                                                         double* colonnes) {
+                                                         double* colonnes, const std::size_t* depart) {
     using V4 = double __attribute__((vector_size(32)));
-    const std::size_t longueur = nb * r + r - 1, ligne = nb + 1;
+    const std::size_t longueur = nb * r + r - 1, ligne = longueur_colonne(nb);
+    // Four rows at a time, so that each store is one the loads below read whole.
     for (std::size_t i = 0; i < r; ++i) {
         double* c = colonnes + i * ligne;
         const float* q = e + i;
-        for (std::size_t m = 0; m < nb; ++m) c[m] = q[m * r];
-        if (nb * r + i < longueur) c[nb] = q[nb * r];
+        std::size_t m = 0;
+        for (; m + 4 <= nb + 1 && (m + 3) * r + i < longueur; m += 4) {
+            const V4 v = {double(q[m * r]), double(q[(m + 1) * r]), double(q[(m + 2) * r]), double(q[(m + 3) * r])};
+            std::memcpy(c + m, &v, sizeof v);
+        }
+        for (; m <= nb && m * r + i < longueur; ++m) c[m] = q[m * r];
     }
     std::size_t m = 0;
+    // Sixteen samples, so that each addition need not wait for the last; then four.
+    for (; m + 16 <= nb; m += 16) {
+        V4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (std::size_t k = 0; k < nb_poids; ++k) {
+            const double* c = colonnes + depart[k] + m;
+            V4 v0, v1, v2, v3;
+            std::memcpy(&v0, c, sizeof v0);
+            std::memcpy(&v1, c + 4, sizeof v1);
+            std::memcpy(&v2, c + 8, sizeof v2);
+            std::memcpy(&v3, c + 12, sizeof v3);
+            s0 += poids[k] * v0;
+            s1 += poids[k] * v1;
+            s2 += poids[k] * v2;
+            s3 += poids[k] * v3;
+        }
+        for (std::size_t l = 0; l < 4; ++l) {
+            sortie[m + l] = static_cast<float>(s0[l]);
+            sortie[m + 4 + l] = static_cast<float>(s1[l]);
+            sortie[m + 8 + l] = static_cast<float>(s2[l]);
+            sortie[m + 12 + l] = static_cast<float>(s3[l]);
+        }
+    }
     for (; m + 4 <= nb; m += 4) {
         V4 s = {0, 0, 0, 0};
         for (std::size_t k = 0; k < nb_poids; ++k) {
-            const std::size_t t = 2 * r - 2 - k;
-            const double* c = t < r ? colonnes + t * ligne + m : colonnes + (t - r) * ligne + m + 1;
             V4 v;
-            std::memcpy(&v, c, sizeof v);
+            std::memcpy(&v, colonnes + depart[k] + m, sizeof v);
             s += poids[k] * v;
         }
         for (std::size_t l = 0; l < 4; ++l) sortie[m + l] = static_cast<float>(s[l]);
@@ -233,7 +261,13 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
     bloc.resize(pas);
     bloc_precedent.resize(pas);
     etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
-    colonnes.resize(static_cast<std::size_t>(facteur) * (pas_reduit + 1));
+    const std::size_t ligne = longueur_colonne(pas_reduit), r = static_cast<std::size_t>(facteur);
+    colonnes.resize(r * ligne);
+    // Each weight's inputs: its place in the R, in the row after for the older half.
+    for (std::size_t k = 0; k < poids.size(); ++k) {
+        const std::size_t t = 2 * r - 2 - k;
+        departs.push_back(t < r ? t * ligne : (t - r) * ligne + 1);
+    }
     reduit.resize(pas_reduit);
     reduit_precedent.resize(pas_reduit);
 }
@@ -248,7 +282,8 @@ void DetecteurDtmf::reduire(const float* x) {
     }
     std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
     std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
-    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit, colonnes.data());
+    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit, colonnes.data(),
+               departs.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {

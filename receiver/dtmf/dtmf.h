@@ -73,6 +73,7 @@ struct DetecteurDtmf {
     std::vector<float> propres;                   // whole hops in place, cleaned, when their energies go at once
     std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
     std::vector<double> colonnes;                 // etendu by place in the R, for the triangle
+    std::vector<std::size_t> departs;             // where each weight's inputs start in it
     std::vector<float> reduit, reduit_precedent;  // the hops brought down
     std::size_t remplis = 0;
     std::int64_t blocs = 0;                       // hops done
