@@ -326,7 +326,8 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
             double sommes[hops_cote_a_cote], carres[hops_cote_a_cote];
             propres.resize(hops_cote_a_cote * pas);
             nettoyer(propres.data(), x, propres.size());
-            sommes_hops(propres.data(), pas, sommes, carres);
+            // Brought down (R > 1), a hop's own energy is wanted only next to digits: taken there.
+            if (facteur == 1) sommes_hops(propres.data(), pas, sommes, carres);
             for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
                 std::copy_n(propres.data() + h * pas, pas, bloc.begin());
                 fin_bloc_(bloc.data(), sortie, sommes[h], carres[h]);
@@ -391,19 +392,38 @@ char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colo
     return formes_dtmf::touches[ligne * 4 + colonne - 4];
 }
 
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
+double DetecteurDtmf::energie_hop(const float* x) const {
     double somme = 0, carres = 0;
     for (std::size_t k = 0; k < pas; ++k) {
         somme += x[k];
         carres += double(x[k]) * x[k];
     }
+    const double moyenne = somme / double(pas);
+    return std::max(0.0, carres / double(pas) - moyenne * moyenne);
+}
+
+void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
+    double somme = 0, carres = 0;
+    if (facteur == 1)
+        for (std::size_t k = 0; k < pas; ++k) {
+            somme += x[k];
+            carres += double(x[k]) * x[k];
+        }
     fin_bloc_(x, sortie, somme, carres);
 }
 
 void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres) {
     const std::int64_t j = blocs++;
-    const double moyenne_brute = somme / double(pas);
-    const double e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    // The hop's own energy (-1 until taken, brought down).
+    double e = -1;
+    if (facteur == 1) {
+        const double moyenne_brute = somme / double(pas);
+        e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    }
+    auto energie = [&] {
+        if (e < 0) e = energie_hop(x);
+        return e;
+    };
     // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
     // down (R = 1), the hop's own.
     reduire(x);
@@ -452,15 +472,17 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
                 for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
                 int ligne = 0, colonne = 0;
                 classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
-                suivre(j, classe, ligne, colonne, z, e);
+                suivre(j, classe, ligne, colonne, z, energie());
             }
         }
     } else {
         spectre_precedent_fait = false;
-        if (course.classe) suivre(j, 0, 0, 0, z, e);
+        if (course.classe) suivre(j, 0, 0, 0, z, energie());
     }
-    if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
+    if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512) {
+        if (energie_precedente < 0) energie_precedente = energie_hop(bloc_precedent.data());
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
+    }
 
     porte_precedente = porte;
     calcule_precedent = calcule;

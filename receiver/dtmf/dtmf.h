@@ -112,6 +112,7 @@ struct DetecteurDtmf {
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
     // The same, the hop's sum and sum of squares already taken.
     void fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres);
+    double energie_hop(const float* x) const;  // a whole hop's (mean square less its mean's square)
     void reduire(const float* x);
     Spectre spectre(const float* x, double moyenne) const;
     // Whether the window of these two hops may be a digit or a DTMF-like pair (classer not 0).
