@@ -129,25 +129,26 @@ void nettoyer(float* d, const float* x, std::size_t n) {
 
 std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
 
-// The triangle over the hop (and the R - 1 samples before it, `e`): sample m from e[m R] .. e[m R + 2R - 2], its
-// weights from the newest back, each summed in the order one alone takes. Four samples side by side, from the
-// inputs laid out by their place in the R (`colonnes`: R rows of nb + 1 and more); `depart`: where each weight's
-// inputs start there.
-[[gnu::target_clones("avx2", "default")]] void trianguler(const float* e, std::size_t r, const double* poids,
-                                                         std::size_t nb_poids, float* sortie, std::size_t nb,
-                                                         double* colonnes, const std::size_t* depart) {
+// The triangle over the hop x and the R - 1 samples before it (`queue`): sample m from the inputs m R .. m R +
+// 2R - 2 of the two in a row, its weights from the newest back, each summed in the order one alone takes. Sixteen
+// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of nb + 1
+// and more); `depart`: where each weight's inputs start there.
+[[gnu::target_clones("avx2", "default")]] void trianguler(const float* queue, const float* x, std::size_t r,
+                                                         const double* poids, std::size_t nb_poids, float* sortie,
+                                                         std::size_t nb, double* colonnes, const std::size_t* depart) {
     using V4 = double __attribute__((vector_size(32)));
     const std::size_t longueur = nb * r + r - 1, ligne = longueur_colonne(nb);
-    // Four rows at a time, so that each store is one the loads below read whole.
+    // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
     for (std::size_t i = 0; i < r; ++i) {
         double* c = colonnes + i * ligne;
-        const float* q = e + i;
-        std::size_t m = 0;
+        c[0] = i + 1 < r ? queue[i] : x[i + 1 - r];
+        auto entree = [&](std::size_t m) { return double(x[m * r + i + 1 - r]); };  // m >= 1
+        std::size_t m = 1;
         for (; m + 4 <= nb + 1 && (m + 3) * r + i < longueur; m += 4) {
-            const V4 v = {double(q[m * r]), double(q[(m + 1) * r]), double(q[(m + 2) * r]), double(q[(m + 3) * r])};
+            const V4 v = {entree(m), entree(m + 1), entree(m + 2), entree(m + 3)};
             std::memcpy(c + m, &v, sizeof v);
         }
-        for (; m <= nb && m * r + i < longueur; ++m) c[m] = q[m * r];
+        for (; m <= nb && m * r + i < longueur; ++m) c[m] = entree(m);
     }
     std::size_t m = 0;
     // Sixteen samples, so that each addition need not wait for the last; then four.
@@ -182,9 +183,8 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
         for (std::size_t l = 0; l < 4; ++l) sortie[m + l] = static_cast<float>(s[l]);
     }
     for (; m < nb; ++m) {
-        const float* fin = e + m * r + 2 * r - 2;
         double s = 0;
-        for (std::size_t k = 0; k < nb_poids; ++k) s += poids[k] * double(fin[-static_cast<std::ptrdiff_t>(k)]);
+        for (std::size_t k = 0; k < nb_poids; ++k) s += poids[k] * colonnes[depart[k] + m];
         sortie[m] = static_cast<float>(s);
     }
 }
@@ -260,7 +260,6 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         }
     bloc.resize(pas);
     bloc_precedent.resize(pas);
-    etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
     const std::size_t ligne = longueur_colonne(pas_reduit), r = static_cast<std::size_t>(facteur);
     colonnes.resize(r * ligne);
     // Each weight's inputs: its place in the R, in the row after for the older half.
@@ -280,10 +279,8 @@ void DetecteurDtmf::reduire(const float* x) {
         std::copy(x, x + pas, reduit.begin());
         return;
     }
-    std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
-    std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
-    trianguler(etendu.data(), r, poids.data(), poids.size(), reduit.data(), pas_reduit, colonnes.data(),
-               departs.data());
+    trianguler(precedent + pas - (r - 1), x, r, poids.data(), poids.size(), reduit.data(), pas_reduit,
+               colonnes.data(), departs.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
@@ -329,12 +326,12 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
             // Brought down (R > 1), a hop's own energy is wanted only next to digits: taken there.
             if (facteur == 1) sommes_hops(propres.data(), pas, sommes, carres);
             for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
-                std::copy_n(propres.data() + h * pas, pas, bloc.begin());
-                fin_bloc_(bloc.data(), sortie, sommes[h], carres[h]);
-                std::swap(bloc, bloc_precedent);
+                precedent = h == 0 ? bloc_precedent.data() : propres.data() + (h - 1) * pas;
+                fin_bloc_(propres.data() + h * pas, sortie, sommes[h], carres[h]);
                 x += pas;
                 n -= pas;
             }
+            std::copy_n(propres.data() + (hops_cote_a_cote - 1) * pas, pas, bloc_precedent.begin());
             continue;
         }
         std::size_t k = std::min(n, pas - remplis);
@@ -345,6 +342,7 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
         x += k;
         n -= k;
         if (remplis == pas) {
+            precedent = bloc_precedent.data();
             fin_bloc_(bloc.data(), sortie);
             std::swap(bloc, bloc_precedent);
             remplis = 0;
@@ -480,7 +478,7 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
         if (course.classe) suivre(j, 0, 0, 0, z, energie());
     }
     if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512) {
-        if (energie_precedente < 0) energie_precedente = energie_hop(bloc_precedent.data());
+        if (energie_precedente < 0) energie_precedente = energie_hop(precedent);
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
     }
 

@@ -71,8 +71,8 @@ struct DetecteurDtmf {
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
     std::vector<float> propres;                   // whole hops in place, cleaned, when their energies go at once
-    std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
-    std::vector<double> colonnes;                 // etendu by place in the R, for the triangle
+    const float* precedent = nullptr;             // the hop before the one being ended (in one of those)
+    std::vector<double> colonnes;                 // the triangle's inputs by their place in the R
     std::vector<std::size_t> departs;             // where each weight's inputs start in it
     std::vector<float> reduit, reduit_precedent;  // the hops brought down
     std::size_t remplis = 0;
