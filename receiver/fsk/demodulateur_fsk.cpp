@@ -20,6 +20,7 @@ struct EtatFsk {
     EntreeFsk entree;
     PorteFsk porte;
     VeilleFsk veille;
+    std::vector<float> boites;  // the block's boxcar means, for the watch
     SommesFsk sommes;
     // Replaying: the running sums and the tracks run, from the gate's opening until both tracks rest.
     bool actif = false;
@@ -66,13 +67,11 @@ void desactiver(EtatFsk& s, std::vector<Salve>& sortie) {
     s.fin_precedente = std::max<std::int64_t>(s.sommes.t0 + std::int64_t(curseur) - std::int64_t(8 * s.fs / debit), 0);
 }
 
-// The watch over the inputs of the block just filled: whether its gate may be open.
+// The watch over the block just filled: whether its gate may be open.
 bool veiller_bloc(EtatFsk& s) {
-    const EntreeFsk& e = s.entree;
-    const std::size_t m = s.veille.entrees_bloc, taille = e.masque_entrees + 1;
-    const std::size_t debut = std::size_t(entree_recente(e, e.n - 1) + 1 - std::int64_t(m)) & e.masque_entrees;
-    const std::size_t n1 = std::min(m, taille - debut);
-    return veiller(s.veille, e.entrees.data() + debut, n1, e.entrees.data(), m - n1);
+    const auto bloc = std::int64_t(s.entree.bloc);
+    boites(s.entree, s.entree.n - bloc, s.entree.bloc, s.boites.data());
+    return veiller(s.veille, s.porte, s.boites.data());
 }
 
 // One whole block of working-rate samples.
@@ -118,9 +117,10 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     while (double(taille) < 0.45 * s.fs) taille <<= 1;
     preparer_entree(s.entree, freq_ech, decim, bloc, taille);
     preparer_porte(s.porte, bloc, fs_int);
-    if (differe(s.entree))
-        preparer_veille(s.veille, bloc, decim, std::max(1L, std::lround(freq_ech)), s.entree.h.size(),
-                        s.entree.bande_bruit);
+    if (differe(s.entree)) {
+        preparer_veille(s.veille, decim, freq_ech, s.entree.bande_bruit);
+        s.boites.resize(bloc);
+    }
     preparer_sommes(s.sommes, s.fs, fs_int, taille);
     s.sommes.d_origine = decim == 1;
     s.sommes.bande_bruit = s.entree.bande_bruit;

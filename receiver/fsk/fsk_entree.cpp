@@ -168,6 +168,34 @@ std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n) {
     return k;
 }
 
+void boites(const EntreeFsk& e, std::int64_t w0, std::size_t nb, float* d) {
+    const auto D = std::size_t(e.decim);
+    const float inverse = 1.0f / float(D);
+    const std::int64_t debut = entree_recente(e, w0) - std::int64_t(e.nb_h / 2) - std::int64_t(D / 2);
+    const std::size_t i0 = std::size_t(debut) & e.masque_entrees;
+    if (i0 + nb * D <= e.entrees.size()) {
+        // Contiguous (the ring's start is copied after its end for a low-pass's length).
+        const float* x = e.entrees.data() + i0;
+        for (std::size_t q = 0; q < nb; ++q, x += D) {
+            float s0 = 0, s1 = 0;
+            std::size_t u = 0;
+            for (; u + 2 <= D; u += 2) {
+                s0 += x[u];
+                s1 += x[u + 1];
+            }
+            if (u < D) s0 += x[u];
+            d[q] = (s0 + s1) * inverse;
+        }
+        return;
+    }
+    for (std::size_t q = 0; q < nb; ++q) {
+        float s = 0;
+        for (std::size_t u = 0; u < D; ++u)
+            s += e.entrees[std::size_t(debut + std::int64_t(q * D + u)) & e.masque_entrees];
+        d[q] = s * inverse;
+    }
+}
+
 std::size_t retard_filtre(const EntreeFsk& e) { return e.nb_h / 2; }
 
 void completer_de_silence(EntreeFsk& e, std::int64_t nb) {

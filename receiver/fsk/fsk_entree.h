@@ -51,6 +51,9 @@ void assurer(EntreeFsk& e, std::int64_t debut, std::int64_t fin);
 inline std::int64_t entree_recente(const EntreeFsk& e, std::int64_t w) {
     return std::int64_t(e.h.size()) - 1 + std::int64_t(e.nb_h / 2) + (w - e.decalage) * e.decim;
 }
+// For working samples w0 .. w0 + nb - 1, the mean of the decim inputs around each one's centre, into d: a cheap
+// stand-in, for the gate's watch.
+void boites(const EntreeFsk& e, std::int64_t w0, std::size_t nb, float* d);
 // Counts the full block in; returns its first sample (to be made first by `assurer` with a low-pass).
 inline const float* fermer_bloc(EntreeFsk& e) {
     e.n += std::int64_t(e.bloc);

@@ -72,55 +72,9 @@ bool part_marque(const std::array<double, 6>& t, double N, double seuil) {
     return t[0] * t[0] + t[1] * t[1] > s || t[2] * t[2] + t[3] * t[3] > s;
 }
 
-[[gnu::target_clones("avx2", "default")]] void ajouter_entrees(const VeilleFsk& v, const float* x, std::size_t n,
-                                                              std::size_t ph0, std::size_t ph1,
-                                                              std::array<double, 6>& somme) {
-    typedef float v8 __attribute__((vector_size(32)));
-    // Two sets of sums, so that each addition need not wait for the last.
-    v8 a[2][6] = {};
-    const float* t0p = v.tons[0].c.data() + ph0;
-    const float* t1p = v.tons[0].s.data() + ph0;
-    const float* t2p = v.tons[1].c.data() + ph1;
-    const float* t3p = v.tons[1].s.data() + ph1;
-    std::size_t i = 0;
-    auto ajouter = [&](v8* acc, std::size_t j) {
-        v8 y, t;
-        std::memcpy(&y, x + j, sizeof y);
-        std::memcpy(&t, t0p + j, sizeof t);
-        acc[0] += y * t;
-        std::memcpy(&t, t1p + j, sizeof t);
-        acc[1] += y * t;
-        std::memcpy(&t, t2p + j, sizeof t);
-        acc[2] += y * t;
-        std::memcpy(&t, t3p + j, sizeof t);
-        acc[3] += y * t;
-        acc[4] += y * y;
-        acc[5] += y;
-    };
-    for (; i + 16 <= n; i += 16) {
-        ajouter(a[0], i);
-        ajouter(a[1], i + 8);
-    }
-    for (; i + 8 <= n; i += 8) ajouter(a[0], i);
-    for (std::size_t q = 0; q < 6; ++q) {
-        const v8 r = a[0][q] + a[1][q];
-        float total = 0;
-        for (int l = 0; l < 8; ++l) total += r[l];
-        somme[q] += double(total);
-    }
-    for (; i < n; ++i) {
-        const double y = x[i];
-        somme[0] += y * t0p[i];
-        somme[1] += y * t1p[i];
-        somme[2] += y * t2p[i];
-        somme[3] += y * t3p[i];
-        somme[4] += y * y;
-        somme[5] += y;
-    }
-}
-
-// The watch's margin: the gate's threshold times the noise share the low-pass keeps, times this.
-constexpr double marge_veille = 0.25;
+// The watch's threshold: the gate's, times this. Over random bits near the noise, the boxcar's share was seen
+// down to 0.7 of the low-pass's in rare blocks where the gate opened; half that.
+constexpr double marge_veille = 0.35;
 
 }  // namespace
 
@@ -151,30 +105,22 @@ void passer_bloc(PorteFsk& p) {
     p.bloc_prec_fait = false;
 }
 
-void preparer_veille(VeilleFsk& v, std::size_t bloc, int decim, long fs_entree, std::size_t longueur,
-                     double bande_bruit) {
-    v.active = true;
-    v.entrees_bloc = bloc * std::size_t(decim);
-    // The inputs of the gate's two blocks and the low-pass's reach on each side.
-    v.k_blocs = std::size_t(PorteFsk::k_blocs) + (longueur + v.entrees_bloc - 1) / v.entrees_bloc;
-    v.seuil = seuil_porte * std::min(1.0, bande_bruit / (0.5 * double(fs_entree))) * marge_veille;
-    for (int t = 0; t < 2; ++t) v.tons[t] = faire_table(tons[t].marque, fs_entree, v.entrees_bloc);
+void preparer_veille(VeilleFsk& v, int decim, double fs_entree, double bande_bruit) {
+    // The gate's two blocks: over more, the mark's share of random bits falls (their runs add with random phases).
+    v.k_blocs = std::size_t(PorteFsk::k_blocs);
+    // A boxcar of decim keeps fs_entree / (2 decim) Hz of white noise; where the low-pass keeps less, the gate
+    // sees a larger share.
+    v.seuil = seuil_porte * std::min(1.0, bande_bruit / (0.5 * fs_entree / decim)) * marge_veille;
     v.blocs.assign(v.k_blocs, std::array<double, 6>{});
 }
 
-bool veiller(VeilleFsk& v, const float* x1, std::size_t n1, const float* x2, std::size_t n2) {
-    std::array<double, 6> somme{};
-    ajouter_entrees(v, x1, n1, v.ph[0], v.ph[1], somme);
-    std::size_t ph[2];
-    for (int t = 0; t < 2; ++t) ph[t] = (v.ph[t] + n1) % v.tons[t].periode;
-    ajouter_entrees(v, x2, n2, ph[0], ph[1], somme);
-    for (int t = 0; t < 2; ++t) v.ph[t] = (v.ph[t] + n1 + n2) % v.tons[t].periode;
-    v.blocs[std::size_t(v.nb_blocs) % v.k_blocs] = somme;
+bool veiller(VeilleFsk& v, const PorteFsk& p, const float* boites) {
+    v.blocs[std::size_t(v.nb_blocs) % v.k_blocs] = sommes_bloc(p, boites, p.ph_porte[0], p.ph_porte[1]);
     ++v.nb_blocs;
     std::array<double, 6> t{};
     for (const auto& b : v.blocs)
         for (std::size_t q = 0; q < 6; ++q) t[q] += b[q];
-    return part_marque(t, double(v.entrees_bloc * v.k_blocs), v.seuil);
+    return part_marque(t, double(p.bloc * v.k_blocs), v.seuil);
 }
 
 }  // namespace recepteur::inline fsk
