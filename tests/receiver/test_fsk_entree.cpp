@@ -1,0 +1,166 @@
+// The FSK demodulator's input above 8000 Hz: a working sample made late, after blocks left unmade, or over a
+// replay's whole history, has the bits of the one made at once, whatever the pieces the inputs came in; and the
+// watch over the inputs is open at every block where the gate opens, over FSK from well under to well over the
+// noise in the telephone band, at every rate.
+#include "recepteur/fsk/fsk_entree.h"
+#include "recepteur/fsk/fsk_porte.h"
+#include "recepteur/fsk/fsk_tons.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using namespace recepteur;
+
+namespace {
+
+struct Cas {
+    double freq_ech;
+    int decim;
+};
+
+class EntreeDifferee : public ::testing::TestWithParam<Cas> {};
+
+TEST_P(EntreeDifferee, echantillon_fait_tard_egal_a_celui_fait_a_temps) {
+    const Cas c = GetParam();
+    constexpr std::size_t bloc = 32, taille = 4096;
+    EntreeFsk a_temps, tard;
+    preparer_entree(a_temps, c.freq_ech, c.decim, bloc, taille);
+    preparer_entree(tard, c.freq_ech, c.decim, bloc, taille);
+    ASSERT_EQ(facteur_decimation(c.freq_ech), c.decim);
+    ASSERT_TRUE(differe(a_temps));
+    std::mt19937 alea(11);
+    std::normal_distribution<float> bruit(0.0f, 0.1f);
+    std::uniform_int_distribution<std::size_t> morceau(1, 3000);
+    std::uniform_real_distribution<double> de(0, 1);
+    const std::size_t total = std::size_t(c.freq_ech * 3);
+    std::vector<float> x(total);
+    for (auto& v : x) v = 0.2f + bruit(alea);
+    x[1000] = std::numeric_limits<float>::quiet_NaN();  // made silence in both
+    std::vector<float> reference;                       // every working sample, made at once
+    auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (std::size_t i = 0; i < total;) {
+        i += remplir(a_temps, x.data() + i, total - i);
+        if (!bloc_plein(a_temps)) continue;
+        fermer_bloc(a_temps);
+        assurer(a_temps, a_temps.n - std::int64_t(bloc), a_temps.n);
+        for (std::int64_t w = a_temps.n - std::int64_t(bloc); w < a_temps.n; ++w)
+            reference.push_back(a_temps.brut[std::size_t(w) & a_temps.masque]);
+    }
+    std::size_t compares = 0;
+    for (std::size_t i = 0; i < total;) {
+        const std::size_t pris = remplir(tard, x.data() + i, std::min(morceau(alea), total - i));
+        i += pris;
+        if (!bloc_plein(tard)) continue;
+        fermer_bloc(tard);
+        const std::int64_t n = tard.n;
+        const double tirage = de(alea);
+        if (tirage < 0.6) continue;  // left unmade
+        // The last block, or a replay's history as far back as the ring holds.
+        const std::int64_t debut =
+            tirage < 0.95 ? n - std::int64_t(bloc) : std::max<std::int64_t>(0, n - std::int64_t(taille - bloc - 16));
+        assurer(tard, debut, n);
+        for (std::int64_t w = debut; w < n; ++w) {
+            ASSERT_LT(std::size_t(w), reference.size());
+            ASSERT_EQ(bits(tard.brut[std::size_t(w) & tard.masque]), bits(reference[std::size_t(w)]))
+                << c.freq_ech << " Hz, échantillon " << w;
+            ++compares;
+        }
+    }
+    EXPECT_GT(compares, reference.size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequences, EntreeDifferee,
+                         ::testing::Values(Cas{11025, 1}, Cas{16000, 2}, Cas{44100, 5}, Cas{48000, 6}, Cas{96000, 12}),
+                         [](const auto& i) { return std::to_string(int(i.param.freq_ech)); });
+
+struct CasVeille {
+    double freq_ech;
+    double rsb_db;  // FSK over the noise in 0 .. 4000 Hz
+    int norme;      // 0 V.23, 1 Bell 202
+};
+
+class VeilleEntrees : public ::testing::TestWithParam<CasVeille> {};
+
+TEST_P(VeilleEntrees, ouverte_partout_ou_la_porte_s_ouvre) {
+    const CasVeille c = GetParam();
+    const int decim = facteur_decimation(c.freq_ech);
+    const double fs = c.freq_ech / decim;
+    const std::size_t bloc = taille_bloc(fs);
+    std::size_t taille = 1;
+    while (double(taille) < 0.45 * fs) taille <<= 1;
+    EntreeFsk e;
+    preparer_entree(e, c.freq_ech, decim, bloc, taille);
+    PorteFsk porte;
+    preparer_porte(porte, bloc, std::lround(fs));
+    VeilleFsk veille;
+    preparer_veille(veille, decim, c.freq_ech, e.bande_bruit);
+    std::vector<float> moyennes(bloc);
+    // White noise of the same power in 0 .. 4000 Hz at every rate, and bursts of random bits (0.1 to 0.4 s, some
+    // of marks alone) between silences of noise; 30 s.
+    std::mt19937 alea(5 + std::uint32_t(c.rsb_db + 20) + std::uint32_t(c.freq_ech));
+    std::normal_distribution<double> bruit(0, 1);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double sigma = 0.01 * std::sqrt(c.freq_ech / 8000), amplitude = 0.01 * std::sqrt(2.0) * std::pow(10, c.rsb_db / 20);
+    const auto total = std::size_t(c.freq_ech * 30);
+    std::vector<float> x(total);
+    double phase = 0;
+    for (std::size_t i = 0; i < total;) {
+        const auto silence = std::size_t(c.freq_ech * (0.05 + 0.3 * u(alea)));
+        for (std::size_t k = 0; k < silence && i < total; ++k) x[i++] = float(sigma * bruit(alea));
+        const auto duree = std::size_t(c.freq_ech * (0.1 + 0.3 * u(alea)));
+        const bool marques = u(alea) < 0.3;
+        const std::size_t par_bit = std::size_t(c.freq_ech / debit);
+        int b = 1;
+        for (std::size_t k = 0; k < duree && i < total; ++k) {
+            if (k % par_bit == 0) b = marques || u(alea) < 0.5;
+            phase += 2 * std::numbers::pi * (b ? tons[c.norme].marque : tons[c.norme].espace) / c.freq_ech;
+            x[i++] = float(amplitude * std::cos(phase) + sigma * bruit(alea));
+        }
+    }
+    int ouvertures = 0;
+    for (std::size_t i = 0; i < total;) {
+        i += remplir(e, x.data() + i, total - i);
+        if (!bloc_plein(e)) continue;
+        const float* b = fermer_bloc(e);
+        const std::int64_t n = e.n;
+        // The watch first: it reads the table phases of the block the gate is at.
+        boites(e, n - std::int64_t(bloc), bloc, moyennes.data());
+        const bool ouverte = veiller(veille, porte, moyennes.data());
+        assurer(e, n - std::int64_t(bloc), n);
+        regarder_bloc(porte, b, n);
+        if (porte.dernier_ouvert == n) {
+            ++ouvertures;
+            EXPECT_TRUE(ouverte) << c.freq_ech << " Hz, " << c.rsb_db << " dB, bloc finissant à " << n;
+        }
+    }
+    // The gate did open on the bursts where the signal stands out of the noise.
+    if (c.rsb_db >= 6) {
+        EXPECT_GT(ouvertures, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Niveaux, VeilleEntrees,
+    ::testing::Values(CasVeille{16000, -10, 0}, CasVeille{16000, 0, 1}, CasVeille{16000, 20, 0},
+                      CasVeille{22050, 3, 0}, CasVeille{44100, -10, 1}, CasVeille{44100, 0, 0},
+                      CasVeille{44100, 6, 1}, CasVeille{48000, -10, 0}, CasVeille{48000, -3, 0},
+                      CasVeille{48000, 0, 1}, CasVeille{48000, 3, 0}, CasVeille{48000, 10, 1},
+                      CasVeille{48000, 40, 0}, CasVeille{96000, 0, 0}, CasVeille{96000, 6, 1},
+                      CasVeille{192000, 3, 0}),
+    [](const auto& i) {
+        return std::to_string(int(i.param.freq_ech)) + "_" + (i.param.rsb_db < 0 ? "moins" : "") +
+               std::to_string(int(std::abs(i.param.rsb_db))) + "dB_" + (i.param.norme ? "bell" : "v23");
+    });
+
+}  // namespace
