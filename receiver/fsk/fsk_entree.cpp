@@ -104,21 +104,31 @@ void ecrire_entrees(EntreeFsk& e, const float* x, std::size_t n) {
     }
 }
 
-// Inputs until the block being filled has every input of its samples; the samples wait to be asked for.
+// Inputs taken at a time, whether or not the block being filled needs them all: a block is counted full when
+// the inputs it needs have been taken, so that its moment follows these takes.
+constexpr std::size_t morceau_filtre = 4096;
+
+// The samples of the block being filled whose inputs have been taken.
+void compter(EntreeFsk& e) {
+    const std::int64_t premiere = entree_recente(e, e.n);
+    e.nb_tampon = e.ecrites > premiere
+                      ? std::min(e.bloc, std::size_t((e.ecrites - 1 - premiere) / e.decim + 1))
+                      : 0;
+}
+
+// Inputs taken when the block being filled lacks some, morceau_filtre at most; the samples wait to be asked for.
 std::size_t remplir_filtre(EntreeFsk& e, const float* x, std::size_t n) {
+    compter(e);
     if (e.nb_tampon == e.bloc || n == 0) return 0;
-    const std::int64_t L = std::int64_t(e.h.size());
     if (e.ecrites == 0) {
         // Before the recording, its first value. The first working sample is centred on the first input.
         const float premier = std::fabs(x[0]) <= 1e30f ? x[0] : 0.0f;
-        const std::vector<float> avant(std::size_t(L - 1), premier);
+        const std::vector<float> avant(e.h.size() - 1, premier);
         ecrire_entrees(e, avant.data(), avant.size());
     }
-    const std::int64_t derniere = entree_recente(e, e.n + std::int64_t(e.bloc) - 1);
-    const auto k = std::size_t(std::min<std::int64_t>(std::int64_t(n), derniere + 1 - e.ecrites));
+    const std::size_t k = std::min(n, morceau_filtre);
     ecrire_entrees(e, x, k);
-    const std::int64_t premiere = entree_recente(e, e.n);
-    e.nb_tampon = e.ecrites > premiere ? std::size_t((e.ecrites - 1 - premiere) / e.decim + 1) : 0;
+    compter(e);
     return k;
 }
 
@@ -134,9 +144,9 @@ void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc,
     e.bande_bruit = freq_ech / decim / 2;
     if (freq_ech <= 8000) return;
     preparer_filtre(e, freq_ech);
-    // The inputs of the whole working ring and of a block more, with the low-pass's length.
+    // The inputs of the whole working ring and of a block more, with the low-pass's length and a take ahead.
     std::size_t entrees = 1;
-    while (entrees < (taille + bloc) * std::size_t(decim) + 2 * e.h.size()) entrees <<= 1;
+    while (entrees < (taille + bloc) * std::size_t(decim) + 2 * e.h.size() + morceau_filtre) entrees <<= 1;
     e.entrees.assign(entrees + e.h.size(), 0.0f);
     e.masque_entrees = entrees - 1;
 }
