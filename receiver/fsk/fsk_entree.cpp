@@ -111,9 +111,7 @@ constexpr std::size_t morceau_filtre = 4096;
 // The samples of the block being filled whose inputs have been taken.
 void compter(EntreeFsk& e) {
     const std::int64_t premiere = entree_recente(e, e.n);
-    e.nb_tampon = e.ecrites > premiere
-                      ? std::min(e.bloc, std::size_t((e.ecrites - 1 - premiere) / e.decim + 1))
-                      : 0;
+    e.nb_tampon = e.ecrites > premiere ? std::min(e.bloc, std::size_t((e.ecrites - 1 - premiere) / e.decim + 1)) : 0;
 }
 
 // Inputs taken when the block being filled lacks some, morceau_filtre at most; the samples wait to be asked for.

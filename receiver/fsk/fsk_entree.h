@@ -40,8 +40,8 @@ int facteur_decimation(double freq_ech);
 // A ring that holds `taille` samples (a power of two); the low-pass for freq_ech above 8000 Hz.
 void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc, std::size_t taille);
 
-// Takes input samples until the block being filled is full (with a low-pass, whole takes of inputs, which may
-// reach past it: the next blocks are then full with no more input); returns how many were taken.
+// Takes input samples until the block being filled is full; returns how many were taken. With a low-pass, in
+// whole takes that may reach past that block: the next calls then find the next blocks full with none taken.
 std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n);
 inline bool bloc_plein(const EntreeFsk& e) { return e.nb_tampon == e.bloc; }
 // Whether the working samples are made only when asked for (a low-pass); then `assurer` makes them.
