@@ -127,6 +127,108 @@ void nettoyer(float* d, const float* x, std::size_t n) {
     }
 }
 
+std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
+
+// The triangle over the hop x and the R - 1 samples before it (`queue`): sample m from the inputs m R .. m R +
+// 2R - 2 of the two in a row, its weights from the newest back, each summed in the order one alone takes. Sixteen
+// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of nb + 1
+// and more); `depart`: where each weight's inputs start there.
+[[gnu::target_clones("avx2", "default")]] void trianguler(const float* queue, const float* x, std::size_t r,
+                                                         const double* poids, std::size_t nb_poids, float* sortie,
+                                                         std::size_t nb, double* colonnes, const std::size_t* depart) {
+    using V4 = double __attribute__((vector_size(32)));
+    const std::size_t longueur = nb * r + r - 1, ligne = longueur_colonne(nb);
+    // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
+    for (std::size_t i = 0; i < r; ++i) {
+        double* c = colonnes + i * ligne;
+        c[0] = i + 1 < r ? queue[i] : x[i + 1 - r];
+        auto entree = [&](std::size_t m) { return double(x[m * r + i + 1 - r]); };  // m >= 1
+        std::size_t m = 1;
+        for (; m + 4 <= nb + 1 && (m + 3) * r + i < longueur; m += 4) {
+            const V4 v = {entree(m), entree(m + 1), entree(m + 2), entree(m + 3)};
+            std::memcpy(c + m, &v, sizeof v);
+        }
+        for (; m <= nb && m * r + i < longueur; ++m) c[m] = entree(m);
+    }
+    std::size_t m = 0;
+    // Sixteen samples, so that each addition need not wait for the last; then four.
+    for (; m + 16 <= nb; m += 16) {
+        V4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (std::size_t k = 0; k < nb_poids; ++k) {
+            const double* c = colonnes + depart[k] + m;
+            V4 v0, v1, v2, v3;
+            std::memcpy(&v0, c, sizeof v0);
+            std::memcpy(&v1, c + 4, sizeof v1);
+            std::memcpy(&v2, c + 8, sizeof v2);
+            std::memcpy(&v3, c + 12, sizeof v3);
+            s0 += poids[k] * v0;
+            s1 += poids[k] * v1;
+            s2 += poids[k] * v2;
+            s3 += poids[k] * v3;
+        }
+        for (std::size_t l = 0; l < 4; ++l) {
+            sortie[m + l] = static_cast<float>(s0[l]);
+            sortie[m + 4 + l] = static_cast<float>(s1[l]);
+            sortie[m + 8 + l] = static_cast<float>(s2[l]);
+            sortie[m + 12 + l] = static_cast<float>(s3[l]);
+        }
+    }
+    for (; m + 4 <= nb; m += 4) {
+        V4 s = {0, 0, 0, 0};
+        for (std::size_t k = 0; k < nb_poids; ++k) {
+            V4 v;
+            std::memcpy(&v, colonnes + depart[k] + m, sizeof v);
+            s += poids[k] * v;
+        }
+        for (std::size_t l = 0; l < 4; ++l) sortie[m + l] = static_cast<float>(s[l]);
+    }
+    for (; m < nb; ++m) {
+        double s = 0;
+        for (std::size_t k = 0; k < nb_poids; ++k) s += poids[k] * colonnes[depart[k] + m];
+        sortie[m] = static_cast<float>(s);
+    }
+}
+
+// The eight frequencies' DFT of n samples less their mean, referred to the first, in floats; and the sum of
+// the samples' magnitudes (for the rounding's bound).
+[[gnu::target_clones("avx2", "default")]] void spectre_flottant(const float* x, std::size_t n, float moyenne,
+                                                               const float* tc, const float* ts, float* re,
+                                                               float* im, float* somme_abs) {
+    typedef float v8 __attribute__((vector_size(32)));
+    v8 c0 = {}, c1 = {}, s0 = {}, s1 = {};
+    float a0 = 0, a1 = 0;
+    std::size_t m = 0;
+    for (; m + 2 <= n; m += 2) {
+        const float v0 = x[m] - moyenne, v1 = x[m + 1] - moyenne;
+        v8 t;
+        std::memcpy(&t, tc + 8 * m, sizeof t);
+        c0 += v0 * t;
+        std::memcpy(&t, ts + 8 * m, sizeof t);
+        s0 += v0 * t;
+        std::memcpy(&t, tc + 8 * m + 8, sizeof t);
+        c1 += v1 * t;
+        std::memcpy(&t, ts + 8 * m + 8, sizeof t);
+        s1 += v1 * t;
+        a0 += std::fabs(v0);
+        a1 += std::fabs(v1);
+    }
+    for (; m < n; ++m) {
+        const float v0 = x[m] - moyenne;
+        v8 t;
+        std::memcpy(&t, tc + 8 * m, sizeof t);
+        c0 += v0 * t;
+        std::memcpy(&t, ts + 8 * m, sizeof t);
+        s0 += v0 * t;
+        a0 += std::fabs(v0);
+    }
+    const v8 c = c0 + c1, sn = s0 + s1;
+    for (int k = 0; k < 8; ++k) {
+        re[k] = c[k];
+        im[k] = -sn[k];
+    }
+    *somme_abs = a0 + a1;
+}
+
 }  // namespace
 
 DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
@@ -150,9 +252,21 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
+    for (std::size_t m = 0; m < pas_reduit; ++m)
+        for (int k = 0; k < 8; ++k) {
+            const double a = 2 * std::numbers::pi * formes_dtmf::frequences[k] / fr * double(m);
+            table_cos.push_back(static_cast<float>(std::cos(a)));
+            table_sin.push_back(static_cast<float>(std::sin(a)));
+        }
     bloc.resize(pas);
     bloc_precedent.resize(pas);
-    etendu.resize(pas + static_cast<std::size_t>(facteur) - 1);
+    const std::size_t ligne = longueur_colonne(pas_reduit), r = static_cast<std::size_t>(facteur);
+    colonnes.resize(r * ligne);
+    // Each weight's inputs: its place in the R, in the row after for the older half.
+    for (std::size_t k = 0; k < poids.size(); ++k) {
+        const std::size_t t = 2 * r - 2 - k;
+        departs.push_back(t < r ? t * ligne : (t - r) * ligne + 1);
+    }
     reduit.resize(pas_reduit);
     reduit_precedent.resize(pas_reduit);
 }
@@ -165,14 +279,41 @@ void DetecteurDtmf::reduire(const float* x) {
         std::copy(x, x + pas, reduit.begin());
         return;
     }
-    std::copy(bloc_precedent.end() - static_cast<std::ptrdiff_t>(r - 1), bloc_precedent.end(), etendu.begin());
-    std::copy(x, x + pas, etendu.begin() + static_cast<std::ptrdiff_t>(r - 1));
-    for (std::size_t m = 0; m < pas_reduit; ++m) {
-        const float* fin = etendu.data() + (m + 1) * r - 1 + (r - 1);
-        double s = 0;
-        for (std::size_t k = 0; k < poids.size(); ++k) s += poids[k] * fin[-static_cast<std::ptrdiff_t>(k)];
-        reduit[m] = static_cast<float>(s);
+    trianguler(precedent + pas - (r - 1), x, r, poids.data(), poids.size(), reduit.data(), pas_reduit,
+               colonnes.data(), departs.data());
+}
+
+DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
+    Spectre s;
+    float somme_abs = 0;
+    const auto m = static_cast<float>(moyenne);
+    spectre_flottant(x, pas_reduit, m, table_cos.data(), table_sin.data(), s.re.data(), s.im.data(), &somme_abs);
+    // Each product and sum off by a unit of the float's last place at most, on n terms; the mean and the table
+    // rounded once; four times that.
+    constexpr double u = 0x1p-24;
+    const double n = double(pas_reduit);
+    s.erreur = 4 * u * ((n + 8) * double(somme_abs) + n * std::abs(double(m)) + n * std::abs(moyenne - double(m)) / u);
+    return s;
+}
+
+bool DetecteurDtmf::peut_sonner(const Spectre& a, const Spectre& b, double energie) const {
+    // Each tone's power over the window at most: the two hops' values added, the second turned by a hop.
+    double p[8];
+    for (int k = 0; k < 8; ++k) {
+        const Complexe w = Complexe(a.re[k], a.im[k]) + avance[k] * Complexe(b.re[k], b.im[k]);
+        const double borne = (std::sqrt(std::norm(w)) + a.erreur + b.erreur) * (1 + 1e-9);
+        p[k] = borne * borne / (gain[k] * gain[k]);
     }
+    const double n = 2.0 * double(pas_reduit);
+    const double ton = 2 * (*std::max_element(p, p + 4) + *std::max_element(p + 4, p + 8)) / (n * n) * (1 + 1e-9);
+    // classer's thresholds on the two tones.
+    return ton >= ton_min && ton >= part_min * energie;
+}
+
+void DetecteurDtmf::phase_pour(std::int64_t j) {
+    if (phase_bloc == j) return;
+    if (phase_bloc == j - 1) tourner_phases(phase, avance);
+    phase_bloc = j;
 }
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
@@ -182,14 +323,15 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
             double sommes[hops_cote_a_cote], carres[hops_cote_a_cote];
             propres.resize(hops_cote_a_cote * pas);
             nettoyer(propres.data(), x, propres.size());
-            sommes_hops(propres.data(), pas, sommes, carres);
+            // Brought down (R > 1), a hop's own energy is wanted only next to digits: taken there.
+            if (facteur == 1) sommes_hops(propres.data(), pas, sommes, carres);
             for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
-                std::copy_n(propres.data() + h * pas, pas, bloc.begin());
-                fin_bloc_(bloc.data(), sortie, sommes[h], carres[h]);
-                std::swap(bloc, bloc_precedent);
+                precedent = h == 0 ? bloc_precedent.data() : propres.data() + (h - 1) * pas;
+                fin_bloc_(propres.data() + h * pas, sortie, sommes[h], carres[h]);
                 x += pas;
                 n -= pas;
             }
+            std::copy_n(propres.data() + (hops_cote_a_cote - 1) * pas, pas, bloc_precedent.begin());
             continue;
         }
         std::size_t k = std::min(n, pas - remplis);
@@ -200,6 +342,7 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
         x += k;
         n -= k;
         if (remplis == pas) {
+            precedent = bloc_precedent.data();
             fin_bloc_(bloc.data(), sortie);
             std::swap(bloc, bloc_precedent);
             remplis = 0;
@@ -247,19 +390,38 @@ char DetecteurDtmf::classer(const Tons& z, double energie, int& ligne, int& colo
     return formes_dtmf::touches[ligne * 4 + colonne - 4];
 }
 
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
+double DetecteurDtmf::energie_hop(const float* x) const {
     double somme = 0, carres = 0;
     for (std::size_t k = 0; k < pas; ++k) {
         somme += x[k];
         carres += double(x[k]) * x[k];
     }
+    const double moyenne = somme / double(pas);
+    return std::max(0.0, carres / double(pas) - moyenne * moyenne);
+}
+
+void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
+    double somme = 0, carres = 0;
+    if (facteur == 1)
+        for (std::size_t k = 0; k < pas; ++k) {
+            somme += x[k];
+            carres += double(x[k]) * x[k];
+        }
     fin_bloc_(x, sortie, somme, carres);
 }
 
 void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres) {
     const std::int64_t j = blocs++;
-    const double moyenne_brute = somme / double(pas);
-    const double e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    // The hop's own energy (-1 until taken, brought down).
+    double e = -1;
+    if (facteur == 1) {
+        const double moyenne_brute = somme / double(pas);
+        e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
+    }
+    auto energie = [&] {
+        if (e < 0) e = energie_hop(x);
+        return e;
+    };
     // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
     // down (R = 1), the hop's own.
     reduire(x);
@@ -276,33 +438,53 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if
-    // it was not.
+    // it was not. Outside a run, a window whose short spectrum shows no digit goes no further.
     char classe = 0;
     Tons z{};
     const bool calcule = porte || porte_precedente;
+    bool differe = false;
     if (calcule) {
-        z = goertzel(reduit.data(), moyenne, phase);
-        if (!calcule_precedent && j > 0) {
-            Tons avant;
-            for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
-            z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+        Spectre s;
+        if (!course.classe && j > 0) {
+            if (!spectre_precedent_fait)
+                spectre_precedent = spectre(reduit_precedent.data(), moyenne_precedente);
+            s = spectre(reduit.data(), moyenne);
+            differe = !peut_sonner(spectre_precedent, s, 0.5 * (er + energie_reduite_precedente));
         }
-        if (j > 0) {
-            Tons fenetre;
-            for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
-            int ligne = 0, colonne = 0;
-            classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
-            suivre(j, classe, ligne, colonne, z, e);
+        spectre_precedent = s;
+        spectre_precedent_fait = !course.classe && j > 0;
+        if (!differe) {
+            if (z_differe) {
+                phase_pour(j - 1);
+                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, phase);
+            }
+            phase_pour(j);
+            z = goertzel(reduit.data(), moyenne, phase);
+            if (!calcule_precedent && j > 0) {
+                Tons avant;
+                for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
+                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+            }
+            if (j > 0) {
+                Tons fenetre;
+                for (int k = 0; k < 8; ++k) fenetre[k] = z[k] + z_precedent[k];
+                int ligne = 0, colonne = 0;
+                classe = classer(fenetre, 0.5 * (er + energie_reduite_precedente), ligne, colonne);
+                suivre(j, classe, ligne, colonne, z, energie());
+            }
         }
-    } else if (course.classe) {
-        suivre(j, 0, 0, 0, z, e);
+    } else {
+        spectre_precedent_fait = false;
+        if (course.classe) suivre(j, 0, 0, 0, z, energie());
     }
-    if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512)
+    if (fenetre_debut >= 0 && !classe && !classe_precedente && !course.classe && bruits.size() < 512) {
+        if (energie_precedente < 0) energie_precedente = energie_hop(precedent);
         bruits.push_back(static_cast<float>(energie_precedente));  // a quiet hop between digits
+    }
 
-    tourner_phases(phase, avance);
     porte_precedente = porte;
     calcule_precedent = calcule;
+    z_differe = differe;
     energie_precedente = e;
     energie_reduite_precedente = er;
     moyenne_precedente = moyenne;

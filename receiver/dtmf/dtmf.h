@@ -4,9 +4,12 @@
 //
 // The samples go by hops of 6.5 ms, brought down to 8000 to 16000 Hz (a triangle filter every R samples, its
 // loss at each tone taken back); each hop's mean is taken off (a DC offset costs nothing) and its energy
-// measured. Only a hop clearly above the tracked noise floor goes on to the costly part: eight Goertzel filters,
-// one per DTMF frequency, referred to the absolute sample time so that two hops add into one 13 ms window and
-// the phase turned from hop to hop gives each tone's frequency. A window is a digit when one row tone and one
+// measured. Only a hop clearly above the tracked noise floor goes on; there a short spectrum in floats at the
+// eight DTMF frequencies, with its rounding bounded, shows most windows that cannot hold a digit (their two
+// strongest tones together too weak for the classing's thresholds), and these go no further. The others have
+// the costly part: eight Goertzel filters, referred to a phase turned from hop to hop so that two hops add into
+// one 13 ms window and the phase turned between them gives each tone's frequency. Only hops next to each other
+// are compared, so after hops with no filters the reference simply goes on from where it stood. A window is a digit when one row tone and one
 // column tone stand out of their groups, hold most of the window's energy and keep within the twist. A run of
 // such windows is one digit once it has lasted long enough, kept its frequencies and had no interruption;
 // anything DTMF-like that fails these checks is an anomaly of the group it falls in.
@@ -68,13 +71,26 @@ struct DetecteurDtmf {
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
     std::vector<float> propres;                   // whole hops in place, cleaned, when their energies go at once
-    std::vector<float> etendu;                    // the last R - 1 samples of the hop before, then this hop
+    const float* precedent = nullptr;             // the hop before the one being ended (in one of those)
+    std::vector<double> colonnes;                 // the triangle's inputs by their place in the R
+    std::vector<std::size_t> departs;             // where each weight's inputs start in it
     std::vector<float> reduit, reduit_precedent;  // the hops brought down
     std::size_t remplis = 0;
     std::int64_t blocs = 0;                       // hops done
     double plancher = 1e-10;                      // noise floor (mean square)
-    std::array<std::complex<double>, 8> phase{};  // e^{-iw n0} at the first sample n0 of this hop
+    std::array<std::complex<double>, 8> phase{};  // the phase reference of hop `phase_bloc`
+    std::int64_t phase_bloc = 0;
     bool porte_precedente = false, calcule_precedent = false;
+    bool z_differe = false;  // the hop before was to be filtered, and was not: z_precedent to be made
+    // Short spectra (cos and sin of each frequency at each sample of a hop, in floats), the hop before's, and
+    // whether it was made.
+    std::vector<float> table_cos, table_sin;
+    struct Spectre {
+        std::array<float, 8> re{}, im{};
+        double erreur = 0;  // bound on the rounding of each value
+    };
+    Spectre spectre_precedent;
+    bool spectre_precedent_fait = false;
     double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
     std::array<std::complex<double>, 8> z_precedent{};
     char classe_precedente = 0;
@@ -96,7 +112,12 @@ struct DetecteurDtmf {
     void fin_bloc_(const float* x, std::vector<Salve>& sortie);
     // The same, the hop's sum and sum of squares already taken.
     void fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres);
+    double energie_hop(const float* x) const;  // a whole hop's (mean square less its mean's square)
     void reduire(const float* x);
+    Spectre spectre(const float* x, double moyenne) const;
+    // Whether the window of these two hops may be a digit or a DTMF-like pair (classer not 0).
+    bool peut_sonner(const Spectre& avant, const Spectre& apres, double energie) const;
+    void phase_pour(std::int64_t j);  // the reference for hop j
     std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne,
                                                  const std::array<std::complex<double>, 8>& reference) const;
     char classer(const std::array<std::complex<double>, 8>& z, double energie, int& ligne, int& colonne) const;

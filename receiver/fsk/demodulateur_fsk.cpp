@@ -19,6 +19,8 @@ struct EtatFsk {
     double fs = 0;  // working rate
     EntreeFsk entree;
     PorteFsk porte;
+    VeilleFsk veille;
+    std::vector<float> boites;  // the block's boxcar means, for the watch
     SommesFsk sommes;
     // Replaying: the running sums and the tracks run, from the gate's opening until both tracks rest.
     bool actif = false;
@@ -46,7 +48,9 @@ void activer(EtatFsk& s) {
     const std::int64_t n = s.entree.n;
     auto histoire = std::min(std::int64_t(s.entree.masque + 1) - std::int64_t(s.entree.bloc) - 16,
                              std::int64_t(420 * s.fs / debit));
-    demarrer_sommes(s.sommes, s.entree.brut, std::max<std::int64_t>({0, n - histoire, s.fin_precedente}), n);
+    const std::int64_t t0 = std::max<std::int64_t>({0, n - histoire, s.fin_precedente});
+    assurer(s.entree, t0, n);
+    demarrer_sommes(s.sommes, s.entree.brut, t0, n);
     // The mark run is in the last blocks: the tracks look for it from a little before them.
     const double depuis = double(n - s.sommes.t0) - double(PorteFsk::k_blocs * s.entree.bloc) - 8 * s.fs / debit;
     for (int k = 0; k < 2; ++k) reinitialiser(s.pistes[k], k, depuis, s.sommes);
@@ -63,11 +67,31 @@ void desactiver(EtatFsk& s, std::vector<Salve>& sortie) {
     s.fin_precedente = std::max<std::int64_t>(s.sommes.t0 + std::int64_t(curseur) - std::int64_t(8 * s.fs / debit), 0);
 }
 
+// The watch over the block just filled: whether its gate may be open.
+bool veiller_bloc(EtatFsk& s) {
+    const auto bloc = std::int64_t(s.entree.bloc);
+    boites(s.entree, s.entree.n - bloc, s.entree.bloc, s.boites.data());
+    return veiller(s.veille, s.porte, s.boites.data());
+}
+
 // One whole block of working-rate samples.
 void ajouter_bloc(EtatFsk& s, std::vector<Salve>& sortie) {
     const float* b = fermer_bloc(s.entree);
     const std::int64_t n = s.entree.n;
-    regarder_bloc(s.porte, b, n);
+    const std::int64_t bloc = std::int64_t(s.entree.bloc);
+    const float* avant = nullptr;
+    if (differe(s.entree)) {
+        // Where the watch is shut and no replay runs, the block is neither made nor looked at.
+        const bool ouverte = veiller_bloc(s);
+        if (!s.actif && !ouverte) {
+            passer_bloc(s.porte);
+            return;
+        }
+        const bool refaire = !s.porte.bloc_prec_fait && n >= 2 * bloc;
+        assurer(s.entree, refaire ? n - 2 * bloc : n - bloc, n);
+        if (refaire) avant = s.entree.brut.data() + (std::size_t(n - 2 * bloc) & s.entree.masque);
+    }
+    regarder_bloc(s.porte, b, n, avant);
     if (!s.actif && s.porte.dernier_ouvert == n) activer(s);
     if (!s.actif) return;
     integrer(s.sommes, s.entree.brut, n);
@@ -93,6 +117,10 @@ DemodulateurFsk::DemodulateurFsk(double freq_ech, int canal) : etat(std::make_un
     while (double(taille) < 0.45 * s.fs) taille <<= 1;
     preparer_entree(s.entree, freq_ech, decim, bloc, taille);
     preparer_porte(s.porte, bloc, fs_int);
+    if (differe(s.entree)) {
+        preparer_veille(s.veille, decim, freq_ech, s.entree.bande_bruit);
+        s.boites.resize(bloc);
+    }
     preparer_sommes(s.sommes, s.fs, fs_int, taille);
     s.sommes.d_origine = decim == 1;
     s.sommes.bande_bruit = s.entree.bande_bruit;

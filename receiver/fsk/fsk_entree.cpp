@@ -56,18 +56,21 @@ void preparer_filtre(EntreeFsk& e, double freq_ech) {
     e.bande_bruit = carres * freq_ech / 2;
 }
 
-// nb working samples into d: each the window of L inputs ending at x[fin + q pas] through the taps (after their
-// leading zeros, so that the newest input meets the last tap; symmetric, so no reversal), eight lanes at a time.
-[[gnu::target_clones("avx2", "default")]] void filtrer(float* d, std::size_t nb, const float* x, std::size_t fin,
-                                                       std::size_t pas, const float* h, std::size_t L) {
+// Working samples w0 .. w0 + nb - 1 into the working ring: each the window of L inputs ending at the newest
+// input of its sample through the taps (after their leading zeros, so that the newest input meets the last tap;
+// symmetric, so no reversal), eight lanes at a time.
+[[gnu::target_clones("avx2", "default")]] void filtrer(EntreeFsk& e, std::int64_t w0, std::size_t nb) {
     typedef float v8 __attribute__((vector_size(32)));
+    const std::size_t L = e.h.size();
+    const float* h = e.h.data();
     for (std::size_t q = 0; q < nb; ++q) {
-        const float* w = x + fin + q * pas + 1 - L;
+        const std::int64_t w = w0 + std::int64_t(q);
+        const float* x = e.entrees.data() + (std::size_t(entree_recente(e, w) + 1 - std::int64_t(L)) & e.masque_entrees);
         // Four sums side by side, so that each addition need not wait for the last.
         v8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
         auto ajouter = [&](v8& acc, std::size_t k) {
             v8 x0, h0;
-            std::memcpy(&x0, w + k, sizeof x0);
+            std::memcpy(&x0, x + k, sizeof x0);
             std::memcpy(&h0, h + k, sizeof h0);
             acc += x0 * h0;
         };
@@ -82,44 +85,48 @@ void preparer_filtre(EntreeFsk& e, double freq_ech) {
         if (k + 16 <= L) ajouter(a1, k + 8);
         if (k + 24 <= L) ajouter(a2, k + 16);
         const v8 t = (a0 + a1) + (a2 + a3);
-        d[q] = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
+        e.brut[std::size_t(w) & e.masque] = ((t[0] + t[4]) + (t[1] + t[5])) + ((t[2] + t[6]) + (t[3] + t[7]));
     }
 }
 
-// Inputs taken into the linear history at a time.
+// Inputs at the next positions, NaN and infinities made silence, copied again after the end where the ring
+// starts.
+void ecrire_entrees(EntreeFsk& e, const float* x, std::size_t n) {
+    const std::size_t taille = e.masque_entrees + 1, L = e.h.size();
+    while (n > 0) {
+        const std::size_t i = std::size_t(e.ecrites) & e.masque_entrees;
+        const std::size_t k = std::min(n, taille - i);
+        copier_nettoye(e.entrees.data() + i, x, k);
+        if (i < L) std::copy_n(e.entrees.data() + i, std::min(k, L - i), e.entrees.data() + taille + i);
+        e.ecrites += std::int64_t(k);
+        x += k;
+        n -= k;
+    }
+}
+
+// Inputs taken at a time, whether or not the block being filled needs them all: a block is counted full when
+// the inputs it needs have been taken, so that its moment follows these takes.
 constexpr std::size_t morceau_filtre = 4096;
 
-// Working samples from the history, while there are inputs for them and room in the block.
-void produire(EntreeFsk& e) {
-    if (e.prochain >= e.lineaire.size()) return;
-    const auto pas = std::size_t(e.decim);
-    const std::size_t nb = std::min((e.lineaire.size() - 1 - e.prochain) / pas + 1, e.bloc - e.nb_tampon);
-    // The block is contiguous in the ring.
-    float* d = e.brut.data() + (std::size_t(e.n + std::int64_t(e.nb_tampon)) & e.masque);
-    filtrer(d, nb, e.lineaire.data(), e.prochain, pas, e.h.data(), e.h.size());
-    e.nb_tampon += nb;
-    e.prochain += nb * pas;
+// The samples of the block being filled whose inputs have been taken.
+void compter(EntreeFsk& e) {
+    const std::int64_t premiere = entree_recente(e, e.n);
+    e.nb_tampon = e.ecrites > premiere ? std::min(e.bloc, std::size_t((e.ecrites - 1 - premiere) / e.decim + 1)) : 0;
 }
 
+// Inputs taken when the block being filled lacks some, morceau_filtre at most; the samples wait to be asked for.
 std::size_t remplir_filtre(EntreeFsk& e, const float* x, std::size_t n) {
-    const std::size_t L = e.h.size();
-    produire(e);
+    compter(e);
     if (e.nb_tampon == e.bloc || n == 0) return 0;
-    if (e.lineaire.empty()) {
-        // Before the recording, its first value: a DC offset is no step for the low-pass. The first working
-        // sample is centred on the first input.
-        e.lineaire.assign(L - 1, std::fabs(x[0]) <= 1e30f ? x[0] : 0.0f);
-        e.prochain = L - 1 + e.nb_h / 2;
-    } else if (e.prochain + 1 >= L) {
-        // Only the inputs that later windows still need are kept.
-        const std::size_t garde = e.prochain + 1 - L;
-        e.lineaire.erase(e.lineaire.begin(), e.lineaire.begin() + std::ptrdiff_t(std::min(garde, e.lineaire.size())));
-        e.prochain -= garde;
+    if (e.ecrites == 0) {
+        // Before the recording, its first value. The first working sample is centred on the first input.
+        const float premier = std::fabs(x[0]) <= 1e30f ? x[0] : 0.0f;
+        const std::vector<float> avant(e.h.size() - 1, premier);
+        ecrire_entrees(e, avant.data(), avant.size());
     }
-    const std::size_t k = std::min(n, morceau_filtre), debut = e.lineaire.size();
-    e.lineaire.resize(debut + k);
-    copier_nettoye(e.lineaire.data() + debut, x, k);
-    produire(e);
+    const std::size_t k = std::min(n, morceau_filtre);
+    ecrire_entrees(e, x, k);
+    compter(e);
     return k;
 }
 
@@ -133,7 +140,32 @@ void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc,
     e.brut.assign(taille, 0.0f);
     e.masque = taille - 1;
     e.bande_bruit = freq_ech / decim / 2;
-    if (freq_ech > 8000) preparer_filtre(e, freq_ech);
+    if (freq_ech <= 8000) return;
+    preparer_filtre(e, freq_ech);
+    // The inputs of the whole working ring and of a block more, with the low-pass's length and a take ahead.
+    std::size_t entrees = 1;
+    while (entrees < (taille + bloc) * std::size_t(decim) + 2 * e.h.size() + morceau_filtre) entrees <<= 1;
+    e.entrees.assign(entrees + e.h.size(), 0.0f);
+    e.masque_entrees = entrees - 1;
+}
+
+void assurer(EntreeFsk& e, std::int64_t debut, std::int64_t fin) {
+    if (!differe(e)) return;
+    debut = std::max(debut, fin - std::int64_t(e.masque + 1));
+    if (fin <= debut) return;
+    if (debut >= e.faits_debut && debut <= e.faits_fin) {
+        if (fin > e.faits_fin) filtrer(e, e.faits_fin, std::size_t(fin - e.faits_fin));
+        e.faits_fin = std::max(e.faits_fin, fin);
+    } else {
+        filtrer(e, debut, std::size_t(fin - debut));
+        if (debut < e.faits_debut && fin >= e.faits_debut) {
+            e.faits_fin = std::max(e.faits_fin, fin);
+        } else {
+            e.faits_fin = fin;
+        }
+        e.faits_debut = debut;
+    }
+    e.faits_debut = std::max(e.faits_debut, e.faits_fin - std::int64_t(e.masque + 1));
 }
 
 std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n) {
@@ -144,13 +176,44 @@ std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n) {
     return k;
 }
 
+void boites(const EntreeFsk& e, std::int64_t w0, std::size_t nb, float* d) {
+    const auto D = std::size_t(e.decim);
+    const float inverse = 1.0f / float(D);
+    const std::int64_t debut = entree_recente(e, w0) - std::int64_t(e.nb_h / 2) - std::int64_t(D / 2);
+    const std::size_t i0 = std::size_t(debut) & e.masque_entrees;
+    if (i0 + nb * D <= e.entrees.size()) {
+        // Contiguous (the ring's start is copied after its end for a low-pass's length).
+        const float* x = e.entrees.data() + i0;
+        for (std::size_t q = 0; q < nb; ++q, x += D) {
+            float s0 = 0, s1 = 0;
+            std::size_t u = 0;
+            for (; u + 2 <= D; u += 2) {
+                s0 += x[u];
+                s1 += x[u + 1];
+            }
+            if (u < D) s0 += x[u];
+            d[q] = (s0 + s1) * inverse;
+        }
+        return;
+    }
+    for (std::size_t q = 0; q < nb; ++q) {
+        float s = 0;
+        for (std::size_t u = 0; u < D; ++u)
+            s += e.entrees[std::size_t(debut + std::int64_t(q * D + u)) & e.masque_entrees];
+        d[q] = s * inverse;
+    }
+}
+
 std::size_t retard_filtre(const EntreeFsk& e) { return e.nb_h / 2; }
 
 void completer_de_silence(EntreeFsk& e, std::int64_t nb) {
+    assurer(e, e.n, e.n + std::int64_t(e.nb_tampon));
     e.n += std::int64_t(e.nb_tampon);
     e.nb_tampon = 0;
     for (std::int64_t i = 0; i < nb; ++i) e.brut[std::size_t(e.n + i) & e.masque] = 0.0f;
     e.n += nb;
+    e.decalage += nb;
+    e.faits_debut = e.faits_fin = e.n;
 }
 
 }  // namespace recepteur::inline fsk

@@ -3,6 +3,7 @@
 // table (frequency, twist, lengths, level, noise, DC) beside spandsp's dtmf_rx; talk-off and dialling.
 #include "outils_recepteur.h"
 
+#include "faits/formes_dtmf.h"
 #include "recepteur/dtmf/dtmf.h"
 #include "recepteur/noyau/recepteur.h"
 #include "standards/ecriture_formats.h"
@@ -522,6 +523,73 @@ TEST(PhasesDtmf, MemesBitsQueLeCalculComplexe) {
             recepteur::tourner_phases(b, avance);
             ASSERT_EQ(a, b) << fr << " Hz, pas " << j;
         }
+    }
+}
+
+// The short float spectrum stops a window only where the exact filters would class it as nothing: windows of
+// two tones at every level around the thresholds (the tones' share of the window near half, their power near
+// the least), off their frequencies, over noise and a DC offset, at several rates; and it stops nearly every
+// window of noise alone.
+TEST(SpectreCourtDtmf, FenetreArreteeSansChiffrePossible) {
+    for (double fe : {8000.0, 11025.0, 48000.0}) {
+        DetecteurDtmf d(fe, 0);
+        const std::size_t n = d.pas_reduit;
+        const double fr = fe / d.facteur;
+        std::mt19937_64 alea(17);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::normal_distribution<double> g(0, 1);
+        int arretees = 0, classees = 0, bruit_seul = 0, bruit_arrete = 0;
+        for (int essai = 0; essai < 20000; ++essai) {
+            const bool seul = essai % 4 == 0;
+            const int ligne = int(u(alea) * 4), colonne = 4 + int(u(alea) * 4);
+            const double f1 = formes_dtmf::frequences[ligne] * (1 + 0.03 * (u(alea) - 0.5));
+            const double f2 = formes_dtmf::frequences[colonne] * (1 + 0.03 * (u(alea) - 0.5));
+            // Tone level from -66 to -40 dBFS, noise from none to well above it.
+            const double a1 = seul ? 0 : std::pow(10, (-66 + 26 * u(alea)) / 20) * std::sqrt(2.0);
+            const double a2 = a1 * std::pow(10, (6 * u(alea) - 3) / 20);
+            const double sigma = u(alea) < 0.1 ? 0 : (a1 > 0 ? a1 : 0.003) * 1.5 * u(alea);
+            const double dc = u(alea) < 0.5 ? 0 : 0.01;
+            const double ph1 = 6.3 * u(alea), ph2 = 6.3 * u(alea);
+            std::vector<float> a(n), b(n);
+            for (std::size_t m = 0; m < 2 * n; ++m) {
+                const double t = double(m) / fr;
+                const double v = a1 * std::cos(2 * std::numbers::pi * f1 * t + ph1) +
+                                 a2 * std::cos(2 * std::numbers::pi * f2 * t + ph2) + sigma * g(alea) + dc;
+                (m < n ? a[m] : b[m - n]) = static_cast<float>(v);
+            }
+            auto moyenne_energie = [&](const std::vector<float>& x, double& moyenne) {
+                double somme = 0, carres = 0;
+                for (float v : x) {
+                    somme += v;
+                    carres += double(v) * v;
+                }
+                moyenne = somme / double(n);
+                return std::max(0.0, carres / double(n) - moyenne * moyenne);
+            };
+            double ma = 0, mb = 0;
+            const double ea = moyenne_energie(a, ma), eb = moyenne_energie(b, mb);
+            std::array<std::complex<double>, 8> un;
+            un.fill(1.0);
+            const auto za = d.goertzel(a.data(), ma, un), zb = d.goertzel(b.data(), mb, d.avance);
+            std::array<std::complex<double>, 8> fenetre;
+            for (int k = 0; k < 8; ++k) fenetre[k] = za[k] + zb[k];
+            int l = 0, c = 0;
+            const char classe = d.classer(fenetre, 0.5 * (ea + eb), l, c);
+            const bool peut = d.peut_sonner(d.spectre(a.data(), ma), d.spectre(b.data(), mb), 0.5 * (ea + eb));
+            if (!peut) {
+                EXPECT_EQ(classe, 0) << fe << " Hz, essai " << essai;
+            }
+            arretees += !peut;
+            classees += classe != 0;
+            if (seul && sigma > 0) {
+                ++bruit_seul;
+                bruit_arrete += !peut;
+            }
+        }
+        // Both sides of the thresholds were tried.
+        EXPECT_GT(classees, 1000) << fe;
+        EXPECT_GT(arretees, 5000) << fe;
+        EXPECT_GE(bruit_arrete, bruit_seul * 99 / 100) << fe;
     }
 }
 
