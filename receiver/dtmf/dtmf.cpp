@@ -271,16 +271,12 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
     reduit_precedent.resize(pas_reduit);
 }
 
-// The hop brought down: sample m is the triangle ending at the hop's sample (m + 1) R - 1, which stands for
-// the time m R (the triangle's centre).
-void DetecteurDtmf::reduire(const float* x) {
+// The hop x brought down into `sortie` (R > 1): sample m is the triangle ending at the hop's sample (m + 1) R - 1,
+// which stands for the time m R (the triangle's centre); `avant` is the hop before.
+void DetecteurDtmf::reduire(const float* avant, const float* x, float* sortie) {
     const std::size_t r = static_cast<std::size_t>(facteur);
-    if (r == 1) {
-        std::copy(x, x + pas, reduit.begin());
-        return;
-    }
-    trianguler(precedent + pas - (r - 1), x, r, poids.data(), poids.size(), reduit.data(), pas_reduit,
-               colonnes.data(), departs.data());
+    trianguler(avant + pas - (r - 1), x, r, poids.data(), poids.size(), sortie, pas_reduit, colonnes.data(),
+               departs.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
@@ -318,20 +314,52 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
 
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
-        if (remplis == 0 && n >= hops_cote_a_cote * pas) {
-            // Whole hops in place: their energies all at once.
+        if (remplis == 0 && n >= pas) {
+            // Whole hops in place: their sums (of the hops brought down, R > 1) all at once, each lane in the
+            // order of a hop alone; the lanes past the hops there read what stands and are not used.
+            const std::size_t nh = std::min(hops_cote_a_cote, n / pas);
             double sommes[hops_cote_a_cote], carres[hops_cote_a_cote];
-            propres.resize(hops_cote_a_cote * pas);
-            nettoyer(propres.data(), x, propres.size());
-            // Brought down (R > 1), a hop's own energy is wanted only next to digits: taken there.
-            if (facteur == 1) sommes_hops(propres.data(), pas, sommes, carres);
-            for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
-                precedent = h == 0 ? bloc_precedent.data() : propres.data() + (h - 1) * pas;
-                fin_bloc_(propres.data() + h * pas, sortie, sommes[h], carres[h]);
+            const float* hops = x;
+            auto avant = [&](std::size_t h) { return h == 0 ? bloc_precedent.data() : hops + (h - 1) * pas; };
+            auto sommer = [&] {
+                if (facteur == 1) {
+                    sommes_hops(hops, pas, sommes, carres);
+                } else {
+                    reduits.resize(hops_cote_a_cote * pas_reduit);
+                    for (std::size_t h = 0; h < nh; ++h)
+                        reduire(avant(h), hops + h * pas, reduits.data() + h * pas_reduit);
+                    sommes_hops(reduits.data(), pas_reduit, sommes, carres);
+                }
+            };
+            // Read where they are when every sum is a number: a sample that is none (an infinity or NaN) makes
+            // its hop's sums none, through the triangle's weights (all above 0) too. Otherwise, or when the
+            // lanes would read past the samples given, the hops are cleaned first.
+            bool en_place = nh == hops_cote_a_cote;
+            if (en_place) {
+                sommer();
+                for (std::size_t h = 0; h < nh; ++h)
+                    en_place = en_place && std::isfinite(sommes[h]) && std::isfinite(carres[h]);
+            }
+            if (!en_place) {
+                propres.resize(hops_cote_a_cote * pas);
+                nettoyer(propres.data(), x, nh * pas);
+                hops = propres.data();
+                sommer();
+            }
+            for (std::size_t h = 0; h < nh; ++h) {
+                precedent = avant(h);
+                const float* ce_hop = hops + h * pas;
+                if (facteur == 1)
+                    fin_bloc_(ce_hop, ce_hop, precedent, sortie, sommes[h], carres[h]);
+                else
+                    fin_bloc_(ce_hop, reduits.data() + h * pas_reduit,
+                              h == 0 ? reduit_precedent.data() : reduits.data() + (h - 1) * pas_reduit, sortie,
+                              sommes[h], carres[h]);
                 x += pas;
                 n -= pas;
             }
-            std::copy_n(propres.data() + (hops_cote_a_cote - 1) * pas, pas, bloc_precedent.begin());
+            std::copy_n(hops + (nh - 1) * pas, pas, bloc_precedent.begin());
+            if (facteur > 1) std::copy_n(reduits.data() + (nh - 1) * pas_reduit, pas_reduit, reduit_precedent.begin());
             continue;
         }
         std::size_t k = std::min(n, pas - remplis);
@@ -343,8 +371,19 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
         n -= k;
         if (remplis == pas) {
             precedent = bloc_precedent.data();
-            fin_bloc_(bloc.data(), sortie);
+            const float* r = bloc.data();
+            if (facteur > 1) {
+                reduire(precedent, bloc.data(), reduit.data());
+                r = reduit.data();
+            }
+            double somme = 0, carres = 0;
+            for (std::size_t m = 0; m < pas_reduit; ++m) {
+                somme += r[m];
+                carres += double(r[m]) * r[m];
+            }
+            fin_bloc_(bloc.data(), r, facteur == 1 ? precedent : reduit_precedent.data(), sortie, somme, carres);
             std::swap(bloc, bloc_precedent);
+            if (facteur > 1) std::swap(reduit, reduit_precedent);
             remplis = 0;
         }
     }
@@ -400,42 +439,35 @@ double DetecteurDtmf::energie_hop(const float* x) const {
     return std::max(0.0, carres / double(pas) - moyenne * moyenne);
 }
 
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
-    double somme = 0, carres = 0;
-    if (facteur == 1)
-        for (std::size_t k = 0; k < pas; ++k) {
-            somme += x[k];
-            carres += double(x[k]) * x[k];
-        }
-    fin_bloc_(x, sortie, somme, carres);
-}
-
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres) {
+void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie,
+                              double somme, double carres) {
     const std::int64_t j = blocs++;
-    // The hop's own energy (-1 until taken, brought down).
-    double e = -1;
-    if (facteur == 1) {
-        const double moyenne_brute = somme / double(pas);
-        e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
-    }
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
+    // down (R = 1), the hop's own; otherwise that is taken only where a run or a group wants it (-1 until then).
+    const double moyenne = somme / double(pas_reduit);
+    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+    double e = facteur == 1 ? er : -1;
     auto energie = [&] {
         if (e < 0) e = energie_hop(x);
         return e;
     };
-    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
-    // down (R = 1), the hop's own.
-    reduire(x);
-    if (facteur > 1) {
-        somme = carres = 0;
-        for (float v : reduit) {
-            somme += v;
-            carres += double(v) * v;
-        }
-    }
-    const double moyenne = somme / double(pas_reduit);
-    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
     const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
     plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+
+    if (!porte && !porte_precedente && !course.classe && fenetre_debut < 0) {
+        // Quiet, with no run nor group: nothing but what the next hop reads.
+        spectre_precedent_fait = calcule_precedent = z_differe = false;
+        energie_precedente = e;
+        energie_reduite_precedente = er;
+        moyenne_precedente = moyenne;
+        if (!z_nul) {
+            z_precedent = Tons{};
+            z_nul = true;
+        }
+        classe_precedente = 0;
+        return;
+    }
+    z_nul = false;
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if
     // it was not. Outside a run, a window whose short spectrum shows no digit goes no further.
@@ -446,9 +478,8 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     if (calcule) {
         Spectre s;
         if (!course.classe && j > 0) {
-            if (!spectre_precedent_fait)
-                spectre_precedent = spectre(reduit_precedent.data(), moyenne_precedente);
-            s = spectre(reduit.data(), moyenne);
+            if (!spectre_precedent_fait) spectre_precedent = spectre(rp, moyenne_precedente);
+            s = spectre(rd, moyenne);
             differe = !peut_sonner(spectre_precedent, s, 0.5 * (er + energie_reduite_precedente));
         }
         spectre_precedent = s;
@@ -456,14 +487,14 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
         if (!differe) {
             if (z_differe) {
                 phase_pour(j - 1);
-                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, phase);
+                z_precedent = goertzel(rp, moyenne_precedente, phase);
             }
             phase_pour(j);
-            z = goertzel(reduit.data(), moyenne, phase);
+            z = goertzel(rd, moyenne, phase);
             if (!calcule_precedent && j > 0) {
                 Tons avant;
                 for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
-                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+                z_precedent = goertzel(rp, moyenne_precedente, avant);
             }
             if (j > 0) {
                 Tons fenetre;
@@ -488,7 +519,6 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     energie_precedente = e;
     energie_reduite_precedente = er;
     moyenne_precedente = moyenne;
-    std::swap(reduit, reduit_precedent);
     z_precedent = z;
     classe_precedente = classe;
 
