@@ -131,13 +131,14 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
 
 // The triangle over the hop x and the R - 1 samples before it (`queue`): sample m from the inputs m R .. m R +
 // 2R - 2 of the two in a row, its weights from the newest back, each summed in the order one alone takes. Sixteen
-// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of nb + 1
-// and more); `depart`: where each weight's inputs start there.
+// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of `ligne`,
+// nb + 1 and more); `depart`: where each weight's inputs start there.
 [[gnu::target_clones("avx2", "default")]] void trianguler(const float* queue, const float* x, std::size_t r,
                                                          const double* poids, std::size_t nb_poids, float* sortie,
-                                                         std::size_t nb, double* colonnes, const std::size_t* depart) {
+                                                         std::size_t nb, double* colonnes, std::size_t ligne,
+                                                         const std::size_t* depart) {
     using V4 = double __attribute__((vector_size(32)));
-    const std::size_t longueur = nb * r + r - 1, ligne = longueur_colonne(nb);
+    const std::size_t longueur = nb * r + r - 1;
     // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
     for (std::size_t i = 0; i < r; ++i) {
         double* c = colonnes + i * ligne;
@@ -260,7 +261,8 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         }
     bloc.resize(pas);
     bloc_precedent.resize(pas);
-    const std::size_t ligne = longueur_colonne(pas_reduit), r = static_cast<std::size_t>(facteur);
+    // Rows for the hops that go at once, brought down in one run.
+    const std::size_t ligne = longueur_colonne(hops_cote_a_cote * pas_reduit), r = static_cast<std::size_t>(facteur);
     colonnes.resize(r * ligne);
     // Each weight's inputs: its place in the R, in the row after for the older half.
     for (std::size_t k = 0; k < poids.size(); ++k) {
@@ -271,12 +273,13 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
     reduit_precedent.resize(pas_reduit);
 }
 
-// The hop x brought down into `sortie` (R > 1): sample m is the triangle ending at the hop's sample (m + 1) R - 1,
-// which stands for the time m R (the triangle's centre); `avant` is the hop before.
-void DetecteurDtmf::reduire(const float* avant, const float* x, float* sortie) {
+// `hops` hops in a row from x brought down into `sortie` (R > 1): sample m is the triangle ending at their sample
+// (m + 1) R - 1, which stands for the time m R (the triangle's centre); `avant` is the hop before them. Each
+// sample is the one its hop alone gives: the same inputs, weights and order.
+void DetecteurDtmf::reduire(const float* avant, const float* x, float* sortie, std::size_t hops) {
     const std::size_t r = static_cast<std::size_t>(facteur);
-    trianguler(avant + pas - (r - 1), x, r, poids.data(), poids.size(), sortie, pas_reduit, colonnes.data(),
-               departs.data());
+    trianguler(avant + pas - (r - 1), x, r, poids.data(), poids.size(), sortie, hops * pas_reduit, colonnes.data(),
+               colonnes.size() / r, departs.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
@@ -312,6 +315,32 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
     phase_bloc = j;
 }
 
+// Inline where hops end: the measures, the gate and the floor, and a quiet hop's whole work.
+[[gnu::always_inline]] inline void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp,
+                                                            std::vector<Salve>& sortie, double somme, double carres) {
+    ++blocs;
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
+    // down (R = 1), the hop's own; otherwise that is taken only where a run or a group wants it.
+    const double moyenne = somme / double(pas_reduit);
+    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
+    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+    if (porte || porte_precedente || course.classe || fenetre_debut >= 0) {
+        analyser_(x, rd, rp, sortie, moyenne, er, porte);
+        return;
+    }
+    // Quiet, with no run nor group: nothing but what the next hop reads.
+    spectre_precedent_fait = calcule_precedent = z_differe = false;
+    energie_precedente = facteur == 1 ? er : -1;
+    energie_reduite_precedente = er;
+    moyenne_precedente = moyenne;
+    if (!z_nul) {
+        z_precedent = Tons{};
+        z_nul = true;
+    }
+    classe_precedente = 0;
+}
+
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
         if (remplis == 0 && n >= pas) {
@@ -326,8 +355,7 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
                     sommes_hops(hops, pas, sommes, carres);
                 } else {
                     reduits.resize(hops_cote_a_cote * pas_reduit);
-                    for (std::size_t h = 0; h < nh; ++h)
-                        reduire(avant(h), hops + h * pas, reduits.data() + h * pas_reduit);
+                    reduire(bloc_precedent.data(), hops, reduits.data(), nh);
                     sommes_hops(reduits.data(), pas_reduit, sommes, carres);
                 }
             };
@@ -373,7 +401,7 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
             precedent = bloc_precedent.data();
             const float* r = bloc.data();
             if (facteur > 1) {
-                reduire(precedent, bloc.data(), reduit.data());
+                reduire(precedent, bloc.data(), reduit.data(), 1);
                 r = reduit.data();
             }
             double somme = 0, carres = 0;
@@ -439,34 +467,14 @@ double DetecteurDtmf::energie_hop(const float* x) const {
     return std::max(0.0, carres / double(pas) - moyenne * moyenne);
 }
 
-void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie,
-                              double somme, double carres) {
-    const std::int64_t j = blocs++;
-    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
-    // down (R = 1), the hop's own; otherwise that is taken only where a run or a group wants it (-1 until then).
-    const double moyenne = somme / double(pas_reduit);
-    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+void DetecteurDtmf::analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie,
+                              double moyenne, double er, bool porte) {
+    const std::int64_t j = blocs - 1;
     double e = facteur == 1 ? er : -1;
     auto energie = [&] {
         if (e < 0) e = energie_hop(x);
         return e;
     };
-    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
-    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
-
-    if (!porte && !porte_precedente && !course.classe && fenetre_debut < 0) {
-        // Quiet, with no run nor group: nothing but what the next hop reads.
-        spectre_precedent_fait = calcule_precedent = z_differe = false;
-        energie_precedente = e;
-        energie_reduite_precedente = er;
-        moyenne_precedente = moyenne;
-        if (!z_nul) {
-            z_precedent = Tons{};
-            z_nul = true;
-        }
-        classe_precedente = 0;
-        return;
-    }
     z_nul = false;
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if

@@ -115,8 +115,11 @@ struct DetecteurDtmf {
     // before brought down.
     void fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double somme,
                    double carres);
+    // The rest of a hop's work where it is not quiet (its window, the run, the group), once measured.
+    void analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double moyenne,
+                   double er, bool porte);
     double energie_hop(const float* x) const;  // a whole hop's (mean square less its mean's square)
-    void reduire(const float* avant, const float* x, float* sortie);
+    void reduire(const float* avant, const float* x, float* sortie, std::size_t hops);
     Spectre spectre(const float* x, double moyenne) const;
     // Whether the window of these two hops may be a digit or a DTMF-like pair (classer not 0).
     bool peut_sonner(const Spectre& avant, const Spectre& apres, double energie) const;
