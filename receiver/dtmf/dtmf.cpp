@@ -140,16 +140,38 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
     using V4 = double __attribute__((vector_size(32)));
     const std::size_t longueur = nb * r + r - 1;
     // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
+    // Two places i, i + 1 at once where there are two: each of the four rows gives both in one load.
+    using V4f = float __attribute__((vector_size(16)));
+    using V8f = float __attribute__((vector_size(32)));
     for (std::size_t i = 0; i < r; ++i) {
+        const bool paire = i + 1 < r;
         double* c = colonnes + i * ligne;
+        double* d = c + ligne;
         c[0] = i + 1 < r ? queue[i] : x[i + 1 - r];
+        if (paire) d[0] = i + 2 < r ? queue[i + 1] : x[i + 2 - r];
         auto entree = [&](std::size_t m) { return double(x[m * r + i + 1 - r]); };  // m >= 1
         std::size_t m = 1;
+        if (paire)
+            for (; m + 4 <= nb + 1 && (m + 3) * r + i + 1 < longueur; m += 4) {
+                float q[8];
+                for (std::size_t l = 0; l < 4; ++l)
+                    std::memcpy(q + 2 * l, x + (m + l) * r + i + 1 - r, 2 * sizeof(float));
+                V8f v;
+                std::memcpy(&v, q, sizeof v);
+                const V4f a = __builtin_shufflevector(v, v, 0, 2, 4, 6), b = __builtin_shufflevector(v, v, 1, 3, 5, 7);
+                const V4 da = __builtin_convertvector(a, V4), db = __builtin_convertvector(b, V4);
+                std::memcpy(c + m, &da, sizeof da);
+                std::memcpy(d + m, &db, sizeof db);
+            }
+        const std::size_t debut = m;
         for (; m + 4 <= nb + 1 && (m + 3) * r + i < longueur; m += 4) {
             const V4 v = {entree(m), entree(m + 1), entree(m + 2), entree(m + 3)};
             std::memcpy(c + m, &v, sizeof v);
         }
         for (; m <= nb && m * r + i < longueur; ++m) c[m] = entree(m);
+        if (!paire) continue;
+        ++i;
+        for (m = debut; m <= nb && m * r + i < longueur; ++m) d[m] = entree(m);
     }
     std::size_t m = 0;
     // Sixteen samples, so that each addition need not wait for the last; then four.

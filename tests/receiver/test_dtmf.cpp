@@ -664,3 +664,32 @@ TEST(DtmfEnPlace, MemesDecisionsQueHopParHop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The triangle, from its inputs laid out by their place in the R, against the sum each sample alone takes (its
+// weights from the newest input back), to the bit: one hop and eight in a row, at every factor from 2 to 12, odd
+// and even.
+TEST(TriangleDtmf, MemesBitsQueLaSommeDeChaqueEchantillon) {
+    for (double fe : {16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0}) {
+        DetecteurDtmf d(fe, 0);
+        const std::size_t r = std::size_t(d.facteur), pas = d.pas, nr = d.pas_reduit;
+        ASSERT_GT(r, 1u) << fe;
+        std::mt19937 alea(static_cast<std::uint32_t>(fe));
+        std::normal_distribution<float> g(0, 0.3f);
+        for (std::size_t hops : {1u, 3u, 8u}) {
+            std::vector<float> entree((hops + 1) * pas);  // the hop before, then the hops
+            for (auto& v : entree) v = g(alea);
+            std::vector<float> sortie(hops * nr);
+            d.reduire(entree.data(), entree.data() + pas, sortie.data(), hops);
+            const float* debut = entree.data() + pas - (r - 1);  // the R - 1 samples before the hops
+            for (std::size_t m = 0; m < hops * nr; ++m) {
+                double s = 0;
+                for (std::size_t k = 0; k < d.poids.size(); ++k) s += d.poids[k] * debut[m * r + 2 * r - 2 - k];
+                ASSERT_EQ(sortie[m], static_cast<float>(s)) << fe << " Hz, " << hops << " hops, sample " << m;
+            }
+        }
+    }
+}
+
+}  // namespace
