@@ -131,24 +131,47 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
 
 // The triangle over the hop x and the R - 1 samples before it (`queue`): sample m from the inputs m R .. m R +
 // 2R - 2 of the two in a row, its weights from the newest back, each summed in the order one alone takes. Sixteen
-// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of nb + 1
-// and more); `depart`: where each weight's inputs start there.
+// or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of `ligne`,
+// nb + 1 and more); `depart`: where each weight's inputs start there.
 [[gnu::target_clones("avx2", "default")]] void trianguler(const float* queue, const float* x, std::size_t r,
                                                          const double* poids, std::size_t nb_poids, float* sortie,
-                                                         std::size_t nb, double* colonnes, const std::size_t* depart) {
+                                                         std::size_t nb, double* colonnes, std::size_t ligne,
+                                                         const std::size_t* depart) {
     using V4 = double __attribute__((vector_size(32)));
-    const std::size_t longueur = nb * r + r - 1, ligne = longueur_colonne(nb);
+    const std::size_t longueur = nb * r + r - 1;
     // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
+    // Two places i, i + 1 at once where there are two: each of the four rows gives both in one load.
+    using V4f = float __attribute__((vector_size(16)));
+    using V8f = float __attribute__((vector_size(32)));
     for (std::size_t i = 0; i < r; ++i) {
+        const bool paire = i + 1 < r;
         double* c = colonnes + i * ligne;
+        double* d = c + ligne;
         c[0] = i + 1 < r ? queue[i] : x[i + 1 - r];
+        if (paire) d[0] = i + 2 < r ? queue[i + 1] : x[i + 2 - r];
         auto entree = [&](std::size_t m) { return double(x[m * r + i + 1 - r]); };  // m >= 1
         std::size_t m = 1;
+        if (paire)
+            for (; m + 4 <= nb + 1 && (m + 3) * r + i + 1 < longueur; m += 4) {
+                float q[8];
+                for (std::size_t l = 0; l < 4; ++l)
+                    std::memcpy(q + 2 * l, x + (m + l) * r + i + 1 - r, 2 * sizeof(float));
+                V8f v;
+                std::memcpy(&v, q, sizeof v);
+                const V4f a = __builtin_shufflevector(v, v, 0, 2, 4, 6), b = __builtin_shufflevector(v, v, 1, 3, 5, 7);
+                const V4 da = __builtin_convertvector(a, V4), db = __builtin_convertvector(b, V4);
+                std::memcpy(c + m, &da, sizeof da);
+                std::memcpy(d + m, &db, sizeof db);
+            }
+        const std::size_t debut = m;
         for (; m + 4 <= nb + 1 && (m + 3) * r + i < longueur; m += 4) {
             const V4 v = {entree(m), entree(m + 1), entree(m + 2), entree(m + 3)};
             std::memcpy(c + m, &v, sizeof v);
         }
         for (; m <= nb && m * r + i < longueur; ++m) c[m] = entree(m);
+        if (!paire) continue;
+        ++i;
+        for (m = debut; m <= nb && m * r + i < longueur; ++m) d[m] = entree(m);
     }
     std::size_t m = 0;
     // Sixteen samples, so that each addition need not wait for the last; then four.
@@ -260,7 +283,8 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
         }
     bloc.resize(pas);
     bloc_precedent.resize(pas);
-    const std::size_t ligne = longueur_colonne(pas_reduit), r = static_cast<std::size_t>(facteur);
+    // Rows for the hops that go at once, brought down in one run.
+    const std::size_t ligne = longueur_colonne(hops_cote_a_cote * pas_reduit), r = static_cast<std::size_t>(facteur);
     colonnes.resize(r * ligne);
     // Each weight's inputs: its place in the R, in the row after for the older half.
     for (std::size_t k = 0; k < poids.size(); ++k) {
@@ -271,16 +295,13 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
     reduit_precedent.resize(pas_reduit);
 }
 
-// The hop brought down: sample m is the triangle ending at the hop's sample (m + 1) R - 1, which stands for
-// the time m R (the triangle's centre).
-void DetecteurDtmf::reduire(const float* x) {
+// `hops` hops in a row from x brought down into `sortie` (R > 1): sample m is the triangle ending at their sample
+// (m + 1) R - 1, which stands for the time m R (the triangle's centre); `avant` is the hop before them. Each
+// sample is the one its hop alone gives: the same inputs, weights and order.
+void DetecteurDtmf::reduire(const float* avant, const float* x, float* sortie, std::size_t hops) {
     const std::size_t r = static_cast<std::size_t>(facteur);
-    if (r == 1) {
-        std::copy(x, x + pas, reduit.begin());
-        return;
-    }
-    trianguler(precedent + pas - (r - 1), x, r, poids.data(), poids.size(), reduit.data(), pas_reduit,
-               colonnes.data(), departs.data());
+    trianguler(avant + pas - (r - 1), x, r, poids.data(), poids.size(), sortie, hops * pas_reduit, colonnes.data(),
+               colonnes.size() / r, departs.data());
 }
 
 DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) const {
@@ -316,22 +337,79 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
     phase_bloc = j;
 }
 
+// Inline where hops end: the measures, the gate and the floor, and a quiet hop's whole work.
+[[gnu::always_inline]] inline void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp,
+                                                            std::vector<Salve>& sortie, double somme, double carres) {
+    ++blocs;
+    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
+    // down (R = 1), the hop's own; otherwise that is taken only where a run or a group wants it.
+    const double moyenne = somme / double(pas_reduit);
+    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
+    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
+    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+    if (porte || porte_precedente || course.classe || fenetre_debut >= 0) {
+        analyser_(x, rd, rp, sortie, moyenne, er, porte);
+        return;
+    }
+    // Quiet, with no run nor group: nothing but what the next hop reads.
+    spectre_precedent_fait = calcule_precedent = z_differe = false;
+    energie_precedente = facteur == 1 ? er : -1;
+    energie_reduite_precedente = er;
+    moyenne_precedente = moyenne;
+    if (!z_nul) {
+        z_precedent = Tons{};
+        z_nul = true;
+    }
+    classe_precedente = 0;
+}
+
 void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& sortie) {
     while (n > 0) {
-        if (remplis == 0 && n >= hops_cote_a_cote * pas) {
-            // Whole hops in place: their energies all at once.
+        if (remplis == 0 && n >= pas) {
+            // Whole hops in place: their sums (of the hops brought down, R > 1) all at once, each lane in the
+            // order of a hop alone; the lanes past the hops there read what stands and are not used.
+            const std::size_t nh = std::min(hops_cote_a_cote, n / pas);
             double sommes[hops_cote_a_cote], carres[hops_cote_a_cote];
-            propres.resize(hops_cote_a_cote * pas);
-            nettoyer(propres.data(), x, propres.size());
-            // Brought down (R > 1), a hop's own energy is wanted only next to digits: taken there.
-            if (facteur == 1) sommes_hops(propres.data(), pas, sommes, carres);
-            for (std::size_t h = 0; h < hops_cote_a_cote; ++h) {
-                precedent = h == 0 ? bloc_precedent.data() : propres.data() + (h - 1) * pas;
-                fin_bloc_(propres.data() + h * pas, sortie, sommes[h], carres[h]);
+            const float* hops = x;
+            auto avant = [&](std::size_t h) { return h == 0 ? bloc_precedent.data() : hops + (h - 1) * pas; };
+            auto sommer = [&] {
+                if (facteur == 1) {
+                    sommes_hops(hops, pas, sommes, carres);
+                } else {
+                    reduits.resize(hops_cote_a_cote * pas_reduit);
+                    reduire(bloc_precedent.data(), hops, reduits.data(), nh);
+                    sommes_hops(reduits.data(), pas_reduit, sommes, carres);
+                }
+            };
+            // Read where they are when every sum is a number: a sample that is none (an infinity or NaN) makes
+            // its hop's sums none, through the triangle's weights (all above 0) too. Otherwise, or when the
+            // lanes would read past the samples given, the hops are cleaned first.
+            bool en_place = nh == hops_cote_a_cote;
+            if (en_place) {
+                sommer();
+                for (std::size_t h = 0; h < nh; ++h)
+                    en_place = en_place && std::isfinite(sommes[h]) && std::isfinite(carres[h]);
+            }
+            if (!en_place) {
+                propres.resize(hops_cote_a_cote * pas);
+                nettoyer(propres.data(), x, nh * pas);
+                hops = propres.data();
+                sommer();
+            }
+            for (std::size_t h = 0; h < nh; ++h) {
+                precedent = avant(h);
+                const float* ce_hop = hops + h * pas;
+                if (facteur == 1)
+                    fin_bloc_(ce_hop, ce_hop, precedent, sortie, sommes[h], carres[h]);
+                else
+                    fin_bloc_(ce_hop, reduits.data() + h * pas_reduit,
+                              h == 0 ? reduit_precedent.data() : reduits.data() + (h - 1) * pas_reduit, sortie,
+                              sommes[h], carres[h]);
                 x += pas;
                 n -= pas;
             }
-            std::copy_n(propres.data() + (hops_cote_a_cote - 1) * pas, pas, bloc_precedent.begin());
+            std::copy_n(hops + (nh - 1) * pas, pas, bloc_precedent.begin());
+            if (facteur > 1) std::copy_n(reduits.data() + (nh - 1) * pas_reduit, pas_reduit, reduit_precedent.begin());
             continue;
         }
         std::size_t k = std::min(n, pas - remplis);
@@ -343,8 +421,19 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
         n -= k;
         if (remplis == pas) {
             precedent = bloc_precedent.data();
-            fin_bloc_(bloc.data(), sortie);
+            const float* r = bloc.data();
+            if (facteur > 1) {
+                reduire(precedent, bloc.data(), reduit.data(), 1);
+                r = reduit.data();
+            }
+            double somme = 0, carres = 0;
+            for (std::size_t m = 0; m < pas_reduit; ++m) {
+                somme += r[m];
+                carres += double(r[m]) * r[m];
+            }
+            fin_bloc_(bloc.data(), r, facteur == 1 ? precedent : reduit_precedent.data(), sortie, somme, carres);
             std::swap(bloc, bloc_precedent);
+            if (facteur > 1) std::swap(reduit, reduit_precedent);
             remplis = 0;
         }
     }
@@ -400,42 +489,15 @@ double DetecteurDtmf::energie_hop(const float* x) const {
     return std::max(0.0, carres / double(pas) - moyenne * moyenne);
 }
 
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie) {
-    double somme = 0, carres = 0;
-    if (facteur == 1)
-        for (std::size_t k = 0; k < pas; ++k) {
-            somme += x[k];
-            carres += double(x[k]) * x[k];
-        }
-    fin_bloc_(x, sortie, somme, carres);
-}
-
-void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres) {
-    const std::int64_t j = blocs++;
-    // The hop's own energy (-1 until taken, brought down).
-    double e = -1;
-    if (facteur == 1) {
-        const double moyenne_brute = somme / double(pas);
-        e = std::max(0.0, carres / double(pas) - moyenne_brute * moyenne_brute);
-    }
+void DetecteurDtmf::analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie,
+                              double moyenne, double er, bool porte) {
+    const std::int64_t j = blocs - 1;
+    double e = facteur == 1 ? er : -1;
     auto energie = [&] {
         if (e < 0) e = energie_hop(x);
         return e;
     };
-    // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
-    // down (R = 1), the hop's own.
-    reduire(x);
-    if (facteur > 1) {
-        somme = carres = 0;
-        for (float v : reduit) {
-            somme += v;
-            carres += double(v) * v;
-        }
-    }
-    const double moyenne = somme / double(pas_reduit);
-    const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
-    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
-    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+    z_nul = false;
 
     // The window of this hop and the one before, when either is loud enough; the one before analysed late if
     // it was not. Outside a run, a window whose short spectrum shows no digit goes no further.
@@ -446,9 +508,8 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     if (calcule) {
         Spectre s;
         if (!course.classe && j > 0) {
-            if (!spectre_precedent_fait)
-                spectre_precedent = spectre(reduit_precedent.data(), moyenne_precedente);
-            s = spectre(reduit.data(), moyenne);
+            if (!spectre_precedent_fait) spectre_precedent = spectre(rp, moyenne_precedente);
+            s = spectre(rd, moyenne);
             differe = !peut_sonner(spectre_precedent, s, 0.5 * (er + energie_reduite_precedente));
         }
         spectre_precedent = s;
@@ -456,14 +517,14 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
         if (!differe) {
             if (z_differe) {
                 phase_pour(j - 1);
-                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, phase);
+                z_precedent = goertzel(rp, moyenne_precedente, phase);
             }
             phase_pour(j);
-            z = goertzel(reduit.data(), moyenne, phase);
+            z = goertzel(rd, moyenne, phase);
             if (!calcule_precedent && j > 0) {
                 Tons avant;
                 for (int k = 0; k < 8; ++k) avant[k] = phase[k] * std::conj(avance[k]);
-                z_precedent = goertzel(reduit_precedent.data(), moyenne_precedente, avant);
+                z_precedent = goertzel(rp, moyenne_precedente, avant);
             }
             if (j > 0) {
                 Tons fenetre;
@@ -488,7 +549,6 @@ void DetecteurDtmf::fin_bloc_(const float* x, std::vector<Salve>& sortie, double
     energie_precedente = e;
     energie_reduite_precedente = er;
     moyenne_precedente = moyenne;
-    std::swap(reduit, reduit_precedent);
     z_precedent = z;
     classe_precedente = classe;
 

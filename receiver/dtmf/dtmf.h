@@ -70,11 +70,12 @@ struct DetecteurDtmf {
 
     // The hop being filled, the one before (kept to be analysed late), and its results.
     std::vector<float> bloc, bloc_precedent;
-    std::vector<float> propres;                   // whole hops in place, cleaned, when their energies go at once
+    std::vector<float> propres;                   // whole hops cleaned, when one of them holds a non-number
     const float* precedent = nullptr;             // the hop before the one being ended (in one of those)
     std::vector<double> colonnes;                 // the triangle's inputs by their place in the R
     std::vector<std::size_t> departs;             // where each weight's inputs start in it
-    std::vector<float> reduit, reduit_precedent;  // the hops brought down
+    std::vector<float> reduit, reduit_precedent;  // the hops brought down (R > 1)
+    std::vector<float> reduits;                   // whole hops in place, brought down
     std::size_t remplis = 0;
     std::int64_t blocs = 0;                       // hops done
     double plancher = 1e-10;                      // noise floor (mean square)
@@ -93,6 +94,7 @@ struct DetecteurDtmf {
     bool spectre_precedent_fait = false;
     double energie_precedente = 0, energie_reduite_precedente = 0, moyenne_precedente = 0;
     std::array<std::complex<double>, 8> z_precedent{};
+    bool z_nul = false;  // z_precedent known to be all zeros
     char classe_precedente = 0;
 
     CourseDtmf course;
@@ -109,11 +111,15 @@ struct DetecteurDtmf {
     int n_ton = 0;
     std::vector<float> bruits;  // energies of the quiet hops between digits (a bounded sample)
 
-    void fin_bloc_(const float* x, std::vector<Salve>& sortie);
-    // The same, the hop's sum and sum of squares already taken.
-    void fin_bloc_(const float* x, std::vector<Salve>& sortie, double somme, double carres);
+    // The hop x ended: `rd` it brought down (x itself when R = 1), with its sum and sum of squares; `rp` the hop
+    // before brought down.
+    void fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double somme,
+                   double carres);
+    // The rest of a hop's work where it is not quiet (its window, the run, the group), once measured.
+    void analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double moyenne,
+                   double er, bool porte);
     double energie_hop(const float* x) const;  // a whole hop's (mean square less its mean's square)
-    void reduire(const float* x);
+    void reduire(const float* avant, const float* x, float* sortie, std::size_t hops);
     Spectre spectre(const float* x, double moyenne) const;
     // Whether the window of these two hops may be a digit or a DTMF-like pair (classer not 0).
     bool peut_sonner(const Spectre& avant, const Spectre& apres, double energie) const;

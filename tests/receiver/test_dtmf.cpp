@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -590,6 +591,104 @@ TEST(SpectreCourtDtmf, FenetreArreteeSansChiffrePossible) {
         EXPECT_GT(classees, 1000) << fe;
         EXPECT_GT(arretees, 5000) << fe;
         EXPECT_GE(bruit_arrete, bruit_seul * 99 / 100) << fe;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct RelevesDtmf {
+    std::vector<Salve> salves;
+    double plancher = 0;
+    std::int64_t chiffres_lus = 0;
+    std::vector<float> bruits;
+};
+
+RelevesDtmf relever(const Echantillons& x, std::size_t bloc, int freq_ech) {
+    DetecteurDtmf d(freq_ech, 0);
+    RelevesDtmf r;
+    for (std::size_t k = 0; k < x.size(); k += bloc) d.pousser(x.data() + k, std::min(bloc, x.size() - k), r.salves);
+    r.plancher = d.plancher;
+    r.bruits = d.bruits;
+    d.terminer(r.salves);
+    r.chiffres_lus = d.chiffres_lus;
+    return r;
+}
+
+// Hops taken a sample at a time are cleaned one by one and summed alone; whole hops given at once are read in
+// place while no sample is a non-number and cleaned when one is, their sums side by side. Both give the same
+// bursts, floor and noise estimates, to the bit, with infinities, NaN and huge values in the noise and in the
+// tones, at 8000 Hz and brought down from 48000 Hz.
+TEST(DtmfEnPlace, MemesDecisionsQueHopParHop) {
+    for (int fe : {8000, 48000}) {
+        const int r = fe / 8000;
+        const auto a_8000 = suite({bruit(0.7, 0.003, 5), dtmf(numero), bruit(0.9, 0.003, 6),
+                                   dtmf({{'B', "10"}, {'C', ""}}), bruit(0.8, 0.003, 7)});
+        // Brought up by straight lines between the samples.
+        Echantillons x(a_8000.size() * std::size_t(r));
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const std::size_t i = k / std::size_t(r);
+            const float t = float(k % std::size_t(r)) / float(r);
+            x[k] = a_8000[i] + t * ((i + 1 < a_8000.size() ? a_8000[i + 1] : 0.0f) - a_8000[i]);
+        }
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        const float extremes[] = {
+            std::numeric_limits<float>::quiet_NaN(), inf,  -inf, std::numeric_limits<float>::max(),
+            -std::numeric_limits<float>::max(),      1e30f};
+        std::mt19937 alea(23);
+        for (int i = 0; i < 40; ++i) x[alea() % x.size()] = extremes[i % 6];
+        // A run of the largest floats, whose triangle may overflow.
+        std::fill_n(x.begin() + 3 * fe / 10, 40 * r, std::numeric_limits<float>::max());
+        const auto reference = relever(x, 1, fe);
+        ASSERT_FALSE(reference.salves.empty()) << fe;
+        for (std::size_t bloc : {7u, 4096u, 16384u, 65536u}) {
+            const auto v = relever(x, bloc, fe);
+            ASSERT_EQ(v.salves.size(), reference.salves.size()) << fe << " Hz, " << bloc;
+            for (std::size_t i = 0; i < v.salves.size(); ++i) {
+                const Salve &s = v.salves[i], &t = reference.salves[i];
+                EXPECT_EQ(s.chiffres, t.chiffres) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.chiffre_debut, t.chiffre_debut) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.chiffre_fin, t.chiffre_fin) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.controle_ok, t.controle_ok) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.debut_s, t.debut_s) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.duree_s, t.duree_s) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.niveau_dbfs, t.niveau_dbfs) << fe << " Hz, " << bloc;
+                EXPECT_EQ(s.rsb_db, t.rsb_db) << fe << " Hz, " << bloc;
+            }
+            EXPECT_EQ(v.plancher, reference.plancher) << fe << " Hz, " << bloc;
+            EXPECT_EQ(v.chiffres_lus, reference.chiffres_lus) << fe << " Hz, " << bloc;
+            EXPECT_EQ(v.bruits, reference.bruits) << fe << " Hz, " << bloc;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The triangle, from its inputs laid out by their place in the R, against the sum each sample alone takes (its
+// weights from the newest input back), to the bit: one hop and eight in a row, at every factor from 2 to 12, odd
+// and even.
+TEST(TriangleDtmf, MemesBitsQueLaSommeDeChaqueEchantillon) {
+    for (double fe : {16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0}) {
+        DetecteurDtmf d(fe, 0);
+        const std::size_t r = std::size_t(d.facteur), pas = d.pas, nr = d.pas_reduit;
+        ASSERT_GT(r, 1u) << fe;
+        std::mt19937 alea(static_cast<std::uint32_t>(fe));
+        std::normal_distribution<float> g(0, 0.3f);
+        for (std::size_t hops : {1u, 3u, 8u}) {
+            std::vector<float> entree((hops + 1) * pas);  // the hop before, then the hops
+            for (auto& v : entree) v = g(alea);
+            std::vector<float> sortie(hops * nr);
+            d.reduire(entree.data(), entree.data() + pas, sortie.data(), hops);
+            const float* debut = entree.data() + pas - (r - 1);  // the R - 1 samples before the hops
+            for (std::size_t m = 0; m < hops * nr; ++m) {
+                double s = 0;
+                for (std::size_t k = 0; k < d.poids.size(); ++k) s += d.poids[k] * debut[m * r + 2 * r - 2 - k];
+                ASSERT_EQ(sortie[m], static_cast<float>(s)) << fe << " Hz, " << hops << " hops, sample " << m;
+            }
+        }
     }
 }
 
