@@ -137,7 +137,7 @@ int facteur_decimation(double freq_ech) { return freq_ech < 16000 ? 1 : int(std:
 void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc, std::size_t taille) {
     e.decim = decim;
     e.bloc = bloc;
-    e.brut.assign(taille, 0.0f);
+    e.brut.assign(taille);
     e.masque = taille - 1;
     e.bande_bruit = freq_ech / decim / 2;
     if (freq_ech <= 8000) return;
@@ -145,7 +145,7 @@ void preparer_entree(EntreeFsk& e, double freq_ech, int decim, std::size_t bloc,
     // The inputs of the whole working ring and of a block more, with the low-pass's length and a take ahead.
     std::size_t entrees = 1;
     while (entrees < (taille + bloc) * std::size_t(decim) + 2 * e.h.size() + morceau_filtre) entrees <<= 1;
-    e.entrees.assign(entrees + e.h.size(), 0.0f);
+    e.entrees.assign(entrees + e.h.size());
     e.masque_entrees = entrees - 1;
 }
 

@@ -7,6 +7,8 @@
 // a ring of their own as long as the working ring, and a working sample is the same whenever it is made.
 #pragma once
 
+#include "recepteur/fsk/fsk_tampon.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,14 +23,14 @@ struct EntreeFsk {
     // The inputs at absolute positions: L - 1 copies of the first one before the recording (a DC offset is no step
     // for the low-pass), then the recording; position p in entrees[p & masque_entrees], the first L also after the
     // end so that every window of L is contiguous.
-    std::vector<float> entrees;
+    TamponNul<float> entrees;
     std::size_t masque_entrees = 0;
     std::int64_t ecrites = 0;                      // positions written
     std::int64_t faits_debut = 0, faits_fin = 0;  // working samples in the ring made by the low-pass
     std::int64_t decalage = 0;                     // working samples of silence put in (not from inputs)
     double bande_bruit = 0;                        // noise bandwidth of the working samples for white input noise, Hz
     // Ring at the working rate.
-    std::vector<float> brut;
+    TamponNul<float> brut;
     std::size_t masque = 0;
     std::int64_t n = 0;  // absolute working samples before the block being filled
     std::size_t bloc = 8;

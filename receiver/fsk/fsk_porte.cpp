@@ -64,9 +64,12 @@ void avancer_phases(PorteFsk& p) {
     }
 }
 
-// Whether either mark holds the share `seuil` of the energy of N samples with these sums.
+// Whether either mark holds the share `seuil` of the energy of N samples with these sums. N is a power of two
+// (blocks are), so that dividing by it is multiplying by its inverse, bit for bit, and the division waits for no
+// sum.
 bool part_marque(const std::array<double, 6>& t, double N, double seuil) {
-    const double e = t[4] - t[5] * t[5] / N;
+    const double inverse = 1.0 / N;
+    const double e = t[4] - t[5] * t[5] * inverse;
     if (e <= 1e-14) return false;
     const double s = 0.5 * seuil * N * e;
     return t[0] * t[0] + t[1] * t[1] > s || t[2] * t[2] + t[3] * t[3] > s;

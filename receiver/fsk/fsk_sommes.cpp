@@ -7,7 +7,7 @@ namespace recepteur::inline fsk {
 namespace {
 
 // Multiversioned where no other unit calls it (clang takes no call before the definition).
-[[gnu::target_clones("avx2", "default")]] void integrer_simd(SommesFsk& s, const std::vector<float>& brut,
+[[gnu::target_clones("avx2", "default")]] void integrer_simd(SommesFsk& s, const TamponNul<float>& brut,
                                                              std::int64_t jusqua) {
     const std::size_t masque = s.masque;
     Cumul c = s.cumul[std::size_t(s.nb_cumul - 1) & masque];
@@ -71,12 +71,12 @@ void preparer_sommes(SommesFsk& s, double fs, long fs_int, std::size_t taille) {
                 s.entrelacee[8 * k + 2 * t + 1] = s.actives[t].s[k % s.actives[t].periode];
             }
     }
-    s.cumul.assign(taille, Cumul{});
+    s.cumul.assign(taille);
     s.masque = taille - 1;
     s.alpha_dc = 1.0 / (0.02 * fs);
 }
 
-void demarrer_sommes(SommesFsk& s, const std::vector<float>& brut, std::int64_t t0, std::int64_t n) {
+void demarrer_sommes(SommesFsk& s, const TamponNul<float>& brut, std::int64_t t0, std::int64_t n) {
     s.t0 = t0;
     s.cumul[0] = Cumul{};
     s.nb_cumul = 1;
@@ -88,6 +88,6 @@ void demarrer_sommes(SommesFsk& s, const std::vector<float>& brut, std::int64_t 
     s.dc = m > 0 ? somme / double(m) : 0;
 }
 
-void integrer(SommesFsk& s, const std::vector<float>& brut, std::int64_t jusqua) { integrer_simd(s, brut, jusqua); }
+void integrer(SommesFsk& s, const TamponNul<float>& brut, std::int64_t jusqua) { integrer_simd(s, brut, jusqua); }
 
 }  // namespace recepteur::inline fsk

@@ -4,6 +4,7 @@
 // lets the tracks try many timings and bit lengths at the cost of one pass over the samples.
 #pragma once
 
+#include "recepteur/fsk/fsk_tampon.h"
 #include "recepteur/fsk/fsk_tons.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ struct SommesFsk {
     std::size_t masque = 0;
     std::int64_t t0 = 0;        // absolute index of local 0
     std::int64_t nb_cumul = 0;  // local entries: cumul[j] sums samples t0 .. t0+j-1
-    std::vector<Cumul> cumul;
+    TamponNul<Cumul> cumul;
     Table actives[4];
     std::array<std::array<cplx, 65>, 4> fractions;  // each tone's phasor over a fraction of a sample, in 64ths
     std::size_t ph[4] = {0, 0, 0, 0};
@@ -74,8 +75,8 @@ struct SommesFsk {
 // Tables for the working rate; a ring of `taille` entries (that of the raw ring).
 void preparer_sommes(SommesFsk& s, double fs, long fs_int, std::size_t taille);
 // A replay from absolute sample t0 (phase 0 of every tone there); the DC from the first raw samples up to n.
-void demarrer_sommes(SommesFsk& s, const std::vector<float>& brut, std::int64_t t0, std::int64_t n);
+void demarrer_sommes(SommesFsk& s, const TamponNul<float>& brut, std::int64_t t0, std::int64_t n);
 // The sums up to absolute sample `jusqua` (excluded), from the raw ring.
-void integrer(SommesFsk& s, const std::vector<float>& brut, std::int64_t jusqua);
+void integrer(SommesFsk& s, const TamponNul<float>& brut, std::int64_t jusqua);
 
 }  // namespace recepteur::inline fsk
