@@ -315,7 +315,9 @@ void mesurer_fils(const Reglages& r, Chemins& c) {
     std::vector<std::string> lot;
     for (int v = 0; v < voies; ++v) {
         const fs::path f = c.dossier / ("lot_" + std::to_string(v) + ".wav");
-        ecrire_ligne(f, salve, 8000, r.heures * 3600, 10 + 7 * v);
+        // inside the file however short, so that every file has its burst
+        const double secondes = r.heures * 3600;
+        ecrire_ligne(f, salve, 8000, secondes, std::fmod(10.0 + 7 * v, std::max(1.0, secondes - 1)));
         lot.push_back(f.string());
     }
     comparer_fils(r, c, lot);
