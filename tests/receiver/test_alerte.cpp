@@ -318,20 +318,8 @@ std::vector<Salve> salves_tdd(const Echantillons& x, double fe = 8000) {
 
 TEST(Tdd, texte_de_spandsp) {
     for (const std::string texte : {"HELLO WORLD", "CALL 555-1234 NOW. GA", "(A+B)/2=3? SK"}) {
-        adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
-        std::uint8_t message[512];
-        int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
-        n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
-                           static_cast<int>(texte.size()));
-        ASSERT_GT(adsi_tx_put_message(tx, message, n), 0);
-        Echantillons x = silence(0.3);
-        std::int16_t t[160];
-        // It stops once the text is out; bounded all the same.
-        for (int k; x.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
-            for (int j = 0; j < k; ++j) x.push_back(t[j] / 32768.0f);
-        adsi_tx_free(tx);
-        x = suite({x, silence(0.5)});
-        const auto s = salves_tdd(x);
+        const auto tdd = salve_spandsp(ADSI_STANDARD_TDD, 0, {{0, texte}});
+        const auto s = salves_tdd(suite({silence(0.3), tdd, silence(0.5)}));
         ASSERT_EQ(s.size(), 1u) << texte;
         EXPECT_EQ(s[0].texte, texte);
         EXPECT_EQ(s[0].debit_bauds, 45.45);
@@ -342,26 +330,15 @@ TEST(Tdd, texte_de_spandsp) {
 // spandsp's text in white noise at SNR in 0..4000 Hz (the tones' power where they sound), a second of silence after
 // the noise (spandsp's receiver hands on its text once the carrier drops).
 Echantillons tdd_spandsp_bruite(const std::string& texte, double rsb_db, unsigned graine) {
-    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
-    std::uint8_t message[256];
-    int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
-    n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
-                       static_cast<int>(texte.size()));
-    adsi_tx_put_message(tx, message, n);
-    Echantillons x = silence(0.3);
-    std::int16_t t[160];
+    const Echantillons tdd = salve_spandsp(ADSI_STANDARD_TDD, 0, {{0, texte}});
     double e = 0;
     std::size_t nb = 0;
-    for (int k; x.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
-        for (int j = 0; j < k; ++j) {
-            x.push_back(t[j] / 32768.0f);
-            if (t[j]) {
-                e += double(x.back()) * x.back();
-                ++nb;
-            }
+    for (const float v : tdd)
+        if (v != 0) {
+            e += double(v) * v;
+            ++nb;
         }
-    adsi_tx_free(tx);
-    x = suite({x, silence(0.5)});
+    Echantillons x = suite({silence(0.3), tdd, silence(0.5)});
     const auto b = bruit(double(x.size()) / 8000, std::sqrt(e / double(nb) / std::pow(10.0, rsb_db / 10)), graine);
     for (std::size_t k = 0; k < x.size(); ++k) x[k] = std::clamp(x[k] + b[k], -1.0f, 1.0f);
     return suite({x, silence(1)});

@@ -5,6 +5,8 @@
 
 #include "recepteur/alerte/alerte.h"
 
+#include "outils_recepteur.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -24,17 +26,7 @@ namespace {
 
 // spandsp's text at 8000 Hz, peak `niveau_dbfs`, after `avant_s` of silence; at `fe` by linear interpolation.
 std::vector<float> tdd_spandsp(const std::string& texte, double niveau_dbfs, double avant_s, double fe) {
-    adsi_tx_state_t* tx = adsi_tx_init(nullptr, ADSI_STANDARD_TDD);
-    std::uint8_t message[256];
-    int n = adsi_add_field(tx, message, -1, 0, nullptr, 0);
-    n = adsi_add_field(tx, message, n, 0, reinterpret_cast<const std::uint8_t*>(texte.data()),
-                       static_cast<int>(texte.size()));
-    adsi_tx_put_message(tx, message, n);
-    std::vector<float> s;
-    std::int16_t t[160];
-    for (int k; s.size() < 30 * 8000 && (k = adsi_tx(tx, t, 160)) > 0;)
-        for (int j = 0; j < k; ++j) s.push_back(t[j]);
-    adsi_tx_free(tx);
+    const std::vector<float> s = essais::salve_spandsp(ADSI_STANDARD_TDD, 0, {{0, texte}});
     const float crete = *std::max_element(s.begin(), s.end());
     const double a = std::pow(10.0, niveau_dbfs / 20) / crete;
     const std::size_t d = static_cast<std::size_t>(avant_s * fe);
