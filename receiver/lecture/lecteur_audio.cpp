@@ -56,6 +56,11 @@ void ecreter(float* x, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) x[k] = x[k] != x[k] ? 0.0f : std::clamp(x[k], -1.0f, 1.0f);
 }
 
+// A damaged file's reason, with libsndfile's own detail.
+std::string endommage_selon_libsndfile(const std::string& detail) {
+    return std::string(t::fichier_endommage) + " (libsndfile : " + detail + ")";
+}
+
 // Why libsndfile refused a file, in French; `debut` holds its first bytes. Its own detail follows a damaged
 // file's reason.
 std::string raison_refus(int code, const std::string& detail, std::span<const std::uint8_t> debut) {
@@ -66,7 +71,7 @@ std::string raison_refus(int code, const std::string& detail, std::span<const st
         if (auto fe = frequence_wav(debut); fe && *fe == 0) return t::frequence_nulle;
         return std::string(t::en_tete_incoherent) + " (libsndfile : " + detail + ")";
     }
-    return std::string(t::fichier_endommage) + " (libsndfile : " + detail + ")";
+    return endommage_selon_libsndfile(detail);
 }
 
 // The frames libsndfile finds in l.octets told a length of `vue` bytes (-1 if it refuses them so).
@@ -375,7 +380,7 @@ Resultat<std::size_t> lire_trames(LecteurAudio& l, float* dest, std::size_t tram
     if (n <= 0) n = apres_la_fin(l, dest, trames);
     if (n <= 0) {
         if (l.fichier && sf_error(l.fichier) != SF_ERR_NO_ERROR)
-            return Echec{std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")"};
+            return Echec{endommage_selon_libsndfile(sf_strerror(l.fichier))};
         return std::size_t{0};
     }
     l.trames_lues += n;
@@ -437,8 +442,7 @@ Resultat<std::size_t> lire_trames_pcm16(LecteurAudio& l, std::int16_t* dest, std
     if (l.reste_fichier >= 0) trames = static_cast<std::size_t>(std::min<std::int64_t>(l.reste_fichier, trames));
     const sf_count_t n = trames == 0 ? 0 : sf_readf_short(l.fichier, dest, static_cast<sf_count_t>(trames));
     if (n <= 0) {
-        if (sf_error(l.fichier) != SF_ERR_NO_ERROR)
-            return Echec{std::string(t::fichier_endommage) + " (libsndfile : " + sf_strerror(l.fichier) + ")"};
+        if (sf_error(l.fichier) != SF_ERR_NO_ERROR) return Echec{endommage_selon_libsndfile(sf_strerror(l.fichier))};
         return std::size_t{0};
     }
     if (l.reste_fichier >= 0) l.reste_fichier -= n;
