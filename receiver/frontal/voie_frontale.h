@@ -11,6 +11,7 @@
 #include "recepteur/salve/salve.h"
 #include "recepteur/tdd/tdd.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -35,5 +36,21 @@ struct VoieFrontale {
     std::vector<Salve> salves;  // decided since the caller last took them
     std::vector<Alerte> alertes;
 };
+
+// `trames` interleaved frames of `canaux` channels taken apart, channel c's into voie(c)[0 .. trames), each
+// sample as float(x) * echelle; a tile of frames at a time, whose lines stay in the cache while each channel
+// is taken.
+template <typename T, typename Voie>
+void separer_voies(const T* x, std::size_t trames, std::size_t canaux, Voie&& voie, float echelle) {
+    constexpr std::size_t tuile = 128;
+    for (std::size_t k = 0; k < trames; k += tuile) {
+        const std::size_t n = std::min(tuile, trames - k);
+        for (std::size_t c = 0; c < canaux; ++c) {
+            const T* s = x + k * canaux + c;
+            float* d = voie(c) + k;
+            for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i * canaux]) * echelle;
+        }
+    }
+}
 
 }  // namespace recepteur::inline frontal

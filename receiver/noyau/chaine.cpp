@@ -189,15 +189,8 @@ struct Chaine {
     // samples is lire_trames's own conversion).
     template <typename T>
     void separer(Tranche& t, const T* x, std::size_t debut, std::size_t fin_part, float f) {
-        constexpr std::size_t tuile = 128;  // frames whose lines stay in the cache while each channel is taken
-        for (std::size_t k = debut; k < fin_part; k += tuile) {
-            const std::size_t n = std::min(tuile, fin_part - k);
-            for (std::size_t c = 0; c < canaux; ++c) {
-                const T* s = x + (k - debut) * canaux + c;
-                float* d = t.voies[c].get() + k;
-                for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<float>(s[i * canaux]) * f;
-            }
-        }
+        separer_voies(
+            x, fin_part - debut, canaux, [&t, debut](std::size_t c) { return t.voies[c].get() + debut; }, f);
     }
 
     // A span of the block's frames, read by position on this thread's handle when asked (as they are, when

@@ -76,17 +76,11 @@ void FluxRecepteur::pousser(const float* echantillons, std::size_t trames) {
     }
     const std::size_t parts = static_cast<std::size_t>(e.equipe->fils());
     e.equipe->lancer(parts, [&e, echantillons, trames, parts](std::size_t p) {
-        const std::size_t debut = trames * p / parts, fin = trames * (p + 1) / parts, canaux = e.canaux;
+        const std::size_t debut = trames * p / parts, fin = trames * (p + 1) / parts;
         float* const* d = e.destinations.data();
-        constexpr std::size_t tuile = 128;  // frames whose lines stay in the cache while each channel is taken
-        for (std::size_t t = debut; t < fin; t += tuile) {
-            const std::size_t n = std::min(tuile, fin - t);
-            for (std::size_t c = 0; c < canaux; ++c) {
-                const float* x = echantillons + t * canaux + c;
-                float* y = d[c] + t;
-                for (std::size_t k = 0; k < n; ++k) y[k] = x[k * canaux];
-            }
-        }
+        separer_voies(
+            echantillons + debut * e.canaux, fin - debut, e.canaux, [d, debut](std::size_t c) { return d[c] + debut; },
+            1.0f);
     });
     e.equipe->attendre();
     e.equipe->lancer(e.canaux, [&e, trames](std::size_t c) { e.voies[c].pousser(e.voies[c].voie.data(), trames); });
