@@ -32,6 +32,7 @@ constexpr double croissance_db_s =
     10.0;  // how fast the floor may rise // the running sums rebuilt from the window this often
 
 using v8 = float __attribute__((vector_size(32)));
+using v4 = float __attribute__((vector_size(16)));
 using v8i = std::int32_t __attribute__((vector_size(32)));
 constexpr v8i sans_signe = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
                             0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};  // |y|: y's sign bits cleared
@@ -84,13 +85,32 @@ double erreur_float(std::size_t n) { return (static_cast<double>(n) / 8 + 8) * 2
 
 constexpr std::size_t anneau_morceaux = 64;  // a power of two
 
+// The sums of x[i] times both tones' phasors w[4 i ..] (cos, sin of one, then of the other), each lane in the
+// samples' order as one complex sum per tone would take them.
+using v4d = double __attribute__((vector_size(32)));
+struct Sommes4 {
+    double v[4];
+};
+[[gnu::target_clones("avx2", "default")]] Sommes4 produits_phaseurs(const float* x, const double* w, std::size_t n) {
+    v4d z{};
+    for (std::size_t i = 0; i < n; ++i) {
+        v4d p;
+        std::memcpy(&p, w + 4 * i, sizeof p);
+        z += double(x[i]) * p;
+    }
+    Sommes4 s;
+    std::memcpy(s.v, &z, sizeof s.v);
+    return s;
+}
+
 }  // namespace
 
 [[gnu::target_clones("avx2", "default")]] SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4],
                                                                  const float* const (&tm)[4], std::size_t n,
-                                                                 std::size_t m, float* r, bool carres_morceaux) {
+                                                                 std::size_t m, float* r, std::size_t pas,
+                                                                 bool carres_morceaux) {
     v8 a[6] = {};
-    for (std::size_t debut = 0; debut < n; debut += m, r += 6) {
+    for (std::size_t debut = 0; debut < n; debut += m, ++r) {
         const std::size_t fin = std::min(n, debut + m);
         v8 p[6] = {};
         std::size_t k = debut;
@@ -121,12 +141,12 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
         }
         float b[6][8];
         std::memcpy(b, p, sizeof b);
-        for (int j = 0; j < 6; ++j) r[j] = somme_voies(b[j]);
+        for (std::size_t j = 0; j < 6; ++j) r[j * pas] = somme_voies(b[j]);
         for (; k < fin; ++k) {
             const float y = x[k];
-            for (int j = 0; j < 4; ++j) r[j] += y * tm[j][k];
-            r[4] += std::abs(y);
-            if (carres_morceaux) r[5] += y * y;
+            for (std::size_t j = 0; j < 4; ++j) r[j * pas] += y * tm[j][k];
+            r[4 * pas] += std::abs(y);
+            if (carres_morceaux) r[5 * pas] += y * y;
         }
     }
     float b[6][8];
@@ -151,9 +171,9 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
 // transposed, with tables transposed the same way (tt[j][64 g + 8 r + c]: piece c's sample r). The block's
 // products and |x| are the sums of the pieces' lanes; its squares are summed over the samples as they lie.
 [[gnu::target_clones("avx2", "default")]] SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4],
-                                                                       std::size_t n, float* r) {
+                                                                       std::size_t n, float* r, std::size_t pas) {
     v8 bloc[5] = {}, carres{};
-    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 6 * 8) {
+    for (std::size_t g = 0; g + 64 <= n; g += 64, r += 8) {
         v8 lignes[8], xt[8];
         std::memcpy(lignes, x + g, sizeof lignes);
         for (const v8& y : lignes) carres += y * y;
@@ -174,10 +194,7 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
             a[5] += y * y;
         }
         for (int j = 0; j < 5; ++j) bloc[j] += a[j];
-        float b[6][8];
-        std::memcpy(b, a, sizeof b);
-        for (std::size_t c = 0; c < 8; ++c)
-            for (std::size_t j = 0; j < 6; ++j) r[6 * c + j] = b[j][c];
+        for (std::size_t j = 0; j < 6; ++j) std::memcpy(r + j * pas, &a[j], sizeof a[j]);
     }
     SommesBloc s;
     float b[6][8];
@@ -188,6 +205,100 @@ constexpr std::size_t anneau_morceaux = 64;  // a power of two
     s.carres = 0;
     for (float v : b[5]) s.carres += v;
     return s;
+}
+
+namespace {
+
+using v16 = float __attribute__((vector_size(64)));
+using v16i = std::int32_t __attribute__((vector_size(64)));
+
+// transposer_8x8 on each half of the vectors (two blocks side by side).
+[[gnu::always_inline]] inline void transposer_deux_8x8(const v16 (&r)[8], v16 (&t)[8]) {
+    v16 u[8], w[8];
+    for (int i = 0; i < 8; i += 2) {
+        u[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        u[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+    for (int i = 0; i < 8; i += 4)
+        for (int j = 0; j < 2; ++j) {
+            w[i + 2 * j] =
+                __builtin_shufflevector(u[i + j], u[i + j + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+            w[i + 2 * j + 1] =
+                __builtin_shufflevector(u[i + j], u[i + j + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        }
+    for (int k = 0; k < 4; ++k) {
+        t[k] = __builtin_shufflevector(w[k], w[k + 4], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        t[k + 4] = __builtin_shufflevector(w[k], w[k + 4], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    }
+}
+
+// somme_voies of four vectors at once, each by the same halves.
+[[gnu::always_inline]] inline v4 sommes_voies_4(v8 a, v8 b, v8 c, v8 d) {
+    const auto moities = [](v8 v) -> v4 {
+        return __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    };
+    const auto paires = [](v4 p, v4 q) -> v4 {
+        return __builtin_shufflevector(p, q, 0, 2, 4, 6) + __builtin_shufflevector(p, q, 1, 3, 5, 7);
+    };
+    return paires(paires(moities(a), moities(b)), paires(moities(c), moities(d)));
+}
+
+}  // namespace
+
+// sommes_bloc_par_8 of two blocks of 64 one after the other, side by side in the lanes.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void sommes_deux_blocs_par_8(const float* x,
+                                                                                const float* const (&tt)[4],
+                                                                                float* r, std::size_t pas,
+                                                                                SommesBloc* s) {
+    v16 lignes[8], xt[8];
+    for (std::size_t i = 0; i < 8; ++i) {
+        v8 l0, l1;
+        std::memcpy(&l0, x + 8 * i, sizeof l0);
+        std::memcpy(&l1, x + 64 + 8 * i, sizeof l1);
+        lignes[i] = __builtin_shufflevector(l0, l1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    }
+    v16 carres{};
+    for (const v16& y : lignes) carres += y * y;
+    transposer_deux_8x8(lignes, xt);
+    constexpr v16i sans_signe16 = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    v16 a[6] = {};
+    for (std::size_t k = 0; k < 8; ++k) {
+        const v16 y = xt[k];
+        v16 c[4];
+        for (std::size_t j = 0; j < 4; ++j) {
+            v8 t;
+            std::memcpy(&t, tt[j] + 8 * k, sizeof t);
+            c[j] = __builtin_shufflevector(t, t, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        a[0] += y * c[0];
+        a[1] += y * c[1];
+        a[2] += y * c[2];
+        a[3] += y * c[3];
+        a[4] += reinterpret_cast<v16>(reinterpret_cast<v16i>(y) & sans_signe16);
+        a[5] += y * y;
+    }
+    for (std::size_t j = 0; j < 6; ++j) std::memcpy(r + j * pas, &a[j], sizeof a[j]);
+    // Each block's sums as sommes_bloc_par_8 makes them: from zero, then the lanes by halves.
+    v8 h[2][6];
+    for (std::size_t j = 0; j < 5; ++j) {
+        const v16 b = v16{} + a[j];
+        h[0][j] = __builtin_shufflevector(b, b, 0, 1, 2, 3, 4, 5, 6, 7);
+        h[1][j] = __builtin_shufflevector(b, b, 8, 9, 10, 11, 12, 13, 14, 15);
+    }
+    h[0][5] = __builtin_shufflevector(carres, carres, 0, 1, 2, 3, 4, 5, 6, 7);
+    h[1][5] = __builtin_shufflevector(carres, carres, 8, 9, 10, 11, 12, 13, 14, 15);
+    const v4 abs = sommes_voies_4(h[0][4], h[1][4], h[0][4], h[1][4]);
+    for (std::size_t b = 0; b < 2; ++b) {
+        const v4 p = sommes_voies_4(h[b][0], h[b][1], h[b][2], h[b][3]);
+        for (std::size_t j = 0; j < 4; ++j) s[b].produits[j] = p[j];
+        s[b].abs = abs[b];
+        float q[8];
+        std::memcpy(q, &h[b][5], sizeof q);
+        s[b].carres = 0;
+        for (float v : q) s[b].carres += v;
+    }
 }
 
 std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
@@ -321,7 +432,11 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
         capacite_suite = pieces_fenetre + 1 + 32 * pieces_bloc;
         suite_reguliere.assign(7 * capacite_suite, 0.0);
     }
-    sommes_morceaux.resize(6 * ((groupes + morceau - 1) / morceau));
+    pieces_par_bloc = (groupes + morceau - 1) / morceau;
+    blocs_par_lot = std::max<std::size_t>(1, 4096 / longueur_bloc);
+    pas_sommes = pieces_par_bloc * blocs_par_lot;
+    sommes_morceaux.resize(6 * pas_sommes);
+    sommes_lot.resize(blocs_par_lot);
     // A window's tones 2 (b0^2 + b1^2) / l^2 at least the carrier's level, and at least the share of its energy
     // (at least `interieur` / l) that its test of the tones against the noise needs.
     const double r4 = 4 * rapport_bins_debut, l = static_cast<double>(fenetre);
@@ -334,10 +449,11 @@ DemodulateurTdd::DemodulateurTdd(double fe, int c) : freq_ech(fe), canal(c) {
 
 void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>& sortie) {
     while (nx > 0) {
-        if (remplis == 0 && nx >= longueur_bloc) {  // a whole block in place: no copy
-            fin_bloc(x, longueur_bloc, sortie);
-            x += longueur_bloc;
-            nx -= longueur_bloc;
+        if (remplis == 0 && nx >= longueur_bloc) {  // whole blocks in place: no copy
+            const std::size_t k = std::min(nx / longueur_bloc, blocs_par_lot);
+            sommer_blocs(x, k);
+            for (std::size_t b = 0; b < k; ++b, x += longueur_bloc) fin_bloc(x, longueur_bloc, b, sortie);
+            nx -= k * longueur_bloc;
             continue;
         }
         const std::size_t k = std::min(nx, longueur_bloc - remplis);
@@ -346,11 +462,35 @@ void DemodulateurTdd::pousser(const float* x, std::size_t nx, std::vector<Salve>
         x += k;
         nx -= k;
         if (remplis == longueur_bloc) {
-            fin_bloc(bloc.data(), longueur_bloc, sortie);
+            sommer_blocs(bloc.data(), 1);
+            fin_bloc(bloc.data(), longueur_bloc, 0, sortie);
             remplis = 0;
         }
     }
     garder_blocs();
+}
+
+// The first stage of k whole blocks, one after the other: each block's sums and its pieces'.
+void DemodulateurTdd::sommer_blocs(const float* x, std::size_t k) {
+    // The block's own tones at the raw rate; after averaging by 1 the pieces' tables are those.
+    const auto& t = facteur > 1 ? table_bloc : table_morceaux;
+    const auto& m = table_morceaux;
+    const auto& tt = tables_transposees;
+    const float* const lignes[4] = {tt[0].data(), tt[1].data(), tt[2].data(), tt[3].data()};
+    std::size_t b = 0;
+    if (!tt[0].empty() && longueur_bloc == 64)
+        for (; b + 2 <= k; b += 2)
+            sommes_deux_blocs_par_8(x + b * 64, lignes, sommes_morceaux.data() + b * pieces_par_bloc, pas_sommes,
+                                    sommes_lot.data() + b);
+    for (; b < k; ++b) {
+        const float* y = x + b * longueur_bloc;
+        float* r = sommes_morceaux.data() + b * pieces_par_bloc;
+        sommes_lot[b] = !tt[0].empty()
+                            ? sommes_bloc_par_8(y, lignes, longueur_bloc, r, pas_sommes)
+                            : sommes_bloc(y, {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
+                                          {m[0].data(), m[1].data(), m[2].data(), m[3].data()}, longueur_bloc,
+                                          morceau * static_cast<std::size_t>(facteur), r, pas_sommes, facteur == 1);
+    }
 }
 
 // The kept blocks still in the caller's samples copied before they go.
@@ -364,11 +504,10 @@ void DemodulateurTdd::garder_blocs() {
 
 // The power of the two tones in a block (a DFT bin at each over the block).
 double DemodulateurTdd::puissance_tons(const float* x, std::size_t longueur) {
-    double p = 0;
-    int k = 0;
-    for (double f : {faits::tdd_f_un, faits::tdd_f_zero}) {
-        auto& w = phaseurs_bloc[k++];
-        if (w.size() != longueur) {
+    if (phaseurs_bloc[0].size() != longueur) {
+        int k = 0;
+        for (double f : {faits::tdd_f_un, faits::tdd_f_zero}) {
+            auto& w = phaseurs_bloc[k++];
             const std::complex<double> pas_bloc = std::polar(1.0, -2 * std::numbers::pi * f / freq_ech);
             w.resize(longueur);
             std::complex<double> v = 1;
@@ -377,23 +516,30 @@ double DemodulateurTdd::puissance_tons(const float* x, std::size_t longueur) {
                 v *= pas_bloc;
             }
         }
-        std::complex<double> z = 0;
-        for (std::size_t i = 0; i < longueur; ++i) z += double(x[i]) * w[i];
-        p += 2 * std::norm(z) / (double(longueur) * double(longueur));
+        phaseurs_cote_a_cote.resize(4 * longueur);
+        for (std::size_t i = 0; i < longueur; ++i)
+            for (std::size_t t = 0; t < 2; ++t) {
+                phaseurs_cote_a_cote[4 * i + 2 * t] = phaseurs_bloc[t][i].real();
+                phaseurs_cote_a_cote[4 * i + 2 * t + 1] = phaseurs_bloc[t][i].imag();
+            }
     }
+    const Sommes4 z = produits_phaseurs(x, phaseurs_cote_a_cote.data(), longueur);
+    double p = 0;
+    for (int t = 0; t < 2; ++t)
+        p += 2 * std::norm(std::complex<double>(z.v[2 * t], z.v[2 * t + 1])) / (double(longueur) * double(longueur));
     return p;
 }
 
-bool DemodulateurTdd::mesurer_morceaux() {
+bool DemodulateurTdd::mesurer_morceaux(const float* r) {
     const std::size_t groupes = longueur_bloc / static_cast<std::size_t>(facteur);
     const auto l = static_cast<std::int64_t>(fenetre);
     constexpr std::size_t masque = anneau_morceaux - 1;
     const std::size_t nb = (groupes + morceau - 1) / morceau;
-    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers();
+    if (!suite_reguliere.empty()) return mesurer_morceaux_reguliers(r);
     bool possible = false;
     for (std::size_t c = 0; c < nb; ++c) {
-        const float* r = sommes_morceaux.data() + 6 * c;
-        const std::complex<double> relatif[2] = {{r[0], r[1]}, {r[2], r[3]}};
+        const std::size_t q = pas_sommes;
+        const std::complex<double> relatif[2] = {{r[c], r[q + c]}, {r[2 * q + c], r[3 * q + c]}};
         const std::int64_t j = n_morceaux++;
         Morceau& m = morceaux[static_cast<std::size_t>(j) & masque];
         m.debut = n + static_cast<std::int64_t>(c * morceau);
@@ -403,10 +549,10 @@ bool DemodulateurTdd::mesurer_morceaux() {
             m.avant[i] = cumul[i];
             cumul[i] += m.c[i];
         }
-        m.a = r[4] / facteur;  // at least the sum of |y|: each y is a mean
+        m.a = r[4 * q + c] / facteur;  // at least the sum of |y|: each y is a mean
         m.a_avant = cumul_a;
         cumul_a += m.a;
-        m.q = facteur == 1 ? r[5] : 0;
+        m.q = facteur == 1 ? r[5 * q + c] : 0;
         m.q_avant = cumul_q;
         cumul_q += m.q;
 
@@ -449,7 +595,7 @@ void DemodulateurTdd::tourner_phase_bloc() {
 // pieces j - p .. j (p pieces to a window), of which j - p and j are its ends. The last p + 1 pieces' sums of
 // everything up to them come before this block's in `suite_reguliere` from `debut_suite`, one array per
 // sum.
-bool DemodulateurTdd::mesurer_morceaux_reguliers() {
+bool DemodulateurTdd::mesurer_morceaux_reguliers(const float* r) {
     const std::size_t p = pieces_fenetre, nb = pieces_bloc, h = p + 1 + nb, capacite = capacite_suite;
     double* v = suite_reguliere.data() + debut_suite;
     double* cumul_re[2] = {v, v + capacite};
@@ -465,17 +611,17 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers() {
         const bool carres = facteur == 1;
         double s_re[2] = {cumul_re[0][p], cumul_re[1][p]}, s_im[2] = {cumul_im[0][p], cumul_im[1][p]};
         double s_a = cumul_a_[p], s_q = cumul_q_[p];
-        const float* r = sommes_morceaux.data();
-        for (std::size_t i = p + 1; i < h; ++i, r += 6) {
-            for (int t = 0; t < 2; ++t) {
-                const double x_re = r[2 * t], x_im = r[2 * t + 1];
+        const std::size_t q = pas_sommes;
+        for (std::size_t i = p + 1, c = 0; i < h; ++i, ++c) {
+            for (std::size_t t = 0; t < 2; ++t) {
+                const double x_re = r[2 * t * q + c], x_im = r[(2 * t + 1) * q + c];
                 cumul_re[t][i] = s_re[t] += x_re * p_re[t] - x_im * p_im[t];
                 cumul_im[t][i] = s_im[t] += x_re * p_im[t] + x_im * p_re[t];
             }
-            const double ai = carres ? double(r[4]) : r[4] / f;
+            const double ai = carres ? double(r[4 * q + c]) : r[4 * q + c] / f;
             a[i] = ai;
             cumul_a_[i] = s_a += ai;
-            cumul_q_[i] = s_q += carres ? r[5] : 0;
+            cumul_q_[i] = s_q += carres ? r[5 * q + c] : 0;
         }
     }
     n_morceaux += static_cast<std::int64_t>(nb);
@@ -551,24 +697,13 @@ bool DemodulateurTdd::porte_energie(const float* x, std::size_t longueur, double
     return porte;
 }
 
-void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie) {
+void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::size_t lot, std::vector<Salve>& sortie) {
     const std::size_t groupes = longueur / static_cast<std::size_t>(facteur);
     const bool entier = longueur == longueur_bloc;
     std::complex<double> z[2];
     double somme_abs = 0, e;
     if (entier) {
-        // The block's own tones at the raw rate; after averaging by 1 the pieces' tables are those.
-        const auto& t = facteur > 1 ? table_bloc : table_morceaux;
-        const auto& m = table_morceaux;
-        const SommesBloc s =
-            !tables_transposees[0].empty()
-                ? sommes_bloc_par_8(x,
-                                    {tables_transposees[0].data(), tables_transposees[1].data(),
-                                     tables_transposees[2].data(), tables_transposees[3].data()},
-                                    longueur, sommes_morceaux.data())
-                : sommes_bloc(x, {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
-                              {m[0].data(), m[1].data(), m[2].data(), m[3].data()}, longueur,
-                              morceau * static_cast<std::size_t>(facteur), sommes_morceaux.data(), facteur == 1);
+        const SommesBloc& s = sommes_lot[lot];
         e = s.carres / static_cast<double>(longueur);
         z[0] = {s.produits[0], s.produits[1]};
         z[1] = {s.produits[2], s.produits[3]};
@@ -578,7 +713,7 @@ void DemodulateurTdd::fin_bloc(const float* x, std::size_t longueur, std::vector
     }
     const bool porte = porte_energie(x, longueur, e, entier ? z : nullptr, somme_abs);
     // Windows reaching back past the gate's opening make no decision: a block kept out needs no pieces.
-    const bool possible = !entier || (porte && mesurer_morceaux());  // the last, partial block goes through
+    const bool possible = !entier || (porte && mesurer_morceaux(sommes_morceaux.data() + lot * pieces_par_bloc));  // the last, partial block goes through
     if (entier) tourner_phase_bloc();
     if (!porte) {
         ouvert = false;
@@ -745,7 +880,7 @@ void DemodulateurTdd::clore(std::vector<Salve>& sortie) {
 }
 
 void DemodulateurTdd::terminer(std::vector<Salve>& sortie) {
-    if (remplis >= static_cast<std::size_t>(facteur)) fin_bloc(bloc.data(), remplis, sortie);
+    if (remplis >= static_cast<std::size_t>(facteur)) fin_bloc(bloc.data(), remplis, 0, sortie);
     remplis = 0;
     if (debut >= 0) clore(sortie);
 }

@@ -34,18 +34,22 @@ namespace recepteur::inline tdd {
 std::string texte_baudot(const std::vector<std::uint8_t>& codes);
 
 // One pass over a block of n samples: its products with four tables tb and its sum of |x| (eight float lanes
-// each, then their sum), its sum of squares as somme_carres gives it, to the last bit; and into r[6 * piece ..]
-// for each piece of m samples (a multiple of 8; the last one may be shorter): its products with four tables tm,
-// its sums of |x| and of x * x (0 unless carres_morceaux).
+// each, then their sum), its sum of squares as somme_carres gives it, to the last bit; and for each piece of m
+// samples (a multiple of 8; the last one may be shorter), one array after another, `pas` apart (r[j * pas +
+// piece]): its products with four tables tm (j < 4), its sums of |x| (4) and of x * x (5; 0 unless
+// carres_morceaux).
 struct SommesBloc {
     float produits[4];
     float abs;
     double carres;
 };
 SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4], const float* const (&tm)[4], std::size_t n,
-                       std::size_t m, float* r, bool carres_morceaux = true);
+                       std::size_t m, float* r, std::size_t pas, bool carres_morceaux = true);
 // The same for n a multiple of 64, m = 8 and tb = tm, faster: tt[j][64 g + 8 k + c] = tm[j][64 g + 8 c + k].
-SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4], std::size_t n, float* r);
+SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4], std::size_t n, float* r, std::size_t pas);
+// sommes_bloc_par_8 of two blocks of 64, x and x + 64, to the same bits: the second's pieces follow the first's.
+void sommes_deux_blocs_par_8(const float* x, const float* const (&tt)[4], float* r, std::size_t pas,
+                             SommesBloc* s);
 
 struct CadreurTdd {
     double bit = 0;  // samples per bit (after averaging)
@@ -94,7 +98,11 @@ struct DemodulateurTdd {
     std::int64_t n_morceaux = 0, premier_morceau = 0, premier_interieur = 0;
     std::complex<double> cumul[2]{};
     double cumul_a = 0, cumul_q = 0;
-    std::vector<float> sommes_morceaux;   // a block's pieces: 6 sums each
+    // The first stage's sums of up to blocs_par_lot whole blocks: each block's, and its pieces' (6 arrays
+    // pas_sommes apart, each block's pieces after the one before).
+    std::size_t pieces_par_bloc, blocs_par_lot, pas_sommes;
+    std::vector<SommesBloc> sommes_lot;
+    std::vector<float> sommes_morceaux;
     std::vector<double> suite_reguliere;  // blocks and window of whole pieces: the last pieces' sums, by sum
     std::size_t debut_suite = 0, capacite_suite = 0, pieces_fenetre = 0, pieces_bloc = 0;
     // The bounds (b0 + b1)^2 a window may hold the carrier from: alone, and per unit of its energy.
@@ -117,6 +125,7 @@ struct DemodulateurTdd {
     // The two tones' DFT phasors over a block, the same products as a phasor turned sample by sample, made once
     // for the block's length.
     std::vector<std::complex<double>> phaseurs_bloc[2];
+    std::vector<double> phaseurs_cote_a_cote;  // the same side by side: per sample, cos and sin of each tone
     double croissance_plancher;  // per block
     bool ouvert = false;         // the last block went through
     std::int64_t valides = 0;    // samples in the window since it was last emptied
@@ -137,11 +146,13 @@ struct DemodulateurTdd {
     double somme_tons = 0, somme_reste = 0;
     std::int64_t n_porteuse = 0;
 
-    void fin_bloc(const float* x, std::size_t longueur, std::vector<Salve>& sortie);
+    void sommer_blocs(const float* x, std::size_t k);
+    // The rest for one block, whole (with the first stage's sums at `lot`) or the last, partial one.
+    void fin_bloc(const float* x, std::size_t longueur, std::size_t lot, std::vector<Salve>& sortie);
     double puissance_tons(const float* x, std::size_t longueur);
     // The pieces of a whole block: whether a window ending in it may hold the carrier.
-    bool mesurer_morceaux();  // from sommes_morceaux
-    bool mesurer_morceaux_reguliers();
+    bool mesurer_morceaux(const float* r);  // from its pieces' sums
+    bool mesurer_morceaux_reguliers(const float* r);
     void tourner_phase_bloc();  // phase_bloc to the next block's start
     // The energy gate (and the floors): the tones' power from z (at most a float's error from the exact one,
     // which is taken where that error could change a decision), or the exact one when z is null.

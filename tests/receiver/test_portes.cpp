@@ -17,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Tdd, PorteTdd, ::testing::ValuesIn(cas_portes),
 struct CasSommes {
     std::size_t n, m;
 };
-const CasSommes cas_sommes[] = {{64, 8}, {384, 48}, {88, 8}, {71 * 5, 40}, {130, 16}, {7, 8}, {192, 96}};
+const CasSommes cas_sommes[] = {{64, 8}, {128, 8}, {384, 48}, {88, 8}, {71 * 5, 40}, {130, 16}, {7, 8}, {192, 96}};
 
 TEST(SommesBlocTdd, carres_exacts_produits_dans_l_erreur_permise) {
     std::mt19937 alea(5);
@@ -160,15 +161,16 @@ TEST(SommesBlocTdd, carres_exacts_produits_dans_l_erreur_permise) {
                     q4 += std::abs(x[k]);
                     q5 += double(x[k]) * x[k];
                 }
-                for (int j = 0; j < 4; ++j)
-                    EXPECT_NEAR(r[6 * i + j], exact(tm[j], debut, fin), 1e-5 * (q4 + 1e-3)) << quoi << c.n << ", " << i;
-                EXPECT_NEAR(r[6 * i + 4], q4, 1e-5 * (q4 + 1e-3)) << quoi << c.n << ", " << i;
-                EXPECT_NEAR(r[6 * i + 5], q5, 1e-5 * (q5 + 1e-3)) << quoi << c.n << ", " << i;
+                for (std::size_t j = 0; j < 4; ++j)
+                    EXPECT_NEAR(r[j * pieces + i], exact(tm[j], debut, fin), 1e-5 * (q4 + 1e-3))
+                        << quoi << c.n << ", " << i;
+                EXPECT_NEAR(r[4 * pieces + i], q4, 1e-5 * (q4 + 1e-3)) << quoi << c.n << ", " << i;
+                EXPECT_NEAR(r[5 * pieces + i], q5, 1e-5 * (q5 + 1e-3)) << quoi << c.n << ", " << i;
             }
         };
         std::vector<float> r(6 * pieces, -1.0f);
         verifier(sommes_bloc(x.data(), {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
-                             {t[4].data(), t[5].data(), t[6].data(), t[7].data()}, c.n, c.m, r.data()),
+                             {t[4].data(), t[5].data(), t[6].data(), t[7].data()}, c.n, c.m, r.data(), pieces),
                  r, t, t + 4, "");
         if (c.n % 64 == 0 && c.m == 8) {  // the tables transposed, the block's the pieces'
             std::vector<float> tt[4];
@@ -179,9 +181,20 @@ TEST(SommesBlocTdd, carres_exacts_produits_dans_l_erreur_permise) {
                         for (std::size_t l = 0; l < 8; ++l) tt[j][g8 + 8 * k + l] = t[4 + j][g8 + 8 * l + k];
             }
             std::fill(r.begin(), r.end(), -1.0f);
-            verifier(sommes_bloc_par_8(x.data(), {tt[0].data(), tt[1].data(), tt[2].data(), tt[3].data()}, c.n,
-                                       r.data()),
-                     r, t + 4, t + 4, "by 8, ");
+            const float* const lignes[4] = {tt[0].data(), tt[1].data(), tt[2].data(), tt[3].data()};
+            verifier(sommes_bloc_par_8(x.data(), lignes, c.n, r.data(), pieces), r, t + 4, t + 4, "by 8, ");
+            if (c.n == 128) {  // two blocks of 64 side by side: each block's sums to the bit, pieces one after other
+                SommesBloc deux[2], un[2];
+                std::vector<float> r2(6 * 16), r1(6 * 16);
+                sommes_deux_blocs_par_8(x.data(), lignes, r2.data(), 16, deux);
+                for (std::size_t b = 0; b < 2; ++b) {
+                    un[b] = sommes_bloc_par_8(x.data() + 64 * b, lignes, 64, r1.data() + 8 * b, 16);
+                    EXPECT_EQ(std::memcmp(&deux[b].produits, &un[b].produits, sizeof un[b].produits), 0) << b;
+                    EXPECT_EQ(std::memcmp(&deux[b].abs, &un[b].abs, sizeof un[b].abs), 0) << b;
+                    EXPECT_EQ(std::memcmp(&deux[b].carres, &un[b].carres, sizeof un[b].carres), 0) << b;
+                }
+                EXPECT_EQ(r2, r1);
+            }
         }
     }
 }
