@@ -111,6 +111,7 @@ void passer_bloc(PorteFsk& p) {
 namespace {
 
 typedef float v8 __attribute__((vector_size(32)));
+typedef std::int32_t v8i __attribute__((vector_size(32)));
 
 // Neighbouring lanes summed, a's and b's in turn: a0 + a1, b0 + b1, a2 + a3, ...
 [[gnu::always_inline]] inline void paires(const v8& a, const v8& b, v8& r) {
@@ -118,27 +119,26 @@ typedef float v8 __attribute__((vector_size(32)));
         __builtin_shufflevector(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
 }
 
-// A block's sums in lanes 0 to 5 as bloc_prec (lanes 6 and 7 repeat 4 and 5), eight lanes at a time; the block
-// copied into d. Not cleaned: where the cleaning would make a sample silence (NaN, or beyond ±1e30), sum x² is no
-// number below 1e30, and fermee_sure leaves the block to regarder_bloc, after remplir has copied it again, cleaned.
-[[gnu::always_inline]] inline void sommes_rapides(const PorteFsk& p, const float* x, float* d, std::size_t ph0,
-                                                  std::size_t ph1, v8& somme) {
-    const float* t0p = p.porte[0].c.data() + ph0;
-    const float* t1p = p.porte[0].s.data() + ph0;
-    const float* t2p = p.porte[1].c.data() + ph1;
-    const float* t3p = p.porte[1].s.data() + ph1;
+// A block's sums in lanes 0 to 5 as bloc_prec (lanes 6 and 7 repeat 4 and 5), eight lanes at a time, from the
+// tables at the block's phases; the block copied into d. Not cleaned: where the cleaning would make a sample
+// silence (NaN, or beyond ±1e30), sum x² is no number below 1e30, and fermee_sure leaves the block to
+// regarder_bloc, after remplir has copied it again, cleaned. B: the block's length, 0 for any (bloc).
+template <std::size_t B>
+[[gnu::always_inline]] inline void sommes_rapides(const float* x, float* d, std::size_t bloc,
+                                                  const float* const (&tb)[4], v8& somme) {
+    const std::size_t n = B ? B : bloc;
     v8 a0 = {}, a1 = {}, a2 = {}, a3 = {}, a4 = {}, a5 = {};
-    for (std::size_t i = 0; i < p.bloc; i += 8) {
+    for (std::size_t i = 0; i < n; i += 8) {
         v8 v, t;
         std::memcpy(&v, x + i, sizeof v);
         std::memcpy(d + i, &v, sizeof v);
-        std::memcpy(&t, t0p + i, sizeof t);
+        std::memcpy(&t, tb[0] + i, sizeof t);
         a0 += v * t;
-        std::memcpy(&t, t1p + i, sizeof t);
+        std::memcpy(&t, tb[1] + i, sizeof t);
         a1 += v * t;
-        std::memcpy(&t, t2p + i, sizeof t);
+        std::memcpy(&t, tb[2] + i, sizeof t);
         a2 += v * t;
-        std::memcpy(&t, t3p + i, sizeof t);
+        std::memcpy(&t, tb[3] + i, sizeof t);
         a3 += v * t;
         a4 += v * v;
         a5 += v;
@@ -178,18 +178,22 @@ Borne borne(std::size_t bloc) {
     return {float((1 + eta) * (1 + 2e-6)), float(h * (1 + eta) / N * (1 + 2e-6)), float(c * (1 - 2e-6))};
 }
 
-// Whether regarder_bloc would find the gate shut with the exact sums of which t are the float ones.
+// Whether regarder_bloc would find the gate shut with the exact sums of which t are the float ones: each mark
+// in its lane (0 and 2).
 [[gnu::always_inline]] inline bool fermee_sure(const v8& t, const Borne& k) {
-    const float E = t[4], S = t[5];
-    const float P = std::max(t[0] * t[0] + t[1] * t[1], t[2] * t[2] + t[3] * t[3]);
+    const v8 carres = t * t;
+    const v8 P = carres + __builtin_shufflevector(carres, carres, 1, 0, 3, 2, 5, 4, 7, 6);
+    const v8 S2 = __builtin_shufflevector(carres, carres, 5, 5, 5, 5, 5, 5, 5, 5);
+    const v8 E = __builtin_shufflevector(t, t, 4, 4, 4, 4, 4, 4, 4, 4);
     // Below 1e-14 the exact energy, hence its DC-free part; above 1e30, the float sums might overflow.
-    return E <= 9.9e-15f || (E < 1e30f && k.a * P + k.b * (S * S) < k.c * E);
+    const v8i sure = ((k.a * P + k.b * S2 < k.c * E) & (E < 1e30f)) | (E <= 9.9e-15f);
+    return (sure[0] & sure[2]) != 0;
 }
 
-// Multiversioned where no other unit calls it (clang takes no call before the definition).
-[[gnu::target_clones("avx2", "default")]] std::size_t passer_fermes_simd(PorteFsk& p, const float* x, float* d,
-                                                                         std::size_t nb) {
-    const std::size_t bloc = p.bloc;
+// The blocks passed, B as for sommes_rapides.
+template <std::size_t B>
+[[gnu::always_inline]] inline std::size_t passer(PorteFsk& p, const float* x, float* d, std::size_t nb) {
+    const std::size_t bloc = B ? B : p.bloc;
     const Borne k = borne(bloc);
     std::size_t ph[2], pas[2], T[2];
     for (int t = 0; t < 2; ++t) {
@@ -197,6 +201,7 @@ Borne borne(std::size_t bloc) {
         pas[t] = bloc % T[t];
         ph[t] = p.ph_porte[t];
     }
+    const float* const tables[4] = {p.porte[0].c.data(), p.porte[0].s.data(), p.porte[1].c.data(), p.porte[1].s.data()};
     // The last block's sums: regarder_bloc's (floats), or these.
     v8 prec = {};
     if (p.bloc_prec_fait) {
@@ -209,8 +214,9 @@ Borne borne(std::size_t bloc) {
     std::int64_t nb_blocs = p.nb_blocs;
     std::size_t j = 0;
     for (; j < nb; ++j) {
+        const float* const tb[4] = {tables[0] + ph[0], tables[1] + ph[0], tables[2] + ph[1], tables[3] + ph[1]};
         v8 sb;
-        sommes_rapides(p, x + j * bloc, d + j * bloc, ph[0], ph[1], sb);
+        sommes_rapides<B>(x + j * bloc, d + j * bloc, bloc, tb, sb);
         const v8 t = prec + sb;
         if (nb_blocs + 1 >= PorteFsk::k_blocs && !fermee_sure(t, k)) break;
         // As passer_bloc.
@@ -230,6 +236,15 @@ Borne borne(std::size_t bloc) {
     std::memcpy(p.rapide, &prec, sizeof prec);
     p.bloc_rapide = p.nb_blocs - 1;
     return j;
+}
+
+// Multiversioned where no other unit calls it (clang takes no call before the definition). The usual lengths
+// (8000 Hz and 4800 to 7999 Hz) unrolled.
+[[gnu::target_clones("avx2", "default")]] std::size_t passer_fermes_simd(PorteFsk& p, const float* x, float* d,
+                                                                         std::size_t nb) {
+    if (p.bloc == 32) return passer<32>(p, x, d, nb);
+    if (p.bloc == 16) return passer<16>(p, x, d, nb);
+    return passer<0>(p, x, d, nb);
 }
 
 }  // namespace
