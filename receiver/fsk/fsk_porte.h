@@ -7,6 +7,10 @@
 // blocks, against a threshold lowered by a margin, so that it is open wherever the gate may be.
 // Only where it is open are the working samples made and the gate looked at; the blocks it skips still count
 // (their table phases too).
+//
+// At 8000 Hz and below, while no replay runs, whole blocks first go through a cheaper look (passer_fermes): one pass
+// copies each into the ring and takes its sums in float, and a bound on their error says whether regarder_bloc
+// would find the gate shut; only the blocks it leaves in doubt are looked at by regarder_bloc.
 #pragma once
 
 #include "recepteur/fsk/fsk_tons.h"
