@@ -90,6 +90,8 @@ void ajouter_bloc(EtatFsk& s, std::vector<Salve>& sortie) {
         const bool refaire = !s.porte.bloc_prec_fait && n >= 2 * bloc;
         assurer(s.entree, refaire ? n - 2 * bloc : n - bloc, n);
         if (refaire) avant = s.entree.brut.data() + (std::size_t(n - 2 * bloc) & s.entree.masque);
+    } else if (!s.porte.bloc_prec_fait && n >= 2 * bloc) {
+        avant = s.entree.brut.data() + (std::size_t(n - 2 * bloc) & s.entree.masque);  // passed by passer_blocs
     }
     regarder_bloc(s.porte, b, n, avant);
     if (!s.actif && s.porte.dernier_ouvert == n) activer(s);
@@ -99,6 +101,19 @@ void ajouter_bloc(EtatFsk& s, std::vector<Salve>& sortie) {
     remettre(s, false, sortie);
     const bool repos = s.pistes[0].etape == Etape::attente && s.pistes[1].etape == Etape::attente;
     if (repos && n - s.porte.dernier_ouvert > std::int64_t(0.1 * s.fs)) desactiver(s, sortie);
+}
+
+// Without a low-pass and while no replay runs, whole blocks of x straight into the ring, those the gate is sure to
+// find shut counted at once; returns the samples taken.
+std::size_t passer_blocs(EtatFsk& s, const float* x, std::size_t nx) {
+    EntreeFsk& e = s.entree;
+    if (s.actif || differe(e) || e.nb_tampon > 0 || e.bloc % 8 != 0) return 0;
+    const std::size_t debut = std::size_t(e.n) & e.masque;
+    const std::size_t nb = std::min(nx, e.masque + 1 - debut) / e.bloc;  // none across the ring's end
+    if (nb == 0) return 0;
+    const std::size_t k = passer_fermes(s.porte, x, e.brut.data() + debut, nb);
+    e.n += std::int64_t(k * e.bloc);
+    return k * e.bloc;
 }
 
 }  // namespace
@@ -136,6 +151,8 @@ void DemodulateurFsk::pousser(const float* x, std::size_t n, std::vector<Salve>&
     EtatFsk& s = *etat;
     if (!s.valide) return;
     for (std::size_t i = 0; i < n;) {
+        i += passer_blocs(s, x + i, n - i);
+        if (i == n) break;
         i += remplir(s.entree, x + i, n - i);
         if (bloc_plein(s.entree)) ajouter_bloc(s, sortie);
     }

@@ -176,6 +176,39 @@ std::size_t remplir(EntreeFsk& e, const float* x, std::size_t n) {
     return k;
 }
 
+namespace {
+
+// The means of nb runs of D inputs from x, each by two sums side by side; D_fixe: D known here (0: not).
+template <std::size_t D_fixe>
+[[gnu::always_inline]] inline void moyennes(const float* x, std::size_t D_var, std::size_t nb, float* d) {
+    const std::size_t D = D_fixe ? D_fixe : D_var;
+    const float inverse = 1.0f / float(D);
+    for (std::size_t q = 0; q < nb; ++q, x += D) {
+        float s0 = 0, s1 = 0;
+        std::size_t u = 0;
+        for (; u + 2 <= D; u += 2) {
+            s0 += x[u];
+            s1 += x[u + 1];
+        }
+        if (u < D) s0 += x[u];
+        d[q] = (s0 + s1) * inverse;
+    }
+}
+
+// The common decimations (32000 to 96000 Hz) unrolled. Multiversioned where no other unit calls it.
+[[gnu::target_clones("avx2", "default")]] void moyennes_contigues(const float* x, std::size_t D, std::size_t nb,
+                                                                  float* d) {
+    switch (D) {
+    case 4: return moyennes<4>(x, D, nb, d);
+    case 5: return moyennes<5>(x, D, nb, d);
+    case 6: return moyennes<6>(x, D, nb, d);
+    case 12: return moyennes<12>(x, D, nb, d);
+    default: return moyennes<0>(x, D, nb, d);
+    }
+}
+
+}  // namespace
+
 void boites(const EntreeFsk& e, std::int64_t w0, std::size_t nb, float* d) {
     const auto D = std::size_t(e.decim);
     const float inverse = 1.0f / float(D);
@@ -183,17 +216,7 @@ void boites(const EntreeFsk& e, std::int64_t w0, std::size_t nb, float* d) {
     const std::size_t i0 = std::size_t(debut) & e.masque_entrees;
     if (i0 + nb * D <= e.entrees.size()) {
         // Contiguous (the ring's start is copied after its end for a low-pass's length).
-        const float* x = e.entrees.data() + i0;
-        for (std::size_t q = 0; q < nb; ++q, x += D) {
-            float s0 = 0, s1 = 0;
-            std::size_t u = 0;
-            for (; u + 2 <= D; u += 2) {
-                s0 += x[u];
-                s1 += x[u + 1];
-            }
-            if (u < D) s0 += x[u];
-            d[q] = (s0 + s1) * inverse;
-        }
+        moyennes_contigues(e.entrees.data() + i0, D, nb, d);
         return;
     }
     for (std::size_t q = 0; q < nb; ++q) {

@@ -7,6 +7,10 @@
 // blocks, against a threshold lowered by a margin, so that it is open wherever the gate may be.
 // Only where it is open are the working samples made and the gate looked at; the blocks it skips still count
 // (their table phases too).
+//
+// At 8000 Hz and below, while no replay runs, whole blocks first go through a cheaper look (passer_fermes): one pass
+// copies each into the ring and takes its sums in float, and a bound on their error says whether regarder_bloc
+// would find the gate shut; only the blocks it leaves in doubt are looked at by regarder_bloc.
 #pragma once
 
 #include "recepteur/fsk/fsk_tons.h"
@@ -27,6 +31,9 @@ struct PorteFsk {
     std::int64_t nb_blocs = 0;
     std::int64_t dernier_ouvert = -1;  // absolute sample of the last open gate
     bool bloc_prec_fait = true;        // bloc_prec holds the last block (not skipped)
+    // passer_fermes' float sums of block number bloc_rapide (from 0): bloc_prec's, then sum x² and sum x again.
+    float rapide[8] = {};
+    std::int64_t bloc_rapide = -1;
 };
 
 // The watch over the inputs: the gate's shares over boxcar means of the inputs (one a working sample), over the
@@ -46,6 +53,11 @@ void preparer_porte(PorteFsk& p, std::size_t bloc, long fs_int);
 void regarder_bloc(PorteFsk& p, const float* b, std::int64_t fin, const float* avant = nullptr);
 // A block the watch found shut: counted, not looked at.
 void passer_bloc(PorteFsk& p);
+// Up to nb whole blocks of inputs that need no low-pass (8000 Hz and below), while no replay runs: each copied into
+// d (the input's ring) and passed as by passer_bloc where its float sums prove that regarder_bloc would find the
+// gate shut. Stops at the first block they leave in doubt (copied, maybe uncleaned, not counted: remplir's and
+// regarder_bloc's, with the block before it as `avant`); returns the blocks passed.
+std::size_t passer_fermes(PorteFsk& p, const float* x, float* d, std::size_t nb);
 
 // The watch for inputs at fs_entree brought down by decim through a low-pass that keeps `bande_bruit` Hz of
 // white noise.
