@@ -79,6 +79,60 @@ constexpr v8i sans_signe = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
     return oui != 0;
 }
 
+// mesurer_morceaux_reguliers for a block of eight pieces and windows of at least eight: the pieces' running sums
+// (s: tones re, im of each, |y| of each piece, running |y|, running y * y, each from piece i0) made by steps within
+// the eight, and the bound (a + e)^2 <= 2 a^2 + 2 e^2 of the eight windows ending in them at once: the windows
+// that may hold the carrier by it, one bit each.
+using v8d = double __attribute__((vector_size(64)));
+using v8l = std::int64_t __attribute__((vector_size(64)));
+[[gnu::target_clones("avx512f", "avx2", "default")]] unsigned huit_fenetres(
+    const float* r, std::size_t pas, const double (&ph)[2][2], int facteur, double* const (&s)[7], std::size_t i0,
+    std::size_t p, double seuil_b2, double seuil_b2_parts) {
+    const v8d zero{};
+    v8d x[6];
+    for (std::size_t j = 0; j < 6; ++j) {
+        v8 y;
+        std::memcpy(&y, r + j * pas, sizeof y);
+        x[j] = __builtin_convertvector(y, v8d);
+    }
+    v8d d[6];
+    for (std::size_t t = 0; t < 2; ++t) {
+        d[2 * t] = x[2 * t] * ph[t][0] - x[2 * t + 1] * ph[t][1];
+        d[2 * t + 1] = x[2 * t] * ph[t][1] + x[2 * t + 1] * ph[t][0];
+    }
+    const v8d a = facteur == 1 ? x[4] : x[4] / double(facteur);
+    std::memcpy(s[4] + i0, &a, sizeof a);
+    d[4] = a;
+    d[5] = facteur == 1 ? x[5] : zero;
+    // The running sums: lane l gets the pieces up to l, then what came before.
+    v8d c[6];
+    double* const cumuls[6] = {s[0], s[1], s[2], s[3], s[5], s[6]};
+    for (std::size_t j = 0; j < 6; ++j) {
+        v8d u = d[j];
+        u += __builtin_shufflevector(zero, u, 0, 8, 9, 10, 11, 12, 13, 14);
+        u += __builtin_shufflevector(zero, u, 0, 1, 8, 9, 10, 11, 12, 13);
+        u += __builtin_shufflevector(zero, u, 0, 1, 2, 3, 8, 9, 10, 11);
+        c[j] = u + cumuls[j][i0 - 1];
+        std::memcpy(cumuls[j] + i0, &c[j], sizeof c[j]);
+    }
+    // The windows ending in pieces i0 + l: their sums from piece i0 + l - p on.
+    const std::size_t k = i0 - p - 1;
+    v8d avant[6], a_debut, q_debut;
+    for (std::size_t j = 0; j < 6; ++j) std::memcpy(&avant[j], cumuls[j] + k, sizeof avant[j]);
+    std::memcpy(&a_debut, s[4] + i0 - p, sizeof a_debut);
+    std::memcpy(&q_debut, s[6] + i0 - p, sizeof q_debut);
+    const v8d s0r = c[0] - avant[0], s0i = c[1] - avant[1], s1r = c[2] - avant[2], s1i = c[3] - avant[3];
+    const v8d e = a + a_debut + 1e-4 * (c[4] - avant[4]) + 1e-12;
+    // cumul_q[i - 1]: the lane before; the first lane's from before the block.
+    const v8d q_fin = __builtin_shufflevector(zero + s[6][i0 - 1], c[5], 0, 8, 9, 10, 11, 12, 13, 14);
+    const v8d parts = seuil_b2_parts * (q_fin - q_debut);
+    const v8d seuil = parts > seuil_b2 ? parts : zero + seuil_b2;
+    const v8l oui = 2 * (s0r * s0r + s0i * s0i + s1r * s1r + s1i * s1i) + 4 * e * e >= seuil;
+    unsigned bits = 0;
+    for (int l = 0; l < 8; ++l) bits |= (oui[l] != 0 ? 1u : 0u) << l;
+    return bits;
+}
+
 // A float sum's error against the exact one, per sample of the sum of |x| (eight lanes, then their sum; twice the
 // bound).
 double erreur_float(std::size_t n) { return (static_cast<double>(n) / 8 + 8) * 2.4e-7; }
@@ -603,7 +657,29 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers(const float* r) {
     double* a = v + 4 * capacite;  // each piece's sum of |y| (at most)
     double* cumul_a_ = v + 5 * capacite;
     double* cumul_q_ = v + 6 * capacite;
-    {
+    // Each piece's window: its tones' sums, the magnitudes at its ends (with the floats' errors, far within this)
+    // and the least energy it holds; whether it may hold the carrier.
+    const auto possible_en = [&](std::size_t i) {
+        const std::size_t avant = i - p - 1;
+        const double s0r = cumul_re[0][i] - cumul_re[0][avant], s0i = cumul_im[0][i] - cumul_im[0][avant];
+        const double s1r = cumul_re[1][i] - cumul_re[1][avant], s1i = cumul_im[1][i] - cumul_im[1][avant];
+        const double e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
+        const double parts = seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]);
+        const double seuil = parts > seuil_b2 ? parts : seuil_b2;
+        const double b0 = std::sqrt(s0r * s0r + s0i * s0i) + e, b1 = std::sqrt(s1r * s1r + s1i * s1i) + e;
+        return b0 * b0 + b1 * b1 >= seuil;
+    };
+    bool possible = false;
+    if (nb == 8 && p >= 8) {
+        const double ph[2][2] = {{phase_bloc[0].real(), phase_bloc[0].imag()},
+                                 {phase_bloc[1].real(), phase_bloc[1].imag()}};
+        const unsigned bits =
+            huit_fenetres(r, pas_sommes, ph, facteur, {cumul_re[0], cumul_im[0], cumul_re[1], cumul_im[1], a, cumul_a_,
+                                                       cumul_q_},
+                          p + 1, p, seuil_b2, seuil_b2_parts);
+        for (std::size_t l = 0; l < 8; ++l)
+            if (bits >> l & 1 && possible_en(p + 1 + l)) possible = true;
+    } else {
         // The running sums in registers, the phases and the rate out of the loop: the arrays may alias them.
         const double p_re[2] = {phase_bloc[0].real(), phase_bloc[1].real()};
         const double p_im[2] = {phase_bloc[0].imag(), phase_bloc[1].imag()};
@@ -623,29 +699,12 @@ bool DemodulateurTdd::mesurer_morceaux_reguliers(const float* r) {
             cumul_a_[i] = s_a += ai;
             cumul_q_[i] = s_q += carres ? r[5 * q + c] : 0;
         }
+        if (peut_etre_porteuse(cumul_re[0], cumul_im[0], cumul_re[1], cumul_im[1], a, cumul_a_, cumul_q_, p, h,
+                               seuil_b2, seuil_b2_parts))
+            for (std::size_t i = p + 1; i < h; ++i)
+                if (possible_en(i)) possible = true;
     }
     n_morceaux += static_cast<std::int64_t>(nb);
-    // Each piece's window: its tones' sums, the magnitudes at its ends (with the floats' errors, far within this)
-    // and the least energy it holds.
-    const auto borne = [&](std::size_t i, double& n0, double& n1, double& e, double& seuil) {
-        const std::size_t avant = i - p - 1;
-        const double s0r = cumul_re[0][i] - cumul_re[0][avant], s0i = cumul_im[0][i] - cumul_im[0][avant];
-        const double s1r = cumul_re[1][i] - cumul_re[1][avant], s1i = cumul_im[1][i] - cumul_im[1][avant];
-        e = a[i] + a[i - p] + 1e-4 * (cumul_a_[i] - cumul_a_[avant]) + 1e-12;
-        const double parts = seuil_b2_parts * (cumul_q_[i - 1] - cumul_q_[i - p]);
-        seuil = parts > seuil_b2 ? parts : seuil_b2;
-        n0 = s0r * s0r + s0i * s0i;
-        n1 = s1r * s1r + s1i * s1i;
-    };
-    bool possible = false;
-    if (peut_etre_porteuse(cumul_re[0], cumul_im[0], cumul_re[1], cumul_im[1], a, cumul_a_, cumul_q_, p, h, seuil_b2,
-                           seuil_b2_parts))
-        for (std::size_t i = p + 1; i < h; ++i) {
-            double n0, n1, e, seuil;
-            borne(i, n0, n1, e, seuil);
-            const double b0 = std::sqrt(n0) + e, b1 = std::sqrt(n1) + e;
-            if (b0 * b0 + b1 * b1 >= seuil) possible = true;
-        }
     // The next block's pieces follow; the arrays' ends moved back to their starts now and then.
     debut_suite += nb;
     if (debut_suite + h > capacite) {
