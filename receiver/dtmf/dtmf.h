@@ -9,10 +9,10 @@
 // strongest tones together too weak for the classing's thresholds), and these go no further. The others have
 // the costly part: eight Goertzel filters, referred to a phase turned from hop to hop so that two hops add into
 // one 13 ms window and the phase turned between them gives each tone's frequency. Only hops next to each other
-// are compared, so after hops with no filters the reference simply goes on from where it stood. A window is a digit when one row tone and one
-// column tone stand out of their groups, hold most of the window's energy and keep within the twist. A run of
-// such windows is one digit once it has lasted long enough, kept its frequencies and had no interruption;
-// anything DTMF-like that fails these checks is an anomaly of the group it falls in.
+// are compared, so after hops with no filters the reference simply goes on from where it stood. A window is a digit
+// when one row tone and one column tone stand out of their groups, hold most of the window's energy and keep within the
+// twist. A run of such windows is one digit once it has lasted long enough, kept its frequencies and had no
+// interruption; anything DTMF-like that fails these checks is an anomaly of the group it falls in.
 //
 // Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
 // form (a start digit A, B or D, or digits ended by # at a steady cadence); it passes its check only when it is
@@ -115,6 +115,8 @@ struct DetecteurDtmf {
     // before brought down.
     void fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double somme,
                    double carres);
+    // What the next hop reads of a quiet hop with no run nor group.
+    void calme_(double moyenne, double er);
     // The rest of a hop's work where it is not quiet (its window, the run, the group), once measured.
     void analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double moyenne,
                    double er, bool porte);
