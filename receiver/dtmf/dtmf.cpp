@@ -273,6 +273,7 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
             std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
         gain[k] = boite * boite;
         fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
+        inverse_gain2[k] = 1 / (gain[k] * gain[k]) * (1 + 0x1p-50);
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
     for (std::size_t m = 0; m < pas_reduit; ++m)
@@ -318,6 +319,31 @@ DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) co
 }
 
 bool DetecteurDtmf::peut_sonner(const Spectre& a, const Spectre& b, double energie) const {
+    // First a looser bound with neither root nor division, which most windows of noise stay under.
+    double q[8], somme = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double ar = a.re[k], ai = a.im[k], br = b.re[k], bi = b.im[k];
+        const double cr = avance[k].real(), ci = avance[k].imag();
+        const double wr = ar + (cr * br - ci * bi), wi = ai + (cr * bi + ci * br);
+        // Below: w as std::complex forms it, within a few units of the last place of the terms.
+        const double e = a.erreur + b.erreur + 0x1p-50 * (std::abs(ar) + std::abs(ai) + std::abs(br) + std::abs(bi));
+        // (|w| + e)^2 <= max(|w|^2, (e / d)^2) (1 + d)^2 for any d > 0: here d = 2^-10.
+        q[k] = std::max(wr * wr + wi * wi, e * e * 0x1p20) * ((1 + 0x1p-10) * (1 + 0x1p-10)) * inverse_gain2[k];
+        somme += q[k];
+    }
+    // Spectra past the floats' range (huge samples) go to the finer bound, whose complex products mend them.
+    if (!std::isfinite(somme)) return peut_sonner_fin(a, b, energie);
+    {
+        const double n = 2.0 * double(pas_reduit);
+        // Past the roundings of the bound below: its 1 + 1e-9 twice, each square, product and quotient.
+        const double ton =
+            2 * (std::max({q[0], q[1], q[2], q[3]}) + std::max({q[4], q[5], q[6], q[7]})) / (n * n) * (1 + 1e-8);
+        if (!(ton >= ton_min && ton >= part_min * energie)) return false;
+    }
+    return peut_sonner_fin(a, b, energie);
+}
+
+bool DetecteurDtmf::peut_sonner_fin(const Spectre& a, const Spectre& b, double energie) const {
     // Each tone's power over the window at most: the two hops' values added, the second turned by a hop.
     double p[8];
     for (int k = 0; k < 8; ++k) {
