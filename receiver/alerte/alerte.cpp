@@ -28,6 +28,43 @@ using v8 = float __attribute__((vector_size(32)));
 
 inline void charger(v8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
+// The eight lanes added in floats, by halves.
+float somme_voies(v8 a) {
+    using v4 = float __attribute__((vector_size(16)));
+    v4 b = __builtin_shufflevector(a, a, 0, 1, 2, 3) + __builtin_shufflevector(a, a, 4, 5, 6, 7);
+    b += __builtin_shufflevector(b, b, 2, 3, 0, 1);
+    b += __builtin_shufflevector(b, b, 1, 0, 3, 2);
+    return b[0];
+}
+
+// The lowest level a tone must have in a block (the power of its correlation).
+double puissance_min() { return 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10); }
+
+// The n samples against the tables c and s: each lane's sum of the products of its place in each eight, over
+// the whole eights, in a[0] and a[1]; with `fin` (the tables for the last eight samples, 0 where the lanes took
+// them) those samples' products added in and the lanes summed in floats, into r[0] and r[1].
+[[gnu::target_clones("avx2", "default")]] void correler_voies(const float* x, std::size_t n, const float* c,
+                                                              const float* s, v8 (&a)[2], const float* const* fin,
+                                                              float* r) {
+    a[0] = a[1] = v8{};
+    for (std::size_t k = 0; k + 8 <= n; k += 8) {
+        v8 y, t[2];
+        charger(y, x + k);
+        charger(t[0], c + k);
+        charger(t[1], s + k);
+        a[0] += y * t[0];
+        a[1] += y * t[1];
+    }
+    if (!fin) return;
+    v8 y, t[2];
+    charger(y, x + n - 8);
+    charger(t[0], fin[0]);
+    charger(t[1], fin[1]);
+    const v8 b[2] = {a[0] + y * t[0], a[1] + y * t[1]};
+    r[0] = somme_voies(b[0]);
+    r[1] = somme_voies(b[1]);
+}
+
 double sinc(double x) { return std::abs(x) < 1e-9 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x); }
 
 }  // namespace
@@ -42,25 +79,56 @@ DetecteurAlerte::DetecteurAlerte(double fe, int c) : freq_ech(fe), canal(c) {
             table[i][1][k] = static_cast<float>(std::sin(w * static_cast<double>(k)));
         }
         rotation[i] = std::polar(1.0, -w * static_cast<double>(longueur));
+        const std::size_t fin = longueur / 8 * 8;
+        for (int j = 0; j < 2; ++j)
+            for (std::size_t q = 0; q < 8; ++q) {
+                const std::size_t k = longueur - 8 + q;
+                table_fin[i][j].push_back(k >= fin ? table[i][j][k] : 0.0f);
+            }
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (static_cast<double>(longueur) / fe) / 10.0);
     bloc.resize(longueur);
     precedent.resize(longueur);
 }
 
+// Inline where blocks end: the energy alone first, a block that the tones cannot dominate going no further,
+// unless a run needs it.
+[[gnu::always_inline]] inline void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie,
+                                                             double carres) {
+    const double moyen = carres / static_cast<double>(longueur);
+    const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * puissance_min());
+    plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
+    ++blocs;
+    if (porte) analyser(x, sortie, moyen, carres);
+}
+
+void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
+    fin_bloc(x, sortie, somme_carres(x, longueur));
+}
+
 void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte>& sortie) {
     while (nx > 0) {
         if (remplis == 0 && nx >= blocs_cote_a_cote * longueur) {
-            // Whole blocks in place: their energies all at once.
-            double e[blocs_cote_a_cote];
+            // Whole blocks in place: their energies all at once, then fin_bloc's gate on each with the floor
+            // kept at hand (the rest of the work reads none of it).
+            double e[blocs_cote_a_cote], moyens[blocs_cote_a_cote];
             sommes_carres_blocs(x, longueur, blocs_cote_a_cote, e);
+            for (std::size_t i = 0; i < blocs_cote_a_cote; ++i) moyens[i] = e[i] / static_cast<double>(longueur);
+            double p = plancher;
             for (std::size_t i = 0; i < blocs_cote_a_cote; ++i) {
-                bloc_avant = i == 0 ? precedent.data() : x - longueur;
-                fin_bloc(x, sortie, e[i]);
+                const double moyen = moyens[i];
+                const bool porte = bloc_debut >= 0 || (moyen > marge_porte * p && moyen >= 2 * puissance_min());
+                p = std::min(p * croissance_plancher, std::max(moyen, 1e-10));
+                ++blocs;
+                if (porte) {
+                    bloc_avant = i == 0 ? precedent.data() : x - longueur;
+                    analyser(x, sortie, moyen, e[i]);
+                }
                 precedent_plein = true;
                 x += longueur;
                 nx -= longueur;
             }
+            plancher = p;
             bloc_avant = precedent.data();
             std::memcpy(precedent.data(), x - longueur, longueur * sizeof(float));
             continue;
@@ -83,23 +151,15 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
 // Each tone's correlation over one block, with independent accumulators so that the loop needs no reassociation
 // to run on vectors.
 void DetecteurAlerte::correler_ton(const float* x, int i, std::complex<double>& z) const {
-    v8 a[2] = {};
+    v8 a[2];
     const float *c = table[i][0].data(), *s = table[i][1].data();
-    std::size_t k = 0;
-    for (; k + 8 <= longueur; k += 8) {
-        v8 y, t[2];
-        charger(y, x + k);
-        charger(t[0], c + k);
-        charger(t[1], s + k);
-        a[0] += y * t[0];
-        a[1] += y * t[1];
-    }
+    correler_voies(x, longueur, c, s, a, nullptr, nullptr);
     float sommes[2][8];
     std::memcpy(sommes, a, sizeof sommes);
     double r[2] = {};
     for (int j = 0; j < 2; ++j)
         for (float t : sommes[j]) r[j] += t;
-    for (; k < longueur; ++k) {
+    for (std::size_t k = longueur / 8 * 8; k < longueur; ++k) {
         const double y = x[k];
         r[0] += y * c[k];
         r[1] += y * s[k];
@@ -107,25 +167,33 @@ void DetecteurAlerte::correler_ton(const float* x, int i, std::complex<double>& 
     z = {r[0], -r[1]};
 }
 
+bool DetecteurAlerte::ton_sous(const float* x, int i, double carres, double p) const {
+    // The samples past the lanes' last whole eight into the lanes (0 times the others: all are numbers, their
+    // squares' sum being one), then the lanes added in floats.
+    v8 a[2];
+    float r[2];
+    const float* fin[2] = {table_fin[i][0].data(), table_fin[i][1].data()};
+    correler_voies(x, longueur, table[i][0].data(), table[i][1].data(), a, fin, r);
+    // correler_ton adds the same lanes and those products in double (15 roundings), these in floats (five); the
+    // terms' magnitudes add up to sum |x| <= sqrt(b carres) at most (|table| <= 1), the lanes' own roundings and
+    // carres' within a few millionths: each part of z within (5 2^-24 + 15 2^-53) sqrt(b carres) of these, under
+    // a third of the margin taken.
+    const double b = static_cast<double>(longueur);
+    const double erreur = 0x1p-20 * std::sqrt(b * carres);
+    const double re = std::abs(double(r[0])) + erreur, im = std::abs(double(r[1])) + erreur;
+    return 2 * (re * re + im * im) / (b * b) * (1 + 1e-9) < p;
+}
+
 void DetecteurAlerte::correler(const float* x, std::complex<double> (&z)[2]) const {
     correler_ton(x, 0, z[0]);
     correler_ton(x, 1, z[1]);
 }
 
-void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
-    fin_bloc(x, sortie, somme_carres(x, longueur));
-}
-
-void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres) {
+void DetecteurAlerte::analyser(const float* x, std::vector<Alerte>& sortie, double moyen, double carres) {
     const double b = static_cast<double>(longueur);
-    // The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it.
-    const double moyen = carres / b;
-    const double p_min = 0.5 * std::pow(10.0, alerte_niveau_min_dbfs / 10);
-    const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * p_min);
-    plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
-    ++blocs;
-    if (!porte) return;
-
+    const double p_min = puissance_min();
+    // No run to start when the low tone is surely too weak; its exact power decides the others.
+    if (bloc_debut < 0 && std::isfinite(carres) && ton_sous(x, 0, carres, p_min)) return;
     std::complex<double> z[2];
     correler_ton(x, 0, z[0]);
     const double p0 = 2 * std::norm(z[0]) / (b * b);
@@ -250,17 +318,27 @@ void DetecteurAlerte::terminer(std::vector<Alerte>& sortie) {
                 charger(y, x + (b + l) * n + k);
                 a[l] += y * y;
             }
-        float sommes[cote][8];
-        std::memcpy(sommes, a, sizeof sommes);
-        double r[cote] = {};
-        for (int j = 0; j < 8; ++j)
-            for (std::size_t l = 0; l < cote; ++l) r[l] += sommes[l][j];
-        for (; k < n; ++k)
-            for (std::size_t l = 0; l < cote; ++l) {
-                const float y = x[(b + l) * n + k];
-                r[l] += double(y) * y;
-            }
-        for (std::size_t l = 0; l < cote; ++l) e[b + l] = r[l];
+        // Lane j of the four blocks in one vector, for j in the order somme_carres adds them, then the last
+        // samples: the four sums side by side in double.
+        using v4d = double __attribute__((vector_size(32)));
+        const v8 bas01 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const v8 haut01 = __builtin_shufflevector(a[0], a[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const v8 bas23 = __builtin_shufflevector(a[2], a[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const v8 haut23 = __builtin_shufflevector(a[2], a[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        const v8 voies[4] = {__builtin_shufflevector(bas01, bas23, 0, 1, 8, 9, 2, 3, 10, 11),
+                             __builtin_shufflevector(haut01, haut23, 0, 1, 8, 9, 2, 3, 10, 11),
+                             __builtin_shufflevector(bas01, bas23, 4, 5, 12, 13, 6, 7, 14, 15),
+                             __builtin_shufflevector(haut01, haut23, 4, 5, 12, 13, 6, 7, 14, 15)};
+        v4d r = {0, 0, 0, 0};
+        for (const v8& v : voies) {
+            r += v4d{v[0], v[1], v[2], v[3]};
+            r += v4d{v[4], v[5], v[6], v[7]};
+        }
+        for (; k < n; ++k) {
+            const v4d y = {x[b * n + k], x[(b + 1) * n + k], x[(b + 2) * n + k], x[(b + 3) * n + k]};
+            r += y * y;
+        }
+        std::memcpy(e + b, &r, sizeof r);
     }
     for (; b < nb; ++b) e[b] = somme_carres(x + b * n, n);
 }

@@ -3,12 +3,13 @@
 // 4.8 ms (three periods of the tones' difference, so that neither tone leaks into the other's sum). A block's
 // energy is always measured; only a block well above the tracked noise floor (the two tones must hold most of
 // it), or one next to a run, goes on to each tone's correlation (the samples against tables of the tone over
-// one block). A block is "in tone" when the two tones hold most of its energy, each above a floor, within a
-// loose twist. A run of such blocks is judged as a whole: its length (edges refined from the tones' amplitude
-// in the blocks around it), each tone's frequency (from the phase turn of its correlation from block to
-// block), level and the twist. Only a run within the length, frequency and twist limits is an alert; speech,
-// which never holds both tones alone for that long, gives none. The receiver links each alert to the burst
-// that follows it.
+// one block); outside a run the low tone's is first added up in floats, its rounding bounded, which shows most
+// such blocks too weak in it to start one. A block is "in tone" when the two tones hold most of its energy,
+// each above a floor, within a loose twist. A run of such blocks is judged as a whole: its length (edges
+// refined from the tones' amplitude in the blocks around it), each tone's frequency (from the phase turn of its
+// correlation from block to block), level and the twist. Only a run within the length, frequency and twist
+// limits is an alert; speech, which never holds both tones alone for that long, gives none. The receiver links
+// each alert to the burst that follows it.
 #pragma once
 
 #include "recepteur/salve/salve.h"
@@ -44,10 +45,11 @@ struct DetecteurAlerte {
     // Set-up.
     double freq_ech;
     int canal;
-    std::size_t longueur;              // samples per block
-    std::vector<float> table[2][2];    // [tone][cos, sin] over one block
-    std::complex<double> rotation[2];  // each tone's phasor turn over one block
-    double croissance_plancher;        // per block
+    std::size_t longueur;                // samples per block
+    std::vector<float> table[2][2];      // [tone][cos, sin] over one block
+    std::vector<float> table_fin[2][2];  // the same for the block's last 8 samples, 0 where whole eights take them
+    std::complex<double> rotation[2];    // each tone's phasor turn over one block
+    double croissance_plancher;          // per block
 
     // The block being filled, and the one before it (the run's leading edge is measured in it).
     std::vector<float> bloc, precedent;
@@ -68,8 +70,13 @@ struct DetecteurAlerte {
 
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
     void fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres);  // its sum of squares taken
+    // The rest of a block's work where the energy opens the gate.
+    void analyser(const float* x, std::vector<Alerte>& sortie, double moyen, double carres);
     void correler(const float* x, std::complex<double> (&z)[2]) const;
     void correler_ton(const float* x, int i, std::complex<double>& z) const;  // tone i's alone, the same sums
+    // Whether tone i's power (2 |z|^2 / b^2 of correler_ton's z) is surely under p, from the same lanes added in
+    // floats: no when that leaves a doubt. `carres` is the block's sum of squares, a finite number.
+    bool ton_sous(const float* x, int i, double carres, double p) const;
     void clore(const std::complex<double> (&apres)[2], std::vector<Alerte>& sortie);
 };
 

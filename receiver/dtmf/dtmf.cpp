@@ -107,7 +107,7 @@ void nettoyer(float* d, const float* x, std::size_t n) {
 // The sum and the sum of squares of each of `hops_cote_a_cote` hops of `pas` samples in a row, a sample that
 // is no number already made silence.
 [[gnu::target_clones("avx2", "default")]] void sommes_hops(const float* x, std::size_t pas, double* sommes,
-                                                          double* carres) {
+                                                           double* carres) {
     using V4 = double __attribute__((vector_size(32)));
     V4 s0 = {}, s1 = {}, c0 = {}, c1 = {};
     for (std::size_t k = 0; k < pas; ++k) {
@@ -134,9 +134,9 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
 // or four samples side by side, from the inputs laid out by their place in the R (`colonnes`: R rows of `ligne`,
 // nb + 1 and more); `depart`: where each weight's inputs start there.
 [[gnu::target_clones("avx2", "default")]] void trianguler(const float* queue, const float* x, std::size_t r,
-                                                         const double* poids, std::size_t nb_poids, float* sortie,
-                                                         std::size_t nb, double* colonnes, std::size_t ligne,
-                                                         const std::size_t* depart) {
+                                                          const double* poids, std::size_t nb_poids, float* sortie,
+                                                          std::size_t nb, double* colonnes, std::size_t ligne,
+                                                          const std::size_t* depart) {
     using V4 = double __attribute__((vector_size(32)));
     const std::size_t longueur = nb * r + r - 1;
     // Input m R + i in colonnes[i][m]; four rows at a time, so that each store is one the loads below read whole.
@@ -215,8 +215,8 @@ std::size_t longueur_colonne(std::size_t nb) { return (nb + 4) / 4 * 4; }
 // The eight frequencies' DFT of n samples less their mean, referred to the first, in floats; and the sum of
 // the samples' magnitudes (for the rounding's bound).
 [[gnu::target_clones("avx2", "default")]] void spectre_flottant(const float* x, std::size_t n, float moyenne,
-                                                               const float* tc, const float* ts, float* re,
-                                                               float* im, float* somme_abs) {
+                                                                const float* tc, const float* ts, float* re, float* im,
+                                                                float* somme_abs) {
     typedef float v8 __attribute__((vector_size(32)));
     v8 c0 = {}, c1 = {}, s0 = {}, s1 = {};
     float a0 = 0, a1 = 0;
@@ -273,6 +273,7 @@ DetecteurDtmf::DetecteurDtmf(double fe, int c) : freq_ech(fe), canal(c) {
             std::sin(std::numbers::pi * f * facteur / fe) / (facteur * std::sin(std::numbers::pi * f / fe));
         gain[k] = boite * boite;
         fin_bloc[k] = std::polar(1.0 / gain[k], -w * double(pas_reduit - 1));
+        inverse_gain2[k] = 1 / (gain[k] * gain[k]) * (1 + 0x1p-50);
     }
     croissance_plancher = std::pow(10.0, croissance_db_s * (double(pas) / fe) / 10.0);
     for (std::size_t m = 0; m < pas_reduit; ++m)
@@ -318,6 +319,31 @@ DetecteurDtmf::Spectre DetecteurDtmf::spectre(const float* x, double moyenne) co
 }
 
 bool DetecteurDtmf::peut_sonner(const Spectre& a, const Spectre& b, double energie) const {
+    // First a looser bound with neither root nor division, which most windows of noise stay under.
+    double q[8], somme = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double ar = a.re[k], ai = a.im[k], br = b.re[k], bi = b.im[k];
+        const double cr = avance[k].real(), ci = avance[k].imag();
+        const double wr = ar + (cr * br - ci * bi), wi = ai + (cr * bi + ci * br);
+        // Below: w as std::complex forms it, within a few units of the last place of the terms.
+        const double e = a.erreur + b.erreur + 0x1p-50 * (std::abs(ar) + std::abs(ai) + std::abs(br) + std::abs(bi));
+        // (|w| + e)^2 <= max(|w|^2, (e / d)^2) (1 + d)^2 for any d > 0: here d = 2^-10.
+        q[k] = std::max(wr * wr + wi * wi, e * e * 0x1p20) * ((1 + 0x1p-10) * (1 + 0x1p-10)) * inverse_gain2[k];
+        somme += q[k];
+    }
+    // Spectra past the floats' range (huge samples) go to the finer bound, whose complex products mend them.
+    if (!std::isfinite(somme)) return peut_sonner_fin(a, b, energie);
+    {
+        const double n = 2.0 * double(pas_reduit);
+        // Past the roundings of the bound below: its 1 + 1e-9 twice, each square, product and quotient.
+        const double ton =
+            2 * (std::max({q[0], q[1], q[2], q[3]}) + std::max({q[4], q[5], q[6], q[7]})) / (n * n) * (1 + 1e-8);
+        if (!(ton >= ton_min && ton >= part_min * energie)) return false;
+    }
+    return peut_sonner_fin(a, b, energie);
+}
+
+bool DetecteurDtmf::peut_sonner_fin(const Spectre& a, const Spectre& b, double energie) const {
     // Each tone's power over the window at most: the two hops' values added, the second turned by a hop.
     double p[8];
     for (int k = 0; k < 8; ++k) {
@@ -337,7 +363,7 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
     phase_bloc = j;
 }
 
-// Inline where hops end: the measures, the gate and the floor, and a quiet hop's whole work.
+// Where a hop ends alone: the measures, the gate and the floor, and a quiet hop's whole work.
 [[gnu::always_inline]] inline void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp,
                                                             std::vector<Salve>& sortie, double somme, double carres) {
     ++blocs;
@@ -347,11 +373,13 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
     const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
     const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
     plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
-    if (porte || porte_precedente || course.classe || fenetre_debut >= 0) {
+    if (porte || porte_precedente || course.classe || fenetre_debut >= 0)
         analyser_(x, rd, rp, sortie, moyenne, er, porte);
-        return;
-    }
-    // Quiet, with no run nor group: nothing but what the next hop reads.
+    else
+        calme_(moyenne, er);
+}
+
+void DetecteurDtmf::calme_(double moyenne, double er) {
     spectre_precedent_fait = calcule_precedent = z_differe = false;
     energie_precedente = facteur == 1 ? er : -1;
     energie_reduite_precedente = er;
@@ -396,18 +424,39 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
                 hops = propres.data();
                 sommer();
             }
+            // fin_bloc_ on each, its measures taken first, the floor kept at hand (the rest of the work reads
+            // none of it) and a quiet hop's state written only where the next hop's work reads it.
+            double moyennes[hops_cote_a_cote], energies[hops_cote_a_cote];
             for (std::size_t h = 0; h < nh; ++h) {
-                precedent = avant(h);
-                const float* ce_hop = hops + h * pas;
-                if (facteur == 1)
-                    fin_bloc_(ce_hop, ce_hop, precedent, sortie, sommes[h], carres[h]);
-                else
-                    fin_bloc_(ce_hop, reduits.data() + h * pas_reduit,
-                              h == 0 ? reduit_precedent.data() : reduits.data() + (h - 1) * pas_reduit, sortie,
-                              sommes[h], carres[h]);
+                moyennes[h] = sommes[h] / double(pas_reduit);
+                energies[h] = std::max(0.0, carres[h] / double(pas_reduit) - moyennes[h] * moyennes[h]);
+            }
+            double p = plancher;
+            std::size_t calme = nh;  // a quiet hop whose state is still to be written, nh when none
+            for (std::size_t h = 0; h < nh; ++h) {
+                ++blocs;
+                const double er = energies[h];
+                const bool porte = er > marge_porte * p && er > 0.5 * ton_min;
+                p = std::min(p * croissance_plancher, std::max(er, 1e-10));
+                if (porte || porte_precedente || course.classe || fenetre_debut >= 0) {
+                    if (calme < nh) calme_(moyennes[calme], energies[calme]);
+                    calme = nh;
+                    precedent = avant(h);
+                    const float* ce_hop = hops + h * pas;
+                    if (facteur == 1)
+                        analyser_(ce_hop, ce_hop, precedent, sortie, moyennes[h], er, porte);
+                    else
+                        analyser_(ce_hop, reduits.data() + h * pas_reduit,
+                                  h == 0 ? reduit_precedent.data() : reduits.data() + (h - 1) * pas_reduit, sortie,
+                                  moyennes[h], er, porte);
+                } else {
+                    calme = h;
+                }
                 x += pas;
                 n -= pas;
             }
+            if (calme < nh) calme_(moyennes[calme], energies[calme]);
+            plancher = p;
             std::copy_n(hops + (nh - 1) * pas, pas, bloc_precedent.begin());
             if (facteur > 1) std::copy_n(reduits.data() + (nh - 1) * pas_reduit, pas_reduit, reduit_precedent.begin());
             continue;

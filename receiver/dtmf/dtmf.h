@@ -6,13 +6,14 @@
 // loss at each tone taken back); each hop's mean is taken off (a DC offset costs nothing) and its energy
 // measured. Only a hop clearly above the tracked noise floor goes on; there a short spectrum in floats at the
 // eight DTMF frequencies, with its rounding bounded, shows most windows that cannot hold a digit (their two
-// strongest tones together too weak for the classing's thresholds), and these go no further. The others have
-// the costly part: eight Goertzel filters, referred to a phase turned from hop to hop so that two hops add into
-// one 13 ms window and the phase turned between them gives each tone's frequency. Only hops next to each other
-// are compared, so after hops with no filters the reference simply goes on from where it stood. A window is a digit when one row tone and one
-// column tone stand out of their groups, hold most of the window's energy and keep within the twist. A run of
-// such windows is one digit once it has lasted long enough, kept its frequencies and had no interruption;
-// anything DTMF-like that fails these checks is an anomaly of the group it falls in.
+// strongest tones together too weak for the classing's thresholds; a loose bound with no roots first, the
+// finer one only where it leaves a doubt), and these go no further. The others have the costly part: eight
+// Goertzel filters, referred to a phase turned from hop to hop so that two hops add into one 13 ms window and
+// the phase turned between them gives each tone's frequency. Only hops next to each other are compared, so
+// after hops with no filters the reference simply goes on from where it stood. A window is a digit when one
+// row tone and one column tone stand out of their groups, hold most of the window's energy and keep within the
+// twist. A run of such windows is one digit once it has lasted long enough, kept its frequencies and had no
+// interruption; anything DTMF-like that fails these checks is an anomaly of the group it falls in.
 //
 // Digits closer than half a second form a group. A group is a burst when it has the framing of a caller-ID
 // form (a start digit A, B or D, or digits ended by # at a steady cadence); it passes its check only when it is
@@ -63,6 +64,7 @@ struct DetecteurDtmf {
     std::vector<double> poids;                       // the triangle, 2R - 1 weights
     std::array<double, 8> coef{};                    // Goertzel: 2 cos(w)
     std::array<double, 8> gain{};                    // the triangle's gain at each tone
+    std::array<double, 8> inverse_gain2{};           // 1 / gain^2, rounded up
     std::array<std::complex<double>, 8> fin_bloc{};  // e^{-iw(pas-1)} / gain: times (s1 - e^{-iw} s2), the DFT
     std::array<std::complex<double>, 8> retard{};    // e^{-iw}
     std::array<std::complex<double>, 8> avance{};    // e^{-iw pas}: the phase reference from one hop to the next
@@ -115,6 +117,8 @@ struct DetecteurDtmf {
     // before brought down.
     void fin_bloc_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double somme,
                    double carres);
+    // What the next hop reads of a quiet hop with no run nor group.
+    void calme_(double moyenne, double er);
     // The rest of a hop's work where it is not quiet (its window, the run, the group), once measured.
     void analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double moyenne,
                    double er, bool porte);
@@ -123,6 +127,8 @@ struct DetecteurDtmf {
     Spectre spectre(const float* x, double moyenne) const;
     // Whether the window of these two hops may be a digit or a DTMF-like pair (classer not 0).
     bool peut_sonner(const Spectre& avant, const Spectre& apres, double energie) const;
+    // The same from each tone's bound alone, which peut_sonner takes only where a looser one leaves a doubt.
+    bool peut_sonner_fin(const Spectre& avant, const Spectre& apres, double energie) const;
     void phase_pour(std::int64_t j);  // the reference for hop j
     std::array<std::complex<double>, 8> goertzel(const float* x, double moyenne,
                                                  const std::array<std::complex<double>, 8>& reference) const;

@@ -352,7 +352,8 @@ std::string tdd_lu_par_spandsp(const Echantillons& x) {
     std::string lu;
     adsi_rx_state_t* rx = adsi_rx_init(nullptr, ADSI_STANDARD_TDD, texte_recu, &lu);
     std::vector<std::int16_t> b(x.size());
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::int16_t(std::lround(std::clamp(x[i] * 32767.0f, -32768.0f, 32767.0f)));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = std::int16_t(std::lround(std::clamp(x[i] * 32767.0f, -32768.0f, 32767.0f)));
     adsi_rx(rx, b.data(), int(b.size()));
     adsi_rx_free(rx);
     return lu;
@@ -508,6 +509,49 @@ TEST(EnergiesBlocs, CommeUnBlocSeul) {
             for (std::size_t b = 0; b < nb; ++b)
                 EXPECT_EQ(e[b], recepteur::somme_carres(x.data() + b * n, n)) << n << " x " << nb << ", bloc " << b;
         }
+}
+
+// The low tone's first bound near the level that starts a run: wherever it says the tone is under it, the
+// exact correlation agrees; and it leaves no doubt a thousandth away, on blocks of every length (a tail after
+// the whole eights or none), with noise, an offset or loud samples beside the tone.
+TEST(PorteAlerte, borne_flottante_d_accord_avec_la_correlation) {
+    const double p_min = 0.5 * std::pow(10.0, recepteur::alerte_niveau_min_dbfs / 10);
+    std::mt19937 alea(11);
+    std::uniform_real_distribution<double> phase(0, 2 * M_PI);
+    struct Fond {
+        double bruit, decalage;
+    };
+    for (double fe : {8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 48000.0, 96000.0})
+        for (Fond f : {Fond{0, 0}, Fond{1e-3, 0}, Fond{3e-2, 0}, Fond{1e-3, 0.5}})
+            for (double ecart : {-0.1, -1e-2, -1e-3, -1e-5, -1e-7, 0.0, 1e-7, 1e-6, 1e-5, 1e-3}) {
+                recepteur::DetecteurAlerte d(fe, 0);
+                const std::size_t n = d.longueur;
+                std::normal_distribution<double> bruit(0, f.bruit > 0 ? f.bruit : 1);
+                const double w = 2 * M_PI * 2130 / fe, ph = phase(alea);
+                std::vector<double> fond(n);
+                for (double& v : fond) v = f.decalage + (f.bruit > 0 ? bruit(alea) : 0);
+                std::vector<float> x(n);
+                auto puissance = [&](double a) {  // the exact path's, for a tone of amplitude a
+                    for (std::size_t k = 0; k < n; ++k)
+                        x[k] = static_cast<float>(a * std::cos(w * double(k) + ph) + fond[k]);
+                    std::complex<double> z;
+                    d.correler_ton(x.data(), 0, z);
+                    return 2 * std::norm(z) / (double(n) * double(n));
+                };
+                // The tone's amplitude brought to a power of (1 + ecart) p_min, three times over.
+                const double cible = p_min * (1 + ecart);
+                double a = std::sqrt(2 * p_min);
+                for (int i = 0; i < 3; ++i) a *= std::sqrt(cible / puissance(a));
+                const double p = puissance(a);
+                const bool sous = d.ton_sous(x.data(), 0, recepteur::somme_carres(x.data(), n), p_min);
+                const std::string quoi = std::to_string(fe) + " Hz, écart " + std::to_string(ecart) + ", bruit " +
+                                         std::to_string(f.bruit) + ", décalage " + std::to_string(f.decalage);
+                if (sous) {
+                    EXPECT_LT(p, p_min) << quoi;
+                } else {
+                    EXPECT_GE(p, p_min * (1 - 1e-3)) << quoi;
+                }
+            }
 }
 
 }  // namespace

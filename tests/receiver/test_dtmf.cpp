@@ -594,6 +594,74 @@ TEST(SpectreCourtDtmf, FenetreArreteeSansChiffrePossible) {
     }
 }
 
+// The short spectrum's first, looser bound stops no window that the finer one lets through: spectra of every
+// shape (one tone, two, noise-like, some past the floats' range; rounding bounds from none to above the values)
+// brought to the edge of each threshold, the tones' share and their least power, and a hair either side of it.
+TEST(SpectreCourtDtmf, BorneLargeDAccordAvecLaFine) {
+    for (double fe : {8000.0, 11025.0, 48000.0}) {
+        const DetecteurDtmf d(fe, 0);
+        std::mt19937_64 alea(23);
+        std::uniform_real_distribution<double> u(-1, 1);
+        int passes = 0, arretees = 0;
+        for (int essai = 0; essai < 3000; ++essai) {
+            DetecteurDtmf::Spectre a, b;
+            const int forme = essai % 3;  // noise-like, one strong tone, one per group
+            for (int k = 0; k < 8; ++k) {
+                const double fort =
+                    forme == 0 || (forme == 1 && k == 2) || (forme == 2 && (k == 1 || k == 6)) ? 1 : 0.05;
+                a.re[k] = static_cast<float>(fort * u(alea));
+                a.im[k] = static_cast<float>(fort * u(alea));
+                b.re[k] = static_cast<float>(fort * u(alea));
+                b.im[k] = static_cast<float>(fort * u(alea));
+            }
+            // Now and then a value past the floats' range, as huge samples give.
+            if (essai % 50 == 7) a.re[essai % 8] = std::numeric_limits<float>::infinity();
+            if (essai % 50 == 13) b.im[essai % 8] = std::numeric_limits<float>::quiet_NaN();
+            if (essai % 50 == 31) {  // an infinity for std::complex's product, whatever its other part
+                b.re[essai % 8] = std::numeric_limits<float>::infinity();
+                b.im[essai % 8] = std::numeric_limits<float>::quiet_NaN();
+            }
+            if (essai % 50 == 19) a.re[essai % 8] = b.re[essai % 8] = a.im[essai % 8] = b.im[essai % 8] = 3e38f;
+            const double erreurs[] = {0, 1e-7, 1e-3, 0.5, 3};
+            a.erreur = erreurs[essai % 5] * (1 + u(alea) / 2);
+            b.erreur = erreurs[(essai / 5) % 5] * (1 + u(alea) / 2);
+            auto echelle = [](DetecteurDtmf::Spectre s, double f) {
+                for (int k = 0; k < 8; ++k) {
+                    s.re[k] = static_cast<float>(s.re[k] * f);
+                    s.im[k] = static_cast<float>(s.im[k] * f);
+                }
+                s.erreur *= f;
+                return s;
+            };
+            // The edge, found by halving, of the least power (no energy) at a scale of the spectra, then of the
+            // tones' share (the energy) at a scale well past it.
+            auto bord = [](double bas, double haut, auto passe) {  // passe(bas), !passe(haut)
+                for (int i = 0; i < 200 && haut - bas > 1e-15 * haut; ++i) {
+                    const double m = 0.5 * (bas + haut);
+                    (passe(m) ? bas : haut) = m;
+                }
+                return 0.5 * (bas + haut);
+            };
+            auto verifier = [&](const DetecteurDtmf::Spectre& x, const DetecteurDtmf::Spectre& y, double e) {
+                const bool fin = d.peut_sonner_fin(x, y, e);
+                EXPECT_EQ(d.peut_sonner(x, y, e), fin) << fe << " Hz, essai " << essai << ", énergie " << e;
+                (fin ? passes : arretees) += 1;
+            };
+            const double f0 =
+                bord(1e-9, 1e6, [&](double f) { return !d.peut_sonner_fin(echelle(a, f), echelle(b, f), 0); });
+            for (double r : {1 - 1e-3, 1 - 1e-7, 1.0, 1 + 1e-7, 1 + 1e-3})
+                verifier(echelle(a, f0 * r), echelle(b, f0 * r), 0);
+            const auto ga = echelle(a, f0 * 100), gb = echelle(b, f0 * 100);
+            const double e0 = bord(0, 1e12, [&](double e) { return d.peut_sonner_fin(ga, gb, e); });
+            for (double r : {1 - 1e-3, 1 - 1e-9, 1 - 1e-13, 1.0, 1 + 1e-13, 1 + 1e-9, 1 + 1e-3})
+                verifier(ga, gb, e0 * r);
+        }
+        // Both sides of each edge were tried.
+        EXPECT_GT(passes, 3000) << fe;
+        EXPECT_GT(arretees, 3000) << fe;
+    }
+}
+
 }  // namespace
 
 namespace {
