@@ -84,7 +84,6 @@ constexpr v8i sans_signe = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
 // the eight, and the bound (a + e)^2 <= 2 a^2 + 2 e^2 of the eight windows ending in them at once: the windows
 // that may hold the carrier by it, one bit each.
 using v8d = double __attribute__((vector_size(64)));
-using v8l = std::int64_t __attribute__((vector_size(64)));
 [[gnu::target_clones("avx512f", "avx2", "default")]] unsigned huit_fenetres(
     const float* r, std::size_t pas, const double (&ph)[2][2], int facteur, double* const (&s)[7], std::size_t i0,
     std::size_t p, double seuil_b2, double seuil_b2_parts) {
@@ -127,9 +126,16 @@ using v8l = std::int64_t __attribute__((vector_size(64)));
     const v8d q_fin = __builtin_shufflevector(zero + s[6][i0 - 1], c[5], 0, 8, 9, 10, 11, 12, 13, 14);
     const v8d parts = seuil_b2_parts * (q_fin - q_debut);
     const v8d seuil = parts > seuil_b2 ? parts : zero + seuil_b2;
-    const v8l oui = 2 * (s0r * s0r + s0i * s0i + s1r * s1r + s1i * s1i) + 4 * e * e >= seuil;
+    const v8d un = zero + 1.0;
+    const v8d oui = 2 * (s0r * s0r + s0i * s0i + s1r * s1r + s1i * s1i) + 4 * e * e >= seuil ? un : zero;
+    // Mostly none: told by the lanes' largest first.
+    v8d m = oui;
+    m = m > __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3) ? m : __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    m = m > __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5) ? m : __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    if (m[0] == 0 && m[1] == 0) return 0;
     unsigned bits = 0;
-    for (int l = 0; l < 8; ++l) bits |= (oui[l] != 0 ? 1u : 0u) << l;
+    for (int l = 0; l < 8; ++l)
+        if (oui[l] != 0) bits |= 1u << l;
     return bits;
 }
 
