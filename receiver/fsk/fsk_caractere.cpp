@@ -102,8 +102,8 @@ Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const
 // acc and E: the correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit. Depth
 // first with a bound: a branch whose partial sum plus the largest of the remaining terms cannot reach the last of
 // the best few is left; the more likely bit first. The result is the same as over all 256.
-Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
-                   Evaluation ev) {
+Evaluation choisir_en_profondeur(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws,
+                                 bool stop, Evaluation ev) {
     auto fin = [&](cplx z, cplx e) { return stop ? z + zm[8] * e : z; };
     std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
     reste[9] = 0;
@@ -130,6 +130,83 @@ Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx*
     };
     descendre(descendre, 0, acc, E, 0);
     for (std::size_t q = 0; q < ev.nb; ++q) ev.meilleurs[q].first = std::sqrt(ev.meilleurs[q].first);
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
+    return ev;
+}
+
+// The nodes of the eight bits' tree, a level side by side.
+struct Noeuds {
+    alignas(32) double zr[256], zi[256], er[256], ei[256];
+};
+
+// Every byte's sequence, the tree level by level in place (bit d: node j's mark child at j + 2^d, its space child
+// at j), each by the same products and sums, in the same order, as the depth-first search makes them; then the
+// squared modulus of byte v's sequence in n.zr[v] (bit d of v set: a mark bit d).
+[[gnu::target_clones("avx2", "default")]] void toutes_les_sequences(cplx acc, cplx E, const cplx* zm, const cplx* zs,
+                                                                    const cplx* wm, const cplx* ws, bool stop,
+                                                                    Noeuds& n) {
+    n.zr[0] = acc.real();
+    n.zi[0] = acc.imag();
+    n.er[0] = E.real();
+    n.ei[0] = E.imag();
+    for (std::size_t d = 0; d < 8; ++d) {
+        const std::size_t k = std::size_t(1) << d;
+        const double mr = zm[d].real(), mi = zm[d].imag(), sr = zs[d].real(), si = zs[d].imag();
+        const double wmr = wm[d].real(), wmi = wm[d].imag(), wsr = ws[d].real(), wsi = ws[d].imag();
+        for (std::size_t j = 0; j < k; ++j) {
+            const double x = n.zr[j], y = n.zi[j], a = n.er[j], b = n.ei[j];
+            n.zr[j + k] = x + (mr * a - mi * b);
+            n.zi[j + k] = y + (mr * b + mi * a);
+            n.er[j + k] = a * wmr - b * wmi;
+            n.ei[j + k] = a * wmi + b * wmr;
+            n.zr[j] = x + (sr * a - si * b);
+            n.zi[j] = y + (sr * b + si * a);
+            n.er[j] = a * wsr - b * wsi;
+            n.ei[j] = a * wsi + b * wsr;
+        }
+    }
+    if (stop) {
+        const double mr = zm[8].real(), mi = zm[8].imag();
+        for (std::size_t v = 0; v < 256; ++v) {
+            const double x = n.zr[v] + (mr * n.er[v] - mi * n.ei[v]);
+            const double y = n.zi[v] + (mr * n.ei[v] + mi * n.er[v]);
+            n.zr[v] = x * x + y * y;
+        }
+    } else {
+        for (std::size_t v = 0; v < 256; ++v) n.zr[v] = n.zr[v] * n.zr[v] + n.zi[v] * n.zi[v];
+    }
+}
+
+// The best `ev.voulus` of all 256 sequences. Where two of the best (or the last kept and the first left) score
+// the same, the order in which the search meets them decides: the depth-first search then, as when a score is
+// not a number (a sum that overflowed).
+Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                   Evaluation ev) {
+    Noeuds noeuds;
+    toutes_les_sequences(acc, E, zm, zs, wm, ws, stop, noeuds);
+    const double* sc = noeuds.zr;
+    const std::size_t voulus = ev.voulus, taille = voulus + 1;
+    std::array<std::pair<double, std::uint8_t>, nb_variantes + 2> l{};
+    std::size_t nb = 0;
+    bool nombres = true;
+    for (std::size_t v = 0; v < 256; ++v) {
+        const double x = sc[v];
+        nombres &= x == x;
+        if (nb == taille && !(x > l[nb - 1].first)) continue;
+        std::size_t pos = std::min(nb, taille - 1);
+        while (pos > 0 && l[pos - 1].first < x) {
+            if (pos < taille) l[pos] = l[pos - 1];
+            --pos;
+        }
+        l[pos] = {x, std::uint8_t(v)};
+        nb = std::min(nb + 1, taille);
+    }
+    bool egaux = false;
+    for (std::size_t q = 1; q < taille; ++q) egaux |= l[q].first == l[q - 1].first;
+    if (!nombres || egaux) return choisir_en_profondeur(acc, E, zm, zs, wm, ws, stop, ev);
+    for (std::size_t q = 0; q < voulus; ++q) ev.meilleurs[q] = {std::sqrt(l[q].first), l[q].second};
+    ev.nb = voulus;
     ev.module = ev.meilleurs[0].first;
     ev.valeur = ev.meilleurs[0].second;
     return ev;
