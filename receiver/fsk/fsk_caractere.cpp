@@ -233,6 +233,8 @@ void actualiser(ModeleBits& m, double fs, long fs_int) {
     m.pas_m = std::polar(1.0, deux_pi * tons[m.k].marque * T / double(fs_int));
     m.pas_s = std::polar(1.0, deux_pi * tons[m.k].espace * T / double(fs_int));
     m.n0 = int(std::floor(T)) - 1;
+    // The turns of bits on whole samples only for a model that has them (set before it is brought up to date).
+    if (!m.entier) return;
     for (std::size_t q = 0; q < 4; ++q) {
         const double nq = m.n0 + int(q);
         m.Wm_n[q] = std::polar(1.0, -deux_pi * m.f_m * nq / fs);

@@ -29,7 +29,8 @@ struct ModeleBits {
     // (taken out), one bit's step of each table tone's phasor.
     cplx Wm, Ws, cm, cs, pas_m, pas_s;
     // Bits on whole samples (a transmitter that switches tone only at a sample, as DDS ones do): each bit lasts
-    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples.
+    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples,
+    // made by actualiser only when entier is set.
     bool entier = false;
     int n0 = 0;
     std::array<cplx, 4> Wm_n, Ws_n, cm_n, cs_n;
