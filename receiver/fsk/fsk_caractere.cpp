@@ -189,19 +189,42 @@ Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx*
     const std::size_t voulus = ev.voulus, taille = voulus + 1;
     std::array<std::pair<double, std::uint8_t>, nb_variantes + 2> l{};
     std::size_t nb = 0;
-    bool nombres = true;
-    for (std::size_t v = 0; v < 256; ++v) {
-        const double x = sc[v];
-        nombres &= x == x;
-        if (nb == taille && !(x > l[nb - 1].first)) continue;
+    auto garder_score = [&](double x, std::uint8_t v) {
+        if (nb == taille && !(x > l[nb - 1].first)) return;
         std::size_t pos = std::min(nb, taille - 1);
         while (pos > 0 && l[pos - 1].first < x) {
             if (pos < taille) l[pos] = l[pos - 1];
             --pos;
         }
-        l[pos] = {x, std::uint8_t(v)};
+        l[pos] = {x, v};
         nb = std::min(nb + 1, taille);
+    };
+    // The best byte and those a bit or two from it first: the few best are mostly among them, so that the others
+    // seldom get in.
+    bool nombres = true;
+    std::size_t v0 = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+        nombres &= sc[v] == sc[v];
+        if (sc[v] > sc[v0]) v0 = v;
     }
+    std::array<std::uint8_t, 11> proches{};
+    static_assert(nb_variantes + 2 <= std::tuple_size_v<decltype(proches)>, "the first bytes fill the list");
+    proches[0] = std::uint8_t(v0);
+    for (std::size_t d = 0; d < 8; ++d) proches[d + 1] = std::uint8_t(v0 ^ (1u << d));
+    proches[9] = std::uint8_t(v0 ^ 3u);
+    proches[10] = std::uint8_t(v0 ^ 6u);
+    std::array<bool, 256> pris{};
+    for (const std::uint8_t v : proches) {
+        pris[v] = true;
+        garder_score(sc[v], v);
+    }
+    // The list is full (eleven bytes for at most ten places): a byte gets in only above the last kept.
+    double seuil = l[taille - 1].first;
+    for (std::size_t v = 0; v < 256; ++v)
+        if (sc[v] > seuil && !pris[v]) {
+            garder_score(sc[v], std::uint8_t(v));
+            seuil = l[taille - 1].first;
+        }
     bool egaux = false;
     for (std::size_t q = 1; q < taille; ++q) egaux |= l[q].first == l[q - 1].first;
     if (!nombres || egaux) return choisir_en_profondeur(acc, E, zm, zs, wm, ws, stop, ev);
