@@ -7,13 +7,8 @@ namespace recepteur::inline fsk {
 
 namespace {
 
-// Each bit's correlation with either tone, turned to its own start, and each bit's turn of either tone.
-struct Bits {
-    std::array<cplx, 10> zm, zs, wm, ws;
-};
-
 // Bits on whole samples: boundaries rounded, each bit's own length.
-void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Creneau& b) {
     const double T = m.T, fs = s.fs;
     const int tm = 2 * m.k, ts = 2 * m.k + 1;
     std::int64_t B[11];
@@ -42,7 +37,7 @@ void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
 }
 
 // Fractional boundaries: the phasor steps by one bit from the first boundary's.
-void bits_fractionnaires(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+void bits_fractionnaires(const SommesFsk& s, const ModeleBits& m, double a, Creneau& b) {
     const double T = m.T;
     const int tm = 2 * m.k, ts = 2 * m.k + 1;
     cplx cum_m[11], cum_s[11];
@@ -267,18 +262,27 @@ void actualiser(ModeleBits& m, double fs, long fs_int) {
     }
 }
 
-Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls,
-                   std::size_t nb_seuls, std::size_t voulus) {
-    Evaluation ev;
-    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
-    const double T = m.T;
-    Bits b;
+Creneau lire_creneau(const SommesFsk& s, const ModeleBits& m, double a) {
+    Creneau b;
     if (m.entier)
         bits_entiers(s, m, a, b);
     else
         bits_fractionnaires(s, m, a, b);
-    ev.n = 10 * T;
-    ev.energie = s.energie(a, a + 10 * T);
+    b.n = 10 * m.T;
+    b.energie = s.energie(a, a + 10 * m.T);
+    return b;
+}
+
+Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls,
+                   std::size_t nb_seuls, std::size_t voulus) {
+    return evaluer(lire_creneau(s, m, a), h, seuls, nb_seuls, voulus);
+}
+
+Evaluation evaluer(const Creneau& b, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls, std::size_t voulus) {
+    Evaluation ev;
+    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
+    ev.n = b.n;
+    ev.energie = b.energie;
 
     cplx acc(0, 0);
     cplx E(1, 0);  // the hypothesis' phase so far, taken out
@@ -309,15 +313,14 @@ Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese 
 }
 
 Evaluation marques_puis_caractere(const SommesFsk& s, const ModeleBits& m, double a) {
+    return marques_puis_caractere(lire_creneau(s, m, a));
+}
+
+Evaluation marques_puis_caractere(const Creneau& b) {
     Evaluation ev;
     ev.voulus = 1;
-    Bits b;
-    if (m.entier)
-        bits_entiers(s, m, a, b);
-    else
-        bits_fractionnaires(s, m, a, b);
-    ev.n = 10 * m.T;
-    ev.energie = s.energie(a, a + 10 * m.T);
+    ev.n = b.n;
+    ev.energie = b.energie;
     // The data bits past the slot's end weigh nothing and turn no phase.
     std::array<cplx, 16> zm{}, zs{}, wm, ws;
     wm.fill(cplx(1, 0));
