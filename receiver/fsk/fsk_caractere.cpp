@@ -71,9 +71,17 @@ void garder(Evaluation& ev, double sc, std::uint8_t v) {
     ev.nb = std::min(ev.nb + 1, taille);
 }
 
-// Only the given bytes: the best of them.
+// Only the given bytes: the best of them, the first of the largest |z| (hypot's) as they come. hypot only for the
+// bytes whose squared modulus is within a hair of the largest: hypot and the squared modulus are each within a
+// few ulps of the exact values, so no other byte can reach the largest |z|. Every byte by hypot where the squares
+// are too small or too large for that, or too many bytes are asked.
 Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
                          const std::uint8_t* seuls, std::size_t nb_seuls, Evaluation ev) {
+    constexpr std::size_t max_seuls = 32;
+    std::array<cplx, max_seuls> fins;
+    std::array<double, max_seuls> carres;
+    const bool en_deux = nb_seuls <= max_seuls;
+    double plus_grand = 0;
     ev.nb = 0;
     for (std::size_t q = 0; q < nb_seuls; ++q) {
         const std::uint8_t v = seuls[q];
@@ -83,10 +91,28 @@ Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const
             z += (un ? zm : zs)[d] * e;
             e *= (un ? wm : ws)[d];
         }
-        const double md = std::abs(stop ? z + zm[8] * e : z);
+        const cplx fin = stop ? z + zm[8] * e : z;
+        if (en_deux) {
+            fins[q] = fin;
+            carres[q] = std::norm(fin);
+            plus_grand = std::max(plus_grand, carres[q]);
+            continue;
+        }
+        const double md = std::abs(fin);
         if (md > ev.module) {
             ev.module = md;
             ev.valeur = v;
+        }
+    }
+    if (en_deux) {
+        const bool tri = plus_grand >= 1e-200 && plus_grand <= 1e200;
+        for (std::size_t q = 0; q < nb_seuls; ++q) {
+            if (tri && carres[q] < plus_grand * (1 - 1e-9)) continue;
+            const double md = std::abs(fins[q]);
+            if (md > ev.module) {
+                ev.module = md;
+                ev.valeur = seuls[q];
+            }
         }
     }
     ev.meilleurs[0] = {ev.module, ev.valeur};
