@@ -7,13 +7,8 @@ namespace recepteur::inline fsk {
 
 namespace {
 
-// Each bit's correlation with either tone, turned to its own start, and each bit's turn of either tone.
-struct Bits {
-    std::array<cplx, 10> zm, zs, wm, ws;
-};
-
 // Bits on whole samples: boundaries rounded, each bit's own length.
-void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Creneau& b) {
     const double T = m.T, fs = s.fs;
     const int tm = 2 * m.k, ts = 2 * m.k + 1;
     std::int64_t B[11];
@@ -42,7 +37,7 @@ void bits_entiers(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
 }
 
 // Fractional boundaries: the phasor steps by one bit from the first boundary's.
-void bits_fractionnaires(const SommesFsk& s, const ModeleBits& m, double a, Bits& b) {
+void bits_fractionnaires(const SommesFsk& s, const ModeleBits& m, double a, Creneau& b) {
     const double T = m.T;
     const int tm = 2 * m.k, ts = 2 * m.k + 1;
     cplx cum_m[11], cum_s[11];
@@ -76,9 +71,17 @@ void garder(Evaluation& ev, double sc, std::uint8_t v) {
     ev.nb = std::min(ev.nb + 1, taille);
 }
 
-// Only the given bytes: the best of them.
+// Only the given bytes: the best of them, the first of the largest |z| (hypot's) as they come. hypot only for the
+// bytes whose squared modulus is within a hair of the largest: hypot and the squared modulus are each within a
+// few ulps of the exact values, so no other byte can reach the largest |z|. Every byte by hypot where the squares
+// are too small or too large for that, or too many bytes are asked.
 Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
                          const std::uint8_t* seuls, std::size_t nb_seuls, Evaluation ev) {
+    constexpr std::size_t max_seuls = 32;
+    std::array<cplx, max_seuls> fins;
+    std::array<double, max_seuls> carres;
+    const bool en_deux = nb_seuls <= max_seuls;
+    double plus_grand = 0;
     ev.nb = 0;
     for (std::size_t q = 0; q < nb_seuls; ++q) {
         const std::uint8_t v = seuls[q];
@@ -88,10 +91,28 @@ Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const
             z += (un ? zm : zs)[d] * e;
             e *= (un ? wm : ws)[d];
         }
-        const double md = std::abs(stop ? z + zm[8] * e : z);
+        const cplx fin = stop ? z + zm[8] * e : z;
+        if (en_deux) {
+            fins[q] = fin;
+            carres[q] = std::norm(fin);
+            plus_grand = std::max(plus_grand, carres[q]);
+            continue;
+        }
+        const double md = std::abs(fin);
         if (md > ev.module) {
             ev.module = md;
             ev.valeur = v;
+        }
+    }
+    if (en_deux) {
+        const bool tri = plus_grand >= 1e-200 && plus_grand <= 1e200;
+        for (std::size_t q = 0; q < nb_seuls; ++q) {
+            if (tri && carres[q] < plus_grand * (1 - 1e-9)) continue;
+            const double md = std::abs(fins[q]);
+            if (md > ev.module) {
+                ev.module = md;
+                ev.valeur = seuls[q];
+            }
         }
     }
     ev.meilleurs[0] = {ev.module, ev.valeur};
@@ -102,8 +123,8 @@ Evaluation choisir_parmi(cplx acc, cplx E, const cplx* zm, const cplx* zs, const
 // acc and E: the correlation and phase after the start bit; z*, w*: the eight data bits and the stop bit. Depth
 // first with a bound: a branch whose partial sum plus the largest of the remaining terms cannot reach the last of
 // the best few is left; the more likely bit first. The result is the same as over all 256.
-Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
-                   Evaluation ev) {
+Evaluation choisir_en_profondeur(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws,
+                                 bool stop, Evaluation ev) {
     auto fin = [&](cplx z, cplx e) { return stop ? z + zm[8] * e : z; };
     std::array<double, 10> reste{};  // bound on the modulus the bits from d on can add
     reste[9] = 0;
@@ -135,6 +156,106 @@ Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx*
     return ev;
 }
 
+// The nodes of the eight bits' tree, a level side by side.
+struct Noeuds {
+    alignas(32) double zr[256], zi[256], er[256], ei[256];
+};
+
+// Every byte's sequence, the tree level by level in place (bit d: node j's mark child at j + 2^d, its space child
+// at j), each by the same products and sums, in the same order, as the depth-first search makes them; then the
+// squared modulus of byte v's sequence in n.zr[v] (bit d of v set: a mark bit d).
+[[gnu::target_clones("avx2", "default")]] void toutes_les_sequences(cplx acc, cplx E, const cplx* zm, const cplx* zs,
+                                                                    const cplx* wm, const cplx* ws, bool stop,
+                                                                    Noeuds& n) {
+    n.zr[0] = acc.real();
+    n.zi[0] = acc.imag();
+    n.er[0] = E.real();
+    n.ei[0] = E.imag();
+    for (std::size_t d = 0; d < 8; ++d) {
+        const std::size_t k = std::size_t(1) << d;
+        const double mr = zm[d].real(), mi = zm[d].imag(), sr = zs[d].real(), si = zs[d].imag();
+        const double wmr = wm[d].real(), wmi = wm[d].imag(), wsr = ws[d].real(), wsi = ws[d].imag();
+        for (std::size_t j = 0; j < k; ++j) {
+            const double x = n.zr[j], y = n.zi[j], a = n.er[j], b = n.ei[j];
+            n.zr[j + k] = x + (mr * a - mi * b);
+            n.zi[j + k] = y + (mr * b + mi * a);
+            n.er[j + k] = a * wmr - b * wmi;
+            n.ei[j + k] = a * wmi + b * wmr;
+            n.zr[j] = x + (sr * a - si * b);
+            n.zi[j] = y + (sr * b + si * a);
+            n.er[j] = a * wsr - b * wsi;
+            n.ei[j] = a * wsi + b * wsr;
+        }
+    }
+    if (stop) {
+        const double mr = zm[8].real(), mi = zm[8].imag();
+        for (std::size_t v = 0; v < 256; ++v) {
+            const double x = n.zr[v] + (mr * n.er[v] - mi * n.ei[v]);
+            const double y = n.zi[v] + (mr * n.ei[v] + mi * n.er[v]);
+            n.zr[v] = x * x + y * y;
+        }
+    } else {
+        for (std::size_t v = 0; v < 256; ++v) n.zr[v] = n.zr[v] * n.zr[v] + n.zi[v] * n.zi[v];
+    }
+}
+
+// The best `ev.voulus` of all 256 sequences. Where two of the best (or the last kept and the first left) score
+// the same, the order in which the search meets them decides: the depth-first search then, as when a score is
+// not a number (a sum that overflowed).
+Evaluation choisir(cplx acc, cplx E, const cplx* zm, const cplx* zs, const cplx* wm, const cplx* ws, bool stop,
+                   Evaluation ev) {
+    Noeuds noeuds;
+    toutes_les_sequences(acc, E, zm, zs, wm, ws, stop, noeuds);
+    const double* sc = noeuds.zr;
+    const std::size_t voulus = ev.voulus, taille = voulus + 1;
+    std::array<std::pair<double, std::uint8_t>, nb_variantes + 2> l{};
+    std::size_t nb = 0;
+    auto garder_score = [&](double x, std::uint8_t v) {
+        if (nb == taille && !(x > l[nb - 1].first)) return;
+        std::size_t pos = std::min(nb, taille - 1);
+        while (pos > 0 && l[pos - 1].first < x) {
+            if (pos < taille) l[pos] = l[pos - 1];
+            --pos;
+        }
+        l[pos] = {x, v};
+        nb = std::min(nb + 1, taille);
+    };
+    // The best byte and those a bit or two from it first: the few best are mostly among them, so that the others
+    // seldom get in.
+    bool nombres = true;
+    std::size_t v0 = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+        nombres &= sc[v] == sc[v];
+        if (sc[v] > sc[v0]) v0 = v;
+    }
+    std::array<std::uint8_t, 11> proches{};
+    static_assert(nb_variantes + 2 <= std::tuple_size_v<decltype(proches)>, "the first bytes fill the list");
+    proches[0] = std::uint8_t(v0);
+    for (std::size_t d = 0; d < 8; ++d) proches[d + 1] = std::uint8_t(v0 ^ (1u << d));
+    proches[9] = std::uint8_t(v0 ^ 3u);
+    proches[10] = std::uint8_t(v0 ^ 6u);
+    std::array<bool, 256> pris{};
+    for (const std::uint8_t v : proches) {
+        pris[v] = true;
+        garder_score(sc[v], v);
+    }
+    // The list is full (eleven bytes for at most ten places): a byte gets in only above the last kept.
+    double seuil = l[taille - 1].first;
+    for (std::size_t v = 0; v < 256; ++v)
+        if (sc[v] > seuil && !pris[v]) {
+            garder_score(sc[v], std::uint8_t(v));
+            seuil = l[taille - 1].first;
+        }
+    bool egaux = false;
+    for (std::size_t q = 1; q < taille; ++q) egaux |= l[q].first == l[q - 1].first;
+    if (!nombres || egaux) return choisir_en_profondeur(acc, E, zm, zs, wm, ws, stop, ev);
+    for (std::size_t q = 0; q < voulus; ++q) ev.meilleurs[q] = {std::sqrt(l[q].first), l[q].second};
+    ev.nb = voulus;
+    ev.module = ev.meilleurs[0].first;
+    ev.valeur = ev.meilleurs[0].second;
+    return ev;
+}
+
 }  // namespace
 
 ModeleBits modele_nominal(int k, double fs, long fs_int) {
@@ -156,6 +277,8 @@ void actualiser(ModeleBits& m, double fs, long fs_int) {
     m.pas_m = std::polar(1.0, deux_pi * tons[m.k].marque * T / double(fs_int));
     m.pas_s = std::polar(1.0, deux_pi * tons[m.k].espace * T / double(fs_int));
     m.n0 = int(std::floor(T)) - 1;
+    // The turns of bits on whole samples only for a model that has them (set before it is brought up to date).
+    if (!m.entier) return;
     for (std::size_t q = 0; q < 4; ++q) {
         const double nq = m.n0 + int(q);
         m.Wm_n[q] = std::polar(1.0, -deux_pi * m.f_m * nq / fs);
@@ -165,18 +288,27 @@ void actualiser(ModeleBits& m, double fs, long fs_int) {
     }
 }
 
-Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls,
-                   std::size_t nb_seuls, std::size_t voulus) {
-    Evaluation ev;
-    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
-    const double T = m.T;
-    Bits b;
+Creneau lire_creneau(const SommesFsk& s, const ModeleBits& m, double a) {
+    Creneau b;
     if (m.entier)
         bits_entiers(s, m, a, b);
     else
         bits_fractionnaires(s, m, a, b);
-    ev.n = 10 * T;
-    ev.energie = s.energie(a, a + 10 * T);
+    b.n = 10 * m.T;
+    b.energie = s.energie(a, a + 10 * m.T);
+    return b;
+}
+
+Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls,
+                   std::size_t nb_seuls, std::size_t voulus) {
+    return evaluer(lire_creneau(s, m, a), h, seuls, nb_seuls, voulus);
+}
+
+Evaluation evaluer(const Creneau& b, Hypothese h, const std::uint8_t* seuls, std::size_t nb_seuls, std::size_t voulus) {
+    Evaluation ev;
+    ev.voulus = std::clamp<std::size_t>(voulus, 1, nb_variantes + 1);
+    ev.n = b.n;
+    ev.energie = b.energie;
 
     cplx acc(0, 0);
     cplx E(1, 0);  // the hypothesis' phase so far, taken out
@@ -207,15 +339,14 @@ Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese 
 }
 
 Evaluation marques_puis_caractere(const SommesFsk& s, const ModeleBits& m, double a) {
+    return marques_puis_caractere(lire_creneau(s, m, a));
+}
+
+Evaluation marques_puis_caractere(const Creneau& b) {
     Evaluation ev;
     ev.voulus = 1;
-    Bits b;
-    if (m.entier)
-        bits_entiers(s, m, a, b);
-    else
-        bits_fractionnaires(s, m, a, b);
-    ev.n = 10 * m.T;
-    ev.energie = s.energie(a, a + 10 * m.T);
+    ev.n = b.n;
+    ev.energie = b.energie;
     // The data bits past the slot's end weigh nothing and turn no phase.
     std::array<cplx, 16> zm{}, zs{}, wm, ws;
     wm.fill(cplx(1, 0));

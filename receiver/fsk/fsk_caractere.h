@@ -29,7 +29,8 @@ struct ModeleBits {
     // (taken out), one bit's step of each table tone's phasor.
     cplx Wm, Ws, cm, cs, pas_m, pas_s;
     // Bits on whole samples (a transmitter that switches tone only at a sample, as DDS ones do): each bit lasts
-    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples.
+    // a whole number of samples around T, its boundary rounded. The same turns for bits of n0 .. n0 + 3 samples,
+    // made by actualiser only when entier is set.
     bool entier = false;
     int n0 = 0;
     std::array<cplx, 4> Wm_n, Ws_n, cm_n, cs_n;
@@ -62,10 +63,21 @@ struct Caractere {
     double rho = 0;
 };
 
+// What every hypothesis of the slot starting at local position a is scored from: each bit's correlation with
+// either tone, turned to its own start, each bit's turn of either tone, the window's DC-free energy and length.
+// Read once for the hypotheses weighed at the same place with the same model.
+struct Creneau {
+    std::array<cplx, 10> zm, zs, wm, ws;
+    double energie = 0, n = 0;
+};
+Creneau lire_creneau(const SommesFsk& s, const ModeleBits& m, double a);
+
 // The slot starting at local position a under hypothesis h. seuls: only these data bytes (a cheap score for
 // timing), else all 256. voulus: how many of the best bytes are wanted (1 when only the best module matters).
 Evaluation evaluer(const SommesFsk& s, const ModeleBits& m, double a, Hypothese h, const std::uint8_t* seuls = nullptr,
                    std::size_t nb_seuls = 0, std::size_t voulus = nb_variantes + 1);
+Evaluation evaluer(const Creneau& c, Hypothese h, const std::uint8_t* seuls = nullptr, std::size_t nb_seuls = 0,
+                   std::size_t voulus = nb_variantes + 1);
 // Share of the window's energy that the best sequence explains; at most all of it (more is rounding, in a window
 // of near silence).
 inline double part_expliquee(const Evaluation& e) {
@@ -75,6 +87,7 @@ inline double part_expliquee(const Evaluation& e) {
 // still holds: the best k's. Stop bits beyond the first (any number of marks between characters) read so, one
 // bit at a time.
 Evaluation marques_puis_caractere(const SommesFsk& s, const ModeleBits& m, double a);
+Evaluation marques_puis_caractere(const Creneau& c);
 // Bits on whole samples: the start near a, in quarter samples, that fits best among these bytes.
 double calage_entier(const SommesFsk& s, const ModeleBits& m, double a, const std::uint8_t* seuls,
                      std::size_t nb_seuls);

@@ -175,12 +175,14 @@ double caler_premier(const Piste& p, const SommesFsk& s, double T, double c, con
 void premier_caractere(Piste& p, const SommesFsk& s, double T, double c) {
     estimer_tons(p, s, T);
     double a = caler_premier(p, s, T, c, types_connus, sizeof types_connus);
-    Evaluation e = evaluer(s, p.m, a, Hypothese::caractere);
+    Creneau ici = lire_creneau(s, p.m, a);
+    Evaluation e = evaluer(ici, Hypothese::caractere);
     if (!type_connu(e.valeur)) {
         a = caler_premier(p, s, T, c, nullptr, 0);
-        e = evaluer(s, p.m, a, Hypothese::caractere);
+        ici = lire_creneau(s, p.m, a);
+        e = evaluer(ici, Hypothese::caractere);
     }
-    Evaluation em = evaluer(s, p.m, a, Hypothese::marques);
+    Evaluation em = evaluer(ici, Hypothese::marques);
     p.curseur = c + T / 2;
     if (e.module > em.module && part_expliquee(e) >= rho_porteuse) {
         std::shared_ptr<const Piste> avant = type_connu(e.valeur) ? nullptr : std::make_shared<const Piste>(p);
@@ -277,8 +279,9 @@ bool second_caractere(Piste& p, const SommesFsk& s, double a, double module_a_l_
 // After a weak slot: whether the signal goes on at its new level, a clean character or mark bits from b.
 bool suite_nette(const Piste& p, const SommesFsk& s, double b) {
     if (!s.dispo(b + p.m.T * 10 + 2)) return false;
-    return part_expliquee(evaluer(s, p.m, b, Hypothese::caractere, nullptr, 0, 1)) >= rho_chute ||
-           part_expliquee(evaluer(s, p.m, b, Hypothese::marques)) >= rho_chute;
+    const Creneau la = lire_creneau(s, p.m, b);
+    return part_expliquee(evaluer(la, Hypothese::caractere, nullptr, 0, 1)) >= rho_chute ||
+           part_expliquee(evaluer(la, Hypothese::marques)) >= rho_chute;
 }
 
 // A weak slot goes on when what it holds explains most of its energy, or enough of it and the level has only
@@ -330,7 +333,8 @@ double apres_marques(const Piste& p, const SommesFsk& s, double T, double a, con
 void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool faible, std::vector<Candidat>& candidats) {
     // Every byte on time; a little early and late, only the bytes that came best on time.
     Evaluation ec[3];
-    ec[1] = evaluer(s, p.m, a, Hypothese::caractere);
+    const Creneau ici = lire_creneau(s, p.m, a);
+    ec[1] = evaluer(ici, Hypothese::caractere);
     std::array<std::uint8_t, nb_variantes + 1> proches;
     for (std::size_t q = 0; q < ec[1].nb; ++q) proches[q] = ec[1].meilleurs[q].second;
     ec[0] = evaluer(s, p.m, a - T / 8, Hypothese::caractere, proches.data(), ec[1].nb);
@@ -338,7 +342,7 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool fai
     int ib = 0;
     for (int i = 1; i < 3; ++i)
         if (ec[i].module > ec[ib].module) ib = i;
-    Evaluation ee = evaluer(s, p.m, a, Hypothese::marques);
+    Evaluation ee = evaluer(ici, Hypothese::marques);
     const bool marque = depart_marque(p, s, a);
     // A character that explains nearly all the energy needs no rival "mark bit, then a character". Several mark
     // bits first are weighed only where marks are likely (a plain mark bit first, marks just read, characters
@@ -347,8 +351,7 @@ void lire_emplacement(Piste& p, const SommesFsk& s, double T, double a, bool fai
     if (part_expliquee(ec[ib]) < 0.88) {
         const bool plusieurs = p.ecart > 0 || std::max(p.ecarts_precedents[0], p.ecarts_precedents[1]) > 0 ||
                                premier_bit_marque(p, s, a, rapport_depart_marque);
-        eg = plusieurs ? marques_puis_caractere(s, p.m, a)
-                       : evaluer(s, p.m, a, Hypothese::marque_puis_caractere, nullptr, 0, 1);
+        eg = plusieurs ? marques_puis_caractere(ici) : evaluer(ici, Hypothese::marque_puis_caractere, nullptr, 0, 1);
     }
     // A second character a bit late is stop bits more as well as longer bits: those must beat every reading on
     // time.

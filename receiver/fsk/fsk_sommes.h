@@ -44,7 +44,7 @@ struct SommesFsk {
     bool present(double debut) const { return debut >= double(nb_cumul) - double(masque) + 2 && debut >= 0; }
 
     double composante(int c, double a) const {
-        auto i = std::int64_t(std::floor(a));
+        const std::int64_t i = plancher(a);
         double f = a - double(i);
         const Cumul& e0 = cumul[std::size_t(i) & masque];
         const Cumul& e1 = cumul[std::size_t(i + 1) & masque];
@@ -58,11 +58,23 @@ struct SommesFsk {
     }
     // e^{j 2π f_t a / fs}: the whole samples from the tone's table, the fraction from a table in 64ths.
     cplx phaseur(int t, double a) const {
-        auto i = std::int64_t(std::floor(a));
+        const std::int64_t i = plancher(a);
         const Table& tb = actives[t];
-        auto k = std::size_t(i % std::int64_t(tb.periode));
+        // A position that fits 32 bits (all but the longest replays) is divided in 32 bits, the same remainder.
+        const auto k = std::uint64_t(i) <= UINT32_MAX ? std::size_t(std::uint32_t(i) % std::uint32_t(tb.periode))
+                                                      : std::size_t(i % std::int64_t(tb.periode));
         cplx e(tb.c[k], -tb.s[k]);
-        return e * fractions[std::size_t(t)][std::size_t(std::lround((a - double(i)) * 64))];
+        return e * fractions[std::size_t(t)][arrondi_positif((a - double(i)) * 64)];
+    }
+    // floor(a) as an integer, without the library call (exact below 2^63 in magnitude).
+    static std::int64_t plancher(double a) {
+        auto i = std::int64_t(a);
+        return double(i) > a ? i - 1 : i;
+    }
+    // lround(v) for 0 <= v < 2^52: v - its truncation is exact there.
+    static std::size_t arrondi_positif(double v) {
+        auto k = std::size_t(v);
+        return v - double(k) >= 0.5 ? k + 1 : k;
     }
     // DC-free energy over [a, b).
     double energie(double a, double b) const {
