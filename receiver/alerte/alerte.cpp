@@ -91,15 +91,19 @@ DetecteurAlerte::DetecteurAlerte(double fe, int c) : freq_ech(fe), canal(c) {
     precedent.resize(longueur);
 }
 
-// Inline where blocks end: the energy alone first, a block that the tones cannot dominate going no further,
-// unless a run needs it.
+// The energy alone first: a block that the tones cannot dominate goes no further, unless a run needs it. The
+// floor p is carried by the caller (in a register through a row of blocks).
+[[gnu::always_inline]] inline bool DetecteurAlerte::porte_energie(double moyen, double& p) {
+    const bool porte = bloc_debut >= 0 || (moyen > marge_porte * p && moyen >= 2 * puissance_min());
+    p = std::min(p * croissance_plancher, std::max(moyen, 1e-10));
+    ++blocs;
+    return porte;
+}
+
 [[gnu::always_inline]] inline void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie,
                                                              double carres) {
     const double moyen = carres / static_cast<double>(longueur);
-    const bool porte = bloc_debut >= 0 || (moyen > marge_porte * plancher && moyen >= 2 * puissance_min());
-    plancher = std::min(plancher * croissance_plancher, std::max(moyen, 1e-10));
-    ++blocs;
-    if (porte) analyser(x, sortie, moyen, carres);
+    if (porte_energie(moyen, plancher)) analyser(x, sortie, moyen, carres);
 }
 
 void DetecteurAlerte::fin_bloc(const float* x, std::vector<Alerte>& sortie) {
@@ -116,13 +120,9 @@ void DetecteurAlerte::pousser(const float* x, std::size_t nx, std::vector<Alerte
             for (std::size_t i = 0; i < blocs_cote_a_cote; ++i) moyens[i] = e[i] / static_cast<double>(longueur);
             double p = plancher;
             for (std::size_t i = 0; i < blocs_cote_a_cote; ++i) {
-                const double moyen = moyens[i];
-                const bool porte = bloc_debut >= 0 || (moyen > marge_porte * p && moyen >= 2 * puissance_min());
-                p = std::min(p * croissance_plancher, std::max(moyen, 1e-10));
-                ++blocs;
-                if (porte) {
+                if (porte_energie(moyens[i], p)) {
                     bloc_avant = i == 0 ? precedent.data() : x - longueur;
-                    analyser(x, sortie, moyen, e[i]);
+                    analyser(x, sortie, moyens[i], e[i]);
                 }
                 precedent_plein = true;
                 x += longueur;

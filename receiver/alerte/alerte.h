@@ -70,6 +70,7 @@ struct DetecteurAlerte {
 
     void fin_bloc(const float* x, std::vector<Alerte>& sortie);
     void fin_bloc(const float* x, std::vector<Alerte>& sortie, double carres);  // its sum of squares taken
+    bool porte_energie(double moyen, double& plancher_porte);
     // The rest of a block's work where the energy opens the gate.
     void analyser(const float* x, std::vector<Alerte>& sortie, double moyen, double carres);
     void correler(const float* x, std::complex<double> (&z)[2]) const;
