@@ -364,15 +364,22 @@ void DetecteurDtmf::phase_pour(std::int64_t j) {
 }
 
 // Where a hop ends alone: the measures, the gate and the floor, and a quiet hop's whole work.
+// The gate of a hop whose energy less its mean's is er, the floor p carried by the caller (in a register through
+// a row of hops). The hop goes on to analyser_ where it opens the gate or where the hops around it need it.
+[[gnu::always_inline]] inline bool DetecteurDtmf::porte_energie(double er, double& p) {
+    ++blocs;
+    const bool porte = er > marge_porte * p && er > 0.5 * ton_min;
+    p = std::min(p * croissance_plancher, std::max(er, 1e-10));
+    return porte;
+}
+
 [[gnu::always_inline]] inline void DetecteurDtmf::fin_bloc_(const float* x, const float* rd, const float* rp,
                                                             std::vector<Salve>& sortie, double somme, double carres) {
-    ++blocs;
     // The energy below 4000 Hz or more, where the tones are: the gate and the tones' share use it. Not brought
     // down (R = 1), the hop's own; otherwise that is taken only where a run or a group wants it.
     const double moyenne = somme / double(pas_reduit);
     const double er = std::max(0.0, carres / double(pas_reduit) - moyenne * moyenne);
-    const bool porte = er > marge_porte * plancher && er > 0.5 * ton_min;
-    plancher = std::min(plancher * croissance_plancher, std::max(er, 1e-10));
+    const bool porte = porte_energie(er, plancher);
     if (porte || porte_precedente || course.classe || fenetre_debut >= 0)
         analyser_(x, rd, rp, sortie, moyenne, er, porte);
     else
@@ -434,10 +441,8 @@ void DetecteurDtmf::pousser(const float* x, std::size_t n, std::vector<Salve>& s
             double p = plancher;
             std::size_t calme = nh;  // a quiet hop whose state is still to be written, nh when none
             for (std::size_t h = 0; h < nh; ++h) {
-                ++blocs;
                 const double er = energies[h];
-                const bool porte = er > marge_porte * p && er > 0.5 * ton_min;
-                p = std::min(p * croissance_plancher, std::max(er, 1e-10));
+                const bool porte = porte_energie(er, p);
                 if (porte || porte_precedente || course.classe || fenetre_debut >= 0) {
                     if (calme < nh) calme_(moyennes[calme], energies[calme]);
                     calme = nh;

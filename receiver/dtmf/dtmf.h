@@ -119,6 +119,7 @@ struct DetecteurDtmf {
                    double carres);
     // What the next hop reads of a quiet hop with no run nor group.
     void calme_(double moyenne, double er);
+    bool porte_energie(double er, double& plancher_porte);
     // The rest of a hop's work where it is not quiet (its window, the run, the group), once measured.
     void analyser_(const float* x, const float* rd, const float* rp, std::vector<Salve>& sortie, double moyenne,
                    double er, bool porte);
