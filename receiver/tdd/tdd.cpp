@@ -361,6 +361,72 @@ using v16i = std::int32_t __attribute__((vector_size(64)));
     }
 }
 
+// Sixteen lanes folded to eight, then summed by halves (any order: the callers' bounds allow for it).
+[[gnu::always_inline]] inline void moitie_16(const v16& a, v8& b) {
+    b = __builtin_shufflevector(a, a, 0, 1, 2, 3, 4, 5, 6, 7) +
+        __builtin_shufflevector(a, a, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+[[gnu::always_inline]] inline float somme_16(const v16& a) {
+    float c[8];
+    v8 b;
+    moitie_16(a, b);
+    std::memcpy(c, &b, sizeof c);
+    return somme_voies(c);
+}
+
+// sommes_bloc for n and m multiples of 16: the products and |x| in sixteen lanes (within the same bounds: fewer
+// roundings in a row than eight lanes make), the squares in eight lanes one after the other as somme_carres takes
+// them, to the last bit.
+[[gnu::target_clones("avx512f", "avx2", "default")]] SommesBloc sommes_bloc_16(const float* x,
+                                                                             const float* const (&tb)[4],
+                                                                             const float* const (&tm)[4],
+                                                                             std::size_t n, std::size_t m, float* r,
+                                                                             std::size_t pas, bool carres_morceaux) {
+    constexpr v16i sans_signe16 = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    v16 a[5] = {};
+    v8 carres{};
+    for (std::size_t debut = 0; debut < n; debut += m, ++r) {
+        v16 p[6] = {};
+        for (std::size_t k = debut; k < debut + m; k += 16) {
+            v16 y, c[8];
+            std::memcpy(&y, x + k, sizeof y);
+            for (std::size_t j = 0; j < 4; ++j) {
+                std::memcpy(&c[j], tb[j] + k, sizeof y);
+                std::memcpy(&c[4 + j], tm[j] + k, sizeof y);
+            }
+            for (std::size_t j = 0; j < 4; ++j) {
+                a[j] += y * c[j];
+                p[j] += y * c[4 + j];
+            }
+            const v16 abs = reinterpret_cast<v16>(reinterpret_cast<v16i>(y) & sans_signe16), carre = y * y;
+            a[4] += abs;
+            p[4] += abs;
+            carres += __builtin_shufflevector(carre, carre, 0, 1, 2, 3, 4, 5, 6, 7);
+            carres += __builtin_shufflevector(carre, carre, 8, 9, 10, 11, 12, 13, 14, 15);
+            if (carres_morceaux) p[5] += carre;
+        }
+        v8 h[6];
+        for (std::size_t j = 0; j < 6; ++j) moitie_16(p[j], h[j]);
+        const v4 tons = sommes_voies_4(h[0], h[1], h[2], h[3]), reste = sommes_voies_4(h[4], h[5], h[4], h[5]);
+        for (std::size_t j = 0; j < 4; ++j) r[j * pas] = tons[j];
+        r[4 * pas] = reste[0];
+        r[5 * pas] = reste[1];
+    }
+    SommesBloc s;
+    v8 h[4];
+    for (std::size_t j = 0; j < 4; ++j) moitie_16(a[j], h[j]);
+    const v4 tons = sommes_voies_4(h[0], h[1], h[2], h[3]);
+    for (std::size_t j = 0; j < 4; ++j) s.produits[j] = tons[j];
+    s.abs = somme_16(a[4]);
+    float q[8];
+    std::memcpy(q, &carres, sizeof q);
+    s.carres = 0;
+    for (float v : q) s.carres += v;
+    return s;
+}
+
 std::string texte_baudot(const std::vector<std::uint8_t>& codes) {
     std::string t;
     bool figures = false;
@@ -545,11 +611,15 @@ void DemodulateurTdd::sommer_blocs(const float* x, std::size_t k) {
     for (; b < k; ++b) {
         const float* y = x + b * longueur_bloc;
         float* r = sommes_morceaux.data() + b * pieces_par_bloc;
-        sommes_lot[b] = !tt[0].empty()
-                            ? sommes_bloc_par_8(y, lignes, longueur_bloc, r, pas_sommes)
-                            : sommes_bloc(y, {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
-                                          {m[0].data(), m[1].data(), m[2].data(), m[3].data()}, longueur_bloc,
-                                          morceau * static_cast<std::size_t>(facteur), r, pas_sommes, facteur == 1);
+        const std::size_t piece = morceau * static_cast<std::size_t>(facteur);
+        const float* const tb[4] = {t[0].data(), t[1].data(), t[2].data(), t[3].data()};
+        const float* const tm[4] = {m[0].data(), m[1].data(), m[2].data(), m[3].data()};
+        if (!tt[0].empty())
+            sommes_lot[b] = sommes_bloc_par_8(y, lignes, longueur_bloc, r, pas_sommes);
+        else if (longueur_bloc % 16 == 0 && piece % 16 == 0)
+            sommes_lot[b] = sommes_bloc_16(y, tb, tm, longueur_bloc, piece, r, pas_sommes, facteur == 1);
+        else
+            sommes_lot[b] = sommes_bloc(y, tb, tm, longueur_bloc, piece, r, pas_sommes, facteur == 1);
     }
 }
 

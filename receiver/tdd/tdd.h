@@ -47,6 +47,9 @@ SommesBloc sommes_bloc(const float* x, const float* const (&tb)[4], const float*
                        std::size_t m, float* r, std::size_t pas, bool carres_morceaux = true);
 // The same for n a multiple of 64, m = 8 and tb = tm, faster: tt[j][64 g + 8 k + c] = tm[j][64 g + 8 c + k].
 SommesBloc sommes_bloc_par_8(const float* x, const float* const (&tt)[4], std::size_t n, float* r, std::size_t pas);
+// The same for n and m multiples of 16: the squares to the same bits, the other sums within the same bounds.
+SommesBloc sommes_bloc_16(const float* x, const float* const (&tb)[4], const float* const (&tm)[4], std::size_t n,
+                          std::size_t m, float* r, std::size_t pas, bool carres_morceaux);
 // sommes_bloc_par_8 of two blocks of 64, x and x + 64, to the same bits: the second's pieces follow the first's.
 void sommes_deux_blocs_par_8(const float* x, const float* const (&tt)[4], float* r, std::size_t pas,
                              SommesBloc* s);

@@ -169,9 +169,13 @@ TEST(SommesBlocTdd, carres_exacts_produits_dans_l_erreur_permise) {
             }
         };
         std::vector<float> r(6 * pieces, -1.0f);
-        verifier(sommes_bloc(x.data(), {t[0].data(), t[1].data(), t[2].data(), t[3].data()},
-                             {t[4].data(), t[5].data(), t[6].data(), t[7].data()}, c.n, c.m, r.data(), pieces),
-                 r, t, t + 4, "");
+        const float* const tb[4] = {t[0].data(), t[1].data(), t[2].data(), t[3].data()};
+        const float* const tm[4] = {t[4].data(), t[5].data(), t[6].data(), t[7].data()};
+        verifier(sommes_bloc(x.data(), tb, tm, c.n, c.m, r.data(), pieces), r, t, t + 4, "");
+        if (c.n % 16 == 0 && c.m % 16 == 0) {
+            std::fill(r.begin(), r.end(), -1.0f);
+            verifier(sommes_bloc_16(x.data(), tb, tm, c.n, c.m, r.data(), pieces, true), r, t, t + 4, "by 16, ");
+        }
         if (c.n % 64 == 0 && c.m == 8) {  // the tables transposed, the block's the pieces'
             std::vector<float> tt[4];
             for (int j = 0; j < 4; ++j) {
