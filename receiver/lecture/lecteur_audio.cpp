@@ -43,8 +43,10 @@ Resultat<> verifier(LecteurAudio& l) {
     return plateforme::reussite();
 }
 
-// By eight at a time, which the compiler turns into vector instructions at -O2.
-void en_flottants(const std::int16_t* __restrict source, float* __restrict dest, std::size_t n) {
+// By eight at a time, which the compiler turns into vector instructions at -O2 (wider ones where the processor
+// has them: each value is exact, whatever the width).
+[[gnu::target_clones("avx2", "default")]] void en_flottants(const std::int16_t* __restrict source,
+                                                           float* __restrict dest, std::size_t n) {
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8)
         for (std::size_t j = 0; j < 8; ++j) dest[k + j] = static_cast<float>(source[k + j]) * (1.0f / 32768);
