@@ -29,7 +29,7 @@ using v8 = float __attribute__((vector_size(32)));
 inline void charger(v8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
 // The eight lanes added in floats, by halves.
-float somme_voies(v8 a) {
+float somme_voies(const v8& a) {
     using v4 = float __attribute__((vector_size(16)));
     v4 b = __builtin_shufflevector(a, a, 0, 1, 2, 3) + __builtin_shufflevector(a, a, 4, 5, 6, 7);
     b += __builtin_shufflevector(b, b, 2, 3, 0, 1);

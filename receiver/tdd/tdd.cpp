@@ -293,8 +293,8 @@ using v16i = std::int32_t __attribute__((vector_size(64)));
 }
 
 // somme_voies of four vectors at once, each by the same halves.
-[[gnu::always_inline]] inline v4 sommes_voies_4(v8 a, v8 b, v8 c, v8 d) {
-    const auto moities = [](v8 v) -> v4 {
+[[gnu::always_inline]] inline v4 sommes_voies_4(const v8& a, const v8& b, const v8& c, const v8& d) {
+    const auto moities = [](const v8& v) -> v4 {
         return __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
     };
     const auto paires = [](v4 p, v4 q) -> v4 {
