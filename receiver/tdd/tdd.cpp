@@ -271,6 +271,9 @@ namespace {
 
 using v16 = float __attribute__((vector_size(64)));
 using v16i = std::int32_t __attribute__((vector_size(64)));
+constexpr v16i sans_signe16 = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                               0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                               0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};  // |y|: y's sign bits cleared
 
 // transposer_8x8 on each half of the vectors (two blocks side by side).
 [[gnu::always_inline]] inline void transposer_deux_8x8(const v16 (&r)[8], v16 (&t)[8]) {
@@ -320,9 +323,6 @@ using v16i = std::int32_t __attribute__((vector_size(64)));
     v16 carres{};
     for (const v16& y : lignes) carres += y * y;
     transposer_deux_8x8(lignes, xt);
-    constexpr v16i sans_signe16 = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     v16 a[6] = {};
     for (std::size_t k = 0; k < 8; ++k) {
         const v16 y = xt[k];
@@ -382,9 +382,6 @@ using v16i = std::int32_t __attribute__((vector_size(64)));
                                                                              const float* const (&tm)[4],
                                                                              std::size_t n, std::size_t m, float* r,
                                                                              std::size_t pas, bool carres_morceaux) {
-    constexpr v16i sans_signe16 = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff,
-                                   0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     v16 a[5] = {};
     v8 carres{};
     for (std::size_t debut = 0; debut < n; debut += m, ++r) {
